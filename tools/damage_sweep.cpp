@@ -4,7 +4,7 @@
 // reader (the sanitizer build finds crashes, the release build is quicker).
 //
 //   damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N]
-//                [--only X,Y] [--save N PATH] FILE...
+//                [--every N] [--only X,Y] [--save N PATH] FILE...
 //
 // A binary workbook (a compound file's "Workbook" or "Book" stream, a bare
 // BIFF2-4 stream, or a Pocket Excel stream) is walked record by record. For each record id, the first
@@ -26,6 +26,8 @@
 // cutting the body the stream is cut inside it (and inside the strings or
 // tokens after it); a formula's first token is also set to 0xFF.
 //
+// --every N loads every Nth mutant only (their numbers stay the same), for a
+// file too large to sweep whole.
 // --only keeps the record ids (hex, as 0x0085) or element names given.
 // --save writes mutant N of the single FILE to PATH instead of sweeping.
 //
@@ -83,6 +85,8 @@ struct TOptions {
     int Timeout = 20;
     int PerId = 1;
     int Fields = 4;
+    // Every Nth mutant only, for a large file; the numbers stay those of the whole list.
+    int Every = 1;
     std::set<std::string> Only;
     long SaveIndex = -1;
     std::string SavePath;
@@ -721,6 +725,8 @@ void Sweep(const std::string& file, const std::vector<TMutant>& mutants, const B
                      base.Message.c_str());
         return;
     }
+    std::fprintf(stderr, "%s: the undamaged copy: %s, %d reports%s%s\n", file.c_str(), base.Kind.c_str(), base.Reports,
+                 base.Reports > 0 ? ": " : "", Clean(base.Message).c_str());
     const auto baseLines = Lines(base.Dump);
     std::vector<TRunning> running;
     size_t next = 0;
@@ -752,7 +758,8 @@ void Sweep(const std::string& file, const std::vector<TMutant>& mutants, const B
                 std::perror("fork");
                 return;
             }
-            running.push_back({pid, fds[0], next++});
+            running.push_back({pid, fds[0], next});
+            next += static_cast<size_t>(std::max(1, opt.Every));
         }
         int status = 0;
         const pid_t done = waitpid(-1, &status, 0);
@@ -845,8 +852,8 @@ bool Mutate(const std::string& path, const TOptions& opt, std::vector<TMutant>& 
 
 void Usage()
 {
-    std::fputs("usage: damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N] [--only X,Y] "
-               "[--save N PATH] FILE...\n",
+    std::fputs("usage: damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N] [--every N] "
+               "[--only X,Y] [--save N PATH] FILE...\n",
                stderr);
 }
 
@@ -864,6 +871,8 @@ int Run(int argc, char** argv)
             opt.Timeout = std::max(1, std::atoi(argv[++i]));
         else if (a == "--per-id" && hasValue)
             opt.PerId = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--every" && hasValue)
+            opt.Every = std::max(1, std::atoi(argv[++i]));
         else if (a == "--fields" && hasValue)
             opt.Fields = std::max(0, std::atoi(argv[++i]));
         else if (a == "--only" && hasValue) {
@@ -914,6 +923,7 @@ int Run(int argc, char** argv)
             }
             return 0;
         }
+        std::fprintf(stderr, "%s: %zu mutants, every %d swept\n", f.c_str(), mutants.size(), std::max(1, opt.Every));
         Sweep(f, mutants, undamaged, opt, counts);
     }
     for (const auto& [kind, n] : counts)

@@ -3,8 +3,10 @@
 #include "containers/OpenXmlNamespaces.h"
 #include "containers/PackageException.h"
 #include "containers/XmlReader.h"
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "platform/Exception.h"
 
 #include <algorithm>
 
@@ -170,32 +172,44 @@ const TRelationshipList& TPackageReader::Relationships(std::u16string_view partN
     const std::u16string relsName = PackageRelsName(partName);
     if (zip_.Contains(relsName)) {
         std::unique_ptr<TStream> entry = zip_.OpenEntry(relsName);
-        TXmlReader r(*entry);
-        if (!r.NextTag() || r.IsEndTag() || r.LocalName() != u"Relationships")
-            RaisePackageError(PackageErr::InvalidFile);
-        if (!r.IsEmptyElement()) {
-            r.NextTag();
-            while (!(r.IsEndTag() && r.LocalName() == u"Relationships")) {
-                if (r.IsEndTag()) {
-                    r.NextTag();
-                    continue;
+        // A relationships part that does not read to its end keeps the
+        // relationships before the fault: what the others led to is lost,
+        // and reported, as a part they name that is missing would be.
+        try {
+            TXmlReader r(*entry);
+            if (!r.NextTag() || r.IsEndTag() || r.LocalName() != u"Relationships")
+                RaisePackageError(PackageErr::InvalidFile);
+            if (!r.IsEmptyElement()) {
+                r.NextTag();
+                while (!(r.IsEndTag() && r.LocalName() == u"Relationships")) {
+                    if (r.IsEndTag()) {
+                        r.NextTag();
+                        continue;
+                    }
+                    if (r.LocalName() != u"Relationship")
+                        RaisePackageError(PackageErr::InvalidFile);
+                    TRelationship rel;
+                    rel.Id = r.GetAttributeNS(u"Id", u"");
+                    rel.Target = r.GetAttributeNS(u"Target", u"");
+                    rel.External = r.GetAttributeNS(u"TargetMode", u"") == u"External";
+                    rel.Type = r.GetAttributeNS(u"Type", u"");
+                    // Skipped, as relationships go by their Id; what it led to
+                    // is lost, so it is reported. Of two with one Id the first
+                    // is the one found.
+                    if (rel.Id.empty())
+                        ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
+                                           u"\" has no Id; it was skipped.");
+                    else if (list->Find(rel.Id))
+                        ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
+                                           u"\" repeats the Id \"" + rel.Id + u"\"; it was skipped.");
+                    else
+                        list->Add(std::move(rel));
+                    PassElement(r);
                 }
-                if (r.LocalName() != u"Relationship")
-                    RaisePackageError(PackageErr::InvalidFile);
-                TRelationship rel;
-                rel.Id = r.GetAttributeNS(u"Id", u"");
-                rel.Target = r.GetAttributeNS(u"Target", u"");
-                rel.External = r.GetAttributeNS(u"TargetMode", u"") == u"External";
-                rel.Type = r.GetAttributeNS(u"Type", u"");
-                // Skipped, as relationships go by their Id; what it led to
-                // is lost, so it is reported.
-                if (rel.Id.empty())
-                    ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
-                                       u"\" has no Id; it was skipped.");
-                else
-                    list->Add(std::move(rel));
-                PassElement(r);
             }
+        } catch (const Exception& e) {
+            ReportInvalidValue(u"The relationships " + relsName + u" do not read (" + e.Message() + u"); the " +
+                               IntToStr(static_cast<int64_t>(list->Items().size())) + u" before the fault are kept.");
         }
     }
     // Cached even when empty: a part without relationships is asked once.
@@ -296,7 +310,26 @@ std::u16string FindMainDocument(TPackageReader& package, bool& strict)
             return PackageAbsoluteName(rel.Target);
         }
     }
+    // Without the relationship that names it, the workbook part is the one
+    // whose content type is a workbook's; strict when its relationships are.
     strict = false;
+    const TContentTypes* types = nullptr;
+    try {
+        types = &package.ContentTypes();
+    } catch (const Exception&) {
+        return {};
+    }
+    for (const auto& [name, type] : types->Overrides()) {
+        if (!type.ends_with(u".main+xml") ||
+            (type.find(u"spreadsheetml") == std::u16string::npos && type.find(u"ms-excel") == std::u16string::npos) ||
+            !package.PartExists(name))
+            continue;
+        for (const TRelationship& rel : package.Relationships(name).Items())
+            strict = strict || rel.Type.starts_with(u"http://purl.oclc.org/ooxml/");
+        ReportInvalidValue(u"The package names no workbook part; the part \"" + name +
+                           u"\", whose content type is a workbook's, is read.");
+        return name;
+    }
     return {};
 }
 

@@ -1020,4 +1020,34 @@ std::vector<TXlsCellRange> TOpenXmlReader::GetAttributeAsRangeList(std::u16strin
     return ranges;
 }
 
+TCellAddress TOpenXmlReader::ReadAttributeAsCellAddress(std::u16string_view name)
+{
+    try {
+        return GetAttributeAsCellAddress(name);
+    } catch (const Exception&) {
+        ReportInvalidAttribute(name, GetAttribute(name), u"a cell reference");
+    }
+    return TCellAddress::CreateNull();
+}
+
+TXlsCellRange TOpenXmlReader::ReadAttributeAsRange(std::u16string_view name, bool keepOneBased)
+{
+    try {
+        return GetAttributeAsRange(name, keepOneBased);
+    } catch (const Exception&) {
+        ReportInvalidAttribute(name, GetAttribute(name), u"a range");
+    }
+    return TXlsCellRange::CreateNull();
+}
+
+std::vector<TXlsCellRange> TOpenXmlReader::ReadAttributeAsRangeList(std::u16string_view name, bool keepOneBased)
+{
+    try {
+        return GetAttributeAsRangeList(name, keepOneBased);
+    } catch (const Exception&) {
+        ReportInvalidAttribute(name, GetAttribute(name), u"a list of ranges");
+    }
+    return {};
+}
+
 } // namespace zv

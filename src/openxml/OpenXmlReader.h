@@ -232,6 +232,12 @@ public:
     TCellAddress GetAttributeAsCellAddress(std::u16string_view name);
     TXlsCellRange GetAttributeAsRange(std::u16string_view name, bool keepOneBased);
     std::vector<TXlsCellRange> GetAttributeAsRangeList(std::u16string_view name, bool keepOneBased);
+    // As the three above, but a text that does not read is reported
+    // (ReportInvalidAttribute) and read as absent: for what costs only
+    // itself.
+    TCellAddress ReadAttributeAsCellAddress(std::u16string_view name);
+    TXlsCellRange ReadAttributeAsRange(std::u16string_view name, bool keepOneBased);
+    std::vector<TXlsCellRange> ReadAttributeAsRangeList(std::u16string_view name, bool keepOneBased);
 
     // The plain reader of the open part; nil when none is open.
     TXmlReader* Xml() const { return xml_.get(); }

@@ -369,6 +369,9 @@ TBlip ReadBlip(TOpenXmlReader& reader, TBlipPictureCache* pictures, std::u16stri
         *embedId = relId;
     if (!relId.empty())
         ReadBlipPicture(reader, relId, pictures, blip);
+    else
+        ReportInvalidDrawing(reader,
+                             u"A picture names no part (its blip has neither r:embed nor r:link); it is left out.");
     TBlipTransformList transforms;
     const std::u16string raw(reader.GetRawTagName());
     if (EnterChildren(reader))
@@ -426,10 +429,12 @@ TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures
     Nullable<TDrawingRelativeRect> sourceRect;
     Nullable<TBlipFillStretch> stretch;
     Nullable<TBlipFillTile> tile;
+    bool hasBlip = false;
     ForEachChild(reader, [&] {
         const std::u16string_view name = reader.GetLocalName();
         if (name == u"blip") {
             blip = ReadBlip(reader, pictures, embedId);
+            hasBlip = true;
         } else if (name == u"srcRect") {
             sourceRect = ReadRelativeRect(reader);
             reader.SkipElement();
@@ -443,6 +448,8 @@ TRef<TBlipFill> ReadBlipFill(TOpenXmlReader& reader, TBlipPictureCache* pictures
             reader.SkipElement();
         }
     });
+    if (!hasBlip)
+        ReportInvalidDrawing(reader, u"A picture fill has no blip; its picture is left out.");
     if (tile.HasValue())
         return std::make_shared<TBlipFill>(dpi, rotWithShape, std::move(blip), sourceRect, tile.GetValue());
     return std::make_shared<TBlipFill>(dpi, rotWithShape, std::move(blip), sourceRect, stretch);

@@ -273,11 +273,19 @@ void TXlsxRecordLoader::ReadPageMargins(TPageSetup& page, const char16_t* left, 
 void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
 {
     TSetupRecord& setup = *page.Setup;
+    // A value the record's word cannot hold is reported; the default stays.
+    const auto word = [&](std::u16string_view name, int64_t fallback) {
+        const int64_t value = reader_.GetAttributeAsInt64(name, fallback);
+        if (value >= 0 && value <= 0xFFFF)
+            return value;
+        reader_.ReportInvalidAttribute(name, reader_.GetAttribute(name), u"a number from 0 to 65535");
+        return fallback;
+    };
     setup.SetPaperSize(reader_.GetAttributeAsInt(u"paperSize", 1));
-    setup.SetPrintScale(reader_.GetAttributeAsInt64(u"scale", 100));
+    setup.SetPrintScale(word(u"scale", 100));
     setup.SetPageStart(static_cast<int16_t>(reader_.GetAttributeAsInt64(u"firstPageNumber", 1)));
-    setup.SetPagesWide(reader_.GetAttributeAsInt64(u"fitToWidth", 1));
-    setup.SetPagesTall(reader_.GetAttributeAsInt64(u"fitToHeight", 1));
+    setup.SetPagesWide(word(u"fitToWidth", 1));
+    setup.SetPagesTall(word(u"fitToHeight", 1));
     const std::u16string orientation(reader_.GetAttribute(u"orientation"));
     const std::u16string comments(reader_.GetAttribute(u"cellComments"));
     const bool usePrinterDefaults = reader_.GetAttributeAsBool(u"usePrinterDefaults", true);
@@ -317,7 +325,7 @@ void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
         else
             setup.SetPrintYResolution(dpi);
     }
-    setup.SetPrintCopies(reader_.GetAttributeAsInt64(u"copies", 1));
+    setup.SetPrintCopies(word(u"copies", 1));
     const std::u16string id(reader_.GetRelAttribute(u"id"));
     // The printer settings are no part of the cells: an id that names no
     // relationship is reported as a missing part.

@@ -198,4 +198,36 @@ int32_t ColumnOfReference(std::u16string_view r)
     return static_cast<int32_t>(col - 1);
 }
 
+int32_t ColumnOfCellReference(std::u16string_view r)
+{
+    size_t i = 0;
+    if (i < r.size() && r[i] == u'$')
+        ++i;
+    int64_t col = 0;
+    int32_t letters = 0;
+    for (; i < r.size(); ++i) {
+        const char16_t c = r[i];
+        const char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (u < u'A' || u > u'Z')
+            break;
+        if (++letters > MaxColumnLetters())
+            return -1;
+        col = col * 26 + (u - u'A' + 1);
+    }
+    if (letters == 0 || col - 1 > MaxColumn())
+        return -1;
+    if (i < r.size() && r[i] == u'$')
+        ++i;
+    int64_t row = 0;
+    const size_t digits = i;
+    for (; i < r.size() && r[i] >= u'0' && r[i] <= u'9'; ++i) {
+        row = row * 10 + (r[i] - u'0');
+        if (row - 1 > MaxRow())
+            return -1;
+    }
+    if (i == digits || i != r.size() || row < 1)
+        return -1;
+    return static_cast<int32_t>(col - 1);
+}
+
 } // namespace zv

@@ -28,5 +28,8 @@ bool ScanPlainCell(std::u16string_view text, TPlainCell& cell);
 // Leading column letters of a cell reference ("$" skipped), 0-based; -1
 // without letters or past the last column.
 int32_t ColumnOfReference(std::u16string_view r);
+// The column of a whole cell reference ("B7", "$b$7") inside the sheet,
+// 0-based; -1 for any other text.
+int32_t ColumnOfCellReference(std::u16string_view r);
 
 } // namespace zv

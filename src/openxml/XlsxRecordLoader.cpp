@@ -1,6 +1,7 @@
 // The loader's own parts: the package parts it hands to their readers and
 // the elements it keeps as they stood. The workbook part, styles, shared
 // strings and sheets are read in files of their own.
+#include "core/ZuraVezErrorInfo.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 #include "openxml/FutureStorage.h"
@@ -10,6 +11,7 @@
 #include "openxml/XlsxRecordLoader.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "openxml/XlsxThemeReader.h"
+#include "platform/Exception.h"
 
 namespace zv {
 
@@ -22,11 +24,32 @@ TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TXlsxLoadOptions op
 
 TXlsxRecordLoader::~TXlsxRecordLoader() = default;
 
+namespace {
+
+// A part of the workbook's own that does not read costs only what it holds:
+// the error event hears of it, and the load goes on.
+template <class TRead>
+void ReadOwnPart(TOpenXmlReader& reader, std::u16string_view what, std::u16string_view instead, TRead read)
+{
+    try {
+        read();
+    } catch (const Exception& e) {
+        ReportInvalidValue(u"The " + std::u16string(what) + u" part does not read (" + e.Message() + u"); " +
+                               std::u16string(instead) + u".",
+                           reader.FileName());
+        reader.ClosePart();
+    }
+}
+
+} // namespace
+
 void TXlsxRecordLoader::ReadTheme(TWorkbook& workbook)
 {
-    auto record = std::make_shared<TThemeRecord>();
-    LoadXlsxTheme(reader_, *record);
-    workbook.Globals->ThemeData = std::move(record);
+    ReadOwnPart(reader_, u"theme", u"the workbook keeps the default theme", [&] {
+        auto record = std::make_shared<TThemeRecord>();
+        LoadXlsxTheme(reader_, *record);
+        workbook.Globals->ThemeData = std::move(record);
+    });
 }
 
 void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
@@ -37,11 +60,21 @@ void TXlsxRecordLoader::ReadDocumentProperties(TWorkbook& workbook)
 
 void TXlsxRecordLoader::ReadCustomParts(TWorkbook& workbook)
 {
-    LoadXlsxCustomParts(reader_, *workbook.Globals, workbook.Globals->Package);
+    ReadOwnPart(reader_, u"custom XML", u"the custom XML after the fault is left out",
+                [&] { LoadXlsxCustomParts(reader_, *workbook.Globals, workbook.Globals->Package); });
 }
 
-void TXlsxRecordLoader::ReadConnections(TWorkbook& workbook) { LoadXlsxConnections(reader_, *workbook.Globals); }
-void TXlsxRecordLoader::ReadXmlMaps(TWorkbook& workbook) { LoadXlsxXmlMaps(reader_, workbook.Globals->Package); }
+void TXlsxRecordLoader::ReadConnections(TWorkbook& workbook)
+{
+    ReadOwnPart(reader_, u"connections", u"the connections after the fault are left out",
+                [&] { LoadXlsxConnections(reader_, *workbook.Globals); });
+}
+
+void TXlsxRecordLoader::ReadXmlMaps(TWorkbook& workbook)
+{
+    ReadOwnPart(reader_, u"XML maps", u"the XML maps after the fault are left out",
+                [&] { LoadXlsxXmlMaps(reader_, workbook.Globals->Package); });
+}
 
 void TXlsxRecordLoader::ReadVbaProject(TWorkbook& workbook)
 {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/CellAddress.h"
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
 #include "core/NumberConversions.h"
@@ -41,6 +42,12 @@ namespace zv {
 namespace {
 
 [[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+
+// "C2" for row 1, column 2.
+std::u16string CellName(int32_t row, int32_t col)
+{
+    return TCellAddress::EncodeColumn(col + 1) + IntToStr(int64_t{row} + 1);
+}
 
 // The virtual reader's handler asked to stop, or to leave the sheet: the
 // sheet part is left at once, where the reader stands.
@@ -365,10 +372,22 @@ void TXlsxRecordLoader::ReadSheetData(TSheetState& state)
 void TXlsxRecordLoader::ReadRow(TSheetState& state)
 {
     const std::u16string_view rText = reader_.GetAttribute(u"r");
-    const int64_t r = rText.empty() ? int64_t{state.LastRow} + 2 : ParseInt64WithCulture(rText);
-    // A row outside the sheet would be stored at another row.
-    if (r < 1 || r - 1 > MaxRow())
-        RaiseInvalid();
+    int64_t r = int64_t{state.LastRow} + 2;
+    // A row number that does not read, or lies outside the sheet, takes the
+    // place after the previous row; past the last row there is none left.
+    if (int64_t given = 0; !rText.empty() && !(TryParseInt64(rText, given) && given >= 1 && given - 1 <= MaxRow())) {
+        const std::u16string where = r - 1 > MaxRow() ? u"the row is left out" : u"it is read as row " + IntToStr(r);
+        ReportInvalidValue(u"The row number \"" + ClipQuotedText(rText) + u"\" does not read: " + where + u".",
+                           options_.FileName);
+    } else if (!rText.empty()) {
+        r = given;
+    } else if (r - 1 > MaxRow()) {
+        ReportInvalidValue(u"A row past the last row of the sheet is left out.", options_.FileName);
+    }
+    if (r - 1 > MaxRow()) {
+        reader_.SkipElement();
+        return;
+    }
     const int32_t row = static_cast<int32_t>(r - 1);
     state.LastRow = row;
 
@@ -414,15 +433,22 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
             continue;
         }
         const std::u16string_view ref = Trim(reader_.GetAttribute(u"r"));
-        int32_t col;
-        if (!ref.empty()) {
-            col = ColumnOfReference(ref);
-            if (col < 0)
-                RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
-        } else {
+        int32_t col = ref.empty() ? lastCol + 1 : ColumnOfCellReference(ref);
+        // A reference that does not read takes the place after the previous
+        // cell; past the last column there is none left.
+        if (col < 0 || col > MaxColumn()) {
             col = lastCol + 1;
-            if (col > MaxColumn())
-                RaiseInvalid();
+            const std::u16string cell = col > MaxColumn() ? u"" : CellName(row, col);
+            const std::u16string what =
+                ref.empty() ? u"A cell past the last column of row " + IntToStr(int64_t{row} + 1)
+                            : u"The cell reference \"" + ClipQuotedText(ref) + u"\" does not read";
+            ReportInvalidValue(what + (cell.empty() ? u": the cell is left out." : u": it is read as " + cell + u"."),
+                               options_.FileName);
+            if (cell.empty()) {
+                reader_.SkipElement();
+                onNextTag = true;
+                continue;
+            }
         }
         lastCol = col;
         ReadCell(state, row, col);
@@ -445,8 +471,8 @@ void TXlsxRecordLoader::ReadPlainCells(TSheetState& state, int32_t row, int32_t&
         if (type == 'i')
             return;
         const std::u16string_view ref = Trim(cell.Ref);
-        const int32_t col = ref.empty() ? lastCol + 1 : ColumnOfReference(ref);
-        // Out of the sheet: the long way raises the error.
+        const int32_t col = ref.empty() ? lastCol + 1 : ColumnOfCellReference(ref);
+        // Out of the sheet: the long way reports it.
         if (col < 0 || col > MaxColumn())
             return;
         lastCol = col;
@@ -583,10 +609,18 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
             TBoolErrRecord::CreateFromError(static_cast<int32_t>(StringToErrorCode(value, true))).release());
         break;
     case 's': {
-        const int64_t index = ParseInt64WithCulture(value);
-        if (index < 0)
-            RaiseInvalid();
-        state.Cells.AddCell(TCell::Create(col, xf, state.Workbook.Globals->SST.GetAndAddRef(index)), row);
+        // A string the workbook lacks costs only the cell: it stays empty,
+        // with its format, as a formula's result does.
+        int64_t index = -1;
+        TSST& sst = state.Workbook.Globals->SST;
+        if (!TryParseInt64(value, index) || index < 0 || index >= sst.IndexCount()) {
+            ReportInvalidValue(u"The cell " + CellName(row, col) + u" names the shared string \"" +
+                                   ClipQuotedText(value) + u"\", which the workbook lacks: the cell is left empty.",
+                               options_.FileName);
+            state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+            return;
+        }
+        state.Cells.AddCell(TCell::Create(col, xf, sst.GetAndAddRef(index)), row);
         return;
     }
     case 'i': {

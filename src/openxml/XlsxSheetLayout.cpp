@@ -6,6 +6,8 @@
 
 #include "core/ExcelMetrics.h"
 #include "core/FontMetrics.h"
+#include "core/NumberConversions.h"
+#include "core/QuotedText.h"
 #include "core/SheetLimits.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -152,7 +154,7 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
         options |= 0x0200;
     if (reader_.GetAttribute(u"view") == u"pageBreakPreview")
         options |= 0x0800;
-    const TCellAddress topLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+    const TCellAddress topLeft = reader_.ReadAttributeAsCellAddress(u"topLeftCell");
     // WINDOW2: options, first row, first column, gridline colour, zoom of
     // the page-break preview and of the normal view.
     std::vector<uint8_t> body(18, 0);
@@ -201,7 +203,7 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
             window.Pane = TPaneRecord::Create(TPaneRecord::RecordId, std::move(pane));
             window.Pane->SetSplitX(SplitCount(reader_.GetAttributeAsDouble(u"xSplit", 0)));
             window.Pane->SetSplitY(SplitCount(reader_.GetAttributeAsDouble(u"ySplit", 0)));
-            const TCellAddress paneTopLeft = reader_.GetAttributeAsCellAddress(u"topLeftCell");
+            const TCellAddress paneTopLeft = reader_.ReadAttributeAsCellAddress(u"topLeftCell");
             if (!paneTopLeft.IsNull()) {
                 window.Pane->SetTopRow(paneTopLeft.Row() - 1);
                 window.Pane->SetLeftCol(paneTopLeft.Col() - 1);
@@ -212,16 +214,26 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
             case xn::frozenSplit: add = 0x0008; break;
             default: break;
             }
+            // Frozen panes split at a column and row count, which must lie
+            // on the sheet.
+            if (add != 0 && (window.Pane->GetSplitX() > MaxColumn() || window.Pane->GetSplitY() > MaxRow())) {
+                ReportInvalidValue(u"The frozen panes split the sheet at column " + IntToStr(window.Pane->GetSplitX()) +
+                                       u" and row " + IntToStr(window.Pane->GetSplitY()) +
+                                       u", off the sheet; the sheet keeps no panes.",
+                                   options_.FileName);
+                window.Pane.reset();
+                add = 0;
+            }
             window.Window2->SetOptions(window.Window2->GetWord(0) | add);
             reader_.SkipElement();
             break;
         }
         case xn::selection: {
             // Without activeCell the selection's first cell is active.
-            const TCellAddress active = reader_.GetAttributeAsCellAddress(u"activeCell");
+            const TCellAddress active = reader_.ReadAttributeAsCellAddress(u"activeCell");
             const int32_t activeRow = active.IsNull() ? -1 : active.Row() - 1;
             const int32_t activeCol = active.IsNull() ? -1 : active.Col() - 1;
-            std::vector<TXlsCellRange> ranges = reader_.GetAttributeAsRangeList(u"sqref", true);
+            std::vector<TXlsCellRange> ranges = reader_.ReadAttributeAsRangeList(u"sqref", true);
             std::erase_if(ranges, [](const TXlsCellRange& r) { return r.IsNull(); });
             // A selection without sqref is its active cell, or A1 (the
             // attribute's default) when that is missing too.
@@ -270,9 +282,19 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet)
         if (reader_.GetAttributeAsBool(u"collapsed", false))
             options |= 0x1000;
         const int32_t internal = ColumnWidthToInternal(width, options_.FileName);
-        reader_.SkipElement();
-        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn())
+        // A run naming no columns of the sheet is dropped; reported unless
+        // a bound that is no number was already.
+        int32_t parsed = 0;
+        const bool numbers = TryParseInt(reader_.GetAttribute(u"min"), parsed) && TryParseInt(reader_.GetAttribute(u"max"), parsed);
+        if (first <= 0 || last <= 0 || first > last || first - 1 > MaxColumn()) {
+            if (numbers || !reader_.HasAttribute(u"min") || !reader_.HasAttribute(u"max"))
+                ReportInvalidValue(u"A column run from " + IntToStr(first) + u" to " + IntToStr(last) +
+                                       u" names no columns of the sheet; it is dropped.",
+                                   options_.FileName);
+            reader_.SkipElement();
             return;
+        }
+        reader_.SkipElement();
         if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
             xf = 0;
         sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),
@@ -284,10 +306,14 @@ void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)
 {
     ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::mergeCell && sheet.MergedCells) {
-            const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+            const TXlsCellRange range = reader_.ReadAttributeAsRange(u"ref", false);
             // AddRange keeps only ranges inside the sheet of more than one cell.
             if (!range.IsNull())
                 sheet.MergedCells->AddRange(range.Top, range.Left, range.Bottom, range.Right);
+            else if (!reader_.HasAttribute(u"ref"))
+                ReportInvalidValue(u"A merged range of the part \"" + reader_.CurrentPartName() +
+                                       u"\" names no cells; it is dropped.",
+                                   options_.FileName);
         }
         reader_.SkipElement();
     });
@@ -300,7 +326,7 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
             reader_.SkipElement();
             return;
         }
-        const TXlsCellRange range = reader_.GetAttributeAsRange(u"ref", false);
+        const TXlsCellRange range = reader_.ReadAttributeAsRange(u"ref", false);
         const std::u16string_view id = reader_.GetRelAttribute(u"id");
         std::u16string target;
         bool isUrl = true;
@@ -308,8 +334,14 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
             // Recovery mode keeps the link as one into this workbook.
             if ((options_.ErrorActions & ErrorActionInvalidHyperlink) != 0 && !options_.RecoveryMode)
                 RaiseXlsAdapterError(XlsErr::InvalidHyperlink);
+        } else if (const TRelationship* rel = reader_.FindRelationship(id); !rel) {
+            ReportInvalidValue(u"The hyperlink relationship \"" + ClipQuotedText(id) +
+                                   u"\" is missing; the link is dropped.",
+                               options_.FileName);
+            reader_.SkipElement();
+            return;
         } else {
-            target = reader_.GetRelationshipTarget(id);
+            target = rel->Target;
             const size_t sep = target.find(u"://");
             isUrl = (sep != std::u16string::npos && sep > 0) || StrStartsWith(target, u"mailto:");
         }

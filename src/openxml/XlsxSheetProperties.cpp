@@ -34,7 +34,7 @@ TSheetExtRecord& SheetExtOf(TSheet& sheet)
 void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet)
 {
     TSheetGlobals* options = sheet.SheetGlobals.get();
-    const TCellAddress sync = reader_.GetAttributeAsCellAddress(u"syncRef");
+    const TCellAddress sync = reader_.ReadAttributeAsCellAddress(u"syncRef");
     if (options && !sync.IsNull())
         options->Sync = TSyncRecord::Create(sync.Row() - 1, sync.Col() - 1);
     if (options) {

@@ -2,6 +2,8 @@
 // formats, named styles, the palette and the differential formats.
 #include <algorithm>
 
+#include "core/NumberConversions.h"
+#include "core/QuotedText.h"
 #include "core/ExcelGradient.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -267,11 +269,20 @@ void TXlsxRecordLoader::ReadNumFmts(TWorkbookGlobals& globals)
 {
     ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::numFmt) {
-            const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
+            const std::u16string_view idText = reader_.GetAttribute(u"numFmtId");
             std::u16string code(reader_.GetAttribute(u"formatCode"));
-            // Stored by id, sparsely: any id a file gives costs one entry.
-            globals.Formats.SetFormat(TFormatRecord::Create(std::move(code), options_.FileName,
-                                                            options_.RecoveryMode, id));
+            // A format without a usable id costs only itself: the cells
+            // naming it read General.
+            int32_t id = -1;
+            if (!TryParseInt(idText, id) || id < 0) {
+                ReportInvalidValue(u"The number format \"" + ClipQuotedText(code) + u"\" has no usable id (\"" +
+                                       ClipQuotedText(idText) + u"\"); it is left out.",
+                                   options_.FileName);
+            } else {
+                // Stored by id, sparsely: any id a file gives costs one entry.
+                globals.Formats.SetFormat(TFormatRecord::Create(std::move(code), options_.FileName,
+                                                                options_.RecoveryMode, id));
+            }
         }
         reader_.SkipElement();
     });
@@ -389,9 +400,15 @@ TRecordPtr<TDXFRecord> TXlsxRecordLoader::ReadDxf()
             o.CharSet = given.CharSet;
             o.Scheme = given.Scheme;
         } else if (local == u"numFmt") {
-            const int32_t id = reader_.GetAttributeAsInt(u"numFmtId", -1);
-            dxf->SetNumberFormat(TFormatRecord::Create(std::u16string(reader_.GetAttribute(u"formatCode")),
-                                                       options_.FileName, options_.RecoveryMode, id));
+            const std::u16string_view idText = reader_.GetAttribute(u"numFmtId");
+            std::u16string code(reader_.GetAttribute(u"formatCode"));
+            int32_t id = -1;
+            if (!TryParseInt(idText, id) || id < 0)
+                ReportInvalidValue(u"The number format \"" + ClipQuotedText(code) + u"\" of a differential format has "
+                                       u"no usable id (\"" + ClipQuotedText(idText) + u"\"); it is left out.",
+                                   options_.FileName);
+            else
+                dxf->SetNumberFormat(TFormatRecord::Create(std::move(code), options_.FileName, options_.RecoveryMode, id));
             reader_.SkipElement();
         } else if (local == u"fill") {
             ReadFill(reader_, dxf->Fill, &dxf->FillOptions);

@@ -1,6 +1,8 @@
 #include "openxml/XlsxTables.h"
 
+#include "containers/PackageReader.h"
 #include "core/NumberConversions.h"
+#include "core/QuotedText.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -391,10 +393,23 @@ std::vector<TXlsxAttribute> CaptureRootAttributes(TOpenXmlReader& reader, bool d
     return kept;
 }
 
+// A pivot range that does not read is left unset, as an absent one is.
+TXlsCellRange PivotRange(TOpenXmlReader& reader)
+{
+    try {
+        return reader.GetAttributeAsRange(u"ref", false);
+    } catch (const Exception&) {
+        ReportInvalidValue(u"The pivot range \"" + ClipQuotedText(reader.GetAttribute(u"ref")) +
+                               u"\" does not read; it is left unset.",
+                           reader.FileName());
+    }
+    return TXlsCellRange::CreateNull();
+}
+
 TWorksheetSource ReadWorksheetSourceAttributes(TOpenXmlReader& reader)
 {
     TWorksheetSource s;
-    s.Range = reader.GetAttributeAsRange(u"ref", false);
+    s.Range = PivotRange(reader);
     s.Name = Attr(reader, u"name");
     s.Sheet = Attr(reader, u"sheet");
     return s;
@@ -469,15 +484,29 @@ void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TX
 {
     table.Attributes = CaptureRootAttributes(reader, false);
     const int64_t cacheId = reader.GetAttributeAsInt64(u"cacheId", -1);
-    if (cacheId >= 0)
+    // (An id that is no number is reported as such.)
+    int64_t given = 0;
+    if (cacheId < 0 && (!reader.HasAttribute(u"cacheId") || TryParseInt64(reader.GetAttribute(u"cacheId"), given))) {
+        ReportInvalidValue(u"The pivot table \"" + table.Attribute(u"name") + u"\" names no cache; it keeps none.",
+                           reader.FileName());
+    } else if (cacheId >= 0) {
         table.Cache = caches.FindById(cacheId);
+        if (!table.Cache)
+            ReportInvalidValue(u"The pivot table \"" + table.Attribute(u"name") + u"\" draws on the cache " +
+                                   IntToStr(cacheId) + u", which the workbook lacks; it keeps no cache.",
+                               reader.FileName());
+    }
     ForEachChild(reader, [&] {
         if (reader.GetLocalName() != u"location") {
             table.Records.push_back({reader.ReadOuterXml(), nullptr, nullptr});
             return;
         }
         auto location = std::make_unique<TPivotLocation>();
-        location->Range = reader.GetAttributeAsRange(u"ref", false);
+        location->Range = PivotRange(reader);
+        if (!reader.HasAttribute(u"ref"))
+            ReportInvalidValue(u"The location of the pivot table \"" + table.Attribute(u"name") +
+                                   u"\" names no cells; it is left unset.",
+                               reader.FileName());
         location->FirstHeaderRow = reader.GetAttributeAsInt(u"firstHeaderRow", 0);
         location->FirstDataRow = reader.GetAttributeAsInt(u"firstDataRow", 0);
         location->FirstDataCol = reader.GetAttributeAsInt(u"firstDataCol", 0);
@@ -523,13 +552,33 @@ void ReadPivotCacheElements(TOpenXmlReader& list, TOpenXmlReader& part, TXlsxPiv
         cache->CacheId = list.GetAttributeAsInt64(u"cacheId", -1);
         (timeline ? cache->Timeline : cache->Listed) = true;
         const std::u16string id(list.GetRelAttribute(u"id"));
-        if (!id.empty()) {
-            InRelatedPart(part, id, u"", [&] {
-                if (part.TagToken() == xn::pivotCacheDefinition)
-                    ReadCacheDefinition(part, *cache);
-                else
-                    part.SkipElement();
-            });
+        // A definition that is missing or does not read costs only its
+        // cache, which keeps its id without a definition.
+        const TRelationship* rel = id.empty() ? nullptr : part.FindRelationship(id);
+        const std::u16string name =
+            rel && !rel->External ? ResolvePartTarget(part.CurrentPartName(), rel->Target) : std::u16string();
+        if (id.empty()) {
+            ReportInvalidValue(u"The pivot cache " + IntToStr(cache->CacheId) + u" names no definition part.",
+                               part.FileName());
+        } else if (!rel) {
+            part.ReportMissingPart(part.CurrentPartName() + u"#" + id);
+        } else if (!name.empty() && !(part.Package() && part.Package()->PartExists(name))) {
+            part.ReportMissingPart(name);
+        } else {
+            try {
+                InRelatedPart(part, id, u"", [&] {
+                    if (part.TagToken() == xn::pivotCacheDefinition)
+                        ReadCacheDefinition(part, *cache);
+                    else
+                        part.SkipElement();
+                });
+            } catch (const Exception& e) {
+                ReportInvalidValue(u"The pivot cache definition \"" + name + u"\" does not read (" + e.Message() +
+                                       u"); the cache keeps no definition.",
+                                   part.FileName());
+                cache->Attributes.clear();
+                cache->Records.clear();
+            }
         }
         list.SkipElement();
         caches.Add(std::move(cache));
@@ -615,13 +664,21 @@ void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotC
     const std::vector<std::u16string> parts =
         reader.GetRelatedPartNames(reader.Namespaces().Get(TOpenXmlUri::PivotTableRel));
     for (const std::u16string& part : parts) {
-        TXlsxPivotTable& table = sheet.XlsxPivotTableList.Add(std::make_unique<TXlsxPivotTable>());
-        InRelatedPart(reader, u"", part, [&] {
-            if (reader.TagToken() == xn::pivotTableDefinition)
-                ReadPivotTableDefinition(reader, table, caches);
-            else
-                reader.SkipElement();
-        });
+        auto table = std::make_unique<TXlsxPivotTable>();
+        try {
+            InRelatedPart(reader, u"", part, [&] {
+                if (reader.TagToken() == xn::pivotTableDefinition)
+                    ReadPivotTableDefinition(reader, *table, caches);
+                else
+                    reader.SkipElement();
+            });
+        } catch (const Exception& e) {
+            // A pivot table is no part of the cells it shows: they stay.
+            ReportInvalidValue(u"The pivot table \"" + part + u"\" does not read (" + e.Message() + u"); it is left out.",
+                               reader.FileName());
+            continue;
+        }
+        sheet.XlsxPivotTableList.Add(std::move(table));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/QuotedText.h"
 #include "core/DefinedNameSyntax.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -19,8 +20,6 @@
 namespace zv {
 
 namespace {
-
-[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
 
@@ -108,9 +107,16 @@ void TXlsxRecordLoader::ReadSheets(TWorkbookGlobals& globals)
         case xn::veryHidden: visibility = 2; break;
         default: break;
         }
-        const int64_t sheetId = ParseInt64WithCulture(reader_.GetAttribute(u"sheetId"));
-        if (sheetId < 0 || sheetId > UINT32_MAX)
-            RaiseInvalid();
+        // An id that does not read costs only itself: the sheet takes the
+        // one after the highest so far.
+        const std::u16string_view idText = reader_.GetAttribute(u"sheetId");
+        int64_t sheetId = -1;
+        if (!TryParseInt64(idText, sheetId) || sheetId < 0 || sheetId > UINT32_MAX) {
+            sheetId = int64_t{globals.BoundSheets.HighestSheetId()} + 1;
+            ReportInvalidValue(u"The sheet " + IntToStr(globals.SheetCount() + 1) + u" of the workbook part has no usable id (\"" +
+                                   ClipQuotedText(idText) + u"\"); it takes the id " + IntToStr(sheetId) + u".",
+                               reader_.FileName());
+        }
         const std::u16string_view name = reader_.GetAttribute(u"name");
         // Kept as it is, so that the sheets after it keep their places.
         if (name.empty())

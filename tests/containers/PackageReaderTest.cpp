@@ -3,6 +3,7 @@
 #include "containers/PackagePartsAndRelationships.h"
 #include "containers/PackageReader.h"
 #include "containers/XmlException.h"
+#include "core/ZuraVezErrorInfo.h"
 #include "XmlTestSupport.h"
 #include "ZipTestSupport.h"
 
@@ -131,15 +132,6 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
                                 "<Default Extension=\"Xml\" ContentType=\"b\"/></Types>"); }, getSheet,
          PackageErr::DuplicatedKey, 0},
         {"no content type for the part", [] { return Package({}, "<Types/>"); }, getSheet, std::nullopt, 181},
-        {"relationship Id twice", [] {
-             return Package({}, kTypes, "<Relationships><Relationship Id=\"a\" Target=\"x\"/>"
-                                        "<Relationship Id=\"a\" Target=\"y\"/></Relationships>"); }, getWorkbook,
-         PackageErr::DuplicatedKey, 0},
-        {"wrong relationship child", [] {
-             return Package({}, kTypes, "<Relationships><Rel Id=\"a\"/></Relationships>"); }, getWorkbook,
-         PackageErr::InvalidFile, 0},
-        {"wrong relationship root", [] { return Package({}, kTypes, "<Relations/>"); }, getWorkbook,
-         PackageErr::InvalidFile, 0},
     };
     for (const Case& c : cases) {
         TMemoryStream s(c.bytes());
@@ -161,6 +153,37 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
 
     TMemoryStream notZip(BytesOf("PK but not really a zip archive, no directory"));
     EXPECT_EQ(CodeOf<EZuraVezCoreException>([&] { TPackageReader p(notZip); }), ZvErr::InvalidZipFile);
+}
+
+// A relationships part that does not read keeps the relationships before
+// the fault, reported; a repeated Id keeps the first.
+TEST(PackageReader, DamagedRelationshipsKeepThoseBeforeTheFault)
+{
+    const std::string first = "<Relationships><Relationship Id=\"a\" Target=\"x\"/>";
+    const struct {
+        const char* What;
+        std::string Rels;
+        size_t Kept;
+    } cases[] = {
+        {"relationship Id twice", first + "<Relationship Id=\"a\" Target=\"y\"/></Relationships>", 1},
+        {"wrong relationship child", first + "<Rel Id=\"b\"/><Relationship Id=\"c\" Target=\"z\"/></Relationships>", 1},
+        {"wrong relationship root", "<Relations/>", 0},
+        {"cut short", first + "<Relationship Id=\"b\" Targ", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream s(Package({}, kTypes, c.Rels));
+        TPackageReader pkg(s);
+        int reports = 0;
+        ZuraVezTrace::SetOnError([&reports](const TZuraVezErrorInfo&) { ++reports; });
+        const std::vector<TRelationship> rels = pkg.GetPart(u"/xl/workbook.xml")->GetRelationships();
+        ZuraVezTrace::SetOnError({});
+        ASSERT_EQ(rels.size(), c.Kept);
+        if (c.Kept > 0) {
+            EXPECT_EQ(rels[0].Target, u"x");
+        }
+        EXPECT_EQ(reports, 1);
+    }
 }
 
 TEST(PackageReader, MainDocumentThroughItsInternalRelationship)

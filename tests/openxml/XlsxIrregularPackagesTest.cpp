@@ -167,14 +167,11 @@ TEST(XlsxIrregularValues, OutOfRangeFontSizesAreClamped)
 TEST(XlsxIrregularValues, MessagesQuoteAtMostAHundredCharactersOfTheInput)
 {
     const std::string reference(70000, 'A');
-    try {
-        TLoaded l(TPackageBuilder().Workbook(Row("<c r=\"" + reference + "1\"><v>1</v></c>")));
-        ADD_FAILURE() << "a 70,000-letter reference opened";
-    } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(static_cast<int>(e.ErrorCode()), 26);
-        EXPECT_LT(e.Message().size(), 200u);
-        EXPECT_NE(e.Message().find(u"AAA...AAA"), std::u16string::npos);
-    }
+    TReportCollector reports;
+    TLoaded l(TPackageBuilder().Workbook(Row("<c r=\"" + reference + "1\"><v>1</v></c>")));
+    ASSERT_EQ(reports.Reports.size(), 1u);
+    EXPECT_LT(reports.Reports[0].second.size(), 200u);
+    EXPECT_TRUE(reports.Mentions(u"AAA...AAA"));
 }
 
 namespace {

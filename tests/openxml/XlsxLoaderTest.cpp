@@ -13,9 +13,13 @@
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
 #include "model/DXFRecord.h"
+#include "model/MergedCellList.h"
+#include "model/PageSetup.h"
 #include "model/SST.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "model/XlsxPivots.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -138,18 +142,37 @@ TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
     EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
     // A number that is no number: a damaged part, not a bare conversion error.
     EXPECT_EQ(LoadError(cell("", "1,5")), 4);
-    EXPECT_EQ(LoadError(cell("t=\"s\"", "0")), 4);  // no shared strings
-    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"1A\"><v>1</v></c></row></sheetData>"), 26);
-    EXPECT_EQ(LoadZvError("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"), 26);
 }
 
+// Rows and cells whose place does not read, or lies outside the sheet, take
+// the place after the previous one, or are left out when none is left; each
+// is reported (more in XlsxDamagedInput).
 TEST(XlsxSheetData, RowsAndColumnsOutsideTheSheet)
 {
-    EXPECT_EQ(LoadError("<sheetData><row r=\"0\"/></sheetData>"), 4);
-    EXPECT_EQ(LoadError("<sheetData><row r=\"1048577\"/></sheetData>"), 4);
-    EXPECT_EQ(LoadError("<sheetData><row r=\"1048576\"/><row/></sheetData>"), 4);
-    std::string wide = "<sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row></sheetData>";
-    EXPECT_EQ(LoadError(wide), 4);
+    const struct {
+        const char* SheetData;
+        int32_t Row, Col;  // where the value 2 lands
+    } placed[] = {
+        {"<row r=\"0\"><c><v>2</v></c></row>", 0, 0},
+        {"<row r=\"5\"/><row r=\"1048577\"><c><v>2</v></c></row>", 5, 0},
+        {"<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"1A\"><v>2</v></c></row>", 0, 2},
+    };
+    for (const auto& c : placed) {
+        SCOPED_TRACE(c.SheetData);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook(std::string("<sheetData>") + c.SheetData + "</sheetData>"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(l.Value(c.Row, c.Col).AsNumber(), 2);
+    }
+    for (const char* leftOut : {"<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+                                "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c><c><v>2</v></c></row>"}) {
+        SCOPED_TRACE(leftOut);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook(std::string("<sheetData>") + leftOut + "</sheetData>"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(l.File.ColCountInRow(1048576), 1);
+        EXPECT_EQ(l.File.GetSheetRowCount(1), 1048576);
+    }
     // An unclosed cell.
     EXPECT_NE(LoadError("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"), -2);
 }
@@ -447,7 +470,7 @@ TEST(XlsxStyles, IndexesOutsideTheirTablesLoadAndReadAsDefaults)
 
 TEST(XlsxStyles, FormatErrorsAndPalette)
 {
-    EXPECT_EQ(LoadError("", "<numFmts><numFmt formatCode=\"0\"/></numFmts>"), 82);
+    // A format without an id is left out, reported (XlsxDamagedInput).
     EXPECT_EQ(LoadError("", "<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + std::string(256, '0') +
                                 "\"/></numFmts>"),
               81);
@@ -598,12 +621,18 @@ TEST(XlsxSheet, SelectionsWithoutActiveCellOrRangesAndZoomToFit)
     // The flag goes with a copy of the sheet.
     EXPECT_TRUE(window.CopyTo(nullptr)->ZoomToFit);
 
-    // A cell the views or properties name that is no A1 text ends the load.
+    // A cell the views or properties name that is no A1 text is reported
+    // and read as absent (more in XlsxDamagedInput).
     for (const char* xml : {"<sheetViews><sheetView><selection activeCell=\"1A\"/></sheetView></sheetViews>",
                             "<sheetViews><sheetView topLeftCell=\"B\"/></sheetViews>",
                             "<sheetViews><sheetView><pane topLeftCell=\"XFE1\"/></sheetView></sheetViews>",
-                            "<sheetPr syncRef=\"$\"/>"})
-        EXPECT_EQ(LoadZvError(std::string(xml) + "<sheetData/>"), 26) << xml;
+                            "<sheetPr syncRef=\"$\"/>"}) {
+        SCOPED_TRACE(xml);
+        TReportCollector reports;
+        TBook loaded(TPackageBuilder().Workbook(std::string(xml) + "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c></row></sheetData>"));
+        EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+        EXPECT_EQ(reports.Reports.size(), 1u);
+    }
 }
 
 TEST(XlsxSheet, DefaultsTheSheetPartLeavesOut)
@@ -999,6 +1028,256 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     cases[3].Package.Rel("", {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
                                       "core-properties",
                               "docProps/core.xml"});
+    // A cell whose r does not read takes the place after the previous cell
+    // of its row; so does a row whose r does not read.
+    for (const char* r : {"abc", "A0", "XFE2", "A1048577", "B2:C2", "$"}) {
+        cases.push_back({"a cell reference that does not read",
+                         sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"" + std::string(r) +
+                                           "\" t=\"str\"><v>moved</v></c><c><v>5</v></c></row></sheetData>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.Value(1, 2).ToStringValue(), u"moved");
+                             EXPECT_EQ(loaded.Value(1, 3).AsNumber(), 5);
+                         }});
+        cases.push_back({"a row number that does not read",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"" + std::string(r == std::string("A0") ? "0" : r) +
+                                           "\"><c r=\"B3\"><v>6</v></c></row></sheetData>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(2, 1).AsNumber(), 6); }});
+    }
+    for (const char* r : {"1048577", "-1", "99999999999"})
+        cases.push_back({"a row number past the sheet",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"" + std::string(r) +
+                                           "\"><c r=\"B3\"><v>6</v></c></row></sheetData>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(2, 1).AsNumber(), 6); }});
+    // Past the last column there is no place left: the cell is left out.
+    for (const char* r : {"", "abc"})
+        cases.push_back({"a cell after the last column",
+                         sheet("", "", "<sheetData>" + kept + "<row r=\"3\"><c r=\"XFD3\"><v>8</v></c><c r=\"" +
+                                           std::string(r) + "\"><v>9</v></c><c r=\"A3\"><v>1</v></c></row></sheetData>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.Value(2, 16383).AsNumber(), 8);
+                             EXPECT_EQ(loaded.Value(2, 0).AsNumber(), 1);
+                         }});
+    // A shared string the workbook lacks leaves the cell empty, with its
+    // format; the package without a shared-strings part too.
+    for (const std::string index : {"0", "3", "-1", "abc"}) {
+        const bool noStrings = index == "0";
+        TPackageBuilder b;
+        b.Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" s=\"1\" t=\"s\"><v>" + index +
+                       "</v></c><c r=\"D2\" t=\"s\"><v>" + (noStrings ? "" : "0") + "</v></c></row></sheetData>",
+                   "<cellXfs count=\"2\"><xf/><xf numFmtId=\"10\"/></cellXfs>",
+                   noStrings ? "" : "<si><t>first</t></si>");
+        cases.push_back({"a shared string the workbook lacks", b, [noStrings](TBook& loaded) {
+                             EXPECT_TRUE(loaded.Value(1, 2).IsEmpty());
+                             EXPECT_EQ(loaded.Entry(1, 2).GetXF(), 1);
+                             if (!noStrings) {
+                                 EXPECT_EQ(loaded.Value(1, 3).ToStringValue(), u"first");
+                             }
+                         }});
+    }
+    // A view, selection, merge or link whose cells do not read: the rest of
+    // the view, and of the sheet, stays.
+    const std::string view = "<sheetViews><sheetView workbookViewId=\"0\" zoomScale=\"150\"%s>%s</sheetView></sheetViews>";
+    const auto withView = [&](const std::string& attributes, const std::string& children) {
+        std::string v = view;
+        v.replace(v.find("%s"), 2, attributes);
+        v.replace(v.find("%s"), 2, children);
+        return sheet(v, "");
+    };
+    const auto zoomKept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetSheetZoom(), 150); };
+    cases.push_back({"a view's first cell that does not read", withView(" topLeftCell=\"abc\"", ""), zoomKept});
+    cases.push_back({"a pane's first cell that does not read",
+                     withView("", "<pane ySplit=\"1\" topLeftCell=\"A0\" state=\"frozen\"/>"), zoomKept});
+    cases.push_back({"a selection's active cell that does not read",
+                     withView("", "<selection activeCell=\"-1\" sqref=\"B2\"/>"), zoomKept});
+    cases.push_back({"a selection's ranges that do not read",
+                     withView("", "<selection activeCell=\"B2\" sqref=\"B2 NaN\"/>"), zoomKept});
+    cases.push_back({"a merged range that does not read",
+                     sheet("", "<mergeCells><mergeCell ref=\"abc\"/><mergeCell ref=\"C3:D4\"/></mergeCells>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().MergedCells->Count(), 1); }});
+    for (const std::string link : {"ref=\"99999999999\" location=\"A1\"", "ref=\"A1\" r:id=\"rId9\""})
+        cases.push_back({"a hyperlink whose cells or relationship do not read",
+                         sheet("", "<hyperlinks><hyperlink " + link + "/><hyperlink ref=\"C3\" location=\"A1\"/></hyperlinks>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); }});
+    cases.push_back({"a merged range without its cells",
+                     sheet("", "<mergeCells><mergeCell/><mergeCell ref=\"C3:D4\"/></mergeCells>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().MergedCells->Count(), 1); }});
+    cases.push_back({"frozen panes split off the sheet",
+                     withView("", "<pane ySplit=\"99999999999\" topLeftCell=\"A3\" state=\"frozen\"/>"),
+                     [](TBook& loaded) {
+                         EXPECT_EQ(loaded.File.GetSheetZoom(), 150);
+                         EXPECT_TRUE(loaded.File.GetFrozenCell().IsNull() || loaded.File.GetFrozenCell().Row() <= 1);
+                     }});
+    for (const char* attribute : {"scale=\"-1\"", "fitToWidth=\"99999999999\"", "copies=\"70000\""})
+        cases.push_back({"a page setup number past its word",
+                         sheet("", std::string("<pageSetup orientation=\"landscape\" ") + attribute + "/>"),
+                         [](TBook& loaded) {
+                             const TSetupRecord& setup = *loaded.Sheet().PageSetup->Setup;
+                             EXPECT_TRUE(setup.GetLandscape(false));
+                             EXPECT_EQ(setup.GetPrintScale(), 100);
+                             EXPECT_EQ(setup.GetPagesWide(), 1);
+                         }});
+    // A number format without a usable id: cells naming it read General.
+    for (const char* id : {"-1", "abc", ""}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData>" + kept + "</sheetData>",
+                   std::string("<numFmts><numFmt ") + (*id ? std::string("numFmtId=\"") + id + "\" " : "") +
+                       "formatCode=\"0.0\"/><numFmt numFmtId=\"170\" formatCode=\"0.000\"/></numFmts>"
+                       "<cellXfs><xf/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs>"
+                       "<dxfs><dxf><numFmt numFmtId=\"171\" formatCode=\"0%\"/></dxf></dxfs>");
+        cases.push_back({"a number format without a usable id", b, [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.Workbook().Globals->Formats.GetFormatRecord(170)->Text, u"0.000");
+                         }});
+    }
+    {
+        TPackageBuilder b;
+        b.Workbook("<sheetData>" + kept + "</sheetData>",
+                   "<cellXfs><xf/></cellXfs><dxfs><dxf><numFmt numFmtId=\"NaN\" formatCode=\"0%\"/><font><b/></font>"
+                   "</dxf></dxfs>");
+        cases.push_back({"a differential number format without a usable id", b, [](TBook& loaded) {
+                             const TDXFRecord& dxf = *loaded.File.Workbook().Globals->DXFs.GetDXF(0);
+                             EXPECT_FALSE(dxf.NumberFormat);
+                             EXPECT_TRUE(dxf.FontOptions.Present);
+                         }});
+    }
+    for (const char* id : {"abc", "-1", "99999999999", ""}) {
+        cases.push_back({"a sheet id that does not read", sheet("", "")});
+        cases.back().Package.Part("/xl/workbook.xml",
+                                  "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets><sheet name=\"Sheet1\" " +
+                                      (*id ? std::string("sheetId=\"") + id + "\" " : "") +
+                                      "r:id=\"rId1\"/></sheets></workbook>");
+        cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetSheetName(1), u"Sheet1"); };
+    }
+    // Parts of the workbook's own, cut short: the workbook keeps the rest.
+    const struct {
+        const char* Damage;
+        const char* Type;
+        const char* Target;
+        std::string Xml;
+    } ownParts[] = {
+        {"a theme part cut short", "theme", "theme/theme1.xml",
+         "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+         "<a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\""},
+        {"a connections part cut short", "connections", "connections.xml",
+         "<connections xmlns=\"" + MainNs + "\"><connection id=\"1\" name=\"Q\" type=\"5\"><dbPr connection=\"x\""},
+        {"an XML maps part cut short", "xmlMaps", "xmlMaps.xml",
+         "<MapInfo xmlns=\"" + MainNs + "\" SelectionNamespaces=\"\"><Schema ID=\"Schema1\"><xsd:schema"},
+    };
+    for (const auto& part : ownParts) {
+        cases.push_back({part.Damage, sheet("", "")});
+        cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + part.Type, part.Target});
+        cases.back().Package.Part(std::string("/xl/") + part.Target, part.Xml);
+    }
+    // A sheet's relationships cut short after the first: the link the
+    // first names is kept (what the lost ones led to would be reported as
+    // missing).
+    {
+        cases.push_back({"a sheet's relationships cut short",
+                         sheet("", "<hyperlinks><hyperlink ref=\"C3\" r:id=\"rId4\"/></hyperlinks>")});
+        TPackageBuilder& b = cases.back().Package;
+        b.Part("/xl/worksheets/_rels/sheet1.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+               "Id=\"rId4\" Type=\"" + RelBase + "hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>"
+               "<Relationship Id=\"rId5\" Type=\"" + RelBase + "ta");
+        cases.back().Kept = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); };
+    }
+    for (const char* run : {"min=\"-1\" max=\"2\"", "max=\"2\"", "min=\"3\" max=\"2\""})
+        cases.push_back({"a column run naming no columns",
+                         sheet(std::string("<cols><col ") + run + " width=\"20\" customWidth=\"1\"/><col min=\"4\" max=\"4\" "
+                               "width=\"30\" customWidth=\"1\"/></cols>", ""),
+                         [](TBook& loaded) { EXPECT_NE(loaded.File.GetColWidthAt(4), loaded.File.GetColWidthAt(1)); }});
+    // The package's relationship to the workbook part lost: the part whose
+    // content type is a workbook's is read.
+    cases.push_back({"a package naming no workbook part", sheet("", "")});
+    cases.back().Package.Rel("", {"rId1", RelBase + "abc", "xl/workbook.xml"});
+    // Two pivot caches, each with a pivot table on the sheet; damage to the
+    // first cache or its table costs only those.
+    const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
+                           const std::string& table) {
+        TPackageBuilder b = sheet("", "");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<pivotCaches><pivotCache " + cacheAttributes +
+                                       "/><pivotCache cacheId=\"4\" r:id=\"rId8\"/></pivotCaches></workbook>");
+        for (const char* n : {"7", "8"})
+            b.Rel("/xl/workbook.xml", {std::string("rId") + n, RelBase + "pivotCacheDefinition",
+                                       std::string("pivotCache/def") + n + ".xml"});
+        const std::string definition = "<pivotCacheDefinition xmlns=\"" + MainNs + "\">";
+        b.Part("/xl/pivotCache/def7.xml", definition + source + "</pivotCacheDefinition>");
+        b.Part("/xl/pivotCache/def8.xml", definition + "<cacheSource type=\"worksheet\"><worksheetSource "
+                                                       "ref=\"A1:B4\" sheet=\"Sheet1\"/></cacheSource></pivotCacheDefinition>");
+        for (const char* n : {"1", "2"})
+            b.Rel("/xl/worksheets/sheet1.xml", {std::string("rIdP") + n, RelBase + "pivotTable",
+                                                std::string("../pivotTables/p") + n + ".xml"});
+        b.Part("/xl/pivotTables/p1.xml", table);
+        b.Part("/xl/pivotTables/p2.xml", "<pivotTableDefinition xmlns=\"" + MainNs +
+                                             "\" name=\"Kept\" cacheId=\"4\"><location ref=\"E3:G8\"/></pivotTableDefinition>");
+        return b;
+    };
+    const auto keptPivot = [](TBook& loaded) {
+        const TXlsxPivotCache* cache = loaded.File.Workbook().Globals->PivotCaches.FindById(4);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_NE(cache->Source(), nullptr);
+        ASSERT_NE(cache->Source()->Worksheet, nullptr);
+        EXPECT_EQ(cache->Source()->Worksheet->Range.Bottom, 3);
+        const TXlsxPivotTableList& tables = loaded.Sheet().XlsxPivotTableList;
+        const TXlsxPivotTable* kept = nullptr;
+        for (int32_t i = 0; i < tables.Count(); ++i)
+            if (tables.GetItem(i).Attribute(u"name") == u"Kept")
+                kept = &tables.GetItem(i);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->Cache, cache);
+        ASSERT_NE(kept->Location(), nullptr);
+        EXPECT_EQ(kept->Location()->Range.Top, 2);
+    };
+    const std::string goodSource = "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:C10\" sheet=\"Sheet1\"/>"
+                                   "</cacheSource>";
+    const std::string goodTable = "<pivotTableDefinition xmlns=\"" + MainNs +
+                                  "\" name=\"Damaged\" cacheId=\"3\"><location ref=\"A20:C30\"/></pivotTableDefinition>";
+    const auto withTable = [&](const std::string& from, const std::string& to) {
+        std::string t = goodTable;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const struct {
+        const char* Damage;
+        std::string CacheAttributes, Source, Table;
+    } pivots[] = {
+        {"a pivot cache naming no relationship", "cacheId=\"3\" r:id=\"rId9\"", goodSource, goodTable},
+        {"a pivot cache without a relationship id", "cacheId=\"3\"", goodSource, goodTable},
+        // (Its table, drawing on it by id, would be reported too.)
+        {"a pivot cache id that is no number", "cacheId=\"abc\" r:id=\"rId7\"", goodSource,
+         withTable("cacheId=\"3\"", "cacheId=\"4\"")},
+        {"a pivot table naming no cache", "cacheId=\"3\" r:id=\"rId7\"", goodSource, withTable(" cacheId=\"3\"", "")},
+        {"a pivot table location naming no cells", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable(" ref=\"A20:C30\"", "")},
+        {"a pivot cache definition cut short", "cacheId=\"3\" r:id=\"rId7\"", goodSource.substr(0, 40), goodTable},
+        {"a pivot cache source range that does not read", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"worksheet\"><worksheetSource ref=\"abc\" sheet=\"Sheet1\"/></cacheSource>", goodTable},
+        {"a pivot cache connection that is no number", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"worksheet\" connectionId=\"NaN\"/>", goodTable},
+        {"a pivot range set index that is no number", "cacheId=\"3\" r:id=\"rId7\"",
+         "<cacheSource type=\"consolidation\"><consolidation><rangeSets><rangeSet i1=\"abc\" ref=\"A1:B2\"/>"
+         "</rangeSets></consolidation></cacheSource>", goodTable},
+        {"a pivot table part cut short", "cacheId=\"3\" r:id=\"rId7\"", goodSource, goodTable.substr(0, 60)},
+        {"a pivot table location that does not read", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("A20:C30", "abc")},
+        {"a pivot table header row that is no number", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("<location ", "<location firstHeaderRow=\"abc\" ")},
+        {"a pivot table cache id that is no number", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("cacheId=\"3\"", "cacheId=\"abc\"")},
+        {"a pivot table naming a cache the workbook lacks", "cacheId=\"3\" r:id=\"rId7\"", goodSource,
+         withTable("cacheId=\"3\"", "cacheId=\"99\"")},
+    };
+    for (const auto& p : pivots)
+        cases.push_back({p.Damage, pivot(p.CacheAttributes, p.Source, p.Table), keptPivot});
+    {
+        TPackageBuilder missing = pivot("cacheId=\"3\" r:id=\"rId6\"", goodSource, goodTable);
+        missing.Rel("/xl/workbook.xml", {"rId6", RelBase + "pivotCacheDefinition", "pivotCache/missing.xml"});
+        cases.push_back({"a pivot cache definition part that is missing", missing, keptPivot});
+        TPackageBuilder missingTable = pivot("cacheId=\"3\" r:id=\"rId7\"", goodSource, goodTable);
+        missingTable.Rel("/xl/worksheets/sheet1.xml", {"rIdP3", RelBase + "pivotTable", "../pivotTables/missing.xml"});
+        cases.push_back({"a pivot table part that is missing", missingTable, keptPivot});
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
         TReportCollector reports;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/ZuraVezException.h"
 #include "model/PageSetup.h"
 #include "model/Sheet.h"
@@ -96,11 +97,19 @@ TEST(XlsxPageSetup, PrinterFieldsAndTheirDefaults)
     EXPECT_EQ(d.Setup().GetWord(12), 300);
 }
 
-TEST(XlsxPageSetup, ValuesOutOfRangeStopTheLoad)
+// A number the record's word cannot hold costs only itself: reported, and
+// the default kept (more in XlsxDamagedInput).
+TEST(XlsxPageSetup, ValuesOutOfRangeAreReportedAndTheDefaultsKept)
 {
     for (const char* xml : {"<pageSetup scale=\"70000\"/>", "<pageSetup copies=\"-2\"/>", "<pageSetup fitToWidth=\"65536\"/>"}) {
         SCOPED_TRACE(xml);
-        EXPECT_EQ(XlsErrOf([&] { LoadSheet(std::string("<sheetData/>") + xml); }), 31);
+        TReportCollector reports;
+        TSetupBook l = LoadSheet(std::string("<sheetData/>") + xml);
+        const TSetupRecord& setup = *l.Sheet().PageSetup->Setup;
+        EXPECT_EQ(setup.GetPrintScale(), 100);
+        EXPECT_EQ(setup.GetPrintCopies(), 1);
+        EXPECT_EQ(setup.GetPagesWide(), 1);
+        EXPECT_EQ(reports.Reports.size(), 1u);
     }
 }
 

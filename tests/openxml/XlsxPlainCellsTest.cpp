@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "core/CellValue.h"
 #include "openxml/XlsxPlainCells.h"
 #include "platform/Utf.h"
@@ -128,16 +129,21 @@ TEST(XlsxPlainCells, PlainAndGeneralCellsMixInEveryRow)
     }
 }
 
-TEST(XlsxPlainCells, OutOfRangeCellsKeepTheirErrors)
+TEST(XlsxPlainCells, OutOfRangeCellsAreLeftToTheGeneralReader)
 {
-    // A plain cell past the last column is left to the general reader, which
-    // raises as before.
-    auto load = [](const std::string& row) {
-        TMemoryStream stream(TPackageBuilder().Workbook("<sheetData><row r=\"1\">" + row + "</row></sheetData>").Build());
-        TXlsFile file;
-        file.OpenStream(stream, 0);
-    };
-    EXPECT_EQ(XlsErrOf([&] { load("<c r=\"XFD1\"><v>1</v></c><c><v>2</v></c>"); }), 4);
-    EXPECT_EQ(ZvErrOf([&] { load("<c r=\"XFE1\"><v>1</v></c>"); }), 26);
-    EXPECT_EQ(ZvErrOf([&] { load("<c r=\"1A\"/>"); }), 26);
+    // A plain cell past the last column, or whose reference does not read,
+    // is left to the general reader, which reports it.
+    const struct {
+        const char* Row;
+        int32_t Cells;
+    } cases[] = {{"<c r=\"XFD1\"><v>1</v></c><c><v>2</v></c>", 1},
+                 {"<c r=\"XFE1\"><v>1</v></c>", 1},
+                 {"<c r=\"1A\"/>", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        TReportCollector reports;
+        TLoaded l(TPackageBuilder().Workbook(std::string("<sheetData><row r=\"1\">") + c.Row + "</row></sheetData>"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(l.File.ColCountInRow(1), c.Cells);
+    }
 }

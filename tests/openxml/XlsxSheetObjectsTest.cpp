@@ -286,6 +286,30 @@ TEST(XlsxPictures, GifBecomesPngAndUnreadablePicturesAreLeftOut)
     EXPECT_EQ(bytes[1], 'P');
 }
 
+// A picture whose blip names no part (neither r:embed nor r:link), or
+// whose fill has no blip, loses its bytes with a report; the object stays.
+TEST(XlsxPictures, APictureNamingNoPartIsReportedAndItsObjectKept)
+{
+    const std::string blip = "<a:blip r:embed=\"rIdP1\"/>";
+    std::string noIds = Pic("rIdP1", "No ids");
+    noIds.replace(noIds.find(blip), blip.size(), "<a:blip cstate=\"print\"/>");
+    std::string noBlip = Pic("rIdP1", "No blip");
+    noBlip.replace(noBlip.find(blip), blip.size(), "");
+    const std::string filled = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"4\" name=\"Filled\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                               "<xdr:spPr><a:prstGeom prst=\"rect\"/><a:blipFill><a:blip/></a:blipFill></xdr:spPr></xdr:sp>";
+    const std::string cell = Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0");
+    for (const std::string& shape : {noIds, noBlip, filled}) {
+        SCOPED_TRACE(shape);
+        TReportCollector reports;
+        TLoaded wb(WithDrawing(TwoCell("", cell + Pic("rIdP1")) + TwoCell("", cell + shape),
+                               {{"image1.png", SmallPng(0x40)}}));
+        EXPECT_EQ(wb.File.GetObjectCount(), 2);
+        EXPECT_EQ(wb.File.GetImageCount(), 1);
+        ASSERT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(reports.Reports[0].first, ZuraVezError::RecoveryInvalidDrawing);
+    }
+}
+
 TEST(XlsxPictures, GroupsKeepTheirMembersAndChartFramesTheirPart)
 {
     const TBytes png = SmallPng(0x40);

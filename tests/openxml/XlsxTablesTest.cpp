@@ -535,6 +535,39 @@ TEST(XlsxPivots, CachesAndTablesKeepTheirSourceLocationAndCache)
     EXPECT_EQ(p.Records.size(), 2u);
 }
 
+// The records part is not read (a kept cache declares itself invalid, to be
+// rebuilt): its damage costs nothing and needs no report. Damage to the
+// definition and table parts: XlsxDamagedInput.
+TEST(XlsxPivots, ADamagedRecordsPartCostsNothing)
+{
+    const std::string records = "<pivotCacheRecords xmlns=\"" + MainNs + "\" count=\"2\"><r><x v=\"0\"/><n v=\"4\"/></r>"
+                                "<r><x v=\"1\"/><n v=\"5\"/></r></pivotCacheRecords>";
+    for (const std::string& damaged :
+         {records.substr(0, records.size() / 2), std::string(records).replace(records.find("count=\"2\""), 9, "count=\"999\""),
+          std::string(records).replace(records.find("<x v=\"1\"/>"), 10, "<x v=\"99\"/>")}) {
+        SCOPED_TRACE(damaged);
+        TPackageBuilder b = TPackageBuilder().Workbook("<sheetData/>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId7\"/></pivotCaches></workbook>");
+        b.Rel("/xl/workbook.xml", {"rId7", RelBase + "pivotCacheDefinition", "pivotCache/def1.xml"});
+        b.Part("/xl/pivotCache/def1.xml",
+               "<pivotCacheDefinition xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\" r:id=\"rId1\" recordCount=\"2\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:B3\" "
+                   "sheet=\"Sheet1\"/></cacheSource><cacheFields count=\"1\"><cacheField name=\"K\"><sharedItems "
+                   "count=\"2\"><s v=\"a\"/><s v=\"b\"/></sharedItems></cacheField></cacheFields></pivotCacheDefinition>");
+        b.Rel("/xl/pivotCache/def1.xml", {"rId1", RelBase + "pivotCacheRecords", "rec1.xml"});
+        b.Part("/xl/pivotCache/rec1.xml", damaged);
+        TReportCollector reports;
+        TTablesBook l(b);
+        EXPECT_TRUE(reports.Reports.empty());
+        ASSERT_EQ(l.Globals().PivotCaches.Count(), 1);
+        const TCacheSource* source = l.Globals().PivotCaches.GetItem(0).Source();
+        ASSERT_TRUE(source && source->Worksheet);
+        EXPECT_EQ(source->Worksheet->Range.Bottom, 2);
+    }
+}
+
 TEST(XlsxPivots, ExternalSourcesStayWholeAndARepeatedCacheIdFindsTheLaterCache)
 {
     for (const std::string tableCacheId : {"5", "9"}) {

@@ -261,7 +261,7 @@ TEST(VirtualMode, AStopLeavesTheOpenXmlSheetPartAtOnce)
     };
     const TCase cases[] = {
         {"a bad boolean in row 5", "<sheetData>" + rows + "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>maybe</v></c></row></sheetData>"},
-        {"a bad page setup after the cells", "<sheetData>" + rows + "</sheetData><pageSetup scale=\"70000\"/>"},
+        {"a part that ends inside its root after the cells", "<sheetData>" + rows + "</sheetData><sheetViews><sheetView>"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
