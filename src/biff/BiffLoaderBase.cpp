@@ -273,6 +273,29 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     return true;
 }
 
+bool TBiffLoaderBase::StartsChartWithoutBof(int32_t id)
+{
+    switch (id) {
+    case 0x0014: case 0x0015:                            // HEADER, FOOTER
+    case 0x0083: case 0x0084:                            // HCENTER, VCENTER
+    case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
+    case 0x004D: case 0x00A1: case 0x0033:               // PLS, SETUP, PRINTSIZE
+    case 0x0012:                                         // PROTECT
+    case 0x0850: case 0x0852: case 0x0853:               // CHARTFRTINFO, STARTBLOCK, ENDBLOCK
+        return true;
+    default:
+        // The chart records: FBI, UNITS, CHART and the rest.
+        return id >= 0x1000 && id < 0x1100;
+    }
+}
+
+void TBiffLoaderBase::ReportChartWithoutBof(int64_t offset)
+{
+    ReportInvalidValue(u"The chart substream at offset " + IntToStr(offset) +
+                           u" lacks its BOF; it was read as a chart from its first record.",
+                       dispatcher_.FileName());
+}
+
 TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()
 {
     return TXFRecord::CreateFromBiff8(PlaceholderXFBody(20), globals_.XFMap.get(), globals_.Patterns,

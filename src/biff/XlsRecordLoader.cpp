@@ -46,6 +46,7 @@ constexpr int32_t IdWriteProt = 0x0086;
 // The first subrecord of every BIFF8 OBJ (ftCmo) and its fixed length.
 constexpr uint16_t ObjCommonSubrecordId = 0x0015;
 constexpr uint16_t ObjCommonSubrecordLength = 0x0012;
+constexpr uint16_t ObjTypeChart = 0x0005;
 
 // A BIFF5 OBJ starts with its object count, which may well be 0x0015 too:
 // only the subrecord's id and length together make a BIFF8 OBJ.
@@ -179,12 +180,26 @@ void TXlsRecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
             list.Add(MakeRecord<TEOFRecord>(reader_.CopyBody()));
             --depth;
         } else if (id == IdBof) {
-            list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+            list.Add(SubstreamBof());
             ++depth;
         } else {
             list.Add(MakeRecord<TxBaseRecord>(id, reader_.CopyBody()));
         }
     });
+}
+
+TRecordPtr<TBOFRecord> TXlsRecordLoader::SubstreamBof() const
+{
+    // Only a chart has a substream: one whose BOF does not read keeps its
+    // place with a chart BOF.
+    try {
+        return TBOFRecord::Create(IdBof, reader_.CopyBody());
+    } catch (const EZuraVezXlsAdapterException& e) {
+        ReportInvalidValue(u"The BOF of the substream at offset " + IntToStr(reader_.Offset()) + u" does not read (" +
+                               e.Message() + u"); a chart BOF took its place.",
+                           dispatcher_.FileName());
+        return TBOFRecord::CreateSheetBof(1);
+    }
 }
 
 TRecordPtr<TBOFRecord> TXlsRecordLoader::LoadBofRecord()
@@ -319,7 +334,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdBof: {
         // A substream inside a section (an embedded chart): kept as read.
         TMiscRecordList list;
-        list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+        list.Add(SubstreamBof());
         LoadSubstream(list, 1);
         // Taken from the back, then handed on in file order: each take
         // moves nothing.
@@ -633,10 +648,23 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
     dispatcher_.AddDrawingRecord(std::move(first));
     // The objects of the drawing follow it: OBJ and TXO records, further
     // drawing records and the substream of an embedded chart.
+    bool afterChartObj = false;
     while (true) {
         int32_t next = reader_.NextId();
+        const bool chartWithoutBof = afterChartObj && StartsChartWithoutBof(next);
+        afterChartObj = false;
         if (next == IdObj || next == IdTxo) {
             dispatcher_.AddDrawingRecord(LoadClientRecord());
+            TByteReader obj(reader_.Body());
+            afterChartObj = next == IdObj && HasBiff8ObjLayout(reader_.Body()) && obj.U16At(4) == ObjTypeChart;
+        } else if (chartWithoutBof) {
+            // The chart's BOF is lost: one stands in, and the substream
+            // reads from its first record.
+            ReportChartWithoutBof(reader_.NextOffset());
+            TMiscRecordList list;
+            list.Add(TBOFRecord::CreateSheetBof(1));
+            LoadSubstream(list, 1);
+            AddDrawingRecords(list);
         } else if (next == IdDrawing || next == IdContinue) {
             // After an embedded chart the drawing data goes on in CONTINUE
             // records of their own.
@@ -644,18 +672,23 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
         } else if (next == IdBof) {
             TMiscRecordList list;
             LoadSubstream(list, 0);
-            // Taken from the back, then handed on in file order: each take
-            // moves nothing.
-            std::vector<TRecordPtr<TBaseRecord>> records;
-            records.reserve(static_cast<size_t>(list.Count()));
-            while (list.Count() > 0)
-                records.push_back(list.Extract(list.Count() - 1));
-            for (auto record = records.rbegin(); record != records.rend(); ++record)
-                dispatcher_.AddDrawingRecord(std::move(*record));
+            AddDrawingRecords(list);
         } else {
             return;
         }
     }
+}
+
+void TXlsRecordLoader::AddDrawingRecords(TMiscRecordList& list)
+{
+    // Taken from the back, then handed on in file order: each take moves
+    // nothing.
+    std::vector<TRecordPtr<TBaseRecord>> records;
+    records.reserve(static_cast<size_t>(list.Count()));
+    while (list.Count() > 0)
+        records.push_back(list.Extract(list.Count() - 1));
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        dispatcher_.AddDrawingRecord(std::move(*record));
 }
 
 // A FORMAT whose string header does not fit its body (a count past the

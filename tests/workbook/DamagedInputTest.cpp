@@ -438,9 +438,11 @@ std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::strin
 }
 
 // The workbook stream with the nth record of the id changed (drop: left
-// out), the sheets' offsets moved to match.
+// out; a BOF with its substream through its EOF when wholeSubstream), the
+// sheets' offsets moved to match.
 std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t id, bool drop,
-                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1)
+                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1,
+                                       bool wholeSubstream = false)
 {
     // Every record, those of id 0 too (BIFF2-4 DIMENSIONS in older sheets).
     std::vector<TStreamRecord> records;
@@ -458,11 +460,17 @@ std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t i
     std::vector<size_t> sheetOffsets;
     bool done = false;
     int seen = 0;
+    int substream = 0;  // the depth of the substream being left out
     for (const TStreamRecord& r : records) {
         moved.emplace_back(r.Pos, out.size());
         std::vector<uint8_t> body(s.begin() + r.Pos + 4, s.begin() + r.Pos + 4 + r.Size);
+        if (substream > 0) {
+            substream += r.Id == 0x0809 ? 1 : r.Id == 0x000A ? -1 : 0;
+            continue;
+        }
         if (!done && r.Id == id && ++seen == nth) {
             done = true;
+            substream = wholeSubstream && id == 0x0809 ? 1 : 0;
             if (drop)
                 continue;
             change(body);
@@ -580,7 +588,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
 // changed, in a compound file of its own.
 std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_t id, bool drop,
                                                        const std::function<void(std::vector<uint8_t>&)>& change,
-                                                       int nth = 1)
+                                                       int nth = 1, bool wholeSubstream = false)
 {
     TMemoryStream file(zvtest::ReadTestData(name));
     TOle2File ole(file);
@@ -589,7 +597,7 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
         EXPECT_TRUE(ole.SelectStream(u"Book", true));
     }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
-        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth)}}));
+        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
 }
 
 // Every cell of the sheet equals the other workbook's; counts them.
@@ -759,6 +767,68 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         EXPECT_EQ(damaged, c.Reads ? 0 : 1);
         EXPECT_GE(reports.Count(ZuraVezError::RecoveryInvalidDrawing) + reports.Count(ZuraVezError::RecoveryInvalidValue),
                   1);
+    }
+}
+
+// A chart substream whose BOF is lost or does not read reads from its
+// first record; one missing after its OBJ costs that chart. Either way the
+// sheets load whole and the load says so.
+TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
+{
+    struct TCase {
+        const char* File;
+        int Nth;  // of the BOF records
+        const char* Damage;
+        std::function<void(std::vector<uint8_t>&)> Change;  // none: left out
+        bool WholeSubstream;
+        int ChartsLost;
+    };
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const chartSheets = "biff8/poi__34775.xls";
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const TCase cases[] = {
+        {biff5Charts, 4, "an embedded chart's BOF left out", {}, false, 0},
+        {biff5Charts, 4, "an embedded chart's substream left out", {}, true, 1},
+        {threeCharts, 4, "an embedded chart's BOF left out", {}, false, 0},
+        {threeCharts, 7, "the last embedded chart's BOF left out", {}, false, 0},
+        {threeCharts, 4, "an embedded chart's substream left out", {}, true, 1},
+        {threeCharts, 5, "an embedded chart's BOF cut to 0 bytes", cutTo(0), false, 0},
+        {threeCharts, 5, "an embedded chart's BOF of version 0xFFFF", [](std::vector<uint8_t>& b) { b[0] = b[1] = 0xFF; },
+         false, 0},
+        {chartSheets, 3, "an embedded chart's BOF left out", {}, false, 0},
+        {chartSheets, 5, "a chart sheet's BOF left out", {}, false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, 0x0809, !c.Change, c.Change, c.Nth, c.WholeSubstream);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        size_t charts = 0, originalCharts = 0;
+        for (int32_t sheet = 1; sheet <= original.GetSheetCount(); ++sheet) {
+            EXPECT_EQ(file.GetSheetName(sheet), original.GetSheetName(sheet));
+            ExpectSameCells(file, original, sheet, cells);
+            for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet - 1))
+                charts += chart->Def ? 1 : 0;
+            for (const TWorkbookChartPtr& chart : ListXlsCharts(original, sheet - 1))
+                originalCharts += chart->Def ? 1 : 0;
+        }
+        EXPECT_GT(cells, 0);
+        EXPECT_EQ(charts + static_cast<size_t>(c.ChartsLost), originalCharts);
+        // A chart object without its chart is reported as the charts are listed.
+        EXPECT_GE(static_cast<int>(reports.Reports.size()), 1);
     }
 }
 
