@@ -11,6 +11,7 @@
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartRecords.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/FontRecord.h"
@@ -169,6 +170,16 @@ bool OrderRecord(int32_t id)
     }
 }
 
+// A record id as the reports write it: 0x and four hex digits.
+std::u16string HexId(int32_t id)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex = u"0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(id >> shift) & 0xF];
+    return hex;
+}
+
 bool IsFont(int32_t id) { return id == 0x0031 || id == 0x0231; }
 bool IsXF(int32_t id) { return id == 0x0043 || id == 0x0243 || id == 0x0443 || id == 0x00E0; }
 
@@ -213,10 +224,7 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     if (NamedByPosition(id) && code != XlsErr::ErrorReadingRecord && !orphanName)
         return false;
     droppedId_ = strayObject ? 0x00EC : id;
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    std::u16string hex = u"0x";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        hex += Digits[(id >> shift) & 0xF];
+    const std::u16string hex = HexId(id);
     if (strayObject) {
         ReportInvalidValue(u"The record " + hex + u" at offset " + IntToStr(offset) +
                                u" follows no drawing record; it was dropped, with the OBJ and TXO records after it.",
@@ -287,6 +295,24 @@ bool TBiffLoaderBase::StartsChartWithoutBof(int32_t id)
         // The chart records: FBI, UNITS, CHART and the rest.
         return id >= 0x1000 && id < 0x1100;
     }
+}
+
+void TBiffLoaderBase::CheckChartRecordSize(bool biff5)
+{
+    const std::span<const TByteSpan> pieces = reader_.Pieces();
+    if (pieces.empty())
+        return;
+    size_t size = 0;
+    for (TByteSpan piece : pieces)
+        size += piece.size();
+    const size_t needed = ChartRecordSizeNeeded(reader_.Id(), pieces.front(), biff5);
+    if (size >= needed)
+        return;
+    ReportInvalidValue(u"The chart record " + HexId(reader_.Id()) + u" at offset " + IntToStr(reader_.Offset()) +
+                           u" is cut short (" + IntToStr(static_cast<int64_t>(size)) + u" of " +
+                           IntToStr(static_cast<int64_t>(needed)) +
+                           u" bytes); it keeps its place, and what lies past the cut reads as 0.",
+                       dispatcher_.FileName());
 }
 
 void TBiffLoaderBase::ReportChartWithoutBof(int64_t offset)

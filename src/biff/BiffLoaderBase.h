@@ -84,6 +84,10 @@ protected:
     // is lost: a record a chart substream starts with (its page settings,
     // font bases, units or chart), which a sheet holds nowhere after an OBJ.
     static bool StartsChartWithoutBof(int32_t id);
+    // The chart record just read is shorter than what its class reads: it
+    // keeps its place, what lies past the cut reading as 0, and the load
+    // reports it with its id and offset. biff5: the older layout's sizes.
+    void CheckChartRecordSize(bool biff5);
     // Reports the chart substream at the offset that lost its BOF.
     void ReportChartWithoutBof(int64_t offset);
     // The cell format that takes the place of the one in the reader that

@@ -432,6 +432,9 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLos
 TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
 {
     TByteSpan body = reader_.Body();
+    // A text cut short is reported as it converts.
+    if (id != IdChartSeriesText)
+        CheckChartRecordSize(true);
     TRecordPtr<TxBaseRecord> record;
     // A link formula or a text that does not convert (cut short, a length
     // past the body) costs only itself: the link is kept without its

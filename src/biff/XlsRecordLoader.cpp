@@ -259,6 +259,7 @@ TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
+        CheckChartRecordSize(false);
         dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
     });
@@ -271,6 +272,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // A chart sheet's font bases stay with its records and keep their fonts
     // apart, as an embedded chart's do.
     constexpr int32_t IdFbi2 = 0x1068;
+    if (!isGlobals && dispatcher_.CurrentSheet() && dispatcher_.CurrentSheet()->IsChart())
+        CheckChartRecordSize(false);
     if (id == chartid::FBI)
         dispatcher_.ChartRecordRead(id, reader_.Body());
     else if (IsDroppedId(id) && id != IdFbi2)

@@ -832,6 +832,77 @@ TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
     }
 }
 
+// A chart record shorter than what its class reads keeps its place (what
+// lies past the cut reads as 0) and the load names it; the chart still
+// reads. The older layout's shorter records are no cut.
+TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        const char* Damage;
+        std::function<void(std::vector<uint8_t>&)> Change;
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const chartSheets = "biff8/poi__34775.xls";  // the nth records below lie in a chart sheet
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const TCase cases[] = {
+        {threeCharts, 0x1003, 1, "SERIES cut to 11 bytes", cutTo(11)},
+        {threeCharts, 0x1006, 1, "DATAFORMAT cut to 4 bytes", cutTo(4)},
+        {threeCharts, 0x1007, 1, "LINEFORMAT cut to 9 bytes", cutTo(9)},
+        {threeCharts, 0x1009, 1, "MARKERFORMAT cut to 17 bytes", cutTo(17)},
+        {threeCharts, 0x100A, 1, "AREAFORMAT cut to 11 bytes", cutTo(11)},
+        {threeCharts, 0x100D, 1, "SERIESTEXT holding fewer characters than its count",
+         [](std::vector<uint8_t>& b) { b.resize(5); }},
+        {threeCharts, 0x1014, 1, "CHARTFORMAT cut to 17 bytes", cutTo(17)},
+        {threeCharts, 0x1015, 1, "LEGEND cut to 16 bytes", cutTo(16)},
+        {threeCharts, 0x101F, 1, "VALUERANGE cut to 41 bytes", cutTo(41)},
+        {threeCharts, 0x1041, 1, "AXISPARENT cut to 10 bytes", cutTo(10)},
+        {threeCharts, 0x104F, 1, "POS cut to 17 bytes", cutTo(17)},
+        {chartSheets, 0x1025, 9, "a chart sheet's TEXT cut to 30 bytes", cutTo(30)},
+        {chartSheets, 0x101E, 5, "a chart sheet's TICK cut to 29 bytes", cutTo(29)},
+        {chartSheets, 0x1060, 7, "a chart sheet's FBI cut to 9 bytes", cutTo(9)},
+        {biff5Charts, 0x1007, 1, "BIFF5 LINEFORMAT cut to 9 bytes", cutTo(9)},
+        {biff5Charts, 0x1025, 1, "BIFF5 TEXT cut to 25 bytes", cutTo(25)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        {
+            test::TReportCollector reports;
+            original.OpenFromStream(source);
+            EXPECT_FALSE(reports.Mentions(u"is cut short"));
+        }
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, false, c.Change, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        std::u16string hex = u"0x1000";
+        hex[4] = u"0123456789ABCDEF"[(c.Id >> 4) & 0xF];
+        hex[5] = u"0123456789ABCDEF"[c.Id & 0xF];
+        EXPECT_TRUE(reports.Mentions(u"The chart record " + hex + u" at offset ")) << Utf16ToUtf8(hex);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
+            const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
+            const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
+            ASSERT_EQ(after.size(), before.size()) << sheet;
+            for (size_t i = 0; i < before.size(); ++i) {
+                ASSERT_TRUE(after[i]->Def) << sheet << "/" << i << ": " << Utf16ToUtf8(after[i]->Error);
+                EXPECT_EQ(after[i]->Summary.Series.size(), before[i]->Summary.Series.size()) << sheet << "/" << i;
+            }
+        }
+    }
+}
+
 // How many names read #REF!; every name must answer.
 int NamesReadingRef(const TXlsFile& file)
 {
