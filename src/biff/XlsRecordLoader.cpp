@@ -300,6 +300,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
                                             reader_.Pieces().size() > 1,
                                             dispatcher_.RecoveryFileName()}))
         return;
+    if (inSheet && id == IdSxView)
+        CheckPivotCacheIndex(body);
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                     &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); },
@@ -590,6 +592,26 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     default:
         return;
     }
+}
+
+void TXlsRecordLoader::CheckPivotCacheIndex(TByteSpan body)
+{
+    // The cache index, 16 bits at 14, counts the globals' SXIDSTM records.
+    constexpr size_t CacheAt = 14;
+    int32_t caches = 0;
+    for (int32_t i = 0; i < globals_.PivotCacheRecords.Count(); ++i)
+        caches += globals_.PivotCacheRecords.GetItem(i)->GetId() == IdSxIdStm ? 1 : 0;
+    const std::u16string at = u"The pivot table at offset " + IntToStr(reader_.Offset());
+    if (body.size() < CacheAt + 2) {
+        ReportInvalidValue(at + u" is cut before its cache index; it is kept without its cache.",
+                           dispatcher_.FileName());
+        return;
+    }
+    const int32_t index = static_cast<int16_t>(TByteReader(body).U16At(CacheAt));
+    if (index < 0 || index >= caches)
+        ReportInvalidValue(at + u" names pivot cache " + IntToStr(index) + u" of " + IntToStr(caches) +
+                               u"; it is kept without its cache.",
+                           dispatcher_.FileName());
 }
 
 void TXlsRecordLoader::LoadFilePass()

@@ -90,6 +90,9 @@ private:
     void Dispatch(int32_t id, TRCX* rcx, bool isGlobals);
     void DispatchCell(int32_t id, TRCX& rcx);
     void LoadFilePass();
+    // A pivot table (SXVIEW) whose cache index names none of the globals'
+    // pivot caches is kept as read, reported.
+    void CheckPivotCacheIndex(TByteSpan body);
     void LoadDrawing(TRecordPtr<TxBaseRecord> first);
     // The list's records join the drawing's, in their order.
     void AddDrawingRecords(TMiscRecordList& list);

@@ -3,6 +3,7 @@
 // that raises leaves the sheet as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -889,7 +890,9 @@ TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
         hex[4] = u"0123456789ABCDEF"[(c.Id >> 4) & 0xF];
         hex[5] = u"0123456789ABCDEF"[c.Id & 0xF];
         EXPECT_TRUE(reports.Mentions(u"The chart record " + hex + u" at offset ")) << Utf16ToUtf8(hex);
-        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+        EXPECT_EQ(std::count_if(reports.Reports.begin(), reports.Reports.end(),
+                                [](const auto& r) { return r.second.find(u"is cut short") != std::u16string::npos; }),
+                  1);
         ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
         for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
             const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
@@ -900,6 +903,67 @@ TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
                 EXPECT_EQ(after[i]->Summary.Series.size(), before[i]->Summary.Series.size()) << sheet << "/" << i;
             }
         }
+    }
+}
+
+// A pivot cache whose stream is missing, or a pivot table naming a cache
+// the workbook lacks, costs only the pivot table's data: its records are
+// kept as read, the sheets load whole, and the load says so.
+TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+        const char16_t* Report;
+    };
+    const auto none = [](std::vector<uint8_t>&) {};
+    const auto word = [](size_t at, unsigned value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            b[at] = static_cast<uint8_t>(value);
+            b[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+    };
+    const char* const biff8Pivot = "biff8/sheetjs__formula_stress_test.xls";
+    // The damaged copies hold the workbook stream alone: the cache streams are missing.
+    const TCase cases[] = {
+        {biff8Pivot, 0x00D5, "the cache stream missing", false, none, u"\"_SX_DB_CUR/0001\" that an SXIDSTM"},
+        {biff8Pivot, 0x00D5, "SXIDSTM naming stream 0x00AB", false, word(0, 0xAB), u"\"_SX_DB_CUR/00AB\""},
+        {biff8Pivot, 0x00B0, "SXVIEW naming cache 5", false, word(14, 5), u"names pivot cache 5 of 1"},
+        {biff8Pivot, 0x00B0, "SXVIEW cut to 10 bytes", false, [](std::vector<uint8_t>& b) { b.resize(10); },
+         u"is cut before its cache index"},
+        {biff8Pivot, 0x00D5, "SXIDSTM left out", true, {}, u"names pivot cache 0 of 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        {
+            test::TReportCollector reports;
+            original.OpenFromStream(source);
+            EXPECT_FALSE(reports.Mentions(u"pivot"));
+        }
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, c.Drop, c.Change);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(c.Report)) << Utf16ToUtf8(c.Report);
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        for (int32_t sheet = 1; sheet <= original.GetSheetCount(); ++sheet) {
+            ExpectSameCells(file, original, sheet, cells);
+            original.SetActiveSheetIndex(sheet);
+            file.SetActiveSheetIndex(sheet);
+            EXPECT_EQ(file.GetPivotTableCount(), original.GetPivotTableCount()) << sheet;
+        }
+        EXPECT_GT(cells, 0);
     }
 }
 
