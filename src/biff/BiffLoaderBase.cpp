@@ -315,6 +315,34 @@ void TBiffLoaderBase::CheckChartRecordSize(bool biff5)
                        dispatcher_.FileName());
 }
 
+void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
+{
+    size_t size = 2;
+    switch (id) {
+    case 0x0010:                                         // DELTA
+    case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
+        size = 8;
+        break;
+    case 0x000C: case 0x000D: case 0x000E: case 0x000F:  // CALCCOUNT, CALCMODE, PRECISION, REFMODE
+    case 0x0011: case 0x0022: case 0x005F:               // ITERATION, DATEMODE, SAVERECALC
+    case 0x002A: case 0x002B: case 0x0082:               // PRINTHEADERS, PRINTGRIDLINES, GRIDSET
+    case 0x0083: case 0x0084:                            // HCENTER, VCENTER
+    case 0x0055: case 0x0099: case 0x0081:               // DEFCOLWIDTH, STANDARDWIDTH, WSBOOL
+    case 0x0040: case 0x008D:                            // BACKUP, HIDEOBJ
+    case 0x0012: case 0x0013: case 0x0019:               // PROTECT, PASSWORD, WINDOWPROTECT
+    case 0x0063: case 0x00DD:                            // OBJPROTECT, SCENPROTECT
+        break;
+    default:
+        return;
+    }
+    if (body.size() >= size)
+        return;
+    ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
+                           IntToStr(static_cast<int64_t>(body.size())) + u" of " +
+                           IntToStr(static_cast<int64_t>(size)) + u" bytes); the setting it holds reads as 0.",
+                       dispatcher_.FileName());
+}
+
 void TBiffLoaderBase::ReportChartWithoutBof(int64_t offset)
 {
     ReportInvalidValue(u"The chart substream at offset " + IntToStr(offset) +

@@ -88,6 +88,10 @@ protected:
     // keeps its place, what lies past the cut reading as 0, and the load
     // reports it with its id and offset. biff5: the older layout's sizes.
     void CheckChartRecordSize(bool biff5);
+    // A settings record of a fixed size (calculation options, margins,
+    // column widths, print and protection flags) cut short reads its value
+    // as 0: the load reports it with its id and offset.
+    void CheckSettingsRecordSize(int32_t id, TByteSpan body);
     // Reports the chart substream at the offset that lost its BOF.
     void ReportChartWithoutBof(int64_t offset);
     // The cell format that takes the place of the one in the reader that

@@ -700,6 +700,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
 
 void TXls95RecordLoader::DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet)
 {
+    CheckSettingsRecordSize(id, body);
     std::vector<uint8_t> copy(body.begin(), body.end());
     // WRITEPROT belongs to the workbook wherever it stands.
     if (id == 0x0086) {

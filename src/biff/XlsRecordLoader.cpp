@@ -294,6 +294,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // View, column, palette, reference and calculation records. A WRITEPROT
     // inside a sheet stays with the sheet's records: the workbook's is the
     // one in the globals.
+    CheckSettingsRecordSize(id, body);
     if (!(inSheet && id == IdWriteProt) &&
         PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); },

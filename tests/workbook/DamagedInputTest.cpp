@@ -534,6 +534,12 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/xlrd__namesdemo.xls", 0x0017, "EXTERNSHEET cut to 19 bytes", false, cutTo(19)},
         {"biff8/xlrd__namesdemo.xls", 0x01AE, "SUPBOOK cut to 2 bytes", false, cutTo(2)},
         {"biff8/poi__15228.xls", 0x0023, "EXTERNNAME cut to 9 bytes", false, cutTo(9)},
+        // Settings of a fixed size read as 0 when cut: said.
+        {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
+        {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0026, "BIFF5 LEFTMARGIN cut to 4 bytes", false, cutTo(4)},
+        {"biff2-4/edr__as3xls_BIFF2.xls", 0x0027, "BIFF2 RIGHTMARGIN cut to 7 bytes", false, cutTo(7)},
+        {"biff2-4/poi__testEXCEL_3.xls", 0x0055, "BIFF3 DEFCOLWIDTH cut to 0 bytes", false, cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
