@@ -634,6 +634,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         const char* Damage;
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
+        int Nth = 2;  // the sheet whose BOUNDSHEET is damaged
     };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const TCase cases[] = {
@@ -641,14 +642,16 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         {"biff8/sheetjs__comments_stress_test.xls", "cut to 5 bytes", false, cutTo(5)},
         {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
         {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
+        {"biff5/sheetjs__rich_text_stress.xls", "left out, the book's only one", true, {}, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.File) + ": the second BOUNDSHEET " + c.Damage);
+        SCOPED_TRACE(std::string(c.File) + ": BOUNDSHEET " + std::to_string(c.Nth) + " " + c.Damage);
         TMemoryStream source(zvtest::ReadTestData(c.File));
         TXlsFile original;
         original.OpenFromStream(source);
-        ASSERT_GE(original.GetSheetCount(), 3);
-        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, 2);
+        ASSERT_GE(original.GetSheetCount(), c.Nth);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, c.Nth);
         test::TReportCollector reports;
         TXlsFile file;
         try {
@@ -662,7 +665,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
             SCOPED_TRACE(i);
-            if (i != 2) {
+            if (i != c.Nth) {
                 EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
             } else {
                 EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
