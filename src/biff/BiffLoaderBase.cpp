@@ -11,6 +11,7 @@
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
+#include "drawingmodel/chart/ChartRecords.h"
 #include "model/Biff8XFMap.h"
 #include "model/BoundSheet.h"
 #include "model/FontRecord.h"
@@ -169,6 +170,16 @@ bool OrderRecord(int32_t id)
     }
 }
 
+// A record id as the reports write it: 0x and four hex digits.
+std::u16string HexId(int32_t id)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex = u"0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(id >> shift) & 0xF];
+    return hex;
+}
+
 bool IsFont(int32_t id) { return id == 0x0031 || id == 0x0231; }
 bool IsXF(int32_t id) { return id == 0x0043 || id == 0x0243 || id == 0x0443 || id == 0x00E0; }
 
@@ -213,10 +224,7 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     if (NamedByPosition(id) && code != XlsErr::ErrorReadingRecord && !orphanName)
         return false;
     droppedId_ = strayObject ? 0x00EC : id;
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    std::u16string hex = u"0x";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        hex += Digits[(id >> shift) & 0xF];
+    const std::u16string hex = HexId(id);
     if (strayObject) {
         ReportInvalidValue(u"The record " + hex + u" at offset " + IntToStr(offset) +
                                u" follows no drawing record; it was dropped, with the OBJ and TXO records after it.",
@@ -271,6 +279,75 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
                            u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
                        dispatcher_.FileName());
     return true;
+}
+
+bool TBiffLoaderBase::StartsChartWithoutBof(int32_t id)
+{
+    switch (id) {
+    case 0x0014: case 0x0015:                            // HEADER, FOOTER
+    case 0x0083: case 0x0084:                            // HCENTER, VCENTER
+    case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
+    case 0x004D: case 0x00A1: case 0x0033:               // PLS, SETUP, PRINTSIZE
+    case 0x0012:                                         // PROTECT
+    case 0x0850: case 0x0852: case 0x0853:               // CHARTFRTINFO, STARTBLOCK, ENDBLOCK
+        return true;
+    default:
+        // The chart records: FBI, UNITS, CHART and the rest.
+        return id >= 0x1000 && id < 0x1100;
+    }
+}
+
+void TBiffLoaderBase::CheckChartRecordSize(bool biff5)
+{
+    const std::span<const TByteSpan> pieces = reader_.Pieces();
+    if (pieces.empty())
+        return;
+    size_t size = 0;
+    for (TByteSpan piece : pieces)
+        size += piece.size();
+    const size_t needed = ChartRecordSizeNeeded(reader_.Id(), pieces.front(), biff5);
+    if (size >= needed)
+        return;
+    ReportInvalidValue(u"The chart record " + HexId(reader_.Id()) + u" at offset " + IntToStr(reader_.Offset()) +
+                           u" is cut short (" + IntToStr(static_cast<int64_t>(size)) + u" of " +
+                           IntToStr(static_cast<int64_t>(needed)) +
+                           u" bytes); it keeps its place, and what lies past the cut reads as 0.",
+                       dispatcher_.FileName());
+}
+
+void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
+{
+    size_t size = 2;
+    switch (id) {
+    case 0x0010:                                         // DELTA
+    case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
+        size = 8;
+        break;
+    case 0x000C: case 0x000D: case 0x000E: case 0x000F:  // CALCCOUNT, CALCMODE, PRECISION, REFMODE
+    case 0x0011: case 0x0022: case 0x005F:               // ITERATION, DATEMODE, SAVERECALC
+    case 0x002A: case 0x002B: case 0x0082:               // PRINTHEADERS, PRINTGRIDLINES, GRIDSET
+    case 0x0083: case 0x0084:                            // HCENTER, VCENTER
+    case 0x0055: case 0x0099: case 0x0081:               // DEFCOLWIDTH, STANDARDWIDTH, WSBOOL
+    case 0x0040: case 0x008D:                            // BACKUP, HIDEOBJ
+    case 0x0012: case 0x0013: case 0x0019:               // PROTECT, PASSWORD, WINDOWPROTECT
+    case 0x0063: case 0x00DD:                            // OBJPROTECT, SCENPROTECT
+        break;
+    default:
+        return;
+    }
+    if (body.size() >= size)
+        return;
+    ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
+                           IntToStr(static_cast<int64_t>(body.size())) + u" of " +
+                           IntToStr(static_cast<int64_t>(size)) + u" bytes); the setting it holds reads as 0.",
+                       dispatcher_.FileName());
+}
+
+void TBiffLoaderBase::ReportChartWithoutBof(int64_t offset)
+{
+    ReportInvalidValue(u"The chart substream at offset " + IntToStr(offset) +
+                           u" lacks its BOF; it was read as a chart from its first record.",
+                       dispatcher_.FileName());
 }
 
 TRecordPtr<TXFRecord> TBiffLoaderBase::PlaceholderXF()

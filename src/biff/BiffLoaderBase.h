@@ -80,6 +80,20 @@ protected:
     // the section being read lost its EOF. It ends there, reported, so that
     // the sheet after it loads as a sheet, not as a substream inside it.
     bool SectionEndsWithoutEof();
+    // The record after a chart's OBJ opens the chart's substream whose BOF
+    // is lost: a record a chart substream starts with (its page settings,
+    // font bases, units or chart), which a sheet holds nowhere after an OBJ.
+    static bool StartsChartWithoutBof(int32_t id);
+    // The chart record just read is shorter than what its class reads: it
+    // keeps its place, what lies past the cut reading as 0, and the load
+    // reports it with its id and offset. biff5: the older layout's sizes.
+    void CheckChartRecordSize(bool biff5);
+    // A settings record of a fixed size (calculation options, margins,
+    // column widths, print and protection flags) cut short reads its value
+    // as 0: the load reports it with its id and offset.
+    void CheckSettingsRecordSize(int32_t id, TByteSpan body);
+    // Reports the chart substream at the offset that lost its BOF.
+    void ReportChartWithoutBof(int64_t offset);
     // The cell format that takes the place of the one in the reader that
     // does not read: in the file's XF layout, what its body holds.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();

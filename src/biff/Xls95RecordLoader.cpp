@@ -408,10 +408,18 @@ void TXls95RecordLoader::SkipSubstream()
     }
 }
 
-void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj)
+void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLost)
 {
     dispatcher_.AddSheetRecord(CreateRecord(IdObj, std::move(obj)));
-    dispatcher_.AddSheetRecord(CreateRecord(IdBof, reader_.CopyBody()));
+    if (bofLost) {
+        // A chart BOF stands in; the record just read is the chart's first.
+        ReportChartWithoutBof(reader_.Offset());
+        dispatcher_.AddSheetRecord(CreateRecord(IdBof, {0x00, 0x05, TBOFRecord::TypeChart, 0x00, 0, 0, 0, 0}));
+        dispatcher_.ChartRecordRead(reader_.Id(), reader_.Body());
+        dispatcher_.AddSheetRecord(CreateChartRecord(reader_.Id()));
+    } else {
+        dispatcher_.AddSheetRecord(CreateRecord(IdBof, reader_.CopyBody()));
+    }
     // A missing EOF ends at the stream's end, where EOF headers stand in.
     int32_t depth = 1;
     while (depth > 0 && !reader_.Eof()) {
@@ -424,6 +432,9 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj)
 TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
 {
     TByteSpan body = reader_.Body();
+    // A text cut short is reported as it converts.
+    if (id != IdChartSeriesText)
+        CheckChartRecordSize(true);
     TRecordPtr<TxBaseRecord> record;
     // A link formula or a text that does not convert (cut short, a length
     // past the body) costs only itself: the link is kept without its
@@ -476,11 +487,18 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
     pendingChartObj_.clear();
     std::vector<uint8_t> otherObj = std::move(pendingOtherObj_);
     pendingOtherObj_.clear();
-    // A chart's OBJ is followed by the chart's substream.
-    // Named as the record's own error: the stream's order is broken, not
-    // this record, which is not to be dropped in its place.
-    if (!chartObj.empty() && id != IdBof)
-        RaiseBiffRecordError(XlsErr::InvalidFile, id, reader_.Offset());
+    // A chart's OBJ is followed by the chart's substream. One that lost
+    // its BOF is read from its first record; one that is not there at all
+    // costs the chart, and this record is read as it comes.
+    if (!chartObj.empty() && id != IdBof) {
+        if (inSheet && StartsChartWithoutBof(id)) {
+            LoadEmbeddedChart(std::move(chartObj), true);
+            return;
+        }
+        ReportInvalidValue(u"The chart OBJ before offset " + IntToStr(reader_.Offset()) +
+                               u" is followed by no chart substream; the chart was dropped.",
+                           dispatcher_.FileName());
+    }
     if (inSheet && dispatcher_.CurrentSheet()->IsChart() && IsChartSubstreamId(id)) {
         dispatcher_.AddSheetRecord(CreateChartRecord(id));
         return;
@@ -503,9 +521,9 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         // Only a chart has a substream in a sheet: after an OBJ of another
         // kind it is kept with that OBJ, which the chart list reports.
         if (inSheet && !chartObj.empty()) {
-            LoadEmbeddedChart(std::move(chartObj));
+            LoadEmbeddedChart(std::move(chartObj), false);
         } else if (inSheet && !otherObj.empty()) {
-            LoadEmbeddedChart(std::move(otherObj));
+            LoadEmbeddedChart(std::move(otherObj), false);
         } else {
             if (inSheet && IsZuraVezTraceActive())
                 TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(
@@ -682,6 +700,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
 
 void TXls95RecordLoader::DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet)
 {
+    CheckSettingsRecordSize(id, body);
     std::vector<uint8_t> copy(body.begin(), body.end());
     // WRITEPROT belongs to the workbook wherever it stands.
     if (id == 0x0086) {

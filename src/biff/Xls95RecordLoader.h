@@ -103,9 +103,10 @@ protected:
     void DispatchSettings(int32_t id, TByteSpan body, bool isGlobals, bool inSheet);
     // A BOF inside a section that no chart OBJ announced: read and dropped.
     void SkipSubstream();
-    // The chart OBJ, then the substream whose BOF was just read, kept among
-    // the sheet's other records.
-    void LoadEmbeddedChart(std::vector<uint8_t> obj);
+    // The chart OBJ, then the substream whose BOF was just read (or, when
+    // bofLost, whose first record was), kept among the sheet's other
+    // records.
+    void LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLost);
     // The record just read as a record of a chart substream: AI formulas
     // and SERIESTEXT texts in BIFF8 form, the rest as read.
     TRecordPtr<TxBaseRecord> CreateChartRecord(int32_t id);

@@ -46,6 +46,7 @@ constexpr int32_t IdWriteProt = 0x0086;
 // The first subrecord of every BIFF8 OBJ (ftCmo) and its fixed length.
 constexpr uint16_t ObjCommonSubrecordId = 0x0015;
 constexpr uint16_t ObjCommonSubrecordLength = 0x0012;
+constexpr uint16_t ObjTypeChart = 0x0005;
 
 // A BIFF5 OBJ starts with its object count, which may well be 0x0015 too:
 // only the subrecord's id and length together make a BIFF8 OBJ.
@@ -179,12 +180,26 @@ void TXlsRecordLoader::LoadRawRecord(TMiscRecordList& list, int32_t& depth)
             list.Add(MakeRecord<TEOFRecord>(reader_.CopyBody()));
             --depth;
         } else if (id == IdBof) {
-            list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+            list.Add(SubstreamBof());
             ++depth;
         } else {
             list.Add(MakeRecord<TxBaseRecord>(id, reader_.CopyBody()));
         }
     });
+}
+
+TRecordPtr<TBOFRecord> TXlsRecordLoader::SubstreamBof() const
+{
+    // Only a chart has a substream: one whose BOF does not read keeps its
+    // place with a chart BOF.
+    try {
+        return TBOFRecord::Create(IdBof, reader_.CopyBody());
+    } catch (const EZuraVezXlsAdapterException& e) {
+        ReportInvalidValue(u"The BOF of the substream at offset " + IntToStr(reader_.Offset()) + u" does not read (" +
+                               e.Message() + u"); a chart BOF took its place.",
+                           dispatcher_.FileName());
+        return TBOFRecord::CreateSheetBof(1);
+    }
 }
 
 TRecordPtr<TBOFRecord> TXlsRecordLoader::LoadBofRecord()
@@ -244,6 +259,7 @@ TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
         ReadRecordData(rcx);
+        CheckChartRecordSize(false);
         dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
     });
@@ -256,6 +272,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // A chart sheet's font bases stay with its records and keep their fonts
     // apart, as an embedded chart's do.
     constexpr int32_t IdFbi2 = 0x1068;
+    if (!isGlobals && dispatcher_.CurrentSheet() && dispatcher_.CurrentSheet()->IsChart())
+        CheckChartRecordSize(false);
     if (id == chartid::FBI)
         dispatcher_.ChartRecordRead(id, reader_.Body());
     else if (IsDroppedId(id) && id != IdFbi2)
@@ -276,12 +294,15 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // View, column, palette, reference and calculation records. A WRITEPROT
     // inside a sheet stays with the sheet's records: the workbook's is the
     // one in the globals.
+    CheckSettingsRecordSize(id, body);
     if (!(inSheet && id == IdWriteProt) &&
         PlaceSettingsRecord(TSettingsRecord{id, body, isGlobals, inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                             &globals_, HasGlobalsSection(), [this] { return CreateUnknownRecord(); },
                                             reader_.Pieces().size() > 1,
                                             dispatcher_.RecoveryFileName()}))
         return;
+    if (inSheet && id == IdSxView)
+        CheckPivotCacheIndex(body);
     // Sort, filter, scenario, query-table, consolidation and connection records.
     if (PlaceDataRecord(TDataRecord{id, dispatcher_.LastRecordId(), inSheet ? dispatcher_.CurrentSheet() : nullptr,
                                     &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); },
@@ -319,7 +340,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdBof: {
         // A substream inside a section (an embedded chart): kept as read.
         TMiscRecordList list;
-        list.Add(TBOFRecord::Create(id, reader_.CopyBody()));
+        list.Add(SubstreamBof());
         LoadSubstream(list, 1);
         // Taken from the back, then handed on in file order: each take
         // moves nothing.
@@ -574,6 +595,26 @@ void TXlsRecordLoader::DispatchCell(int32_t id, TRCX& rcx)
     }
 }
 
+void TXlsRecordLoader::CheckPivotCacheIndex(TByteSpan body)
+{
+    // The cache index, 16 bits at 14, counts the globals' SXIDSTM records.
+    constexpr size_t CacheAt = 14;
+    int32_t caches = 0;
+    for (int32_t i = 0; i < globals_.PivotCacheRecords.Count(); ++i)
+        caches += globals_.PivotCacheRecords.GetItem(i)->GetId() == IdSxIdStm ? 1 : 0;
+    const std::u16string at = u"The pivot table at offset " + IntToStr(reader_.Offset());
+    if (body.size() < CacheAt + 2) {
+        ReportInvalidValue(at + u" is cut before its cache index; it is kept without its cache.",
+                           dispatcher_.FileName());
+        return;
+    }
+    const int32_t index = static_cast<int16_t>(TByteReader(body).U16At(CacheAt));
+    if (index < 0 || index >= caches)
+        ReportInvalidValue(at + u" names pivot cache " + IntToStr(index) + u" of " + IntToStr(caches) +
+                               u"; it is kept without its cache.",
+                           dispatcher_.FileName());
+}
+
 void TXlsRecordLoader::LoadFilePass()
 {
     if (!decoderFactory_)
@@ -633,10 +674,23 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
     dispatcher_.AddDrawingRecord(std::move(first));
     // The objects of the drawing follow it: OBJ and TXO records, further
     // drawing records and the substream of an embedded chart.
+    bool afterChartObj = false;
     while (true) {
         int32_t next = reader_.NextId();
+        const bool chartWithoutBof = afterChartObj && StartsChartWithoutBof(next);
+        afterChartObj = false;
         if (next == IdObj || next == IdTxo) {
             dispatcher_.AddDrawingRecord(LoadClientRecord());
+            TByteReader obj(reader_.Body());
+            afterChartObj = next == IdObj && HasBiff8ObjLayout(reader_.Body()) && obj.U16At(4) == ObjTypeChart;
+        } else if (chartWithoutBof) {
+            // The chart's BOF is lost: one stands in, and the substream
+            // reads from its first record.
+            ReportChartWithoutBof(reader_.NextOffset());
+            TMiscRecordList list;
+            list.Add(TBOFRecord::CreateSheetBof(1));
+            LoadSubstream(list, 1);
+            AddDrawingRecords(list);
         } else if (next == IdDrawing || next == IdContinue) {
             // After an embedded chart the drawing data goes on in CONTINUE
             // records of their own.
@@ -644,18 +698,23 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
         } else if (next == IdBof) {
             TMiscRecordList list;
             LoadSubstream(list, 0);
-            // Taken from the back, then handed on in file order: each take
-            // moves nothing.
-            std::vector<TRecordPtr<TBaseRecord>> records;
-            records.reserve(static_cast<size_t>(list.Count()));
-            while (list.Count() > 0)
-                records.push_back(list.Extract(list.Count() - 1));
-            for (auto record = records.rbegin(); record != records.rend(); ++record)
-                dispatcher_.AddDrawingRecord(std::move(*record));
+            AddDrawingRecords(list);
         } else {
             return;
         }
     }
+}
+
+void TXlsRecordLoader::AddDrawingRecords(TMiscRecordList& list)
+{
+    // Taken from the back, then handed on in file order: each take moves
+    // nothing.
+    std::vector<TRecordPtr<TBaseRecord>> records;
+    records.reserve(static_cast<size_t>(list.Count()));
+    while (list.Count() > 0)
+        records.push_back(list.Extract(list.Count() - 1));
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        dispatcher_.AddDrawingRecord(std::move(*record));
 }
 
 // A FORMAT whose string header does not fit its body (a count past the

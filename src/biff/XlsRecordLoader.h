@@ -90,7 +90,12 @@ private:
     void Dispatch(int32_t id, TRCX* rcx, bool isGlobals);
     void DispatchCell(int32_t id, TRCX& rcx);
     void LoadFilePass();
+    // A pivot table (SXVIEW) whose cache index names none of the globals'
+    // pivot caches is kept as read, reported.
+    void CheckPivotCacheIndex(TByteSpan body);
     void LoadDrawing(TRecordPtr<TxBaseRecord> first);
+    // The list's records join the drawing's, in their order.
+    void AddDrawingRecords(TMiscRecordList& list);
     // DXF records join the workbook's differential formats in file order.
     void AddDxf();
     void AddFormat(TByteSpan body);
@@ -99,6 +104,9 @@ private:
     void AddTableRecord(int32_t id, TSheet& sheet);
     // The sheet's tables join the workbook's table cache at its end.
     void RegisterSheetTables(TSheet& sheet);
+    // The BOF just read inside a section, or a chart BOF (reported) for one
+    // that does not read.
+    TRecordPtr<TBOFRecord> SubstreamBof() const;
     // Raw records until the substream's EOF; depth counts the BOFs already read.
     void LoadSubstream(TMiscRecordList& list, int32_t depth);
     void AddHeaderFooterPictures(TSheet& sheet);

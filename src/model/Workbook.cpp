@@ -106,6 +106,9 @@ bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset,
     if (offset < 0 || !loader.HasGlobalsSection() || !Loaded)
         return false;
     const TBoundSheetList& sheets = Globals->BoundSheets;
+    // A directory that names no sheet lost it: a workbook holds one.
+    if (sheets.Count() == 0)
+        return true;
     const int32_t next = Sheets->Count();
     // The sheet next in the directory must lie further on: with offsets
     // that name no BOF at all the sections are taken in order, as before.

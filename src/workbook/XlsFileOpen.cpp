@@ -2,18 +2,22 @@
 // workbook, Open XML package, encrypted package, Pocket Excel) and handed to
 // the loader the registry gives its format; a new file from the template.
 #include "workbook/XlsFile.h"
+
+#include <algorithm>
 #include "formulas/FormulaBook.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
 
 #include "drawingmodel/theme/ThemeRecord.h"
 
+#include "biff/RecordIds.h"
 #include "containers/Ole2File.h"
 #include "containers/PackageReader.h"
 #include "containers/XmlException.h"
 #include "core/DateSerial.h"
 #include "core/NumberConversions.h"
 #include "core/SheetLimits.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "core/ExcelMetrics.h"
@@ -72,6 +76,42 @@ public:
 private:
     TWorkbookGlobals& globals_;
 };
+
+// A pivot cache's records lie in a stream of the pivot-cache storage named
+// by its SXIDSTM number in four hex digits. A stream the file lacks leaves
+// the pivot tables that draw on it without their data: the load says so and
+// keeps their records as read.
+void ReportMissingPivotCacheStreams(TOle2File& ole2, const TWorkbookGlobals& globals, bool biff8,
+                                    std::u16string_view fileName)
+{
+    std::vector<uint16_t> numbers;
+    for (int32_t i = 0; i < globals.PivotCacheRecords.Count(); ++i) {
+        const auto* record = dynamic_cast<const TxBaseRecord*>(globals.PivotCacheRecords.GetItem(i));
+        if (record && record->GetId() == biff::IdSxIdStm && record->GetDataSize() >= 2)
+            numbers.push_back(record->GetWord(0));
+    }
+    if (numbers.empty())
+        return;
+    std::vector<TOle2StreamInfo> streams;
+    try {
+        streams = ole2.ListStreams();
+    } catch (const Exception&) {
+        return;  // the container's copy reports a directory that does not read
+    }
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    for (uint16_t number : numbers) {
+        std::u16string path = biff8 ? u"_SX_DB_CUR/" : u"_SX_DB/";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            path += Digits[(number >> shift) & 0xF];
+        const bool found = std::any_of(streams.begin(), streams.end(),
+                                       [&](const TOle2StreamInfo& s) { return TIgnoreCaseEqual()(s.Path, path); });
+        if (!found)
+            ReportInvalidValue(u"The pivot cache stream \"" + path +
+                                   u"\" that an SXIDSTM record names is missing; the pivot tables drawing on it are "
+                                   u"kept without their data.",
+                               std::u16string(fileName));
+    }
+}
 
 } // namespace
 
@@ -275,6 +315,7 @@ bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u
                                    u"): its other streams, the document properties among them, are not kept.",
                                std::u16string(fileName));
         }
+        ReportMissingPivotCacheStreams(*ole2, globals, format == TBinaryFormat::Biff8, fileName);
     }
     position.Commit();
     return true;

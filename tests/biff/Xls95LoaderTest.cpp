@@ -420,18 +420,19 @@ TEST(Xls95Loader, ChartSheetAndEmbeddedChartRecordsAreKeptInBiff8Form)
     }
 }
 
-TEST(Xls95Loader, AChartObjWithoutItsSubstreamIsAnInvalidFile)
+// The chart goes, reported; the record after its OBJ reads as it comes.
+TEST(Xls95Loader, AChartObjWithoutItsSubstreamCostsOnlyTheChart)
 {
     Stream cells;
     cells.rec(0x005D, Bytes().u32(1).u16(5).u16(3).u16(0x0014).u16(2).u16(0).u16(1).u16(0).u16(5).u16(0).u16(9).u16(0))
         .rec(0x0204, Label5(1, 0, 1, "after"));
-    const auto bytes = BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}});
-    try {
-        Load5(bytes);
-        ADD_FAILURE() << "the load went on";
-    } catch (const EZuraVezXlsAdapterException& e) {
-        EXPECT_EQ(e.ErrorCode(), XlsErr::InvalidFile);
-    }
+    TReportCollector reports;
+    auto book = Load5(BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}}));
+    EXPECT_EQ(At(*book, 0, 1, 0), "s after");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    const TSheet& sheet = *book->Sheets->GetSheet(0);
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        EXPECT_NE((*sheet.OtherRecords)[i]->GetId(), 0x005D);
 }
 
 TEST(Xls95Loader, NameIsRewrittenWithItsTextsAfterTheFormula)

@@ -3,6 +3,7 @@
 // that raises leaves the sheet as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -438,9 +439,11 @@ std::vector<uint8_t> WithoutLastTxoText(std::vector<uint8_t> s, const std::strin
 }
 
 // The workbook stream with the nth record of the id changed (drop: left
-// out), the sheets' offsets moved to match.
+// out; a BOF with its substream through its EOF when wholeSubstream), the
+// sheets' offsets moved to match.
 std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t id, bool drop,
-                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1)
+                                       const std::function<void(std::vector<uint8_t>&)>& change, int nth = 1,
+                                       bool wholeSubstream = false)
 {
     // Every record, those of id 0 too (BIFF2-4 DIMENSIONS in older sheets).
     std::vector<TStreamRecord> records;
@@ -458,11 +461,17 @@ std::vector<uint8_t> WithRecordChanged(const std::vector<uint8_t>& s, uint16_t i
     std::vector<size_t> sheetOffsets;
     bool done = false;
     int seen = 0;
+    int substream = 0;  // the depth of the substream being left out
     for (const TStreamRecord& r : records) {
         moved.emplace_back(r.Pos, out.size());
         std::vector<uint8_t> body(s.begin() + r.Pos + 4, s.begin() + r.Pos + 4 + r.Size);
+        if (substream > 0) {
+            substream += r.Id == 0x0809 ? 1 : r.Id == 0x000A ? -1 : 0;
+            continue;
+        }
         if (!done && r.Id == id && ++seen == nth) {
             done = true;
+            substream = wholeSubstream && id == 0x0809 ? 1 : 0;
             if (drop)
                 continue;
             change(body);
@@ -525,6 +534,12 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/xlrd__namesdemo.xls", 0x0017, "EXTERNSHEET cut to 19 bytes", false, cutTo(19)},
         {"biff8/xlrd__namesdemo.xls", 0x01AE, "SUPBOOK cut to 2 bytes", false, cutTo(2)},
         {"biff8/poi__15228.xls", 0x0023, "EXTERNNAME cut to 9 bytes", false, cutTo(9)},
+        // Settings of a fixed size read as 0 when cut: said.
+        {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
+        {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0026, "BIFF5 LEFTMARGIN cut to 4 bytes", false, cutTo(4)},
+        {"biff2-4/edr__as3xls_BIFF2.xls", 0x0027, "BIFF2 RIGHTMARGIN cut to 7 bytes", false, cutTo(7)},
+        {"biff2-4/poi__testEXCEL_3.xls", 0x0055, "BIFF3 DEFCOLWIDTH cut to 0 bytes", false, cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -580,7 +595,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
 // changed, in a compound file of its own.
 std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_t id, bool drop,
                                                        const std::function<void(std::vector<uint8_t>&)>& change,
-                                                       int nth = 1)
+                                                       int nth = 1, bool wholeSubstream = false)
 {
     TMemoryStream file(zvtest::ReadTestData(name));
     TOle2File ole(file);
@@ -589,7 +604,7 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
         EXPECT_TRUE(ole.SelectStream(u"Book", true));
     }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
-        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth)}}));
+        {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
 }
 
 // Every cell of the sheet equals the other workbook's; counts them.
@@ -619,6 +634,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         const char* Damage;
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
+        int Nth = 2;  // the sheet whose BOUNDSHEET is damaged
     };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const TCase cases[] = {
@@ -626,14 +642,16 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         {"biff8/sheetjs__comments_stress_test.xls", "cut to 5 bytes", false, cutTo(5)},
         {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
         {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
+        {"biff5/sheetjs__rich_text_stress.xls", "left out, the book's only one", true, {}, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.File) + ": the second BOUNDSHEET " + c.Damage);
+        SCOPED_TRACE(std::string(c.File) + ": BOUNDSHEET " + std::to_string(c.Nth) + " " + c.Damage);
         TMemoryStream source(zvtest::ReadTestData(c.File));
         TXlsFile original;
         original.OpenFromStream(source);
-        ASSERT_GE(original.GetSheetCount(), 3);
-        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, 2);
+        ASSERT_GE(original.GetSheetCount(), c.Nth);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, 0x0085, c.Drop, c.Change, c.Nth);
         test::TReportCollector reports;
         TXlsFile file;
         try {
@@ -647,7 +665,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
             SCOPED_TRACE(i);
-            if (i != 2) {
+            if (i != c.Nth) {
                 EXPECT_EQ(file.GetSheetName(i), original.GetSheetName(i));
             } else {
                 EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
@@ -759,6 +777,202 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         EXPECT_EQ(damaged, c.Reads ? 0 : 1);
         EXPECT_GE(reports.Count(ZuraVezError::RecoveryInvalidDrawing) + reports.Count(ZuraVezError::RecoveryInvalidValue),
                   1);
+    }
+}
+
+// A chart substream whose BOF is lost or does not read reads from its
+// first record; one missing after its OBJ costs that chart. Either way the
+// sheets load whole and the load says so.
+TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
+{
+    struct TCase {
+        const char* File;
+        int Nth;  // of the BOF records
+        const char* Damage;
+        std::function<void(std::vector<uint8_t>&)> Change;  // none: left out
+        bool WholeSubstream;
+        int ChartsLost;
+    };
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const chartSheets = "biff8/poi__34775.xls";
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const TCase cases[] = {
+        {biff5Charts, 4, "an embedded chart's BOF left out", {}, false, 0},
+        {biff5Charts, 4, "an embedded chart's substream left out", {}, true, 1},
+        {threeCharts, 4, "an embedded chart's BOF left out", {}, false, 0},
+        {threeCharts, 7, "the last embedded chart's BOF left out", {}, false, 0},
+        {threeCharts, 4, "an embedded chart's substream left out", {}, true, 1},
+        {threeCharts, 5, "an embedded chart's BOF cut to 0 bytes", cutTo(0), false, 0},
+        {threeCharts, 5, "an embedded chart's BOF of version 0xFFFF", [](std::vector<uint8_t>& b) { b[0] = b[1] = 0xFF; },
+         false, 0},
+        {chartSheets, 3, "an embedded chart's BOF left out", {}, false, 0},
+        {chartSheets, 5, "a chart sheet's BOF left out", {}, false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, 0x0809, !c.Change, c.Change, c.Nth, c.WholeSubstream);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        size_t charts = 0, originalCharts = 0;
+        for (int32_t sheet = 1; sheet <= original.GetSheetCount(); ++sheet) {
+            EXPECT_EQ(file.GetSheetName(sheet), original.GetSheetName(sheet));
+            ExpectSameCells(file, original, sheet, cells);
+            for (const TWorkbookChartPtr& chart : ListXlsCharts(file, sheet - 1))
+                charts += chart->Def ? 1 : 0;
+            for (const TWorkbookChartPtr& chart : ListXlsCharts(original, sheet - 1))
+                originalCharts += chart->Def ? 1 : 0;
+        }
+        EXPECT_GT(cells, 0);
+        EXPECT_EQ(charts + static_cast<size_t>(c.ChartsLost), originalCharts);
+        // A chart object without its chart is reported as the charts are listed.
+        EXPECT_GE(static_cast<int>(reports.Reports.size()), 1);
+    }
+}
+
+// A chart record shorter than what its class reads keeps its place (what
+// lies past the cut reads as 0) and the load names it; the chart still
+// reads. The older layout's shorter records are no cut.
+TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        int Nth;
+        const char* Damage;
+        std::function<void(std::vector<uint8_t>&)> Change;
+    };
+    const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const char* const threeCharts = "biff8/poi__WithThreeCharts.xls";
+    const char* const chartSheets = "biff8/poi__34775.xls";  // the nth records below lie in a chart sheet
+    const char* const biff5Charts = "biff5/sheetjs__pivot_table_test.xls";
+    const TCase cases[] = {
+        {threeCharts, 0x1003, 1, "SERIES cut to 11 bytes", cutTo(11)},
+        {threeCharts, 0x1006, 1, "DATAFORMAT cut to 4 bytes", cutTo(4)},
+        {threeCharts, 0x1007, 1, "LINEFORMAT cut to 9 bytes", cutTo(9)},
+        {threeCharts, 0x1009, 1, "MARKERFORMAT cut to 17 bytes", cutTo(17)},
+        {threeCharts, 0x100A, 1, "AREAFORMAT cut to 11 bytes", cutTo(11)},
+        {threeCharts, 0x100D, 1, "SERIESTEXT holding fewer characters than its count",
+         [](std::vector<uint8_t>& b) { b.resize(5); }},
+        {threeCharts, 0x1014, 1, "CHARTFORMAT cut to 17 bytes", cutTo(17)},
+        {threeCharts, 0x1015, 1, "LEGEND cut to 16 bytes", cutTo(16)},
+        {threeCharts, 0x101F, 1, "VALUERANGE cut to 41 bytes", cutTo(41)},
+        {threeCharts, 0x1041, 1, "AXISPARENT cut to 10 bytes", cutTo(10)},
+        {threeCharts, 0x104F, 1, "POS cut to 17 bytes", cutTo(17)},
+        {chartSheets, 0x1025, 9, "a chart sheet's TEXT cut to 30 bytes", cutTo(30)},
+        {chartSheets, 0x101E, 5, "a chart sheet's TICK cut to 29 bytes", cutTo(29)},
+        {chartSheets, 0x1060, 7, "a chart sheet's FBI cut to 9 bytes", cutTo(9)},
+        {biff5Charts, 0x1007, 1, "BIFF5 LINEFORMAT cut to 9 bytes", cutTo(9)},
+        {biff5Charts, 0x1025, 1, "BIFF5 TEXT cut to 25 bytes", cutTo(25)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        {
+            test::TReportCollector reports;
+            original.OpenFromStream(source);
+            EXPECT_FALSE(reports.Mentions(u"is cut short"));
+        }
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, false, c.Change, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        std::u16string hex = u"0x1000";
+        hex[4] = u"0123456789ABCDEF"[(c.Id >> 4) & 0xF];
+        hex[5] = u"0123456789ABCDEF"[c.Id & 0xF];
+        EXPECT_TRUE(reports.Mentions(u"The chart record " + hex + u" at offset ")) << Utf16ToUtf8(hex);
+        EXPECT_EQ(std::count_if(reports.Reports.begin(), reports.Reports.end(),
+                                [](const auto& r) { return r.second.find(u"is cut short") != std::u16string::npos; }),
+                  1);
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
+            const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
+            const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
+            ASSERT_EQ(after.size(), before.size()) << sheet;
+            for (size_t i = 0; i < before.size(); ++i) {
+                ASSERT_TRUE(after[i]->Def) << sheet << "/" << i << ": " << Utf16ToUtf8(after[i]->Error);
+                EXPECT_EQ(after[i]->Summary.Series.size(), before[i]->Summary.Series.size()) << sheet << "/" << i;
+            }
+        }
+    }
+}
+
+// A pivot cache whose stream is missing, or a pivot table naming a cache
+// the workbook lacks, costs only the pivot table's data: its records are
+// kept as read, the sheets load whole, and the load says so.
+TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        const char* Damage;
+        bool Drop;
+        std::function<void(std::vector<uint8_t>&)> Change;
+        const char16_t* Report;
+    };
+    const auto none = [](std::vector<uint8_t>&) {};
+    const auto word = [](size_t at, unsigned value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            b[at] = static_cast<uint8_t>(value);
+            b[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+    };
+    const char* const biff8Pivot = "biff8/sheetjs__formula_stress_test.xls";
+    // The damaged copies hold the workbook stream alone: the cache streams are missing.
+    const TCase cases[] = {
+        {biff8Pivot, 0x00D5, "the cache stream missing", false, none, u"\"_SX_DB_CUR/0001\" that an SXIDSTM"},
+        {biff8Pivot, 0x00D5, "SXIDSTM naming stream 0x00AB", false, word(0, 0xAB), u"\"_SX_DB_CUR/00AB\""},
+        {biff8Pivot, 0x00B0, "SXVIEW naming cache 5", false, word(14, 5), u"names pivot cache 5 of 1"},
+        {biff8Pivot, 0x00B0, "SXVIEW cut to 10 bytes", false, [](std::vector<uint8_t>& b) { b.resize(10); },
+         u"is cut before its cache index"},
+        {biff8Pivot, 0x00D5, "SXIDSTM left out", true, {}, u"names pivot cache 0 of 0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        TMemoryStream source(zvtest::ReadTestData(c.File));
+        TXlsFile original;
+        {
+            test::TReportCollector reports;
+            original.OpenFromStream(source);
+            EXPECT_FALSE(reports.Mentions(u"pivot"));
+        }
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, c.Drop, c.Change);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(c.Report)) << Utf16ToUtf8(c.Report);
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        int32_t cells = 0;
+        for (int32_t sheet = 1; sheet <= original.GetSheetCount(); ++sheet) {
+            ExpectSameCells(file, original, sheet, cells);
+            original.SetActiveSheetIndex(sheet);
+            file.SetActiveSheetIndex(sheet);
+            EXPECT_EQ(file.GetPivotTableCount(), original.GetPivotTableCount()) << sheet;
+        }
+        EXPECT_GT(cells, 0);
     }
 }
 

@@ -170,6 +170,53 @@ TChartRecord* TChartRecord::FindChild(int32_t id) const
     return nullptr;
 }
 
+size_t ChartRecordSizeNeeded(int32_t id, TByteSpan body, bool biff5)
+{
+    TByteReader r(body);
+    switch (id) {
+    case chartid::StartBlock: case chartid::EndBlock: return 6;
+    case chartid::DataLabExtContents: return 13;
+    case chartid::ShapePropsStream: return 24 + (body.size() >= 22 ? r.U16At(20) : 0);
+    case chartid::Series: return biff5 ? 8 : 12;
+    case chartid::DataFormat: return 6;
+    case chartid::LineFormat: return biff5 ? 10 : 12;
+    case chartid::MarkerFormat: return biff5 ? 12 : 18;
+    case chartid::AreaFormat: return 12;
+    case chartid::SeriesText: {
+        // An 8-bit count at 2, then the option byte (BIFF8) and the
+        // characters.
+        const size_t count = body.size() >= 3 ? body[2] : 0;
+        if (count == 0 || biff5)
+            return 3 + count;
+        return 4 + count * (body.size() >= 4 && (body[3] & 1) ? 2 : 1);
+    }
+    case chartid::ChartFormat: return 20;
+    case chartid::Legend: return 17;
+    case chartid::Bar: case chartid::Scatter: return 6;
+    case chartid::Pie: return biff5 ? 4 : 6;
+    case chartid::BopPop: return 1;
+    case chartid::Line: case chartid::Area: case chartid::ChartLine: case chartid::Axis: return 2;
+    case chartid::Tick: return biff5 ? 26 : 30;
+    case chartid::ValueRange: return 42;
+    case chartid::CatSerRange: return 8;
+    case chartid::AxisLineFormat: case chartid::DefaultText: case chartid::FontX: return 2;
+    case chartid::Text: return biff5 ? 26 : 31;
+    case chartid::ObjectLink: return 6;
+    case chartid::Frame: return 4;
+    case chartid::Chart3D: return 10;
+    case chartid::DropBar: return 2;
+    case chartid::AxisParent: case chartid::AxcExt: case chartid::Pos: return 18;
+    case chartid::LegendException: return 4;
+    case chartid::ShtProps: return 3;
+    case chartid::SerParent: case chartid::IFmt: case chartid::SerFmt: case chartid::PieFormat: return 2;
+    case chartid::ALRuns: return 2 + 4 * size_t{body.size() >= 2 ? r.U16At(0) : 0u};
+    case chartid::SerAuxErrBar: return 12;
+    case chartid::FBI: return 10;
+    case chartid::PlotGrowth: return 8;
+    default: return 0;
+    }
+}
+
 TChartRecordPtr CreateChartRecord(int32_t id, TBytes data, const TChartReadContext& context)
 {
     if (id == chartid::AI)

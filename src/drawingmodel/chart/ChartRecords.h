@@ -139,6 +139,13 @@ struct TChartReadContext {
 // not fit), and LINEFORMAT and CHARTFORMAT adjust their bytes.
 TChartRecordPtr CreateChartRecord(int32_t id, TBytes data, const TChartReadContext& context);
 
+// The bytes a record of the id needs for what its class reads: its fields
+// at fixed offsets (in the BIFF5 layout when biff5: SERIES, LINEFORMAT,
+// MARKERFORMAT, PIE, TICK and TEXT are shorter there), and the runs,
+// characters or text its counts give. 0 for the ids whose class reads no
+// field of its own.
+size_t ChartRecordSizeNeeded(int32_t id, TByteSpan body, bool biff5);
+
 // BEGIN and END of a block.
 class TBeginRecord final : public TChartRecord { using TChartRecord::TChartRecord; };
 class TEndRecord final : public TChartRecord { using TChartRecord::TChartRecord; };
