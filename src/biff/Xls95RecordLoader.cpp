@@ -85,7 +85,7 @@ using namespace biff;
 // listed here.
 // OBJ kinds that bring more than the OBJ: a picture's IMDATA, a chart's
 // substream.
-constexpr uint16_t ObjTypeChart = 5;
+constexpr uint16_t Biff5ObjTypeChart = 5;
 constexpr uint16_t ObjTypePicture = 8;
 constexpr int32_t IdChartSeriesText = 0x100D;
 constexpr int32_t IdChartAI = 0x1051;
@@ -669,7 +669,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         // Only a picture's OBJ is kept, and only with its IMDATA.
         if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == ObjTypePicture)
             pendingPictureObj_.assign(body.begin(), body.end());
-        else if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == ObjTypeChart)
+        else if (inSheet && body.size() >= TBiff5Picture::ObjCommonSize && r.U16At(4) == Biff5ObjTypeChart)
             pendingChartObj_.assign(body.begin(), body.end());
         else if (inSheet)
             pendingOtherObj_.assign(body.begin(), body.end());

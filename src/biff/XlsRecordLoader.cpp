@@ -599,9 +599,9 @@ void TXlsRecordLoader::CheckPivotCacheIndex(TByteSpan body)
 {
     // The cache index, 16 bits at 14, counts the globals' SXIDSTM records.
     constexpr size_t CacheAt = 14;
-    int32_t caches = 0;
-    for (int32_t i = 0; i < globals_.PivotCacheRecords.Count(); ++i)
-        caches += globals_.PivotCacheRecords.GetItem(i)->GetId() == IdSxIdStm ? 1 : 0;
+    for (; pivotRecordsCounted_ < globals_.PivotCacheRecords.Count(); ++pivotRecordsCounted_)
+        pivotCaches_ += globals_.PivotCacheRecords.GetItem(pivotRecordsCounted_)->GetId() == IdSxIdStm ? 1 : 0;
+    const int32_t caches = pivotCaches_;
     const std::u16string at = u"The pivot table at offset " + IntToStr(reader_.Offset());
     if (body.size() < CacheAt + 2) {
         ReportInvalidValue(at + u" is cut before its cache index; it is kept without its cache.",

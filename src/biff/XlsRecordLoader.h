@@ -120,6 +120,10 @@ private:
     // that has pictures.
     std::unique_ptr<TDrawingGroup> headerFooterGroup_;
     bool opened_ = false;
+    // SXIDSTM records among the globals' pivot-cache records, counted as far as
+    // pivotRecordsCounted_: each pivot table counts only the records added since.
+    int32_t pivotCaches_ = 0;
+    int32_t pivotRecordsCounted_ = 0;
 };
 
 } // namespace zv
