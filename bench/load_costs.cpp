@@ -602,6 +602,18 @@ std::function<void()> RemoveScriptFonts(int64_t n)
     };
 }
 
+// --- Sections no BOUNDSHEET names ------------------------------------------------
+
+// One named sheet, then n worksheet sections the directory lacks: each is
+// recovered under a free default name.
+TBiff8Book UnnamedSections(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Named"});
+    for (int64_t i = 0; i < n; ++i)
+        book.Sheets.push_back({Bof(0x10), Eof()});
+    return book;
+}
+
 struct TCase {
     const char* Name;
     const char* Unit;
@@ -636,6 +648,7 @@ const std::vector<TCase>& Cases()
         {"xlsxbackground", "kept + pictures", 5000,
          [](int64_t n) { return OpenBytes(BackgroundPicturesAfterKeptElements(n)); }},
         {"drawingsubstream", "records", 10000, [](int64_t n) { return OpenBiff8(SubstreamAfterDrawing(n)); }},
+        {"unnamed", "sheet sections", 1000, [](int64_t n) { return OpenBiff8(UnnamedSections(n)); }},
     };
     return cases;
 }
