@@ -982,6 +982,42 @@ double DeleteNamesBesideFormulas(int32_t n)
     return Since(start);
 }
 
+// n rules of their own, one per row, cleared one by one.
+double ClearValidationsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->ClearDataValidationRange(TXlsCellRange::Create(r, 1, r, 1));
+    return Since(start);
+}
+
+// n names, each given a new formula by its own call.
+double ModifyNames(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i - 1);
+        name.Formula = u"Sheet1!$B$2";
+        file->ModifyNamedRange(i, name);
+    }
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1052,6 +1088,8 @@ int main()
         {"remove n cell XFs one by one", 20000, RemoveXFsOneByOne},
         {"AddDataValidation after each row inserted on another sheet", 250, AddValidationsBetweenEditsOfAnotherSheet},
         {"DeleteNamedRange n times beside n cell formulas", 250, DeleteNamesBesideFormulas},
+        {"ClearDataValidationRange of n rules one by one", 1000, ClearValidationsOneByOne},
+        {"ModifyNamedRange of each of n names", 1000, ModifyNames},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
