@@ -353,8 +353,9 @@ TEST(DataValidationList, CellQueriesAnswerAsAWalkDoes)
             TXlsCellRange found = TXlsCellRange::CreateNull(), walked = TXlsCellRange::CreateNull();
             const int32_t expected = walk(list, r, c, walked);
             ASSERT_EQ(list.FindAt(r, c, &found), expected) << "step " << step << " cell " << r << "," << c;
-            if (expected >= 0)
+            if (expected >= 0) {
                 ASSERT_EQ(found, walked) << "step " << step;
+            }
         }
     }
     EXPECT_GT(list.Count(), 16);
