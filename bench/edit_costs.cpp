@@ -912,6 +912,112 @@ double SetRangeBordersOverRows(int32_t n)
     return total;
 }
 
+
+// n rules of their own, one per row; the rule of each cell read back.
+double ReadValidationOfEachCell(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    const auto start = TClock::now();
+    TXlsCellRange range;
+    for (int32_t r = 1; r <= n; ++r)
+        for (int32_t c = 1; c <= 2; ++c)
+            file->GetDataValidation(r, c, range);
+    return Since(start);
+}
+
+// n cell XFs of their own, found once, then removed one by one from the back.
+double RemoveXFsOneByOne(int32_t n)
+{
+    TTables tables;
+    for (int32_t i = 0; i < n; ++i)
+        tables.CellXFs.Add(TXFRecord::CreateFromValues(false, 0, i, 0, 0, 0));
+    int32_t found = -1;
+    tables.CellXFs.FindXF(*tables.CellXFs.GetXF(0), found);
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        tables.CellXFs.Delete(i);
+    return Since(start);
+}
+
+// A rule of its own added on the second sheet after each row inserted at
+// the top of the first: the edit reads the second sheet's rules.
+double AddValidationsBetweenEditsOfAnotherSheet(int32_t n)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    const TDataValidationInfo rule = WholeNumberRule();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        file.SetActiveSheetIndex(1);
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file.SetActiveSheetIndex(2);
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file.AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    return Since(start);
+}
+
+// n names and n formulas of cells using none of them; the names deleted
+// one by one.
+double DeleteNamesBesideFormulas(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file->AddNamedRange(name);
+        file->SetCellFormula(i + 1, 2, u"=A1+1", -1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        file->DeleteNamedRange(i);
+    return Since(start);
+}
+
+// n rules of their own, one per row, cleared one by one.
+double ClearValidationsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->ClearDataValidationRange(TXlsCellRange::Create(r, 1, r, 1));
+    return Since(start);
+}
+
+// n names, each given a new formula by its own call.
+double ModifyNames(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i - 1);
+        name.Formula = u"Sheet1!$B$2";
+        file->ModifyNamedRange(i, name);
+    }
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -978,6 +1084,12 @@ int main()
         {"SetRangeFormat with borders over n rows", 5000, SetRangeBordersOverRows},
         {"DeleteObjectByPath by name n times", 250, DeleteObjectsByName},
         {"SetObjectName n times", 250, NameObjects},
+        {"GetDataValidation of each cell beside n rules of their own", 1000, ReadValidationOfEachCell},
+        {"remove n cell XFs one by one", 20000, RemoveXFsOneByOne},
+        {"AddDataValidation after each row inserted on another sheet", 250, AddValidationsBetweenEditsOfAnotherSheet},
+        {"DeleteNamedRange n times beside n cell formulas", 250, DeleteNamesBesideFormulas},
+        {"ClearDataValidationRange of n rules one by one", 1000, ClearValidationsOneByOne},
+        {"ModifyNamedRange of each of n names", 1000, ModifyNames},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

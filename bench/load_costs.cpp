@@ -602,6 +602,31 @@ std::function<void()> RemoveScriptFonts(int64_t n)
     };
 }
 
+// --- Open XML validations ------------------------------------------------------
+
+// n dataValidations elements of one rule each, on rows of their own.
+std::vector<uint8_t> ValidationElements(int64_t n)
+{
+    std::string elements;
+    for (int64_t i = 0; i < n; ++i)
+        elements += "<dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"A" + std::to_string(i + 1) +
+                    "\"><formula1>1</formula1><formula2>" + std::to_string(i + 2) + "</formula2></dataValidation>"
+                    "</dataValidations>";
+    return DrawingWorkbook("", elements);
+}
+
+// --- Sections no BOUNDSHEET names ------------------------------------------------
+
+// One named sheet, then n worksheet sections the directory lacks: each is
+// recovered under a free default name.
+TBiff8Book UnnamedSections(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Named"});
+    for (int64_t i = 0; i < n; ++i)
+        book.Sheets.push_back({Bof(0x10), Eof()});
+    return book;
+}
+
 struct TCase {
     const char* Name;
     const char* Unit;
@@ -636,6 +661,8 @@ const std::vector<TCase>& Cases()
         {"xlsxbackground", "kept + pictures", 5000,
          [](int64_t n) { return OpenBytes(BackgroundPicturesAfterKeptElements(n)); }},
         {"drawingsubstream", "records", 10000, [](int64_t n) { return OpenBiff8(SubstreamAfterDrawing(n)); }},
+        {"unnamed", "sheet sections", 1000, [](int64_t n) { return OpenBiff8(UnnamedSections(n)); }},
+        {"dvelements", "validation elements", 1000, [](int64_t n) { return OpenBytes(ValidationElements(n)); }},
     };
     return cases;
 }

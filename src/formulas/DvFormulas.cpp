@@ -1,5 +1,7 @@
 #include "formulas/DvFormulas.h"
 
+#include <utility>
+
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "formulas/Biff8FormulaReader.h"
@@ -182,11 +184,13 @@ void ForEachDvFormula(TDataValidationList& list,
                       const std::function<std::shared_ptr<const TDvTokenFormula>(const TDvTokenFormula&)>& change)
 {
     for (int32_t i = 0; i < list.Count(); ++i) {
-        TDataValidation& entry = list.GetItem(i);
-        for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2})
-            if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get()))
+        const TDataValidation& entry = std::as_const(list).GetItem(i);
+        std::shared_ptr<const TDvFormula> formulas[] = {entry.Formula1, entry.Formula2};
+        for (std::shared_ptr<const TDvFormula>& formula : formulas)
+            if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get()))
                 if (auto changed = change(*tokens))
-                    *formula = std::move(changed);
+                    formula = std::move(changed);
+        list.SetFormulas(i, std::move(formulas[0]), std::move(formulas[1]));
     }
 }
 
@@ -216,6 +220,14 @@ bool TDvTokenFormula::UsesOtherSheets() const
         if (base == ptg::Ref3d || base == ptg::Area3d)
             return true;
     }
+    return false;
+}
+
+bool TDvTokenFormula::NamesExternSheets() const
+{
+    for (int32_t i = 0; i < tokens_->Count(); ++i)
+        if (tokens_->GetToken(i)->GetExternSheet() >= 0)
+            return true;
     return false;
 }
 

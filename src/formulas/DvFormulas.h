@@ -28,6 +28,7 @@ public:
                     std::vector<uint8_t> bytes, std::shared_ptr<TFormulaBook> book = nullptr);
     bool SameFormula(const TDvFormula& other) const override;
     bool UsesOtherSheets() const override;
+    bool NamesExternSheets() const override;
     TByteSpan Biff8Bytes() const override { return bytes_; }
     // Same tokens come in the same number.
     size_t SameFormulaHash() const override;

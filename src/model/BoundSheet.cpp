@@ -100,11 +100,10 @@ int32_t TSheetNameList::GetSheetIndex(std::u16string_view name) const
 
 void TSheetNameList::Remove(std::u16string_view name) { map_.erase(std::u16string(name)); }
 
-void TSheetNameList::ShiftFrom(int32_t first, int32_t delta)
+void TSheetNameList::SetIndex(std::u16string_view name, int32_t index)
 {
-    for (auto& entry : map_)
-        if (entry.second >= first)
-            entry.second += delta;
+    if (auto it = map_.find(std::u16string(name)); it != map_.end())
+        it->second = index;
 }
 
 std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
@@ -156,7 +155,10 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
     CheckRoom();
     if (names_.IndexOf(record->GetSheetName()) >= 0)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
-    names_.ShiftFrom(position, 1);
+    // Only the names after the position move: a walk over every name would
+    // make a sheet appended cost the whole list.
+    for (int32_t i = Count() - 1; i >= position; --i)
+        names_.SetIndex(GetSheetName(i), i + 1);
     names_.Add(record->GetSheetName(), position);
     // The generic list appends: the records after the position come off
     // from the last (no record moves up) and go back behind the new one.
@@ -189,7 +191,8 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     for (auto it = after.rbegin(); it != after.rend(); ++it)
         records_.Add(std::move(*it));
     freeFrom_ = 1;
-    names_.ShiftFrom(index + n, -n);
+    for (int32_t i = index; i < Count(); ++i)
+        names_.SetIndex(GetSheetName(i), i);
 }
 
 std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)

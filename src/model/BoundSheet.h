@@ -66,8 +66,8 @@ public:
     // Position of the name; absent: ZvErr 9 "Sheet does not exist".
     int32_t GetSheetIndex(std::u16string_view name) const;
     void Remove(std::u16string_view name);
-    // Moves every position at or after first by delta.
-    void ShiftFrom(int32_t first, int32_t delta);
+    // The new position of a name listed.
+    void SetIndex(std::u16string_view name, int32_t index);
     void Clear() { map_.clear(); }
     int32_t Count() const { return static_cast<int32_t>(map_.size()); }
 

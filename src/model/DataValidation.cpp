@@ -204,10 +204,47 @@ TDataValidation& TDataValidationList::GetItem(int32_t index)
     byRuleValid_ = false;
     maybeEmpty_ = true;
     byPlace_.reset();
+    namesSheets_ = -1;
     return *items_[static_cast<size_t>(index)];
 }
 
-std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area)
+void TDataValidationList::SetFormulas(int32_t index, std::shared_ptr<const TDvFormula> first,
+                                      std::shared_ptr<const TDvFormula> second)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    TDataValidation& entry = *items_[static_cast<size_t>(index)];
+    if (entry.Formula1 == first && entry.Formula2 == second)
+        return;
+    // The rule's key changes with its formulas; its places do not.
+    byRuleValid_ = false;
+    entry.Formula1 = std::move(first);
+    entry.Formula2 = std::move(second);
+    NoteFormulas(entry);
+}
+
+void TDataValidationList::NoteFormulas(const TDataValidation& entry)
+{
+    if (namesSheets_ != 0)
+        return;
+    for (const auto* formula : {entry.Formula1.get(), entry.Formula2.get()})
+        if (formula && formula->NamesExternSheets())
+            namesSheets_ = 1;
+}
+
+bool TDataValidationList::MayNameExternSheets() const
+{
+    if (namesSheets_ < 0) {
+        namesSheets_ = 0;
+        for (const auto& item : items_)
+            for (const auto* formula : {item->Formula1.get(), item->Formula2.get()})
+                if (formula && formula->NamesExternSheets())
+                    namesSheets_ = 1;
+    }
+    return namesSheets_ != 0;
+}
+
+std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area) const
 {
     std::vector<int32_t> near;
     if (items_.size() < PlaceIndexFrom || area.IsEmpty()) {
@@ -274,6 +311,7 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
     byRuleValid_ = false;
     byPlace_.reset();
     maybeEmpty_ = maybeEmpty_ || entry->Ranges.IsEmpty();
+    NoteFormulas(*entry);
     items_.push_back(std::move(entry));
     return Count() - 1;
 }
@@ -296,6 +334,7 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
     built->Ranges.Clear();
     built->Ranges.AddMerged(range);
     byRule_[built->RuleHash()].push_back(Count());
+    NoteFormulas(*built);
     items_.push_back(std::move(built));
     FilePlace(Count() - 1);
 }
@@ -320,6 +359,7 @@ void TDataValidationList::Clear()
     byPlace_.reset();
     dval_.reset();
     byRuleValid_ = false;
+    namesSheets_ = -1;
 }
 
 void TDataValidationList::RemoveEmpty()
@@ -334,7 +374,8 @@ void TDataValidationList::RemoveEmpty()
 
 int32_t TDataValidationList::FindAt(int32_t row, int32_t col, TXlsCellRange* range) const
 {
-    for (int32_t i = 0; i < Count(); ++i) {
+    // Only entries whose bounds hold the cell are asked, lowest first.
+    for (const int32_t i : EntriesNear(TExcelRange(row, row, col, col))) {
         const TXlsCellRange found = items_[static_cast<size_t>(i)]->ContainsCell(row, col);
         if (!found.IsNull()) {
             if (range)
@@ -411,6 +452,7 @@ void TDataValidationList::CopyFrom(const TDataValidationList& other)
     byRuleValid_ = false;
     byPlace_.reset();
     maybeEmpty_ = true;
+    namesSheets_ = -1;
     for (const auto& item : other.items_)
         items_.push_back(item->Clone());
 }

@@ -28,6 +28,9 @@ public:
     virtual bool SameFormula(const TDvFormula& other) const = 0;
     // A 3-D reference or area: the formula reads another sheet.
     virtual bool UsesOtherSheets() const = 0;
+    // A token that names a sheet through the extern-sheet list, of any kind:
+    // an edit of another sheet may reach the formula.
+    virtual bool NamesExternSheets() const { return UsesOtherSheets(); }
     // The BIFF8 form (tokens, then their extra data); empty when the formula
     // came from text and has none.
     virtual TByteSpan Biff8Bytes() const = 0;
@@ -125,7 +128,15 @@ public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
     const TDataValidation& GetItem(int32_t index) const;
+    // For changes of the entry's rule or ranges: the list's indexes are
+    // built again on their next use. Formulas alone change through
+    // SetFormulas, which keeps them.
     TDataValidation& GetItem(int32_t index);
+    // The entry's formulas replaced (ranges and the rest stay).
+    void SetFormulas(int32_t index, std::shared_ptr<const TDvFormula> first, std::shared_ptr<const TDvFormula> second);
+    // False when no entry's formula names a sheet through the extern-sheet
+    // list: an edit of another sheet leaves every formula as it is.
+    bool MayNameExternSheets() const;
 
     // The first 14 bytes of a DVAL body (a shorter body: XlsErr 14).
     void LoadDval(TByteSpan body);
@@ -169,7 +180,7 @@ private:
     // The entry of the same rule, or -1.
     int32_t FindSameRule(const TDataValidation& built);
     // Entries (ascending) that may have a range meeting the area.
-    std::vector<int32_t> EntriesNear(const TExcelRange& area);
+    std::vector<int32_t> EntriesNear(const TExcelRange& area) const;
     void FilePlace(int32_t entry);
 
     std::vector<std::unique_ptr<TDataValidation>> items_;
@@ -180,10 +191,14 @@ private:
     bool byRuleValid_ = false;
     // Entries by the bounds of their ranges; an entry whose ranges grow is
     // filed again, so the bounds on file hold the entry's ranges.
-    std::unique_ptr<TMergedCellIndex> byPlace_;
-    size_t placeEntries_ = 0;
+    mutable std::unique_ptr<TMergedCellIndex> byPlace_;
+    mutable size_t placeEntries_ = 0;
     // An entry may have no range left (loaded so, or reached through GetItem).
     bool maybeEmpty_ = false;
+    // Whether a formula names extern sheets: -1 not known, else 0 or 1 (1
+    // may stay after such formulas went).
+    mutable int8_t namesSheets_ = -1;
+    void NoteFormulas(const TDataValidation& entry);
 };
 
 } // namespace zv

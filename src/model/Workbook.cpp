@@ -1,6 +1,7 @@
 #include "model/Workbook.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -101,7 +102,34 @@ int32_t SheetTypeOfSection(int32_t bofType)
 
 } // namespace
 
-bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const
+// The directory's sheet offsets for one load, kept in step as sheets no
+// BOUNDSHEET names join it: a file of many such sections would otherwise
+// walk the whole directory for each.
+struct TWorkbook::TDirectoryOffsets {
+    std::set<int64_t> At;
+    // Every offset lies inside the stream, rising in directory order.
+    bool Rising = true;
+    // The directory's size when taken: at another size they are taken again.
+    int32_t Of = -1;
+
+    void Take(const TBoundSheetList& sheets, int64_t size)
+    {
+        At.clear();
+        Rising = true;
+        int64_t last = -1;
+        for (int32_t i = 0; i < sheets.Count(); ++i) {
+            const int64_t at = sheets.GetItem(i)->GetStreamPosition();
+            At.insert(at);
+            if (at <= last || (size >= 0 && at >= size))
+                Rising = false;
+            last = at;
+        }
+        Of = sheets.Count();
+    }
+};
+
+bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched,
+                                 TDirectoryOffsets& directory) const
 {
     if (offset < 0 || !loader.HasGlobalsSection() || !Loaded)
         return false;
@@ -114,9 +142,10 @@ bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset,
     // that name no BOF at all the sections are taken in order, as before.
     if (next < sheets.Count() && sheets.GetItem(next)->GetStreamPosition() <= offset)
         return false;
-    for (int32_t i = 0; i < sheets.Count(); ++i)
-        if (sheets.GetItem(i)->GetStreamPosition() == offset)
-            return false;
+    if (directory.Of != sheets.Count())
+        directory.Take(sheets, loader.StreamSize());
+    if (directory.At.contains(offset))
+        return false;
     if (loader.LostSheetRecords > 0)
         return true;
     // Else the directory must be sound to lack a sheet: every sheet so far
@@ -124,25 +153,30 @@ bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset,
     // offset breaks that and is passed over, as before.
     if (!offsetsMatched || next == 0)
         return false;
-    const int64_t size = loader.StreamSize();
-    int64_t last = -1;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
-        const int64_t at = sheets.GetItem(i)->GetStreamPosition();
-        if (at <= last || (size >= 0 && at >= size))
-            return false;
-        last = at;
-    }
-    return true;
+    return directory.Rising;
 }
 
-void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType)
+void TWorkbook::NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType,
+                                   TDirectoryOffsets& directory)
 {
     const int32_t index = Sheets->Count();
     std::u16string name = Globals->BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
     // The directory's positions are those the file's references count
     // with: the sheet takes back the place it had.
-    Globals->BoundSheets.Insert(
-        index, TBoundSheetRecord::CreateFromName(sheetType << 8, name, static_cast<uint32_t>(offset)));
+    TBoundSheetList& sheets = Globals->BoundSheets;
+    const bool taken = directory.Of == sheets.Count();
+    sheets.Insert(index, TBoundSheetRecord::CreateFromName(sheetType << 8, name, static_cast<uint32_t>(offset)));
+    if (taken) {
+        // The new offset must lie between its neighbours for the offsets to
+        // keep rising.
+        const int64_t size = loader.StreamSize();
+        const bool between = (index == 0 || sheets.GetItem(index - 1)->GetStreamPosition() < offset) &&
+                             (index + 1 >= sheets.Count() || offset < sheets.GetItem(index + 1)->GetStreamPosition()) &&
+                             (size < 0 || offset < size);
+        directory.At.insert(offset);
+        directory.Rising = directory.Rising && between;
+        directory.Of = sheets.Count();
+    }
     if (loader.LostSheetRecords > 0)
         --loader.LostSheetRecords;
     ReportInvalidValue(u"The sheet whose BOF stands at offset " + IntToStr(offset) +
@@ -184,6 +218,7 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
     bool afterGlobals = false;
     // Every sheet so far stood at the offset its BOUNDSHEET gives.
     bool offsetsMatched = true;
+    TDirectoryOffsets directory;
     while (!loader.Eof() && loader.GetRecordId() != 0) {
         int32_t id = loader.GetRecordId();
         const int64_t offset = loader.RecordOffset();
@@ -208,7 +243,7 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             }
         }
         int32_t unnamedType = bof && bof->BofType() != TBOFRecord::TypeGlobals ? SheetTypeOfSection(bof->BofType()) : -1;
-        if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched))
+        if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched, directory))
             unnamedType = -1;
         if (pastDirectory && unnamedType < 0)
             break;
@@ -246,7 +281,7 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                 }
             } else {
                 if (unnamedType >= 0)
-                    NameUnnamedSection(loader, offset, unnamedType);
+                    NameUnnamedSection(loader, offset, unnamedType, directory);
                 else if (Loaded && Sheets->Count() < Globals->SheetCount() &&
                          Globals->BoundSheets.GetItem(Sheets->Count())->GetStreamPosition() != offset)
                     offsetsMatched = false;

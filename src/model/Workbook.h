@@ -124,10 +124,12 @@ private:
     void LoadSections(TBinRecordLoader& loader);
     // The BOF at the offset starts a sheet no BOUNDSHEET names, while the
     // directory lost one or its offsets held so far.
-    bool IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched) const;
+    struct TDirectoryOffsets;
+    bool IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset, bool offsetsMatched,
+                          TDirectoryOffsets& directory) const;
     // Adds the sheet at the offset to the directory, at the place of the
     // next sheet, with a new name; reported.
-    void NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType);
+    void NameUnnamedSection(TBinRecordLoader& loader, int64_t offset, int32_t sheetType, TDirectoryOffsets& directory);
     // The sheet next in the directory when its BOUNDSHEET names the offset;
     // -1 otherwise.
     int32_t SheetNamingOffset(const TBinRecordLoader& loader, int64_t offset) const;

@@ -567,6 +567,9 @@ void TXFRecordList::Added(TXFRecord* record, int32_t index)
 void TXFRecordList::Removed(TXFRecord*, int32_t)
 {
     // Later positions may move; the lookup is rebuilt on the next search.
+    // Clearing walks every bucket, so a dropped lookup is not cleared again.
+    if (!cacheValid_)
+        return;
     cache_.clear();
     cacheValid_ = false;
 }

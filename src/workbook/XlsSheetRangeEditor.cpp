@@ -121,25 +121,32 @@ bool KeptCell(const TDataValidation& entry, const TRangeEdit& edit, int32_t& row
 // their 3D references to it move.
 void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit, const TArrangeScope& scope)
 {
+    // On another sheet only references through the extern-sheet list move.
+    if (!scope.OnEditedSheet && !list.MayNameExternSheets())
+        return;
     for (int32_t i = 0; i < list.Count(); ++i) {
-        TDataValidation& entry = list.GetItem(i);
+        // Read as it stands: only changed formulas go back, and the list
+        // keeps its indexes of places.
+        const TDataValidation& entry = std::as_const(list).GetItem(i);
         int32_t baseRow = 0, baseCol = 0;
         entry.Ranges.GetTopLeft(baseRow, baseCol);
         int32_t row = baseRow, col = baseCol;
         TExcelRange moved(baseRow, baseRow, baseCol, baseCol);
         if (scope.OnEditedSheet && !KeptCell(entry, edit, row, col, moved))
             continue;
-        for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2}) {
-            const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get());
+        std::shared_ptr<const TDvFormula> formulas[] = {entry.Formula1, entry.Formula2};
+        for (std::shared_ptr<const TDvFormula>& formula : formulas) {
+            const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get());
             if (!tokens)
                 continue;
             try {
                 if (auto arranged = tokens->Arranged(baseRow, baseCol, row, col, moved.FirstRow, moved.FirstCol, &edit, scope))
-                    *formula = std::move(arranged);
+                    formula = std::move(arranged);
             } catch (const ETokenException&) {
                 // A rule whose references this system cannot read stays as it is.
             }
         }
+        list.SetFormulas(i, std::move(formulas[0]), std::move(formulas[1]));
     }
 }
 

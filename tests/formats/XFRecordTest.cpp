@@ -371,6 +371,59 @@ TEST(XFRecordList, FindXFFindsTheLastAddedOfEqualXFs)
     EXPECT_FALSE(list.FindXF(c, index));
 }
 
+// Removals of every kind, each after a search, and searches after each:
+// every value present is found at a position holding it, the last of equal
+// ones while nothing was replaced in place, and a value gone is not found.
+TEST(XFRecordList, LookupFollowsEveryKindOfRemoval)
+{
+    const auto values = [](int32_t format) {
+        TXFValues v;
+        v.FormatIndex = format;
+        return v;
+    };
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    TXFRecordList list;
+    std::vector<int32_t> model;  // the format of each XF, -1 for a nil entry
+    for (int32_t step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t format = static_cast<int32_t>(next(6));
+        const uint32_t op = model.empty() ? 0 : next(8);
+        const int32_t at = model.empty() ? 0 : static_cast<int32_t>(next(static_cast<uint32_t>(model.size())));
+        if (op <= 2) {
+            list.Add(TXFRecord::CreateFromValues(values(format)));
+            model.push_back(format);
+        } else if (op == 3) {
+            list.Delete(at);
+            model.erase(model.begin() + at);
+        } else if (op == 4) {
+            list.Extract(at);
+            model.erase(model.begin() + at);
+        } else if (op == 5) {
+            list.SetXF(at, TXFRecord::CreateFromValues(values(format)));
+            model[static_cast<size_t>(at)] = format;
+        } else if (op == 6) {
+            list.SetXF(at, nullptr);
+            model[static_cast<size_t>(at)] = -1;
+        } else if (next(20) == 0) {
+            list.Clear();
+            model.clear();
+        }
+        for (int32_t f = 0; f < 6; ++f) {
+            int32_t expected = -1;
+            for (size_t i = 0; i < model.size(); ++i)
+                if (model[i] == f)
+                    expected = static_cast<int32_t>(i);
+            int32_t index = 0;
+            ASSERT_EQ(list.FindXF(values(f), index), expected >= 0) << "format " << f;
+            ASSERT_EQ(index, expected) << "format " << f;
+        }
+    }
+}
+
 TEST(XFRecordList, EqualityCoversLinksAndParentButNotColourCaches)
 {
     TXFValues v;

@@ -302,6 +302,65 @@ TEST(DataValidationList, RulesChangedOrEmptiedOutsideTheListAreSeen)
     EXPECT_EQ(list.GetItem(2).ErrorTitle, u"b");
 }
 
+// Cell queries of a long list answer as a walk over the entries does: the
+// first entry holding the cell and its range, across loaded entries that
+// overlap, edits that join, cut and add entries, and ranges changed
+// through the list's mutable access.
+TEST(DataValidationList, CellQueriesAnswerAsAWalkDoes)
+{
+    uint32_t seed = 11;
+    const auto pick = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    const auto walk = [](const TDataValidationList& list, int32_t row, int32_t col, TXlsCellRange& range) {
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (const TXlsCellRange r = list.GetItem(i).ContainsCell(row, col); !r.IsNull()) {
+                range = r;
+                return i;
+            }
+        return -1;
+    };
+    TDataValidationList list;
+    for (int32_t step = 0; step < 1500; ++step) {
+        const int32_t row = pick(60), col = pick(12);
+        const TExcelRange area(row, row + pick(4), col, col + pick(3));
+        switch (pick(6)) {
+        case 0: {
+            // Loaded entries may overlap others.
+            auto loaded = Rule(pick(3), u"loaded");
+            loaded->Ranges.Add(area);
+            list.Add(std::move(loaded));
+            break;
+        }
+        case 1:
+        case 2:
+            list.AddValidation(area, Rule(pick(3), u"r" + std::u16string(1, static_cast<char16_t>(u'a' + pick(30)))),
+                               false);
+            break;
+        case 3:
+            list.ClearRange(area, false);
+            break;
+        case 4:
+            if (list.Count() > 0)
+                list.GetItem(pick(static_cast<uint32_t>(list.Count()))).Ranges.Add(area);
+            break;
+        default:
+            break;
+        }
+        for (int32_t q = 0; q < 8; ++q) {
+            const int32_t r = pick(66), c = pick(16);
+            TXlsCellRange found = TXlsCellRange::CreateNull(), walked = TXlsCellRange::CreateNull();
+            const int32_t expected = walk(list, r, c, walked);
+            ASSERT_EQ(list.FindAt(r, c, &found), expected) << "step " << step << " cell " << r << "," << c;
+            if (expected >= 0) {
+                ASSERT_EQ(found, walked) << "step " << step;
+            }
+        }
+    }
+    EXPECT_GT(list.Count(), 16);
+}
+
 TEST(DataValidationList, DvalFields)
 {
     TDataValidationList list;

@@ -676,6 +676,79 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
     }
 }
 
+// The stream's BIFF8 records with their offsets.
+std::vector<std::pair<size_t, uint16_t>> RecordsAt(const std::vector<uint8_t>& stream)
+{
+    std::vector<std::pair<size_t, uint16_t>> at;
+    for (size_t p = 0; p + 4 <= stream.size();) {
+        const uint16_t id = static_cast<uint16_t>(stream[p] | stream[p + 1] << 8);
+        at.emplace_back(p, id);
+        p += 4 + (stream[p + 2] | stream[p + 3] << 8);
+    }
+    return at;
+}
+
+// Several sheets no BOUNDSHEET names, after the named ones or between
+// them, each load under a free default name at its place in the stream;
+// the named sheets keep theirs.
+TEST(DamagedInput, ManySheetsNoBoundSheetNamesLoadInStreamOrder)
+{
+    struct TCase {
+        const char* Layout;
+        std::vector<std::string> Named;
+        int Unnamed;
+        bool LastNamedMovesToTheEnd;  // its BOUNDSHEET names the last section
+        std::vector<std::u16string> Expected;
+    };
+    const TCase cases[] = {
+        {"after one named sheet", {"Named"}, 4, false, {u"Named", u"Sheet1", u"Sheet2", u"Sheet3", u"Sheet4"}},
+        {"between two named sheets", {"First", "Last"}, 3, true, {u"First", u"Sheet1", u"Sheet2", u"Sheet3", u"Last"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        TBiff8Book book = test::SimpleBook(c.Named);
+        for (int i = 0; i < c.Unnamed; ++i)
+            book.Sheets.push_back({test::Bof(0x10), test::Eof()});
+        // Each section holds its place in the stream (from 1) in A1.
+        for (size_t i = 0; i < book.Sheets.size(); ++i)
+            test::AddToSheet(book, static_cast<unsigned>(i), test::Number(0, 0, 15, static_cast<double>(i + 1)));
+        std::vector<uint8_t> stream = book.Build();
+        if (c.LastNamedMovesToTheEnd) {
+            // The named sections move: the last named one becomes the last of all.
+            std::vector<TRec> moved = book.Sheets[c.Named.size() - 1];
+            book.Sheets.erase(book.Sheets.begin() + static_cast<std::ptrdiff_t>(c.Named.size() - 1));
+            book.Sheets.push_back(moved);
+            stream = book.Build();
+            size_t lastBof = 0, lastBoundSheet = 0;
+            for (const auto& [at, id] : RecordsAt(stream)) {
+                if (id == 0x0809)
+                    lastBof = at;
+                if (id == 0x0085)
+                    lastBoundSheet = at;
+            }
+            for (int k = 0; k < 4; ++k)
+                stream[lastBoundSheet + 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(lastBof >> (8 * k));
+        }
+        test::TReportCollector reports;
+        TMemoryStream source(test::CompoundFile({{u"Workbook", stream}}));
+        TXlsFile file;
+        file.OpenFromStream(source);
+        ASSERT_EQ(file.GetSheetCount(), static_cast<int32_t>(c.Expected.size()));
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(file.GetSheetName(i), c.Expected[static_cast<size_t>(i - 1)]);
+            double inStream = i;
+            if (c.LastNamedMovesToTheEnd && i > 1)
+                inStream = i == file.GetSheetCount() ? static_cast<double>(c.Named.size()) : i + 1;
+            EXPECT_TRUE(SheetHolds(file, i, 1, 1, inStream));
+            EXPECT_EQ(file.FindSheetIndex(c.Expected[static_cast<size_t>(i - 1)], false), i);
+        }
+        EXPECT_EQ(std::count_if(reports.Reports.begin(), reports.Reports.end(),
+                                [](const auto& r) { return r.second.find(u"is named by no BOUNDSHEET") != std::u16string::npos; }),
+                  c.Unnamed);
+    }
+}
+
 // A cell format that does not read keeps its place as a style or a cell
 // format, as its body or its place says: the cell formats after it keep
 // their numbers, and the cells theirs.

@@ -112,6 +112,35 @@ TEST(ValidationFormulaEdits, ReferencesToAnEditedSheetFollowFromOtherSheets)
     ExpectSameAsCell(file, 1);
 }
 
+// A sheet whose rules read no other sheet is passed over by edits of
+// other sheets; a rule that reads one, added or changed since, follows them.
+TEST(ValidationFormulaEdits, RulesReadingAnEditedSheetFollowWhenAddedAfterEditsPassedOver)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    file.AddDataValidation(R(1, 1, 1, 1), Custom(u"=A1>0"));
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    const std::u16string reading = u"=Sheet1!C5+Sheet1!$B$2>0";
+    file.AddDataValidation(R(3, 2, 3, 2), Custom(reading));
+    file.SetCellFormula(3, 2, reading, -1);
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    ASSERT_EQ(file.GetDataValidationCount(), 2);
+    EXPECT_EQ(Utf16ToUtf8(file.GetDataValidationInfo(2).FirstFormula), "Sheet1!C7+Sheet1!$B$4>0");
+    ExpectSameAsCell(file, 2);
+    // The rule taking its place by a new rule on the same cell follows too.
+    file.AddDataValidation(R(3, 2, 3, 2), Custom(u"=Sheet1!D1>0"));
+    file.SetActiveSheetIndex(1);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(file.GetDataValidationInfo(2).FirstFormula, u"Sheet1!#REF!>0");
+    EXPECT_EQ(Utf16ToUtf8(file.GetDataValidationInfo(1).FirstFormula), "A1>0");
+}
+
 TEST(ValidationFormulaEdits, CopiedRulesReadFromTheirOwnCells)
 {
     // D5:D6 at most the value beside it; the copy at D20 reads C20.
