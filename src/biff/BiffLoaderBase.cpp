@@ -170,16 +170,6 @@ bool OrderRecord(int32_t id)
     }
 }
 
-// A record id as the reports write it: 0x and four hex digits.
-std::u16string HexId(int32_t id)
-{
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    std::u16string hex = u"0x";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        hex += Digits[(id >> shift) & 0xF];
-    return hex;
-}
-
 bool IsFont(int32_t id) { return id == 0x0031 || id == 0x0231; }
 bool IsXF(int32_t id) { return id == 0x0043 || id == 0x0243 || id == 0x0443 || id == 0x00E0; }
 

@@ -23,4 +23,13 @@ void RethrowWithRecord(int32_t recordId, int64_t offset)
     }
 }
 
+std::u16string HexId(int32_t id)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex = u"0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += Digits[(id >> shift) & 0xF];
+    return hex;
+}
+
 } // namespace zv

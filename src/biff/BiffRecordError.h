@@ -4,6 +4,7 @@
 // and also says which record failed and where it starts in the stream, so a
 // damaged file can be diagnosed without a debugger.
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/ZuraVezException.h"
@@ -25,6 +26,9 @@ private:
     int32_t recordId_;
     int64_t offset_;
 };
+
+// A record id as the reports write it: "0x0006".
+std::u16string HexId(int32_t id);
 
 // Raises EBiffRecordError with the table text of the code.
 [[noreturn]] void RaiseBiffRecordError(XlsErr code, int32_t recordId, int64_t offset);

@@ -65,16 +65,6 @@ bool IsContentError(XlsErr code)
            code == XlsErr::InvalidRow || code == XlsErr::InvalidColumn;
 }
 
-// The BIFF8 id a record is read as, for reports: "0x0006".
-std::u16string HexId(int32_t id)
-{
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-    std::u16string hex = u"0x";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        hex += Digits[(id >> shift) & 0xF];
-    return hex;
-}
-
 [[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr::InvalidPocketExcel); }
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
