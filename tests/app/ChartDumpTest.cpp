@@ -23,6 +23,10 @@
 
 namespace {
 
+using zvtest::ReadLines;
+using zvtest::SplitFields;
+using zvtest::JoinTabs;
+
 // path under tests/data, and whether charts/NAME.series.tsv holds the
 // independent reader's series for it.
 const struct {
@@ -44,37 +48,8 @@ const struct {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find('/') + 1); }
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '\t')
-        fields.emplace_back();
-    return fields;
-}
-
-std::string Join(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "\t" : "") + fields[i];
-    return line;
-}
-
 // The dump's lines of the sections given (one or more, split by '|').
-std::vector<std::string> OurLines(const std::string& path, const std::string& sections)
+std::vector<std::string> ChartLinesOf(const std::string& path, const std::string& sections)
 {
     std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
     std::vector<std::string> wanted;
@@ -127,7 +102,7 @@ std::vector<std::string> ExpectedLines(const std::string& file, const TCompariso
     for (const std::string& row : ReadLines(zvtest::TestData("charts/" + file + c.Suffix)))
         lines.push_back(c.Prefix + row);
     for (const std::string& row : ReadLines(zvtest::TestData("charts/" + c.Differences))) {
-        const std::vector<std::string> d = Split(row);
+        const std::vector<std::string> d = SplitFields(row);
         if (d.size() < 6 || d[0] != file || d[2] == "*")
             continue;
         const size_t line = std::stoul(d[1]) - 1;
@@ -135,13 +110,13 @@ std::vector<std::string> ExpectedLines(const std::string& file, const TCompariso
         EXPECT_LT(line, lines.size()) << row;
         if (line >= lines.size())
             continue;
-        std::vector<std::string> fields = Split(lines[line]);
+        std::vector<std::string> fields = SplitFields(lines[line]);
         EXPECT_LT(field, fields.size()) << row;
         if (field >= fields.size())
             continue;
         EXPECT_EQ(fields[field], d[3]) << "stale difference: " << row;
         fields[field] = d[4];
-        lines[line] = Join(fields);
+        lines[line] = JoinTabs(fields);
     }
     return lines;
 }
@@ -149,17 +124,17 @@ std::vector<std::string> ExpectedLines(const std::string& file, const TCompariso
 std::vector<std::string> OursCompared(const std::string& path, const TComparison& c)
 {
     const std::string file = BaseName(path);
-    std::vector<std::string> lines = OurLines(path, c.Sections);
+    std::vector<std::string> lines = ChartLinesOf(path, c.Sections);
     std::vector<bool> extra(lines.size(), false);
     for (const std::string& row : ReadLines(zvtest::TestData("charts/" + c.Differences))) {
-        const std::vector<std::string> d = Split(row);
+        const std::vector<std::string> d = SplitFields(row);
         if (d.size() < 6 || d[0] != file || d[2] != "*")
             continue;
         const size_t line = std::stoul(d[1]) - 1;
         EXPECT_LT(line, lines.size()) << row;
         if (line >= lines.size())
             continue;
-        EXPECT_EQ(KeyOf(Split(lines[line]), c.KeyFields), d[4]) << "stale difference: " << row;
+        EXPECT_EQ(KeyOf(SplitFields(lines[line]), c.KeyFields), d[4]) << "stale difference: " << row;
         extra[line] = true;
     }
     std::vector<std::string> kept;
@@ -175,10 +150,10 @@ std::vector<std::string> OursCompared(const std::string& path, const TComparison
 std::vector<std::string> Unordered(std::vector<std::string> lines)
 {
     for (std::string& line : lines) {
-        std::vector<std::string> fields = Split(line);
+        std::vector<std::string> fields = SplitFields(line);
         if (fields.size() > 4)
             fields.erase(fields.begin() + 3);
-        line = Join(fields);
+        line = JoinTabs(fields);
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -224,7 +199,7 @@ TEST(ChartDump, ChartLinesMatchTheCommittedDumps)
 {
     for (const auto& w : ChartWorkbooks) {
         SCOPED_TRACE(w.Path);
-        EXPECT_EQ(OurLines(w.Path, "chart"), ReadLines(zvtest::TestData("charts/" + BaseName(w.Path) + ".chart.txt")));
+        EXPECT_EQ(ChartLinesOf(w.Path, "chart"), ReadLines(zvtest::TestData("charts/" + BaseName(w.Path) + ".chart.txt")));
     }
 }
 

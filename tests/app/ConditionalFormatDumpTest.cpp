@@ -21,34 +21,9 @@
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Split(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '\t')
-        fields.emplace_back();
-    return fields;
-}
-
-std::string Join(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "\t" : "") + fields[i];
-    return line;
-}
+using zvtest::ReadLines;
+using zvtest::SplitFields;
+using zvtest::JoinTabs;
 
 // The expected lines with the listed differences applied: a row
 // file, line (1-based), field (1-based), expected value, our value, reason.
@@ -56,7 +31,7 @@ std::vector<std::string> WithDifferences(const std::string& file, std::vector<st
                                          const std::string& differences)
 {
     for (const std::string& row : ReadLines(zvtest::TestData("condfmt/" + differences))) {
-        const std::vector<std::string> d = Split(row);
+        const std::vector<std::string> d = SplitFields(row);
         if (d.size() < 6 || d[0] != file)
             continue;
         const size_t line = std::stoul(d[1]) - 1;
@@ -64,13 +39,13 @@ std::vector<std::string> WithDifferences(const std::string& file, std::vector<st
         EXPECT_LT(line, lines.size()) << row;
         if (line >= lines.size())
             continue;
-        std::vector<std::string> fields = Split(lines[line]);
+        std::vector<std::string> fields = SplitFields(lines[line]);
         EXPECT_LT(field, fields.size()) << row;
         if (field >= fields.size())
             continue;
         EXPECT_EQ(fields[field], d[3]) << "stale difference: " << row;
         fields[field] = d[4];
-        lines[line] = Join(fields);
+        lines[line] = JoinTabs(fields);
     }
     return lines;
 }
@@ -86,7 +61,7 @@ std::vector<std::string> ExpectedLooks(const std::string& file)
                            "looks-differences.tsv");
 }
 
-std::vector<std::string> OurLines(const std::string& path)
+std::vector<std::string> CfLinesOf(const std::string& path)
 {
     std::istringstream dump(zvtest::CorpusDump(zvtest::TestData(path)));
     std::vector<std::string> lines;
@@ -103,24 +78,24 @@ TEST(ConditionalFormatDump, CorpusWorkbooksMatchTheirXml)
     for (const char* name : {"openpyxl__conditional-formatting", "poi__ConditionalFormattingSamples", "poi__stress024",
                              "phpss__double_attr_drawing", "phpss__issue.3613"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(OurLines(std::string("xlsx/") + name + ".xlsx"), Expected(std::string(name) + ".xlsx"));
+        EXPECT_EQ(CfLinesOf(std::string("xlsx/") + name + ".xlsx"), Expected(std::string(name) + ".xlsx"));
     }
     for (const char* name : {"poi__47847", "poi__29982", "phpss__CF_Basic_Comparisons"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(OurLines(std::string("biff8/") + name + ".xls"), Expected(std::string(name) + ".xls"));
+        EXPECT_EQ(CfLinesOf(std::string("biff8/") + name + ".xls"), Expected(std::string(name) + ".xls"));
     }
     // LibreOffice moves this file's formulas to another base cell and adds
     // fonts to its dxfs (condfmt/README.md): kinds and ranges agree.
     auto firstFields = [](const std::vector<std::string>& lines) {
         std::vector<std::string> kept;
         for (const std::string& line : lines) {
-            std::vector<std::string> fields = Split(line);
+            std::vector<std::string> fields = SplitFields(line);
             fields.resize(4);
-            kept.push_back(Join(fields));
+            kept.push_back(JoinTabs(fields));
         }
         return kept;
     };
-    EXPECT_EQ(firstFields(OurLines("biff8/poi__StringContinueRecords.xls")),
+    EXPECT_EQ(firstFields(CfLinesOf("biff8/poi__StringContinueRecords.xls")),
               firstFields(ReadLines(zvtest::TestData("condfmt/poi__StringContinueRecords.xls.cf.txt"))));
 }
 

@@ -22,7 +22,7 @@ namespace {
 using zv::test::Bytes;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kRedPixel = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
 uint32_t Pixel(const zv::TGridBitmap& bitmap, int32_t x, int32_t y)
@@ -50,7 +50,7 @@ TEST(GridMetafiles, EmfAndWmfDrawnAtTheirSizeAndStretched)
         uint32_t Fill;
     };
     const TCase cases[] = {
-        {"EMF", zv::test::RedSquareEmf(), vf::GraphicEmf, kRed},
+        {"EMF", zv::test::RedSquareEmf(), vf::GraphicEmf, kRedPixel},
         {"placeable WMF", zv::test::BlueSquareWmf(true), vf::GraphicWmf, kBlue},
     };
     for (const TCase& c : cases) {
@@ -222,7 +222,7 @@ TEST(GridMetafiles, DamagedAndHostileMetafilesRefusedWithTheImageError)
     bool ok = false;
     // A sound description is no reason to refuse the picture.
     const zv::TGridBitmap described = Drawn(*vf::CreateGraphicForType(DescribedEmf(10, 108), vf::GraphicEmf, ok), 40, 20);
-    EXPECT_EQ(Pixel(described, 8, 10), kRed);
+    EXPECT_EQ(Pixel(described, 8, 10), kRedPixel);
     const zv::TGridBitmap dashed = Drawn(*vf::CreateGraphicForType(DashedLineEmf(100), vf::GraphicEmf, ok), 40, 20);
     EXPECT_NE(std::count(dashed.Pixels.begin(), dashed.Pixels.end(), kWhite), 40 * 20);
 }

@@ -21,16 +21,7 @@
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> f;
-    std::istringstream s(line);
-    for (std::string item; std::getline(s, item, '\t');)
-        f.push_back(item);
-    if (!line.empty() && line.back() == '\t')
-        f.emplace_back();
-    return f;
-}
+using zvtest::SplitFields;
 
 std::vector<std::string> Lines(const std::string& path)
 {
@@ -72,7 +63,7 @@ TEST(ShapeTreeDump, EqualsTheIndependentReading)
     std::map<std::string, std::pair<std::string, std::string>> differences;
     for (const std::string& line : Lines("shapetree/differences.tsv"))
         if (!line.starts_with("#")) {
-            const auto f = Fields(line);
+            const auto f = SplitFields(line);
             ASSERT_GE(f.size(), 6u) << line;
             ASSERT_EQ(f[3], "flags") << line;
             differences[f[0] + "\t" + f[1] + "\t" + f[2]] = {f[4], f[5]};
@@ -97,8 +88,8 @@ TEST(ShapeTreeDump, EqualsTheIndependentReading)
                 ours.push_back(line);
         ASSERT_EQ(ours.size(), lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
-            std::vector<std::string> e = Fields(lines[i]);
-            const std::vector<std::string> o = Fields(ours[i]);
+            std::vector<std::string> e = SplitFields(lines[i]);
+            const std::vector<std::string> o = SplitFields(ours[i]);
             ASSERT_EQ(e.size(), o.size()) << ours[i];
             if (const auto d = differences.find(name + "\t" + e[1] + "\t" + e[2]); d != differences.end()) {
                 EXPECT_EQ(e[FlagsField], d->second.first);
@@ -255,7 +246,7 @@ TEST(ShapeTree, AnAddedShapeShowsItsLooksInTheDump)
             trees.push_back(line);
     }
     ASSERT_EQ(fills.size(), 1u);
-    const std::vector<std::string> fill = Fields(fills[0]);
+    const std::vector<std::string> fill = SplitFields(fills[0]);
     ASSERT_GE(fill.size(), 9u);
     EXPECT_EQ(fill[3], "Styled");
     EXPECT_EQ(fill[4], "solid");
@@ -263,7 +254,7 @@ TEST(ShapeTree, AnAddedShapeShowsItsLooksInTheDump)
     EXPECT_EQ(fill[7], "FF405060");
     EXPECT_EQ(fill[8], "25400");
     ASSERT_EQ(trees.size(), 1u);
-    EXPECT_EQ(Fields(trees[0]).back(), "effectlst effectref=3 title=Heading");
+    EXPECT_EQ(SplitFields(trees[0]).back(), "effectlst effectref=3 title=Heading");
 }
 
 // Excel keeps each shape of edr__Test_git_issue321.xls also as DrawingML in

@@ -14,18 +14,13 @@
 #include "platform/Utf.h"
 #include "app/NumberText.h"
 #include "app/TextFile.h"
+#include "app/AppTestSupport.h"
 
 using namespace zv;
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vftest::ReadBytes;
 
 struct ScratchDir {
     ScratchDir()

@@ -19,14 +19,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zvtest::ReadText;
 
 std::vector<std::string> Split(const std::string& line, char sep)
 {

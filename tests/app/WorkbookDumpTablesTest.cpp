@@ -21,14 +21,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zvtest::ReadText;
 
 } // namespace
 

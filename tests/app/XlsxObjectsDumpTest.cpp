@@ -24,14 +24,9 @@
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zvtest::SplitFields;
+
+using zvtest::ReadText;
 
 std::vector<uint8_t> ReadStream(zv::TStream& stream)
 {
@@ -40,17 +35,6 @@ std::vector<uint8_t> ReadStream(zv::TStream& stream)
     for (int64_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;)
         out.insert(out.end(), buffer, buffer + n);
     return out;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> f;
-    std::istringstream s(line);
-    for (std::string item; std::getline(s, item, '\t');)
-        f.push_back(item);
-    if (!line.empty() && line.back() == '\t')
-        f.emplace_back();
-    return f;
 }
 
 // The expected dump: file name to its comment and picture lines.
@@ -68,7 +52,7 @@ std::map<std::string, std::vector<std::string>> ExpectedDump()
     return out;
 }
 
-std::vector<std::string> OurLines(const std::string& file)
+std::vector<std::string> ObjectLinesOf(const std::string& file)
 {
     std::istringstream dump(zvtest::CorpusDump(zvtest::TestData("xlsx/" + file)));
     std::vector<std::string> lines;
@@ -84,7 +68,7 @@ TEST(XlsxObjectsDump, EveryWorkbookGivesTheExpectedCommentsAndPictures)
     ASSERT_GE(expected.size(), 9u);
     for (const auto& [file, lines] : expected) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(OurLines(file), lines);
+        EXPECT_EQ(ObjectLinesOf(file), lines);
     }
 }
 
@@ -98,7 +82,7 @@ TEST(XlsxObjectsDump, CommentsEqualOpenpyxlsReading)
     for (const auto& [file, lines] : ExpectedDump())
         for (const std::string& line : lines)
             if (line.starts_with("comment\t")) {
-                const std::vector<std::string> f = Fields(line);
+                const std::vector<std::string> f = SplitFields(line);
                 ours.insert(file + "\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + (f.size() > 4 ? f[4] : ""));
             }
     EXPECT_EQ(ours.size(), 216u);
@@ -112,25 +96,25 @@ TEST(XlsxObjectsDump, PicturesEqualOpenpyxlsReadingBarTheListedDifferences)
     std::istringstream diffs(ReadText(zvtest::TestData("xlsxdrawing/differences.tsv")));
     for (std::string line; std::getline(diffs, line);)
         if (!line.starts_with("#")) {
-            const auto f = Fields(line);
+            const auto f = SplitFields(line);
             listed.insert({f[0], f[1]});
         }
     std::map<std::string, std::string> theirs;  // file/sheet/index: kind, cells, size
     std::istringstream in(ReadText(zvtest::TestData("xlsxdrawing/pictures.tsv")));
     for (std::string line; std::getline(in, line);) {
-        const auto f = Fields(line);
+        const auto f = SplitFields(line);
         theirs[f[0] + "/" + f[1] + "/" + f[2]] = line;
     }
     size_t compared = 0;
     for (const auto& [file, lines] : ExpectedDump())
         for (const std::string& line : lines) {
-            const auto f = Fields(line);
+            const auto f = SplitFields(line);
             if (f[0] != "picture" || listed.count({file, f[1]}))
                 continue;
             SCOPED_TRACE(line);
             const auto it = theirs.find(file + "/" + f[1] + "/" + f[2]);
             ASSERT_NE(it, theirs.end());
-            const auto t = Fields(it->second);
+            const auto t = SplitFields(it->second);
             EXPECT_EQ(t[3], f[3]);  // kind
             // openpyxl gives the from cell of a one-cell anchor, both of a
             // two-cell one; the extent of a one-cell anchor.
@@ -193,7 +177,7 @@ TEST(XlsxObjectsDump, ShapeTextsEqualLibreOfficesReading)
         std::istringstream dump(zvtest::CorpusDump(entry.path().string()));
         for (std::string line; std::getline(dump, line);)
             if (line.starts_with("shapetext\t")) {
-                const std::vector<std::string> f = Fields(line);
+                const std::vector<std::string> f = SplitFields(line);
                 // LibreOffice converts no dialog sheet: the texts of its
                 // buttons are checked against their VML (VmlShapeLooksTest).
                 if (file == "sheetjs__BlankSheetTypes.xlsm" && f[1] == "Dialog1")

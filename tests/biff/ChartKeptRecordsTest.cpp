@@ -16,7 +16,7 @@ using namespace zv::test;
 
 namespace {
 
-TRecordPtr<TxBaseRecord> Create(int32_t id, const std::vector<uint8_t>& body)
+TRecordPtr<TxBaseRecord> KeptRecord(int32_t id, const std::vector<uint8_t>& body)
 {
     TRecordPtr<TContinueRecord> none;
     return CreateMiscRecord(id, body, none);
@@ -85,7 +85,7 @@ TEST(ChartKeptRecords, AutoLayoutType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Body));
-        TRecordPtr<TxBaseRecord> record = Create(0x089D, c.Body);
+        TRecordPtr<TxBaseRecord> record = KeptRecord(0x089D, c.Body);
         ASSERT_TRUE(Is<TCrtLayout12Record>(record.get()));
         EXPECT_EQ(static_cast<const TCrtLayout12Record&>(*record).GetAutoLayoutType(), c.Type);
     }
@@ -105,15 +105,15 @@ TEST(ChartKeptRecords, MlFrtWordsAndTokenValue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Body));
-        TRecordPtr<TxBaseRecord> record = Create(0x089E, c.Body);
+        TRecordPtr<TxBaseRecord> record = KeptRecord(0x089E, c.Body);
         ASSERT_TRUE(Is<TCrtMlFrtRecord>(record.get()));
         EXPECT_EQ(static_cast<const TCrtMlFrtRecord&>(*record).GetTokenValue(-5), c.Token);
     }
-    TRecordPtr<TxBaseRecord> record = Create(0x089E, MlFrt(19, 34, 35));
+    TRecordPtr<TxBaseRecord> record = KeptRecord(0x089E, MlFrt(19, 34, 35));
     const auto& ml = static_cast<const TCrtMlFrtRecord&>(*record);
     EXPECT_EQ(ml.GetWord12(), 5);
     EXPECT_EQ(ml.GetWord18(), 19);
-    EXPECT_EQ(static_cast<const TCrtMlFrtRecord&>(*Create(0x089E, {1, 2})).GetWord18(), 0);
+    EXPECT_EQ(static_cast<const TCrtMlFrtRecord&>(*KeptRecord(0x089E, {1, 2})).GetWord18(), 0);
 }
 
 TEST(ChartKeptRecords, LoadersKeepChartSubstreamsInTheirClasses)

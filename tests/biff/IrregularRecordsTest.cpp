@@ -43,11 +43,6 @@ Bytes FormulaCell(unsigned row, unsigned col, const std::vector<uint8_t>& tokens
     return b;
 }
 
-std::string At(const TWorkbook& book, int sheet, int row, int col)
-{
-    return Describe(book.Sheets->GetSheet(sheet)->Cells->GetCell(row, col));
-}
-
 } // namespace
 
 TEST(IrregularRecords, BofsOfEightBytesOpen)
@@ -63,7 +58,7 @@ TEST(IrregularRecords, BofsOfEightBytesOpen)
     ASSERT_EQ(book.size(), sheetAt);
     book.rec(0x0809, ShortBof(0x10)).bytes(cells.v).rec(0x000A, Bytes());
     auto loaded = LoadBiff8Stream(book.v);
-    EXPECT_EQ(At(*loaded, 0, 0, 0), "n 2.500000");
+    EXPECT_EQ(DescribeAt(*loaded, 0, 0, 0), "n 2.500000");
     EXPECT_EQ(loaded->Globals->GetSheetName(0), u"S1");
     // Fewer than 8 bytes is no BOF.
     Stream cut;
@@ -83,8 +78,8 @@ TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)
     Stream cells;
     cells.rec(0x0203, Number(0, 0, 1)).rec(0x005D, obj).rec(0x0203, Number(0, 1, 2));
     auto loaded = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, cells}}));
-    EXPECT_EQ(At(*loaded, 0, 0, 0), "n 1.000000");
-    EXPECT_EQ(At(*loaded, 0, 0, 1), "n 2.000000");
+    EXPECT_EQ(DescribeAt(*loaded, 0, 0, 0), "n 1.000000");
+    EXPECT_EQ(DescribeAt(*loaded, 0, 0, 1), "n 2.000000");
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
 
     // A BIFF5 OBJ whose object count equals the common-object subrecord's
@@ -94,7 +89,7 @@ TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)
     Stream counted;
     counted.rec(0x005D, count21).rec(0x0203, Number(0, 0, 3));
     auto read = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, counted}}));
-    EXPECT_EQ(At(*read, 0, 0, 0), "n 3.000000");
+    EXPECT_EQ(DescribeAt(*read, 0, 0, 0), "n 3.000000");
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
 
     // An OBJ of the BIFF8 layout (common-object subrecord first) outside a
@@ -103,7 +98,7 @@ TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)
     damaged.rec(0x005D, Bytes().u16(0x0015).u16(0x12).u16(8).u16(1).u16(0x6011).u32(0).u32(0).u32(0).u32(0).u16(0))
         .rec(0x0203, Number(0, 0, 4));
     auto kept = LoadBiff8Stream(BuildWorkbook(Xfs(), {{"Sheet1", 0x10, damaged}}));
-    EXPECT_EQ(At(*kept, 0, 0, 0), "n 4.000000");
+    EXPECT_EQ(DescribeAt(*kept, 0, 0, 0), "n 4.000000");
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 3);
 }
 
@@ -121,7 +116,7 @@ TEST(IrregularRecords, FormatWithAMalformedStringIsAnEmptyFormat)
     Stream cells;
     cells.rec(0x0203, Number(0, 0, 7));
     auto loaded = LoadBiff8Stream(BuildWorkbook(globals, {{"Sheet1", 0x10, cells}}));
-    EXPECT_EQ(At(*loaded, 0, 0, 0), "n 7.000000");
+    EXPECT_EQ(DescribeAt(*loaded, 0, 0, 0), "n 7.000000");
     const TFormatRecordList& formats = loaded->Globals->Formats;
     ASSERT_NE(formats.GetFormatRecord(164), nullptr);
     EXPECT_EQ(formats.GetFormatString(164), u"");
@@ -188,7 +183,7 @@ TEST(IrregularRecords, FixedCountCallsOfFunctionsWithoutAFixedCount)
         } else {
             EXPECT_EQ(formula->GetTokens().Count(), 0);
         }
-        EXPECT_EQ(At(*loaded, 0, 0, 1), "n 7.000000");
+        EXPECT_EQ(DescribeAt(*loaded, 0, 0, 1), "n 7.000000");
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
         // The repair is reported as an invalid formula of the file.
         EXPECT_TRUE(reports.Mentions(u"The file has an invalid formula."));

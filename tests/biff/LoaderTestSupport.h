@@ -127,4 +127,10 @@ inline std::string Describe(const TCell& cell)
     return "?";
 }
 
+// Describe of a sheet's cell.
+inline std::string DescribeAt(const TWorkbook& book, int sheet, int row, int col)
+{
+    return Describe(book.Sheets->GetSheet(sheet)->Cells->GetCell(row, col));
+}
+
 } // namespace zv::test

@@ -18,7 +18,7 @@ using namespace zv::test;
 
 namespace {
 
-std::unique_ptr<TWorkbook> LoadSheet(const Stream& records)
+std::unique_ptr<TWorkbook> LoadPageSetupSheet(const Stream& records)
 {
     Stream g;
     g.rec(0x00E0, XFBody(true)).rec(0x00E0, XFBody(false));
@@ -117,7 +117,7 @@ TEST(PageSetupRecords, RecordsFillThePageSetupAndTheLastOneWins)
         .rec(0x00A1, SetupBody(9, 80, 0x0000))
         .rec(0x00A1, SetupBody(8, 90, 0x0002))
         .rec(0x004D, Zeros(Bytes().u16(0), 20));
-    auto book = LoadSheet(s);
+    auto book = LoadPageSetupSheet(s);
     const TPageSetup& page = *book->Sheets->GetSheet(0)->PageSetup;
     EXPECT_EQ(page.HeaderFooter.DefaultHeader, u"&LLeft&RRight");
     EXPECT_EQ(page.HeaderFooter.DefaultFooter, u"");
@@ -140,7 +140,7 @@ TEST(PageSetupRecords, HeaderFooterExtensionForTheSheetOrAView)
 {
     Stream own;
     own.rec(0x0014, Text("odd")).rec(0x089C, HeaderFooter(true, 0x01, "e"));
-    auto book = LoadSheet(own);
+    auto book = LoadPageSetupSheet(own);
     const THeaderAndFooter& hf = book->Sheets->GetSheet(0)->PageSetup->HeaderFooter;
     EXPECT_EQ(hf.DefaultHeader, u"odd");
     EXPECT_EQ(hf.EvenHeader, u"e");
@@ -151,7 +151,7 @@ TEST(PageSetupRecords, HeaderFooterExtensionForTheSheetOrAView)
     // sheet alone.
     Stream other;
     other.rec(0x089C, HeaderFooter(true, 0x04, "e")).rec(0x089C, HeaderFooter(false, 0x01, "v"));
-    book = LoadSheet(other);
+    book = LoadPageSetupSheet(other);
     const THeaderAndFooter& hf2 = book->Sheets->GetSheet(0)->PageSetup->HeaderFooter;
     EXPECT_EQ(hf2.EvenHeader, u"");
     EXPECT_FALSE(hf2.DiffEvenPages);
@@ -163,7 +163,7 @@ TEST(PageSetupRecords, HeaderFooterExtensionForTheSheetOrAView)
     damaged.v[30] = 9;
     Stream noView;
     noView.rec(0x0014, Text("odd")).rec(0x089C, damaged);
-    book = LoadSheet(noView);
+    book = LoadPageSetupSheet(noView);
     EXPECT_EQ(book->Sheets->GetSheet(0)->PageSetup->HeaderFooter.DefaultHeader, u"odd");
 }
 
@@ -174,7 +174,7 @@ TEST(PageSetupRecords, PageBreaksSortedOncePerKeyAndWidened)
         .rec(0x001B, Breaks({{5, 1, 1}}))
         .rec(0x001B, Breaks({}))
         .rec(0x001A, Breaks({{3, 0, 65535}, {1, 2, 7}}));
-    auto book = LoadSheet(s);
+    auto book = LoadPageSetupSheet(s);
     const TSheetGlobals& g = *book->Sheets->GetSheet(0)->SheetGlobals;
     EXPECT_EQ(Keys(g.HPageBreaks), (std::vector<int32_t>{5, 10}));
     EXPECT_EQ(g.HPageBreaks[0].Last, MaxColumn());
@@ -204,7 +204,7 @@ TEST(PageSetupRecords, CustomViewRecordsStayWithTheView)
         .rec(0x089C, HeaderFooter(false, 0x01, "w", 40))
         .rec(0x089C, HeaderFooter(false, 0x01, "x", 90))
         .rec(0x0015, Text("after"));
-    auto book = LoadSheet(s);
+    auto book = LoadPageSetupSheet(s);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     EXPECT_EQ(sheet.PageSetup->HeaderFooter.DefaultHeader, u"sheet");
     EXPECT_EQ(sheet.PageSetup->HeaderFooter.DefaultFooter, u"after");
@@ -230,7 +230,7 @@ TEST(PageSetupRecords, ViewsReadBetweenTheirHeaderFootersAreFound)
     s.rec(0x089C, HeaderFooter(false, 0x01, "b", 40)).rec(0x089C, HeaderFooter(false, 0x01, "c", 90));
     s.rec(0x01AA, ViewBegin(90)).rec(0x01AB, Bytes().u16(1));
     s.rec(0x089C, HeaderFooter(false, 0x01, "d", 90));
-    auto book = LoadSheet(s);
+    auto book = LoadPageSetupSheet(s);
     const TCustomViewList& views = *book->Sheets->GetSheet(0)->CustomViews;
     ASSERT_EQ(views.Count(), 4);
     EXPECT_EQ(views.GetItem(0).Records.Count(), 1);
@@ -263,7 +263,7 @@ TEST(PageSetupRecords, DamagedRecordsAreDroppedWithAReport)
         }
         s.rec(c.Id, body);
         TReportCollector reports;
-        EXPECT_NO_THROW(LoadSheet(s));
+        EXPECT_NO_THROW(LoadPageSetupSheet(s));
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
     }
 }

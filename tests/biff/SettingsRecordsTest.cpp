@@ -19,11 +19,6 @@ using namespace zv::test;
 
 namespace {
 
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream)
-{
-    return LoadBiff8Stream(stream);
-}
-
 // Two style XFs and two cell XFs: file XF 3 is the model's cell XF 1.
 Stream Globals()
 {
@@ -78,7 +73,7 @@ TEST(SettingsRecords, ViewRecordsGoToTheSheetWindowAndWindow1ToTheGlobals)
         .rec(0x001D, Selection(3, 1, 1, {{0, 0, 0, 1}, {4, 5, 2, 2}}))
         .rec(0x001D, Selection(3, 7, 2, {{7, 7, 2, 2}, {8, 9, 0, 255}, {10, 10, 3, 3}}))
         .rec(0x001D, Selection(9, 0, 0, {{0, 0, 0, 0}}));
-    auto book = Load(BuildWorkbook(g, {{"A", 0x10, first}, {"B", 0x10, second}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(g, {{"A", 0x10, first}, {"B", 0x10, second}}));
 
     EXPECT_EQ(book->Globals->ActiveSheet(), 1);
     const TSheet& sheet = *book->Sheets->GetSheet(1);
@@ -155,7 +150,7 @@ TEST(SettingsRecords, ColumnRunsAndRowDefaults)
         .rec(0x007D, ColInfo(12, 11, 1000, 2, 0))       // reversed: skipped
         .rec(0x007D, ColInfo(20, 20, 500, 99, 0))       // XF beyond the map: 0
         .rec(0x007D, ColInfo(30, 255, 2340, 2, 0));     // to the end of the sheet
-    auto book = Load(BuildWorkbook(Globals(), {{"S", 0x10, s}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(Globals(), {{"S", 0x10, s}}));
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     const TColInfoList& cols = *sheet.ColInfo;
     std::vector<std::array<int32_t, 5>> runs;
@@ -192,7 +187,7 @@ TEST(SettingsRecords, MergedCellsPaletteReferencesAndCodePage)
     s.rec(0x00E5, Bytes().u16(4).u16(0).u16(1).u16(0).u16(2).u16(4).u16(4).u16(1).u16(3).u16(6).u16(6).u16(5).u16(5)
                       .u16(9).u16(8).u16(0).u16(0))
         .rec(0x0092, otherPalette);
-    auto book = Load(BuildWorkbook(g, {{"S", 0x10, s}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, s}}));
 
     const TWorkbookGlobals& globals = *book->Globals;
     EXPECT_EQ(globals.CodePage->GetWord(0), 1200);
@@ -245,7 +240,7 @@ TEST(SettingsRecords, SheetRecordsInTheGlobalsStayWithTheGlobals)
     F64(delta, 0.001);
     Stream s;
     s.rec(0x7778, Bytes()).rec(0x0010, delta).rec(0x7779, Bytes().u8(1));
-    auto book = Load(BuildWorkbook(g, {{"S", 0x10, s}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, s}}));
     const TWorkbookGlobals& globals = *book->Globals;
     ASSERT_TRUE(globals.CalcOptions.CalcMode && globals.CalcOptions.CalcCount && globals.CalcOptions.Delta);
     EXPECT_EQ(globals.CalcOptions.CalcCount->GetWord(0), 100);
@@ -277,7 +272,7 @@ TEST(SettingsRecords, CalculationFlagsAreTrueOnlyForOne)
         g.rec(0x000E, c.Body);
         Stream s;
         s.rec(0x0011, c.Body).rec(0x005F, c.Body).rec(0x000F, c.Body).rec(0x000C, c.Body).rec(0x0010, c.Body);
-        auto book = Load(BuildWorkbook(g, {{"S", 0x10, s}}));
+        auto book = LoadBiff8Stream(BuildWorkbook(g, {{"S", 0x10, s}}));
         const TWorkbookGlobals& globals = *book->Globals;
         EXPECT_EQ(globals.CalcOptions.GetIterate(), c.Flag);
         EXPECT_EQ(globals.CalcOptions.GetSaveRecalc(), c.Flag);
@@ -288,7 +283,7 @@ TEST(SettingsRecords, CalculationFlagsAreTrueOnlyForOne)
         }
         EXPECT_EQ(globals.CalcOptions.GetMaxChange(), 0.0);  // DELTA shorter than its 8 bytes
     }
-    auto plain = Load(BuildWorkbook(Globals(), {{"S", 0x10, Stream()}}));
+    auto plain = LoadBiff8Stream(BuildWorkbook(Globals(), {{"S", 0x10, Stream()}}));
     const TCalcOptions& defaults = plain->Globals->CalcOptions;
     EXPECT_FALSE(defaults.GetIterate());
     EXPECT_TRUE(defaults.GetSaveRecalc());
@@ -322,6 +317,6 @@ TEST(SettingsRecords, DamagedSettingsRecordsAreDroppedWithAReport)
         s.rec(c.Id, c.Body);
         std::vector<uint8_t> stream = BuildWorkbook(Globals(), {{"S", 0x10, s}});
         const int64_t offset = static_cast<int64_t>(stream.size()) - 4 - 4 - static_cast<int64_t>(c.Body.size());
-        ExpectRecordDropped([&] { Load(stream); }, c.Id, offset);
+        ExpectRecordDropped([&] { LoadBiff8Stream(stream); }, c.Id, offset);
     }
 }

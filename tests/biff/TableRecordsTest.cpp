@@ -23,31 +23,31 @@ using namespace zv::test;
 
 namespace {
 
-Bytes Frt(unsigned id) { return Bytes().u16(id).u16(0).u32(0).u32(0); }
+Bytes FrtHeader(unsigned id) { return Bytes().u16(id).u16(0).u32(0).u32(0); }
 
 // A string with a 2-byte count and 8-bit characters.
 Bytes& Str(Bytes& b, const std::string& s) { return Str8(b, s); }
 
 Bytes TableStyles(const std::u16string& table, const std::u16string& pivot)
 {
-    return Frt(0x088E).u32(1).u16(static_cast<unsigned>(table.size())).u16(static_cast<unsigned>(pivot.size()))
+    return FrtHeader(0x088E).u32(1).u16(static_cast<unsigned>(table.size())).u16(static_cast<unsigned>(pivot.size()))
         .chars16(table).chars16(pivot);
 }
 
 Bytes TableStyle(const std::u16string& name, unsigned flags, unsigned elements)
 {
-    return Frt(0x088F).u16(flags).u32(elements).u16(static_cast<unsigned>(name.size())).chars16(name);
+    return FrtHeader(0x088F).u16(flags).u32(elements).u16(static_cast<unsigned>(name.size())).chars16(name);
 }
 
 Bytes TableStyleElement(unsigned type, unsigned size, unsigned dxf)
 {
-    return Frt(0x0890).u32(type).u32(size).u32(dxf);
+    return FrtHeader(0x0890).u32(type).u32(size).u32(dxf);
 }
 
 // A DXF record with a solid fill of an RGB colour.
 Bytes SolidDxf(uint8_t r, uint8_t g, uint8_t b)
 {
-    Bytes d = Frt(0x088D).u16(0).u16(0).u16(2);
+    Bytes d = FrtHeader(0x088D).u16(0).u16(0).u16(2);
     d.u16(0).u16(5).u8(1);                                            // pattern: solid
     d.u16(1).u16(12).u8(2 << 1).u8(0).u16(0).u8(r).u8(g).u8(b).u8(0xFF);  // foreground: RGB
     return d;
@@ -94,13 +94,13 @@ Bytes Feat11(unsigned id, const std::string& name, unsigned top, unsigned bottom
 
 Bytes List12Style(unsigned id, unsigned flags, const std::string& style)
 {
-    Bytes b = Frt(0x0877).u16(1).u32(id).u16(flags);
+    Bytes b = FrtHeader(0x0877).u16(1).u32(id).u16(flags);
     return Str(b, style);
 }
 
 Bytes List12Name(unsigned id, const std::string& name, const std::string& comment)
 {
-    Bytes b = Frt(0x0877).u16(2).u32(id);
+    Bytes b = FrtHeader(0x0877).u16(2).u32(id);
     Str(b, name);
     return Str(b, comment);
 }
@@ -270,7 +270,7 @@ TEST(BiffTables, DamagedTableRecordsCostOnlyThemselves)
 
     // A DXF that does not read keeps its place as an empty format, and says so.
     Stream g2 = globals;
-    g2.rec(0x088D, Frt(0x088D).u16(0).u16(0).u16(3)).rec(0x088D, SolidDxf(0, 0xFF, 0));
+    g2.rec(0x088D, FrtHeader(0x088D).u16(0).u16(0).u16(3)).rec(0x088D, SolidDxf(0, 0xFF, 0));
     TReportCollector reports;
     auto book = LoadBiff8Stream(BuildWorkbook(g2, {{"A", 0x10, Stream()}}));
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);

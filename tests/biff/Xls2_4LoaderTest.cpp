@@ -33,7 +33,7 @@ std::vector<uint8_t> Sheet(int version, const Stream& records)
     return s.v;
 }
 
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& bytes)
+std::unique_ptr<TWorkbook> LoadBiff2_4(const std::vector<uint8_t>& bytes)
 {
     auto book = std::make_unique<TWorkbook>(nullptr, nullptr);
     TWorkbookGlobals& globals = *book->Globals;
@@ -56,7 +56,7 @@ std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& bytes)
 
 const TCellList& Cells(const TWorkbook& book) { return *book.Sheets->GetSheet(0)->Cells; }
 
-std::string At(const TWorkbook& book, int row, int col) { return Describe(Cells(book).GetCell(row, col)); }
+std::string CellAt(const TWorkbook& book, int row, int col) { return Describe(Cells(book).GetCell(row, col)); }
 
 TZvFormat FormatAt(const TWorkbook& book, int row, int col)
 {
@@ -136,14 +136,14 @@ TEST(Xls2_4Loader, Biff2CellsAndTheirXFs)
         .rec(0x0001, Cell2(1, 1, 5))
         .rec(0x0044, Bytes().u16(70))
         .rec(0x0002, Cell2(2, 0, 63).u16(7));
-    auto book = Load(Sheet(2, r));
+    auto book = LoadBiff2_4(Sheet(2, r));
     ASSERT_TRUE(book);
-    EXPECT_EQ(At(*book, 0, 0), "n 2.500000");
-    EXPECT_EQ(At(*book, 0, 1), "n 65535.000000");
-    EXPECT_EQ(At(*book, 0, 2), "b TRUE");
-    EXPECT_EQ(At(*book, 1, 0), "s caf\xC3\xA9");
-    EXPECT_EQ(At(*book, 1, 1), "blank");
-    EXPECT_EQ(At(*book, 2, 0), "n 7.000000");
+    EXPECT_EQ(CellAt(*book, 0, 0), "n 2.500000");
+    EXPECT_EQ(CellAt(*book, 0, 1), "n 65535.000000");
+    EXPECT_EQ(CellAt(*book, 0, 2), "b TRUE");
+    EXPECT_EQ(CellAt(*book, 1, 0), "s caf\xC3\xA9");
+    EXPECT_EQ(CellAt(*book, 1, 1), "blank");
+    EXPECT_EQ(CellAt(*book, 2, 0), "n 7.000000");
     // File XF 7 is the 6th XF record; after IXFE 70 field 63 is file XF 72.
     const TXFRecordList& xfs = book->Globals->CellXFs;
     EXPECT_EQ(xfs.GetXF(Cells(*book).GetXF(0, 0))->FormatIndex, 5);
@@ -162,7 +162,7 @@ TEST(Xls2_4Loader, Biff2FontsXFsAndFormats)
     Bytes number = Cell2(0, 0, 1);
     F64(number, 1.5);
     r.rec(0x0003, number);
-    auto book = Load(Sheet(2, r));
+    auto book = LoadBiff2_4(Sheet(2, r));
     ASSERT_TRUE(book);
     const TZvFormat f = FormatAt(*book, 0, 0);
     EXPECT_EQ(f.Font.Name, u"Courier");
@@ -187,7 +187,7 @@ TEST(Xls2_4Loader, Biff4FormatsAreNumberedByPosition)
     Bytes number = CellHead(0, 0, 1);
     F64(number, 2);
     r.rec(0x0443, style).rec(0x0443, cell).rec(0x0203, number);
-    auto book = Load(Sheet(4, r));
+    auto book = LoadBiff2_4(Sheet(4, r));
     ASSERT_TRUE(book);
     EXPECT_EQ(book->Globals->Formats.GetFormatString(1), u"0.0");
     EXPECT_EQ(FormatAt(*book, 0, 0).Format, u"0.0");
@@ -208,9 +208,9 @@ TEST(Xls2_4Loader, FormulasOfEachVersion)
     r4.rec(0x0406, f4);
     for (auto [version, records] : {std::pair{2, &r2}, std::pair{3, &r3}, std::pair{4, &r4}}) {
         SCOPED_TRACE(version);
-        auto book = Load(Sheet(version, *records));
+        auto book = LoadBiff2_4(Sheet(version, *records));
         ASSERT_TRUE(book);
-        EXPECT_EQ(At(*book, 0, 0), "f n 2.000000");
+        EXPECT_EQ(CellAt(*book, 0, 0), "f n 2.000000");
         EXPECT_EQ(FormulaText(*book, 0, 0, 0), "=ABS(-2)");
     }
 }
@@ -222,7 +222,7 @@ TEST(Xls2_4Loader, NamesBecomeBiff8Names)
     r.rec(0x0018, Bytes().u8(0).u8(0).u8(0).u8(10).u8(4).chars8("Print_Area").raw({0x24, 0x00, 0x00, 0x00}));
     // BIFF2 function name with a shortcut.
     r.rec(0x0018, Bytes().u8(0x02).u8(0).u8('K').u8(2).u8(0).chars8("Fn"));
-    auto book = Load(Sheet(2, r));
+    auto book = LoadBiff2_4(Sheet(2, r));
     ASSERT_TRUE(book);
     std::vector<const TxBaseRecord*> names;
     for (int32_t i = 0; i < book->Globals->Names.Count(); ++i)
@@ -247,7 +247,7 @@ TEST(Xls2_4Loader, ColumnsWindowsAndDefaults)
     r.rec(0x0020, Bytes().u16(3).u16(5).u8(1).u8(0).u8(0).u8(1).u8(0).u8(0));
     r.rec(0x003E, Bytes().u8(0).u8(1).u8(1).u8(0).u8(0).u16(4).u16(2));
     r.rec(0x0025, Bytes().u16(0x8000 | 300));
-    auto book = Load(Sheet(2, r));
+    auto book = LoadBiff2_4(Sheet(2, r));
     ASSERT_TRUE(book);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     EXPECT_TRUE(sheet.ColInfo->GetColOptions(1) & TColInfo::OptCustomWidth);
@@ -273,7 +273,7 @@ TEST(Xls2_4Loader, Biff2SheetsReadOnlyTheirOwnFormatsAndXFs)
     r.rec(0x0004, Cell2(1, 0, 1).u8(4).chars8("text"));
     r.rec(0x0044, Bytes().u16(70)).rec(0x0004, Cell2(2, 0, 63).u8(4).chars8("text"));
     r.rec(0x0004, Cell2(3, 0, 3).u8(4).chars8("text"));
-    auto book = Load(Sheet(2, r));
+    auto book = LoadBiff2_4(Sheet(2, r));
     ASSERT_TRUE(book);
     EXPECT_NE(FormatAt(*book, 0, 0).Format, u"0.000");
     EXPECT_EQ(FormatAt(*book, 1, 0).Format, u"\\A@\\B");
@@ -285,7 +285,7 @@ TEST(Xls2_4Loader, Biff2SheetsReadOnlyTheirOwnFormatsAndXFs)
     // A BIFF4 sheet reads the same FORMAT record.
     Stream r4;
     r4.rec(0x041E, Bytes().u16(0).u8(5).chars8("0.000"));
-    EXPECT_EQ(Load(Sheet(4, r4))->Globals->Formats.GetFormatString(0), u"0.000");
+    EXPECT_EQ(LoadBiff2_4(Sheet(4, r4))->Globals->Formats.GetFormatString(0), u"0.000");
 }
 
 // The old versions number only the formats their FORMAT records give: a
@@ -304,9 +304,9 @@ TEST(Xls2_4Loader, FormatIndexNoFormatRecordDefinesShowsGeneral)
         Bytes number = Cell2(0, 0, 63);
         F64(number, 1235.1);
         r.rec(0x0044, Bytes().u16(1)).rec(0x0003, number);
-        auto book = Load(Sheet(2, r));
+        auto book = LoadBiff2_4(Sheet(2, r));
         ASSERT_TRUE(book);
-        EXPECT_EQ(At(*book, 0, 0), "n 1235.100000");
+        EXPECT_EQ(CellAt(*book, 0, 0), "n 1235.100000");
         EXPECT_EQ(FormatAt(*book, 0, 0).Format, withFormats ? u"General" : u"0");
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), withFormats ? 1 : 0);
     }
@@ -320,9 +320,9 @@ TEST(Xls2_4Loader, ShortGutsReadsWhatItHolds)
     Bytes number = CellHead(0, 0, 0);
     F64(number, 1);
     r.rec(0x0203, number);
-    auto book = Load(Sheet(3, r));
+    auto book = LoadBiff2_4(Sheet(3, r));
     ASSERT_TRUE(book);
-    EXPECT_EQ(At(*book, 0, 0), "n 1.000000");
+    EXPECT_EQ(CellAt(*book, 0, 0), "n 1.000000");
     const TGutsRecord* guts = book->Sheets->GetSheet(0)->SheetGlobals->Guts.get();
     ASSERT_NE(guts, nullptr);
     EXPECT_EQ(guts->GetRowGutter(), 29);
@@ -337,13 +337,13 @@ TEST(Xls2_4Loader, RawStreamWithABof0809OfSixBytes)
     TFileStream file(zvtest::TestData("edge/edr__Test_git_issue_368_header.xls"));
     std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
     file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
-    auto book = Load(bytes);
+    auto book = LoadBiff2_4(bytes);
     ASSERT_TRUE(book);
-    EXPECT_EQ(At(*book, 0, 0), "s BIFF2");
-    EXPECT_EQ(At(*book, 0, 1), "n 1234.567800");
-    EXPECT_EQ(At(*book, 0, 2), "n 1234.000000");
-    EXPECT_EQ(At(*book, 1, 0), "s BIFF3-5");
-    EXPECT_EQ(At(*book, 1, 1), "n 8765.432100");
+    EXPECT_EQ(CellAt(*book, 0, 0), "s BIFF2");
+    EXPECT_EQ(CellAt(*book, 0, 1), "n 1234.567800");
+    EXPECT_EQ(CellAt(*book, 0, 2), "n 1234.000000");
+    EXPECT_EQ(CellAt(*book, 1, 0), "s BIFF3-5");
+    EXPECT_EQ(CellAt(*book, 1, 1), "n 8765.432100");
     // The sheet has no BIFF2 XF records: its cells' XF numbers stand, and
     // the numbers show as stored.
     EXPECT_EQ(FormatAt(*book, 0, 1).Format, u"General");
@@ -384,13 +384,13 @@ TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)
 {
     Stream filePass;
     filePass.rec(0x002F, Bytes().u16(0));
-    EXPECT_THROW(Load(Sheet(3, filePass)), EZuraVezXlsAdapterException);
+    EXPECT_THROW(LoadBiff2_4(Sheet(3, filePass)), EZuraVezXlsAdapterException);
     Stream badFormula;
     Bytes f = CellHead(0, 0, 0);
     F64(f, 0).u16(0).u16(1).u8(0x18);
     badFormula.rec(0x0206, f);
     try {
-        Load(Sheet(3, badFormula));
+        LoadBiff2_4(Sheet(3, badFormula));
         ADD_FAILURE() << "an unknown ptg loaded";
     } catch (const EZuraVezXlsAdapterException& e) {
         EXPECT_EQ(static_cast<int>(e.ErrorCode()), 10);
@@ -399,11 +399,11 @@ TEST(Xls2_4Loader, DamagedStreamsGiveCodedErrors)
     TFileStream file(zvtest::TestData("biff2-4/poi__testEXCEL_4.xls"));
     std::vector<uint8_t> original(static_cast<size_t>(file.Size()));
     file.Read(original.data(), static_cast<int64_t>(original.size()));
-    ASSERT_TRUE(Load(original));
+    ASSERT_TRUE(LoadBiff2_4(original));
     std::mt19937 random(24);
     auto tryLoad = [](const std::vector<uint8_t>& bytes) {
         try {
-            Load(bytes);
+            LoadBiff2_4(bytes);
         } catch (const EZuraVezException&) {
         }
     };

@@ -84,11 +84,6 @@ std::unique_ptr<TWorkbook> Load5(const std::vector<uint8_t>& stream, int32_t cod
     return book;
 }
 
-std::string At(const TWorkbook& book, int sheet, int row, int col)
-{
-    return Describe(book.Sheets->GetSheet(sheet)->Cells->GetCell(row, col));
-}
-
 } // namespace
 
 TEST(Xls95Loader, TextDecodesInTheFileOrTheCellFontCodePage)
@@ -120,7 +115,7 @@ TEST(Xls95Loader, TextDecodesInTheFileOrTheCellFontCodePage)
         Stream cells;
         cells.rec(0x0204, Label5(0, 0, c.XF, c.Bytes));
         auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
-        EXPECT_EQ(At(*book, 0, 0, 0), c.Expected);
+        EXPECT_EQ(DescribeAt(*book, 0, 0, 0), c.Expected);
     }
 }
 
@@ -163,7 +158,7 @@ TEST(Xls95Loader, TextCountedInCharactersReadsToTheRecordsEnd)
             body.u8(1).u8(2).u8(0);
         cells.rec(c.Rich ? 0x00D6 : 0x0204, body);
         auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
-        EXPECT_EQ(At(*book, 0, 0, 0), c.Expected);
+        EXPECT_EQ(DescribeAt(*book, 0, 0, 0), c.Expected);
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reported ? 1 : 0);
     }
 }
@@ -176,7 +171,7 @@ TEST(Xls95Loader, CodePageGivenByTheCallerHoldsOverCodePageRecords)
     Stream cells;
     cells.rec(0x0204, Label5(0, 0, 1, "\xE9"));
     auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}), 1252);
-    EXPECT_EQ(At(*book, 0, 0, 0), "s \xC3\xA9");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "s \xC3\xA9");
 }
 
 TEST(Xls95Loader, GlobalsRecordsInTheirBiff5Layout)
@@ -202,7 +197,7 @@ TEST(Xls95Loader, GlobalsRecordsInTheirBiff5Layout)
     EXPECT_EQ(g.CellXFs.Count(), 2);
     EXPECT_EQ(g.CellXFs.GetXF(1)->FontIndex, 5);
     EXPECT_TRUE(g.Date1904);
-    EXPECT_EQ(At(*book, 0, 2, 1), "n 1.500000");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 1), "n 1.500000");
 }
 
 TEST(Xls95Loader, FormulaCellsCarryBiff8TokensAndTheirResult)
@@ -216,8 +211,8 @@ TEST(Xls95Loader, FormulaCellsCarryBiff8TokensAndTheirResult)
     Stream cells;
     cells.rec(0x0006, f1).rec(0x0207, Bytes().u16(2).chars8("\xE9x")).rec(0x0006, f2);
     auto book = Load5(BuildBook5(globals, {{"Sheet1", 0x10, cells}}));
-    EXPECT_EQ(At(*book, 0, 0, 1), "f s \xC3\xA9x");
-    EXPECT_EQ(At(*book, 0, 1, 1), "f n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 1), "f s \xC3\xA9x");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 1), "f n 2.000000");
     EXPECT_EQ(FormulaText(*book, 0, 0, 1), "=A1+1");
     EXPECT_EQ(FormulaText(*book, 0, 1, 1), "=\"\xC3\xA9\"");
 }
@@ -345,9 +340,9 @@ TEST(Xls95Loader, SubstreamAfterAShortObjIsSkipped)
         .rec(0x0204, Label5(1, 0, 1, "after"))
         .rec(0x7777, Bytes().u16(1));
     auto book = Load5(BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}, {"Two", 0x10, Stream()}}));
-    EXPECT_EQ(At(*book, 0, 0, 0), "s before");
-    EXPECT_EQ(At(*book, 0, 1, 0), "s after");
-    EXPECT_EQ(At(*book, 0, 5, 0), "");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "s before");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 0), "s after");
+    EXPECT_EQ(DescribeAt(*book, 0, 5, 0), "");
     EXPECT_EQ(book->Sheets->Count(), 2);
 }
 
@@ -408,7 +403,7 @@ TEST(Xls95Loader, ChartSheetAndEmbeddedChartRecordsAreKeptInBiff8Form)
         ExpectBiff8ChartTexts(chart->ChartRecords);
     }
     const TSheet& sheet = *book->Sheets->GetSheet(1);
-    EXPECT_EQ(At(*book, 1, 1, 0), "s after");
+    EXPECT_EQ(DescribeAt(*book, 1, 1, 0), "s after");
     ASSERT_TRUE(sheet.OtherRecords);
     ASSERT_GE(sheet.OtherRecords->Count(), 3);
     EXPECT_EQ((*sheet.OtherRecords)[0]->GetId(), 0x005D);
@@ -428,7 +423,7 @@ TEST(Xls95Loader, AChartObjWithoutItsSubstreamCostsOnlyTheChart)
         .rec(0x0204, Label5(1, 0, 1, "after"));
     TReportCollector reports;
     auto book = Load5(BuildBook5(FontsAndXFs(0), {{"Sheet1", 0x10, cells}}));
-    EXPECT_EQ(At(*book, 0, 1, 0), "s after");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 0), "s after");
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
     const TSheet& sheet = *book->Sheets->GetSheet(0);
     for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
@@ -462,7 +457,7 @@ TEST(Xls95Loader, DamagedStreamsFailWithCodedErrors)
     // the stream continues nothing.
     Stream continued;
     continued.rec(0x0201, CellHead(0, 1, 1)).rec(0x003C, Bytes().u8(1));
-    EXPECT_EQ(At(*Load5(withCells(continued)), 0, 0, 1), "blank");
+    EXPECT_EQ(DescribeAt(*Load5(withCells(continued)), 0, 0, 1), "blank");
     Stream stray;
     stray.rec(0x003C, Bytes().u8(1));
     std::vector<uint8_t> stream = stray.v;

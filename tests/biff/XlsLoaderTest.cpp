@@ -14,17 +14,6 @@ using namespace zv::test;
 
 namespace {
 
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& stream, const std::u16string& password = u"",
-                                 TBiffDecoderFactory decryption = {})
-{
-    return LoadBiff8Stream(stream, password, std::move(decryption));
-}
-
-std::string At(const TWorkbook& book, int sheet, int row, int col)
-{
-    return Describe(book.Sheets->GetSheet(sheet)->Cells->GetCell(row, col));
-}
-
 // Globals with two style XFs and two cell XFs (file XFs 2 and 3 become the
 // model's cell XFs 0 and 1) and a shared-string table.
 Stream GlobalsWithXFs(const Stream& sst)
@@ -88,26 +77,26 @@ TEST(XlsLoader, EveryKindOfCellIntoTheCellStorage)
         .rec(0x00BE, Bytes().u16(3).u16(5).u16(3).u16(2).u16(6))
         .rec(0x0204, label)
         .rec(0x00D6, rstring);
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(sst), {{"Data", 0x10, cells}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(sst), {{"Data", 0x10, cells}}));
 
     ASSERT_EQ(book->Sheets->Count(), 1);
     EXPECT_EQ(book->Globals->GetSheetName(0), u"Data");
-    EXPECT_EQ(At(*book, 0, 0, 0), "blank");
-    EXPECT_EQ(At(*book, 0, 0, 1), "n 0.070000");
-    EXPECT_EQ(At(*book, 0, 0, 2), "n 42.000000");
-    EXPECT_EQ(At(*book, 0, 0, 3), "n 1.000000");
-    EXPECT_EQ(At(*book, 0, 0, 4), "b TRUE");
-    EXPECT_EQ(At(*book, 0, 0, 5), "e 7");
-    EXPECT_EQ(At(*book, 0, 0, 6), "s be\u03C4\u03B1yz");
-    EXPECT_EQ(At(*book, 0, 2, 2), "n 1.000000");
-    EXPECT_EQ(At(*book, 0, 2, 3), "n 2.000000");
-    EXPECT_EQ(At(*book, 0, 2, 4), "n 0.010000");
-    EXPECT_EQ(At(*book, 0, 2, 5), "");  // the last-column word is no cell
-    EXPECT_EQ(At(*book, 0, 3, 5), "blank");
-    EXPECT_EQ(At(*book, 0, 3, 6), "blank");
-    EXPECT_EQ(At(*book, 0, 3, 7), "");
-    EXPECT_EQ(At(*book, 0, 1, 0), "s label");
-    EXPECT_EQ(At(*book, 0, 1, 1), "s rich");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "blank");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 1), "n 0.070000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 2), "n 42.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 3), "n 1.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 4), "b TRUE");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 5), "e 7");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 6), "s be\u03C4\u03B1yz");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 2), "n 1.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 3), "n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 4), "n 0.010000");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 5), "");  // the last-column word is no cell
+    EXPECT_EQ(DescribeAt(*book, 0, 3, 5), "blank");
+    EXPECT_EQ(DescribeAt(*book, 0, 3, 6), "blank");
+    EXPECT_EQ(DescribeAt(*book, 0, 3, 7), "");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 0), "s label");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 1), "s rich");
 
     // XFs through the map: file XF 2 is cell XF 0, file XF 3 cell XF 1.
     const TCellList& list = *book->Sheets->GetSheet(0)->Cells;
@@ -149,14 +138,14 @@ TEST(XlsLoader, FormulasWithTheirStoredResults)
         // An array formula: ARRAY comes before the formula is stored.
         .rec(0x0006, Formula(4, 0, {0, 0, 0, 0, 0, 0, 0x08, 0x40}, {0x01, 0x04, 0x00, 0x00, 0x00}))
         .rec(0x0221, Bytes().u16(4).u16(5).u8(0).u8(1).u16(0).u32(0).u16(3).raw({0x1E, 0x07, 0x00}));
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"F", 0x10, cells}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(Stream()), {{"F", 0x10, cells}}));
 
-    EXPECT_EQ(At(*book, 0, 0, 0), "f n 10.000000");
-    EXPECT_EQ(At(*book, 0, 0, 1), "f s text result");
-    EXPECT_EQ(At(*book, 0, 0, 2), "f b TRUE");
-    EXPECT_EQ(At(*book, 0, 0, 3), "f e 42");
-    EXPECT_EQ(At(*book, 0, 1, 0), "f n 1.000000");
-    EXPECT_EQ(At(*book, 0, 2, 0), "f n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "f n 10.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 1), "f s text result");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 2), "f b TRUE");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 3), "f e 42");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 0), "f n 1.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 2, 0), "f n 2.000000");
 
     const TCellList& list = *book->Sheets->GetSheet(0)->Cells;
     auto formula = [&](int r, int c) { return dynamic_cast<TFormulaRecord*>(list.GetCell(r, c).GetRecord()); };
@@ -241,16 +230,16 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
         SCOPED_TRACE(c.Name);
         // Code 0: a cell that does not read costs only itself.
         if (c.Code == 0)
-            ExpectRecordDropped([&] { Load(stream); }, c.Id, last);
+            ExpectRecordDropped([&] { LoadBiff8Stream(stream); }, c.Id, last);
         else
-            ExpectRecordError([&] { Load(stream); }, c.Code, c.Id, last);
+            ExpectRecordError([&] { LoadBiff8Stream(stream); }, c.Code, c.Id, last);
     }
 
     // The extension size of a shared string is checked against the bytes of
     // the record before anything is sized from it.
     for (const Stream* sst : {&sstCut, &sstHuge}) {
         std::vector<uint8_t> stream = BuildWorkbook(*sst, {{"S", 0x10, Stream()}});
-        ExpectRecordError([&] { Load(stream); }, 14, 0x00FC, 20);
+        ExpectRecordError([&] { LoadBiff8Stream(stream); }, 14, 0x00FC, 20);
     }
 }
 
@@ -262,8 +251,8 @@ TEST(XlsLoader, StrayBytesAtTheEndOfTheStream)
     for (int stray = 1; stray <= 3; ++stray) {
         std::vector<uint8_t> s = stream;
         s.insert(s.end(), static_cast<size_t>(stray), 0x00);
-        auto book = Load(s);
-        EXPECT_EQ(At(*book, 0, 0, 0), "n 1.000000") << stray;
+        auto book = LoadBiff8Stream(s);
+        EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "n 1.000000") << stray;
     }
 }
 
@@ -276,7 +265,7 @@ TEST(XlsLoader, SheetKinds)
     macro.rec(0x0061, Bytes().u16(0)).rec(0x027E, CellHead(0, 0, 2).u32(0x0A));
     Stream dialog;
     dialog.rec(0x0081, Bytes().u16(0x0411));
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"Mod", 0x06, module}, {"Mac", 0x40, macro},
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(Stream()), {{"Mod", 0x06, module}, {"Mac", 0x40, macro},
                                                               {"Dlg", 0x10, dialog}, {"W", 0x10, Stream()}}));
     ASSERT_EQ(book->Sheets->Count(), 4);
     const TSheet* mod = book->Sheets->GetSheet(0);
@@ -287,7 +276,7 @@ TEST(XlsLoader, SheetKinds)
     EXPECT_EQ(mod->OtherRecords->GetItem(4)->GetId(), 0x000A);
     EXPECT_EQ(book->Sheets->GetSheet(1)->SheetKind(), 3);
     EXPECT_TRUE(book->Sheets->GetSheet(1)->GetIntlMacro());
-    EXPECT_EQ(At(*book, 1, 0, 0), "n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 1, 0, 0), "n 2.000000");
     EXPECT_EQ(book->Sheets->GetSheet(2)->SheetKind(), 2);
     EXPECT_EQ(book->Sheets->GetSheet(3)->SheetKind(), 0);
 }
@@ -306,10 +295,10 @@ TEST(XlsLoader, EmbeddedChartInsideAWorksheetStaysWithItsDrawing)
         .rec(0x01B6, Bytes().u16(0x212).u16(0))
         .rec(0x003C, Bytes().u8(0).chars8("note"))
         .rec(0x027E, CellHead(1, 0, 2).u32(0x0A));
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"S", 0x10, cells}, {"T", 0x10, Stream()}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(Stream()), {{"S", 0x10, cells}, {"T", 0x10, Stream()}}));
     ASSERT_EQ(book->Sheets->Count(), 2);
-    EXPECT_EQ(At(*book, 0, 0, 0), "n 1.000000");
-    EXPECT_EQ(At(*book, 0, 1, 0), "n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "n 1.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 1, 0), "n 2.000000");
     const TSheet* sheet = book->Sheets->GetSheet(0);
     ASSERT_EQ(sheet->Drawing->Count(), 8);
     EXPECT_EQ(sheet->Drawing->GetItem(2)->GetId(), 0x0809);
@@ -328,7 +317,7 @@ TEST(XlsLoader, ChartSheetSeriesCells)
         .rec(0x0203, [] { Bytes b = CellHead(0, 1, 0); return F64(b, 3.5); }())
         .rec(0x0204, label)
         .rec(0x1033, Bytes());
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"Chart", 0x20, chart}}));
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(Stream()), {{"Chart", 0x20, chart}}));
     auto* sheet = dynamic_cast<TZvChart*>(book->Sheets->GetSheet(0));
     ASSERT_TRUE(sheet);
     // SIINDEX 2 as read, then empty ones of kinds 1 and 3; BEGIN read normally.
@@ -352,14 +341,14 @@ TEST(XlsLoader, ChartSheetSeriesCells)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->Text, u"cat");
     // Not cells of the sheet.
-    EXPECT_EQ(At(*book, 0, 0, 1), "");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 1), "");
 
     // In a worksheet SIINDEX is kept as read and the cells after it are the
     // sheet's own.
     Stream worksheet;
     worksheet.rec(0x1065, Bytes().u16(2)).rec(0x027E, CellHead(0, 1, 2).u32(0x06));
-    auto plain = Load(BuildWorkbook(GlobalsWithXFs(Stream()), {{"W", 0x10, worksheet}}));
-    EXPECT_EQ(At(*plain, 0, 0, 1), "n 1.000000");
+    auto plain = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(Stream()), {{"W", 0x10, worksheet}}));
+    EXPECT_EQ(DescribeAt(*plain, 0, 0, 1), "n 1.000000");
     const TSheet* w = plain->Sheets->GetSheet(0);
     ASSERT_TRUE(w->OtherRecords);
     bool kept = false;
@@ -438,13 +427,13 @@ TEST(XlsLoader, EncryptedWorkbookDecodedAfterFilePass)
         EXPECT_EQ(filePass.GetDataSize(), 6);
         return password == u"pw" ? std::unique_ptr<IBiffDecoder>(new TXorDecoder()) : nullptr;
     };
-    auto book = Load(stream, u"pw", decryption);
+    auto book = LoadBiff8Stream(stream, u"pw", decryption);
     EXPECT_EQ(seen, u"pw");
     EXPECT_EQ(book->Globals->GetSheetName(0), u"S");
-    EXPECT_EQ(At(*book, 0, 0, 0), "s secret");
-    EXPECT_EQ(At(*book, 0, 0, 1), "n 2.000000");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "s secret");
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 1), "n 2.000000");
 
-    ExpectRecordError([&] { Load(stream, u"wrong", decryption); }, 52, 0x002F, 20);
+    ExpectRecordError([&] { LoadBiff8Stream(stream, u"wrong", decryption); }, 52, 0x002F, 20);
 }
 
 TEST(XlsLoader, SharedStringAcrossAnEmptyContinueAndAnOddByte)
@@ -460,6 +449,6 @@ TEST(XlsLoader, SharedStringAcrossAnEmptyContinueAndAnOddByte)
         .rec(0x003C, Bytes());
     Stream cells;
     cells.rec(0x00FD, CellHead(0, 0, 2).u32(0));
-    auto book = Load(BuildWorkbook(GlobalsWithXFs(sst), {{"S", 0x10, cells}}));
-    EXPECT_EQ(At(*book, 0, 0, 0), "s abcde");
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(sst), {{"S", 0x10, cells}}));
+    EXPECT_EQ(DescribeAt(*book, 0, 0, 0), "s abcde");
 }

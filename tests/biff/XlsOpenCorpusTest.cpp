@@ -19,7 +19,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = zvtest::TestDataDir();
+const std::string kDataDir = zvtest::TestDataDir();
 
 std::string ColumnName(int32_t col)
 {
@@ -68,7 +68,7 @@ TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
         SCOPED_TRACE(path);
         TXlsFile file;
         try {
-            file.OpenFile(Utf8ToUtf16(kCorpus + path), FileFormatAutomatic);
+            file.OpenFile(Utf8ToUtf16(kDataDir + path), FileFormatAutomatic);
         } catch (const EZuraVezException& e) {
             ADD_FAILURE() << "does not open: " << e.what();
             continue;
@@ -78,7 +78,7 @@ TEST(XlsOpenCorpus, ActiveSheetAndUsedRangeMatchTheDumps)
         if (dumpPath.empty())
             continue;
         zvtest::TDump dump;
-        if (!zvtest::ReadDump(kCorpus + dumpPath, dump) || dump.SheetIndex < 0) {
+        if (!zvtest::ReadDump(kDataDir + dumpPath, dump) || dump.SheetIndex < 0) {
             ADD_FAILURE() << "cannot read " << dumpPath;
             continue;
         }

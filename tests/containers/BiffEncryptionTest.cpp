@@ -5,6 +5,7 @@
 #include "containers/crypto/EncryptionData.h"
 #include "containers/crypto/Rc4Encryption.h"
 #include "containers/crypto/XorEncryption.h"
+#include "containers/HexBytes.h"
 #include "core/ZuraVezException.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,8 @@ using namespace zv;
 
 namespace {
 
-TBytes Hex(const std::string& hex)
-{
-    TBytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string ToHex(TByteSpan bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+using zv::test::Hex;
+using zv::test::ToHex;
 
 template <typename F>
 void ExpectXlsErr(F&& f, int code)

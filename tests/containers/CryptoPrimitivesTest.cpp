@@ -4,6 +4,7 @@
 #include "containers/crypto/EncryptionFactory.h"
 #include "containers/crypto/Md5Stream.h"
 #include "containers/crypto/Rc4.h"
+#include "containers/HexBytes.h"
 #include "core/ZuraVezException.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,8 @@ using namespace zv;
 
 namespace {
 
-TBytes Hex(const std::string& hex)
-{
-    TBytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string ToHex(TByteSpan bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+using zv::test::Hex;
+using zv::test::ToHex;
 
 TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
 

@@ -22,7 +22,7 @@ using namespace zv;
 
 namespace {
 
-const std::string kCorpus = zvtest::TestDataDir();
+const std::string kDataDir = zvtest::TestDataDir();
 
 struct TRow {
     std::string Path, Format, Password;
@@ -66,7 +66,7 @@ std::unique_ptr<TStream> Open(TOle2File& ole, const std::u16string& password)
     return OpenEncryptedPackage(ole, data);
 }
 
-TBytes ReadAll(TStream& s)
+TBytes ReadWhole(TStream& s)
 {
     TBytes out(static_cast<size_t>(s.Size()));
     s.SetPosition(0);
@@ -81,7 +81,7 @@ TEST(PackageEncryption, CorpusPackagesOpenWithTheirPasswords)
     int opened = 0;
     for (const TRow& row : EncryptedPackages()) {
         SCOPED_TRACE(row.Path);
-        auto ole = TOle2File::OpenFile(kCorpus + row.Path);
+        auto ole = TOle2File::OpenFile(kDataDir + row.Path);
         const std::u16string password = Utf8ToUtf16(row.Password);
         if (row.Path.find("RC2") != std::string::npos) {
             EXPECT_EQ(ErrorOf([&] { Open(*ole, password); }), "XlsErr 54");
@@ -114,9 +114,9 @@ TEST(PackageEncryption, CorpusPackagesOpenWithTheirPasswords)
 TEST(PackageEncryption, SeekableViewAcrossSegments)
 {
     // A package whose last segment is short.
-    auto ole = TOle2File::OpenFile(kCorpus + "encrypted/poi__protect.xlsx");
+    auto ole = TOle2File::OpenFile(kDataDir + "encrypted/poi__protect.xlsx");
     auto package = Open(*ole, u"");
-    const TBytes all = ReadAll(*package);
+    const TBytes all = ReadWhole(*package);
     ASSERT_GT(all.size(), 8192u);
     EXPECT_NE(all.size() % 4096, 0u);
     EXPECT_EQ(all[0], 'P');
@@ -151,7 +151,7 @@ struct TPackageStreams {
 
 TPackageStreams StreamsOf(const std::string& name)
 {
-    auto ole = TOle2File::OpenFile(kCorpus + "encrypted/" + name);
+    auto ole = TOle2File::OpenFile(kDataDir + "encrypted/" + name);
     TPackageStreams s;
     EXPECT_TRUE(ole->TryReadStream(u"EncryptionInfo", s.Info));
     EXPECT_TRUE(ole->TryReadStream(u"EncryptedPackage", s.Package));
@@ -245,7 +245,7 @@ TEST(PackageEncryption, DataKeyInCfbModeDecryptsSegmentsInCfb)
         cfb.Layout();
         TMemoryStream file(cfb.Bytes());
         TOle2File ole(file);
-        plain = ReadAll(*Open(ole, u"password"));
+        plain = ReadWhole(*Open(ole, u"password"));
     }
     // The secret key, through the password's key.
     TEncryptionFactory& f = GetEncryptionFactory();
@@ -280,5 +280,5 @@ TEST(PackageEncryption, DataKeyInCfbModeDecryptsSegmentsInCfb)
     cfb.Layout();
     TMemoryStream file(cfb.Bytes());
     TOle2File ole(file);
-    EXPECT_EQ(ReadAll(*Open(ole, u"password")), plain);
+    EXPECT_EQ(ReadWhole(*Open(ole, u"password")), plain);
 }

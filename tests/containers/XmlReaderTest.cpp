@@ -50,7 +50,7 @@ std::string DumpBytes(std::vector<uint8_t> bytes, size_t chunk = TXmlStreamReade
     return Dump(r);
 }
 
-XmlErr ErrorOf(const std::function<void()>& f)
+XmlErr XmlErrorOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -63,7 +63,7 @@ XmlErr ErrorOf(const std::function<void()>& f)
 
 XmlErr ParseError(const std::string& doc)
 {
-    return ErrorOf([&] {
+    return XmlErrorOf([&] {
         TMemoryStream s(Bytes(doc));
         TXmlReader r(s);
         Dump(r);
@@ -115,14 +115,14 @@ TEST(XmlStreamReader, DetectsEncodingFromFirstBytesOnly)
     EXPECT_TRUE(TXmlStreamReader(empty).Eof());
     for (const std::string tiny : {"<", "<a"}) {
         TMemoryStream s(Bytes(tiny));
-        EXPECT_EQ(ErrorOf([&] { TXmlStreamReader r(s); }), XmlErr::InvalidXmlFile);
+        EXPECT_EQ(XmlErrorOf([&] { TXmlStreamReader r(s); }), XmlErr::InvalidXmlFile);
     }
     TMemoryStream s(Bytes("<a/>"));
     TXmlStreamReader r(s);
     EXPECT_EQ(r.Read(), u'<');
     r.Unread(u'<');
     EXPECT_EQ(r.ReadChars(4), u"<a/>");
-    EXPECT_EQ(ErrorOf([&] { r.Peek(); }), XmlErr::EndOfXmlFile);
+    EXPECT_EQ(XmlErrorOf([&] { r.Peek(); }), XmlErr::EndOfXmlFile);
 }
 
 TEST(XmlStreamReader, InvalidBytesBecomeReplacementCharacters)
@@ -272,7 +272,7 @@ TEST(XmlReader, NamespacesFollowTheirScope)
     EXPECT_EQ(r.LookupNamespace(u"q"), u"urn:q");
     ASSERT_TRUE(r.NextTag());  // g: q went out of scope with a
     EXPECT_EQ(r.NamespaceURI(), u"urn:d");
-    EXPECT_EQ(ErrorOf([&] { r.LookupNamespace(u"q"); }), XmlErr::NamespaceNotFound);
+    EXPECT_EQ(XmlErrorOf([&] { r.LookupNamespace(u"q"); }), XmlErr::NamespaceNotFound);
     EXPECT_EQ(r.LookupNamespace(u""), u"");
     EXPECT_EQ(r.LookupNamespace(u"xml"), u"xml");
 
@@ -345,9 +345,9 @@ TEST(XmlReader, HostileDocumentsEndQuickly)
 }
 
 // A part made up as it is read: head, then filler bytes without end.
-class TEndlessStream : public TStream {
+class TEndlessXmlStream : public TStream {
 public:
-    TEndlessStream(std::string head, char filler) : head_(std::move(head)), filler_(filler) {}
+    TEndlessXmlStream(std::string head, char filler) : head_(std::move(head)), filler_(filler) {}
     int64_t Read(void* buffer, int64_t count) override
     {
         auto* out = static_cast<char*>(buffer);
@@ -374,9 +374,9 @@ TEST(XmlReader, OversizedItemsAreRefused)
     // of growing a buffer without bound.
     const char* heads[] = {"<r v=\"", "<r><t>"};
     for (const char* head : heads) {
-        TEndlessStream s(head, 'x');
+        TEndlessXmlStream s(head, 'x');
         TXmlReader r(s);
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(XmlErrorOf([&] {
                       ASSERT_TRUE(r.NextTag());
                       ASSERT_TRUE(r.NextTag());
                       if (r.LocalName() == u"t")
@@ -436,13 +436,13 @@ TEST(XmlReader, ValuesOfSimpleElements)
     ASSERT_TRUE(r.NextTag());
     ASSERT_TRUE(r.NextTag());
     EXPECT_EQ(r.ReadValueAsInt(), -7);
-    EXPECT_EQ(ErrorOf([&] { r.ReadValueAsInt(); }), XmlErr::InvalidXmlFile);
+    EXPECT_EQ(XmlErrorOf([&] { r.ReadValueAsInt(); }), XmlErr::InvalidXmlFile);
 
     TMemoryStream s2(Bytes("<r><v>a<b/>c</v></r>"));
     TXmlReader r2(s2);
     r2.NextTag();
     r2.NextTag();
-    EXPECT_EQ(ErrorOf([&] { r2.ReadValue(); }), XmlErr::InvalidXmlFile);
+    EXPECT_EQ(XmlErrorOf([&] { r2.ReadValue(); }), XmlErr::InvalidXmlFile);
 
     TMemoryStream s3(Bytes("<r><a/><b>x</b></r>"));
     TXmlReader r3(s3);
@@ -450,7 +450,7 @@ TEST(XmlReader, ValuesOfSimpleElements)
     r3.NextTag();
     r3.ExpectTag(u"a");
     EXPECT_EQ(r3.RawName(), u"b");
-    EXPECT_EQ(ErrorOf([&] { r3.ExpectTag(u"a"); }), XmlErr::InvalidXmlFile);
+    EXPECT_EQ(XmlErrorOf([&] { r3.ExpectTag(u"a"); }), XmlErr::InvalidXmlFile);
 }
 
 TEST(XmlReader, OuterXmlStandsAlone)
@@ -494,7 +494,7 @@ TEST(XmlReader, OuterXmlStandsAlone)
     ASSERT_TRUE(r2.NextTag());
     EXPECT_EQ(r2.RawName(), u"k");
 
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(XmlErrorOf([&] {
                   TMemoryStream t(Bytes("<r><a><a></a>"));
                   TXmlReader rt(t);
                   rt.NextTag();

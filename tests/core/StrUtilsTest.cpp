@@ -45,7 +45,7 @@ TEST(StrUtils, ComparisonKindsOnAccentedAndMixedCaseText)
         {u"a", u"b", 7, false, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " case " << (&c - cases));
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " case " << (&c - cases));
         EXPECT_EQ(StrEquals(c.a, c.b, c.kind), c.equal);
         EXPECT_EQ(StrCompare(c.a, c.b, c.kind), c.order);
     }

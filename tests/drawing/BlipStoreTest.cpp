@@ -14,9 +14,9 @@ using namespace test;
 
 // An entry body: Windows type, Mac type, UID, tag, sizes, ref count, name
 // length 0, then the blip record.
-Bytes EntryBody(uint8_t winType, uint16_t blipPre, uint16_t blipId, const Bytes& blipBody)
+ByteVec EntryBody(uint8_t winType, uint16_t blipPre, uint16_t blipId, const ByteVec& blipBody)
 {
-    Bytes b{winType, winType};
+    ByteVec b{winType, winType};
     b.insert(b.end(), 16, 0xAB);
     Put16(b, 0xFF);
     Put32(b, static_cast<uint32_t>(blipBody.size() + 8));
@@ -26,14 +26,14 @@ Bytes EntryBody(uint8_t winType, uint16_t blipPre, uint16_t blipId, const Bytes&
     return Cat({b, Atom(blipPre, blipId, blipBody)});
 }
 
-Bytes Uids(int n) { return Bytes(16 * static_cast<size_t>(n), 0x11); }
+ByteVec Uids(int n) { return ByteVec(16 * static_cast<size_t>(n), 0x11); }
 
 // The 34-byte metafile header: size, bounds, EMU size, stored size,
 // compression, filter.
-Bytes MetafileHeader(uint32_t size, int32_t l, int32_t t, int32_t r, int32_t b, uint8_t compression,
+ByteVec MetafileHeader(uint32_t size, int32_t l, int32_t t, int32_t r, int32_t b, uint8_t compression,
                      uint32_t stored)
 {
-    Bytes h;
+    ByteVec h;
     Put32(h, size);
     for (int32_t v : {l, t, r, b})
         Put32(h, static_cast<uint32_t>(v));
@@ -45,36 +45,36 @@ Bytes MetafileHeader(uint32_t size, int32_t l, int32_t t, int32_t r, int32_t b, 
     return h;
 }
 
-TXlsImgType Save(const Bytes& body, Bytes& out)
+TXlsImgType Save(const ByteVec& body, ByteVec& out)
 {
     return SaveBlipBytes(body, 36, &out);
 }
 
 TEST(BlipStore, BitmapsStartAfterTheirUidsAndTag)
 {
-    const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    const ByteVec jpeg{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
     struct Case {
         uint16_t pre;
         int uids;
     } cases[] = {{0x46A0, 1}, {0x46B0, 2}, {0x6E30, 2}, {0x46B0 + 1, 2}};
     for (const Case& c : cases) {
-        Bytes out;
-        const Bytes body = EntryBody(5, c.pre, 0xF01D, Cat({Uids(c.uids), Bytes{0xFF}, jpeg}));
+        ByteVec out;
+        const ByteVec body = EntryBody(5, c.pre, 0xF01D, Cat({Uids(c.uids), ByteVec{0xFF}, jpeg}));
         EXPECT_EQ(Save(body, out), TXlsImgType::Jpeg);
         EXPECT_EQ(out, jpeg) << std::hex << c.pre;
     }
     // A blip that ends before its picture starts gives nothing.
-    Bytes out;
+    ByteVec out;
     EXPECT_EQ(Save(EntryBody(6, 0x6E00, 0xF01E, Uids(1)), out), TXlsImgType::Unknown);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(Save(Bytes(36, 0), out), TXlsImgType::Unknown);
-    EXPECT_EQ(SaveBlipBytes(Bytes{6}, 36, &out), TXlsImgType::Unknown);
+    EXPECT_EQ(Save(ByteVec(36, 0), out), TXlsImgType::Unknown);
+    EXPECT_EQ(SaveBlipBytes(ByteVec{6}, 36, &out), TXlsImgType::Unknown);
 }
 
 TEST(BlipStore, DibsGetABmpFileHeader)
 {
     auto dib = [](uint32_t headerSize, uint16_t bits, uint32_t compression, uint32_t used) {
-        Bytes d;
+        ByteVec d;
         Put32(d, headerSize);
         Put32(d, 2);
         Put32(d, 2);
@@ -87,7 +87,7 @@ TEST(BlipStore, DibsGetABmpFileHeader)
         return d;
     };
     struct Case {
-        Bytes dib;
+        ByteVec dib;
         uint32_t pixelOffset;
     } cases[] = {
         {dib(40, 8, 0, 0), 14 + 40 + 1024},
@@ -97,45 +97,45 @@ TEST(BlipStore, DibsGetABmpFileHeader)
         {dib(124, 32, 3, 0), 14 + 124},
     };
     for (const Case& c : cases) {
-        Bytes out;
-        EXPECT_EQ(Save(EntryBody(7, 0x7A80, 0xF01F, Cat({Uids(1), Bytes{0xFF}, c.dib})), out), TXlsImgType::Bmp);
+        ByteVec out;
+        EXPECT_EQ(Save(EntryBody(7, 0x7A80, 0xF01F, Cat({Uids(1), ByteVec{0xFF}, c.dib})), out), TXlsImgType::Bmp);
         ASSERT_EQ(out.size(), 14 + c.dib.size());
         EXPECT_EQ(out[0], 'B');
         EXPECT_EQ(out[1], 'M');
         EXPECT_EQ(BytesToUInt32(out, 2), out.size());
         EXPECT_EQ(BytesToUInt32(out, 10), c.pixelOffset);
-        EXPECT_EQ(Bytes(out.begin() + 14, out.end()), c.dib);
+        EXPECT_EQ(ByteVec(out.begin() + 14, out.end()), c.dib);
     }
     // A core header of 12 bytes: 3-byte colour entries.
-    Bytes core;
+    ByteVec core;
     Put32(core, 12);
     Put16(core, 2);
     Put16(core, 2);
     Put16(core, 1);
     Put16(core, 1);
-    Bytes header;
+    ByteVec header;
     ASSERT_TRUE(MakeBmpFileHeader(core, header));
     EXPECT_EQ(BytesToUInt32(header, 10), 14u + 12 + 6);
     // Too short for the fields it announces: given as stored, kind unknown.
-    Bytes out;
-    const Bytes stub = dib(40, 8, 0, 0);
-    EXPECT_EQ(Save(EntryBody(7, 0x7A80, 0xF01F, Cat({Uids(1), Bytes{0xFF}, Slice(stub, 0, 20)})), out),
+    ByteVec out;
+    const ByteVec stub = dib(40, 8, 0, 0);
+    EXPECT_EQ(Save(EntryBody(7, 0x7A80, 0xF01F, Cat({Uids(1), ByteVec{0xFF}, Slice(stub, 0, 20)})), out),
               TXlsImgType::Unknown);
     EXPECT_EQ(out, Slice(stub, 0, 20));
 }
 
 TEST(BlipStore, MetafilesAreInflatedToTheEndOfTheirStream)
 {
-    Bytes wmf(3000);
+    ByteVec wmf(3000);
     for (size_t i = 0; i < wmf.size(); ++i)
         wmf[i] = static_cast<uint8_t>(i % 7);
-    const Bytes packed = DeflateZlib(wmf);
-    Bytes out;
-    Bytes body = EntryBody(3, 0x2160, 0xF01B,
+    const ByteVec packed = DeflateZlib(wmf);
+    ByteVec out;
+    ByteVec body = EntryBody(3, 0x2160, 0xF01B,
                            Cat({Uids(1), MetafileHeader(3000, 0, 0, 2000, 1000, 0, uint32_t(packed.size())), packed}));
     ASSERT_EQ(Save(body, out), TXlsImgType::Wmf);
     ASSERT_EQ(out.size(), 22 + wmf.size());
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 22), MakeWmfPlaceableHeader(0, 0, 2000, 1000));
+    EXPECT_EQ(ByteVec(out.begin(), out.begin() + 22), MakeWmfPlaceableHeader(0, 0, 2000, 1000));
     EXPECT_EQ(BytesToUInt32(out, 0), 0x9AC6CDD7u);
     EXPECT_EQ(BytesToUInt16(out, 10), 2000);
     EXPECT_EQ(BytesToUInt16(out, 12), 1000);
@@ -144,7 +144,7 @@ TEST(BlipStore, MetafilesAreInflatedToTheEndOfTheirStream)
     for (size_t i = 0; i < 20; i += 2)
         sum ^= BytesToUInt16(out, i);
     EXPECT_EQ(BytesToUInt16(out, 20), sum);
-    EXPECT_EQ(Bytes(out.begin() + 22, out.end()), wmf);
+    EXPECT_EQ(ByteVec(out.begin() + 22, out.end()), wmf);
 
     // An EMF with two UIDs, and headers that understate the size or give
     // none: the whole stream all the same.
@@ -162,25 +162,25 @@ TEST(BlipStore, MetafilesAreInflatedToTheEndOfTheirStream)
 
     // Compression 0xFE: stored as it is.
     out.clear();
-    body = EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), MetafileHeader(4, 0, 0, 1, 1, 0xFE, 4), Bytes{1, 2, 3, 4}}));
+    body = EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), MetafileHeader(4, 0, 0, 1, 1, 0xFE, 4), ByteVec{1, 2, 3, 4}}));
     ASSERT_EQ(Save(body, out), TXlsImgType::Emf);
-    EXPECT_EQ(out, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(out, (ByteVec{1, 2, 3, 4}));
 }
 
 TEST(BlipStore, DamagedMetafilesRaiseACodedError)
 {
-    const Bytes packed = DeflateZlib(Bytes(500, 9));
+    const ByteVec packed = DeflateZlib(ByteVec(500, 9));
     // Block type 3 does not exist.
-    const Bytes damaged{0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-    const Bytes cases[] = {
+    const ByteVec damaged{0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    const ByteVec cases[] = {
         // The metafile header runs past the body.
-        EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), Bytes(20, 0)})),
+        EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), ByteVec(20, 0)})),
         // A damaged and a truncated deflate stream.
         EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), MetafileHeader(500, 0, 0, 1, 1, 0, 0), damaged})),
         EntryBody(2, 0x3D40, 0xF01A, Cat({Uids(1), MetafileHeader(500, 0, 0, 1, 1, 0, 0), Slice(packed, 0, 8)})),
     };
-    for (const Bytes& body : cases) {
-        Bytes out;
+    for (const ByteVec& body : cases) {
+        ByteVec out;
         try {
             Save(body, out);
             ADD_FAILURE() << "no error for " << body.size();
@@ -192,14 +192,14 @@ TEST(BlipStore, DamagedMetafilesRaiseACodedError)
 
 TEST(BlipStore, KindsFromSignatures)
 {
-    Bytes emf(48, 0);
+    ByteVec emf(48, 0);
     emf[40] = 0x20;
     emf[41] = 'E';
     emf[42] = 'M';
     emf[43] = 'F';
     emf[0] = 0x89;  // the EMF test runs first
     struct Case {
-        Bytes bytes;
+        ByteVec bytes;
         TXlsImgType kind;
     } cases[] = {
         {emf, TXlsImgType::Emf},
@@ -216,13 +216,13 @@ TEST(BlipStore, KindsFromSignatures)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetImageType(c.bytes), c.kind) << c.bytes.size();
-    EXPECT_EQ(GetImageTypeAt(Bytes{0, 0, 'B', 'M', 0}, 2), TXlsImgType::Bmp);
-    EXPECT_EQ(GetImageTypeAt(Bytes{0, 0}, 99), TXlsImgType::Unknown);
+    EXPECT_EQ(GetImageTypeAt(ByteVec{0, 0, 'B', 'M', 0}, 2), TXlsImgType::Bmp);
+    EXPECT_EQ(GetImageTypeAt(ByteVec{0, 0}, 99), TXlsImgType::Unknown);
 }
 
-Bytes ExifJpeg(bool bigEndian, uint16_t tag, uint16_t type, uint32_t count, uint16_t value)
+ByteVec ExifJpeg(bool bigEndian, uint16_t tag, uint16_t type, uint32_t count, uint16_t value)
 {
-    auto w16 = [&](Bytes& b, uint16_t v) {
+    auto w16 = [&](ByteVec& b, uint16_t v) {
         if (bigEndian) {
             b.push_back(static_cast<uint8_t>(v >> 8));
             b.push_back(static_cast<uint8_t>(v));
@@ -230,11 +230,11 @@ Bytes ExifJpeg(bool bigEndian, uint16_t tag, uint16_t type, uint32_t count, uint
             Put16(b, v);
         }
     };
-    auto w32 = [&](Bytes& b, uint32_t v) {
+    auto w32 = [&](ByteVec& b, uint32_t v) {
         w16(b, static_cast<uint16_t>(bigEndian ? v >> 16 : v));
         w16(b, static_cast<uint16_t>(bigEndian ? v : v >> 16));
     };
-    Bytes tiff;
+    ByteVec tiff;
     tiff.push_back(bigEndian ? 'M' : 'I');
     tiff.push_back(bigEndian ? 'M' : 'I');
     w16(tiff, 42);
@@ -250,12 +250,12 @@ Bytes ExifJpeg(bool bigEndian, uint16_t tag, uint16_t type, uint32_t count, uint
     w16(tiff, value);
     w16(tiff, 0);
     w32(tiff, 0);
-    Bytes app1{0xFF, 0xE1};
+    ByteVec app1{0xFF, 0xE1};
     const size_t len = 2 + 6 + tiff.size();
     app1.push_back(static_cast<uint8_t>(len >> 8));
     app1.push_back(static_cast<uint8_t>(len));
     app1.insert(app1.end(), {'E', 'x', 'i', 'f', 0, 0});
-    return Cat({Bytes{0xFF, 0xD8}, Bytes{0xFF, 0xE0, 0, 4, 0, 0}, app1, tiff, Bytes{0xFF, 0xD9}});
+    return Cat({ByteVec{0xFF, 0xD8}, ByteVec{0xFF, 0xE0, 0, 4, 0, 0}, app1, tiff, ByteVec{0xFF, 0xD9}});
 }
 
 TEST(BlipStore, ExifOrientation)
@@ -265,14 +265,14 @@ TEST(BlipStore, ExifOrientation)
     EXPECT_EQ(GetJpegExifOrientation(ExifJpeg(true, 274, 3, 1, 1)), 0);
     EXPECT_EQ(GetJpegExifOrientation(ExifJpeg(false, 274, 4, 1, 6)), 0);  // wrong type
     EXPECT_EQ(GetJpegExifOrientation(ExifJpeg(false, 275, 3, 1, 6)), 0);  // no orientation tag
-    EXPECT_EQ(GetJpegExifOrientation(Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0, 4, 0, 0}), 0);
-    EXPECT_EQ(GetJpegExifOrientation(Bytes{0x89, 'P', 'N', 'G'}), 0);
+    EXPECT_EQ(GetJpegExifOrientation(ByteVec{0xFF, 0xD8, 0xFF, 0xDB, 0, 4, 0, 0}), 0);
+    EXPECT_EQ(GetJpegExifOrientation(ByteVec{0x89, 'P', 'N', 'G'}), 0);
     // Cut anywhere, the walk stays inside the bytes.
-    const Bytes full = ExifJpeg(false, 274, 3, 1, 6);
+    const ByteVec full = ExifJpeg(false, 274, 3, 1, 6);
     for (size_t n = 0; n < full.size() - 2; ++n)
         EXPECT_LE(GetJpegExifOrientation(Slice(full, 0, n)), 5);
     // A segment length that points far past the end.
-    EXPECT_EQ(GetJpegExifOrientation(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0, 0}), 0);
+    EXPECT_EQ(GetJpegExifOrientation(ByteVec{0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0, 0}), 0);
 }
 
 TEST(BlipStore, ShapeIdClusters)
@@ -335,7 +335,7 @@ using namespace test;
 TEST(BlipStore, BitmapHelpers)
 {
     // An 8-bit info-header bitmap with a two-colour table.
-    Bytes info;
+    ByteVec info;
     Put32(info, 40);
     Put32(info, 3);
     Put32(info, 2);
@@ -344,41 +344,41 @@ TEST(BlipStore, BitmapHelpers)
     info.resize(32, 0);
     Put32(info, 2);  // colours used
     info.resize(40, 0);
-    const Bytes table{1, 2, 3, 0, 4, 5, 6, 0};
-    const Bytes pixels(8, 0x77);
-    const Bytes dib = Cat({info, table, pixels});
-    Bytes bmp;
-    ASSERT_TRUE(DibToBmp(Cat({Bytes{9, 9}, dib}), 2, bmp));
+    const ByteVec table{1, 2, 3, 0, 4, 5, 6, 0};
+    const ByteVec pixels(8, 0x77);
+    const ByteVec dib = Cat({info, table, pixels});
+    ByteVec bmp;
+    ASSERT_TRUE(DibToBmp(Cat({ByteVec{9, 9}, dib}), 2, bmp));
     EXPECT_EQ(BytesToUInt32(bmp, 10), 14u + 40 + 8);
-    EXPECT_EQ(Bytes(bmp.begin() + 14, bmp.end()), dib);
+    EXPECT_EQ(ByteVec(bmp.begin() + 14, bmp.end()), dib);
     EXPECT_FALSE(DibToBmp(dib, dib.size() - 2, bmp));
 
-    Bytes core;
+    ByteVec core;
     ASSERT_TRUE(BmpToCoreDib(bmp, core));
     EXPECT_EQ(BytesToUInt32(core, 0), 12u);
     EXPECT_EQ(BytesToUInt16(core, 4), 3);
     EXPECT_EQ(BytesToUInt16(core, 6), 2);
     EXPECT_EQ(BytesToUInt16(core, 10), 8);
     // The table becomes 3-byte entries, the colours left out black.
-    EXPECT_EQ(Slice(core, 12, 18), (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Slice(core, 12, 18), (ByteVec{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(core.size(), 12u + 3 * 256 + pixels.size());
-    Bytes wide = bmp;
+    ByteVec wide = bmp;
     wide[18 + 3] = 0x80;  // negative width
     EXPECT_FALSE(BmpToCoreDib(wide, core));
     EXPECT_FALSE(BmpToCoreDib(Slice(bmp, 0, 20), core));
 
     EXPECT_FALSE(BmpHasMoreThan24Bits(bmp));
-    Bytes deep = dib;
+    ByteVec deep = dib;
     deep[14] = 32;
     EXPECT_TRUE(BmpHasMoreThan24Bits(deep));
-    EXPECT_FALSE(BmpHasMoreThan24Bits(Bytes{'B', 'M'}));
+    EXPECT_FALSE(BmpHasMoreThan24Bits(ByteVec{'B', 'M'}));
 
     // A placeable WMF loses its 22-byte header when compressed; an EMF keeps
     // everything.
-    const Bytes wmf = Cat({MakeWmfPlaceableHeader(0, 0, 10, 10), Bytes(100, 5)});
-    Bytes inflated;
+    const ByteVec wmf = Cat({MakeWmfPlaceableHeader(0, 0, 10, 10), ByteVec(100, 5)});
+    ByteVec inflated;
     InflateZlib(CompressMetafile(wmf, false), inflated, 1000);
-    EXPECT_EQ(inflated, Bytes(100, 5));
+    EXPECT_EQ(inflated, ByteVec(100, 5));
     inflated.clear();
     InflateZlib(CompressMetafile(wmf, true), inflated, 1000);
     EXPECT_EQ(inflated, wmf);
@@ -397,15 +397,15 @@ TEST(BlipStore, PropertyValuesReadAsAnotherKind)
     }
     const auto blip = TEscherSubRecordValue::CreateComplex(true, {1, 2});
     EXPECT_TRUE(blip.GetIsBlip());
-    EXPECT_EQ(blip.GetBytes(), (Bytes{1, 2}));
+    EXPECT_EQ(blip.GetBytes(), (ByteVec{1, 2}));
     EXPECT_TRUE(TEscherSubRecordValue::CreateEmpty(true).IsEmptyBlip());
     EXPECT_THROW(TEscherSubRecordValue::CreateEmpty().GetNumber(), EZuraVezCoreException);
 }
 
 TEST(BlipStore, EntriesDifferingOnlyInTheirNamesAreEqual)
 {
-    auto entry = [](uint8_t uid, const Bytes& name, const Bytes& picture) {
-        Bytes b{6, 6};
+    auto entry = [](uint8_t uid, const ByteVec& name, const ByteVec& picture) {
+        ByteVec b{6, 6};
         b.insert(b.end(), 16, uid);
         b.resize(33, 0);
         b.push_back(static_cast<uint8_t>(name.size()));

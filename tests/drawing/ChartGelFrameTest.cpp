@@ -4,22 +4,13 @@
 
 #include "core/ZuraVezException.h"
 #include "drawing/chart/ChartGelFrame.h"
+#include "drawing/EscherTestSupport.h"
 
 namespace {
 
 using namespace zv;
-
-void Put16(TBytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(TBytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using zv::test::Put16;
+using zv::test::Put32;
 
 // An OPT of two entries: fill type 7 (0x180) and fill colour 0x0000FF
 // (0x181), split after split bytes into GELFRAMEs.

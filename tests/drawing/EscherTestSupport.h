@@ -10,23 +10,23 @@
 
 namespace zv::test {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVec = std::vector<uint8_t>;
 
-inline void Put16(Bytes& b, uint32_t v)
+inline void Put16(ByteVec& b, uint32_t v)
 {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void Put32(Bytes& b, uint32_t v)
+inline void Put32(ByteVec& b, uint32_t v)
 {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
 
 // An OfficeArt atom: header then body.
-inline Bytes Atom(uint16_t pre, uint16_t id, const Bytes& body)
+inline ByteVec Atom(uint16_t pre, uint16_t id, const ByteVec& body)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, pre);
     Put16(b, id);
     Put32(b, static_cast<uint32_t>(body.size()));
@@ -34,32 +34,32 @@ inline Bytes Atom(uint16_t pre, uint16_t id, const Bytes& body)
     return b;
 }
 // A container: version 0xF, the children's bytes as body.
-inline Bytes Container(uint16_t id, const std::vector<Bytes>& children, uint16_t instance = 0)
+inline ByteVec Container(uint16_t id, const std::vector<ByteVec>& children, uint16_t instance = 0)
 {
-    Bytes body;
+    ByteVec body;
     for (const auto& c : children)
         body.insert(body.end(), c.begin(), c.end());
     return Atom(static_cast<uint16_t>((instance << 4) | 0xF), id, body);
 }
-inline Bytes Cat(std::initializer_list<Bytes> parts)
+inline ByteVec Cat(std::initializer_list<ByteVec> parts)
 {
-    Bytes b;
+    ByteVec b;
     for (const auto& p : parts)
         b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 // One entry of an OPT property table: the property word and its value.
-inline Bytes Entry(uint16_t word, uint32_t value)
+inline ByteVec Entry(uint16_t word, uint32_t value)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, word);
     Put32(b, value);
     return b;
 }
-inline Bytes Slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
+inline ByteVec Slice(const ByteVec& b, size_t from, size_t to) { return ByteVec(b.begin() + from, b.begin() + to); }
 
 // A BIFF record with the CONTINUE records given.
-inline TRecordPtr<TxBaseRecord> Carrier(int32_t id, Bytes data, std::vector<Bytes> continues = {})
+inline TRecordPtr<TxBaseRecord> Carrier(int32_t id, ByteVec data, std::vector<ByteVec> continues = {})
 {
     auto r = MakeRecord<TxBaseRecord>(id, std::move(data));
     TxBaseRecord* last = r.get();
@@ -75,9 +75,9 @@ inline TRecordPtr<TxBaseRecord> Carrier(int32_t id, Bytes data, std::vector<Byte
 inline void Add(TMiscRecordList& list, TRecordPtr<TxBaseRecord> r) { list.Add(std::move(r)); }
 
 // An OBJ body whose common-data subrecord carries the object id.
-inline Bytes ObjBody(uint16_t kind, uint16_t id)
+inline ByteVec ObjBody(uint16_t kind, uint16_t id)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, 0x15);
     Put16(b, 0x12);
     Put16(b, kind);

@@ -25,24 +25,24 @@ namespace {
 
 using namespace test;
 
-Bytes AnchorBody(std::initializer_list<uint16_t> words)
+ByteVec AnchorBody(std::initializer_list<uint16_t> words)
 {
-    Bytes b;
+    ByteVec b;
     for (uint16_t w : words)
         Put16(b, w);
     return b;
 }
 
-Bytes SpBody(uint32_t id, uint32_t flags)
+ByteVec SpBody(uint32_t id, uint32_t flags)
 {
-    Bytes b;
+    ByteVec b;
     Put32(b, id);
     Put32(b, flags);
     return b;
 }
 
 // A drawing of one group and one shape with client data and a text box.
-Bytes ShapeWithClientData(uint32_t shapeId)
+ByteVec ShapeWithClientData(uint32_t shapeId)
 {
     return Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(shapeId, 0xA00)),
                               Atom(0, 0xF010, AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16})),
@@ -51,8 +51,8 @@ Bytes ShapeWithClientData(uint32_t shapeId)
 
 TEST(EscherTree, HeaderSplitOverAContinueAndOverTwoGroupRecords)
 {
-    const Bytes bse = Atom(0x0052, 0xF007, Bytes(40, 7));
-    const Bytes group = Container(0xF000, {Atom(0, 0xF006, Bytes(24, 1)), Container(0xF001, {bse}, 1)});
+    const ByteVec bse = Atom(0x0052, 0xF007, ByteVec(40, 7));
+    const ByteVec group = Container(0xF000, {Atom(0, 0xF006, ByteVec(24, 1)), Container(0xF001, {bse}, 1)});
     // Cut inside the Dgg header (CONTINUE), then inside the BSE header (next
     // MSODRAWINGGROUP record, which the group reads on into).
     const size_t cut1 = 11, cut2 = 8 + 32 + 8 + 5;
@@ -63,21 +63,21 @@ TEST(EscherTree, HeaderSplitOverAContinueAndOverTwoGroupRecords)
     g.LoadFromRecords(records);
     ASSERT_NE(g.GetBStore(), nullptr);
     ASSERT_EQ(g.GetBStore()->GetCount(), 1);
-    EXPECT_EQ(g.GetBStore()->GetEntry(1)->Data, Bytes(40, 7));
+    EXPECT_EQ(g.GetBStore()->GetEntry(1)->Data, ByteVec(40, 7));
     EXPECT_EQ(g.GetBStore()->GetEntry(1)->BlipIndex, 1);
-    EXPECT_EQ(g.GetDgg()->Data, Bytes(24, 1));
+    EXPECT_EQ(g.GetDgg()->Data, ByteVec(24, 1));
 
     // Written back in one carrier record, byte for byte.
     TEscherMemoryStream out;
     g.SaveToStream(out);
-    EXPECT_EQ(out.Bytes, Cat({Bytes{0xEB, 0, static_cast<uint8_t>(group.size()), 0}, group}));
+    EXPECT_EQ(out.Bytes, Cat({ByteVec{0xEB, 0, static_cast<uint8_t>(group.size()), 0}, group}));
 }
 
 TEST(EscherTree, BodySplitOverTwoDrawingRecordsWithClientDataBetween)
 {
-    const Bytes shape1 = ShapeWithClientData(1025);
-    const Bytes shape2 = ShapeWithClientData(1026);
-    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(2, 1026)), Container(0xF003, {shape1, shape2})});
+    const ByteVec shape1 = ShapeWithClientData(1025);
+    const ByteVec shape2 = ShapeWithClientData(1026);
+    const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(2, 1026)), Container(0xF003, {shape1, shape2})});
     // First record: up to the end of shape 1's client data; then OBJ; then
     // the second shape, cut inside its anchor with another record after it.
     const size_t end1 = 8 + 16 + 8 + shape1.size();
@@ -124,12 +124,12 @@ TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
 {
     // MSODRAWING up to the client data, the comment's OBJ (id 5), MSODRAWING
     // with the client text box, then the TXO with its text and runs.
-    const Bytes shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)),
+    const ByteVec shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)),
                                            Atom(0, 0xF010, AnchorBody({2, 1, 512, 3, 128, 4, 256, 6, 16})),
                                            Atom(0, 0xF011, {}), Atom(0, 0xF00D, {})});
-    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)), Container(0xF003, {shape})});
+    const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)), Container(0xF003, {shape})});
     const size_t end1 = dg.size() - 8;
-    Bytes txo;
+    ByteVec txo;
     for (uint16_t w : {0x0212, 0, 0, 0, 0, 2, 16, 0, 0})
         Put16(txo, w);
     TMiscRecordList records;
@@ -177,7 +177,7 @@ TEST(EscherTree, CommentBoxesAreFoundByObjectIdWithTheirText)
 // same.
 TEST(EscherTree, AChartObjectTakesTheSubstreamThatFollowsIt)
 {
-    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)),
+    const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, SpBody(1, 1025)),
                                         Container(0xF003, {ShapeWithClientData(1025)})});
     for (bool substream : {true, false}) {
         SCOPED_TRACE(substream);
@@ -185,10 +185,10 @@ TEST(EscherTree, AChartObjectTakesTheSubstreamThatFollowsIt)
         Add(records, Carrier(0xEC, dg));
         Add(records, Carrier(0x5D, ObjBody(5, 1)));
         if (substream) {
-            Add(records, Carrier(0x809, Bytes{0x00, 0x06, 0x20, 0x00}));
+            Add(records, Carrier(0x809, ByteVec{0x00, 0x06, 0x20, 0x00}));
             Add(records, Carrier(0x0A, {}));
         }
-        Add(records, Carrier(0x3E, Bytes(18, 0)));  // the sheet goes on
+        Add(records, Carrier(0x3E, ByteVec(18, 0)));  // the sheet goes on
         TDrawingGroup group(TDrawingGroup::SheetGroupId, 0);
         TEscherDrawingTree tree;
         tree.LoadFromRecords(records, group, false);
@@ -200,7 +200,7 @@ TEST(EscherTree, AChartObjectTakesTheSubstreamThatFollowsIt)
     }
 }
 
-TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, Bytes>> records)
+TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<int32_t, ByteVec>> records)
 {
     for (const auto& [id, data] : records)
         Add(list, Carrier(id, data));
@@ -210,27 +210,27 @@ TMiscRecordList& Records(TMiscRecordList& list, std::initializer_list<std::pair<
 TEST(EscherTree, DamagedTreesRaiseCodedErrors)
 {
     auto nested = [](int depth) {
-        Bytes b = Atom(0, 0xF00A, SpBody(1, 0));
+        ByteVec b = Atom(0, 0xF00A, SpBody(1, 0));
         for (int i = 0; i < depth; ++i)
             b = Container(0xF003, {b});
         return b;
     };
-    Bytes negative = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    ByteVec negative = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
     negative[8 + 7] = 0x80;  // the Dgg's length becomes negative
-    Bytes overrun = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    ByteVec overrun = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
     overrun[4] -= 1;  // the child ends one byte after its container
     overrun.push_back(0);
     // A body far longer than the bytes that arrive: no allocation of it.
-    Bytes huge = Container(0xF000, {Atom(0, 0xF006, Bytes(16, 0))});
+    ByteVec huge = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
     huge[8 + 4] = huge[8 + 5] = huge[8 + 6] = 0xFF;
     huge[8 + 7] = 0x7F;
     huge[4] = huge[5] = huge[6] = 0xFF;
     huge[7] = 0x7F;
-    const Bytes dgg = Atom(0, 0xF006, Bytes(16, 0));
-    const Bytes group = Container(0xF000, {dgg});
+    const ByteVec dgg = Atom(0, 0xF006, ByteVec(16, 0));
+    const ByteVec group = Container(0xF000, {dgg});
     struct Case {
         const char* what;
-        std::vector<std::pair<int32_t, Bytes>> records;
+        std::vector<std::pair<int32_t, ByteVec>> records;
         int code;
     } cases[] = {
         {"negative length", {{0xEB, negative}}, 20},
@@ -254,13 +254,13 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         EXPECT_EQ(ExpectXlsErr([&] { g.LoadFromRecords(list); }), c.code);
     }
 
-    const Bytes sp = Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0))});
+    const ByteVec sp = Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0))});
     struct SheetCase {
         const char* what;
-        Bytes drawing;
+        ByteVec drawing;
         int code;
     } sheetCases[] = {
-        {"two drawing headers", Container(0xF002, {Atom(0x10, 0xF008, Bytes(8, 0)), Atom(0x10, 0xF008, Bytes(8, 0))}), 22},
+        {"two drawing headers", Container(0xF002, {Atom(0x10, 0xF008, ByteVec(8, 0)), Atom(0x10, 0xF008, ByteVec(8, 0))}), 22},
         {"two solvers", Container(0xF002, {Container(0xF005, {}), Container(0xF005, {})}), 24},
         // An atom's header ends the last record: its body is not there.
         {"body missing", Container(0xF002, {sp}), 4},
@@ -305,15 +305,15 @@ TEST(EscherTree, HeaderBodyBoundaryAndOddRecordsLoad)
     // the next drawing record. Unknown atoms keep their bytes, unknown
     // containers their children, an align rule is kept as it was read, and
     // an empty client text box waits for its TXO.
-    const Bytes unknownAtom = Atom(0x20, 0xF0AA, Bytes{1, 2, 3});
-    const Bytes unknownContainer = Container(0xF0AB, {Atom(0, 0xF0AC, Bytes{9})});
-    const Bytes shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)), Atom(0, 0xF00D, {})});
-    const Bytes solver = Container(0xF005, {Atom(0, 0xF013, Bytes(8, 4)), Atom(0, 0xF014, Bytes{6, 0, 0, 0, 1, 4, 0, 0})});
-    const Bytes dg = Container(0xF002, {Container(0xF003, {shape}), unknownAtom, unknownContainer, solver});
+    const ByteVec unknownAtom = Atom(0x20, 0xF0AA, ByteVec{1, 2, 3});
+    const ByteVec unknownContainer = Container(0xF0AB, {Atom(0, 0xF0AC, ByteVec{9})});
+    const ByteVec shape = Container(0xF004, {Atom(0x0CA2, 0xF00A, SpBody(1025, 0xA00)), Atom(0, 0xF00D, {})});
+    const ByteVec solver = Container(0xF005, {Atom(0, 0xF013, ByteVec(8, 4)), Atom(0, 0xF014, ByteVec{6, 0, 0, 0, 1, 4, 0, 0})});
+    const ByteVec dg = Container(0xF002, {Container(0xF003, {shape}), unknownAtom, unknownContainer, solver});
     const size_t cut = 8 + 8 + 8 + 16 + 8;  // after the text box's header
     TMiscRecordList list;
     Records(list, {{0xEC, Slice(dg, 0, cut - 8)}, {0xEC, Slice(dg, cut - 8, cut)}});
-    Records(list, {{0x1B6, Bytes(18, 0)}, {0xEC, Slice(dg, cut, cut + 8)}, {0xEC, Slice(dg, cut + 8, dg.size())}});
+    Records(list, {{0x1B6, ByteVec(18, 0)}, {0xEC, Slice(dg, cut, cut + 8)}, {0xEC, Slice(dg, cut + 8, dg.size())}});
     TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
     TEscherDrawingTree tree;
     tree.LoadFromRecords(list, g, false);
@@ -325,7 +325,7 @@ TEST(EscherTree, HeaderBodyBoundaryAndOddRecordsLoad)
     EXPECT_EQ(walk, (std::vector<std::string>{"0:2", "1:3", "2:4", "3:10", "3:13", "1:170", "1:171", "2:172", "1:5",
                                               "2:19", "2:20"}));
     auto& root = *tree.Root();
-    EXPECT_EQ(Bytes(root.Children[1]->GetData().begin(), root.Children[1]->GetData().end()), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ByteVec(root.Children[1]->GetData().begin(), root.Children[1]->GetData().end()), (ByteVec{1, 2, 3}));
     EXPECT_TRUE(root.Children[2]->IsContainer());
     auto* box = dynamic_cast<TEscherClientTextBoxRecord*>(
         static_cast<TEscherContainerRecord*>(static_cast<TEscherContainerRecord*>(root.Children[0])->Children[0])
@@ -335,7 +335,7 @@ TEST(EscherTree, HeaderBodyBoundaryAndOddRecordsLoad)
     EXPECT_EQ(box->ClientData->ClientKind(), TClientType::Text);
     auto* solverRec = tree.Cache()->Solver;
     ASSERT_NE(solverRec, nullptr);
-    EXPECT_EQ(Bytes(solverRec->Children[0]->GetData().begin(), solverRec->Children[0]->GetData().end()), Bytes(8, 4));
+    EXPECT_EQ(ByteVec(solverRec->Children[0]->GetData().begin(), solverRec->Children[0]->GetData().end()), ByteVec(8, 4));
     auto* arc = dynamic_cast<TEscherArcRuleRecord*>(solverRec->Children[1]);
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->Shape, tree.Cache()->ShapeCache.GetItem(0));
@@ -344,17 +344,17 @@ TEST(EscherTree, HeaderBodyBoundaryAndOddRecordsLoad)
 
 TEST(EscherTree, HeaderFooterDrawingSkipsRepeatedHeaders)
 {
-    auto hf = [](const Bytes& data) {
-        Bytes b(14, 0);
+    auto hf = [](const ByteVec& data) {
+        ByteVec b(14, 0);
         b[0] = 0x66;
         b[1] = 0x08;
         b[12] = 1;
         return Cat({b, data});
     };
-    Bytes size;
+    ByteVec size;
     Put32(size, 0x80000001u);
     Put32(size, 300);
-    const Bytes dg = Container(0xF002, {Container(0xF003, {Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0)),
+    const ByteVec dg = Container(0xF002, {Container(0xF003, {Container(0xF004, {Atom(0, 0xF00A, SpBody(1025, 0)),
                                                                               Atom(0, 0xF010, size)})})});
     TMiscRecordList list;
     Records(list, {{0x866, hf(Slice(dg, 0, 30))}, {0x866, hf(Slice(dg, 30, dg.size()))}});
@@ -369,7 +369,7 @@ TEST(EscherTree, HeaderFooterDrawingSkipsRepeatedHeaders)
     // Written back in one HFPicture record with its repeated header.
     TEscherMemoryStream out;
     tree.SaveToStream(out);
-    EXPECT_EQ(out.Bytes, Cat({Bytes{0x66, 0x08, static_cast<uint8_t>(14 + dg.size()), 0}, hf(dg)}));
+    EXPECT_EQ(out.Bytes, Cat({ByteVec{0x66, 0x08, static_cast<uint8_t>(14 + dg.size()), 0}, hf(dg)}));
 }
 
 // Rows and columns past 16 bits: the wide body carries them, the fields
@@ -412,7 +412,7 @@ TEST(EscherTree, WideCellAnchors)
     // Written in the 18 bytes of a binary file, instance 0.
     TEscherMemoryStream out;
     a.SaveToStream(out, nullptr);
-    EXPECT_EQ(out.Bytes, Cat({Bytes{0, 0, 0x10, 0xF0, 18, 0, 0, 0}, AnchorBody({0, 1, 20, 5, 10, 3, 40, 65535, 255})}));
+    EXPECT_EQ(out.Bytes, Cat({ByteVec{0, 0, 0x10, 0xF0, 18, 0, 0, 0}, AnchorBody({0, 1, 20, 5, 10, 3, 40, 65535, 255})}));
     EXPECT_EQ(a.Row2, 100002);
 }
 
@@ -446,9 +446,9 @@ TEST(EscherTree, CellAnchors)
     // Corners stored end before start name the same rectangle: the anchor
     // reads from its top-left corner, the record keeps its bytes. A BIFF5
     // picture's OBJ anchor reads the same way.
-    const Bytes inverted = AnchorBody({2, 4, 256, 6, 16, 1, 512, 3, 128});
-    const Bytes sameCell = AnchorBody({2, 1, 600, 3, 10, 1, 100, 3, 20});
-    Bytes obj(26, 0);
+    const ByteVec inverted = AnchorBody({2, 4, 256, 6, 16, 1, 512, 3, 128});
+    const ByteVec sameCell = AnchorBody({2, 1, 600, 3, 10, 1, 100, 3, 20});
+    ByteVec obj(26, 0);
     obj[8] = 0x04;  // moves with its cells
     std::copy(inverted.begin() + 2, inverted.end(), obj.begin() + 10);
     TEscherImageAnchorRecord back({0, 0xF010, 18}, nullptr, nullptr, nullptr, false);
@@ -484,15 +484,15 @@ TEST(EscherTree, CellAnchors)
 TEST(EscherTree, RulesFollowDeletedShapes)
 {
     auto rule = [](uint32_t id, uint32_t a, uint32_t b, uint32_t connector) {
-        Bytes r;
+        ByteVec r;
         for (uint32_t v : {id, a, b, connector, 0u, 0u})
             Put32(r, v);
         return Atom(0, 0xF012, r);
     };
     auto shape = [](uint32_t id) { return Container(0xF004, {Atom(0, 0xF00A, SpBody(id, 0))}); };
-    const Bytes dg = Container(0xF002, {Container(0xF003, {shape(1025), shape(1026), shape(1027)}),
+    const ByteVec dg = Container(0xF002, {Container(0xF003, {shape(1025), shape(1026), shape(1027)}),
                                         Container(0xF005, {rule(2, 1025, 9999, 1027), rule(6, 1026, 1025, 1026),
-                                                           Atom(0, 0xF017, Bytes{4, 0, 0, 0, 0x02, 4, 0, 0})})});
+                                                           Atom(0, 0xF017, ByteVec{4, 0, 0, 0, 0x02, 4, 0, 0})})});
     TMiscRecordList list;
     Records(list, {{0xEC, dg}});
     TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
@@ -536,17 +536,17 @@ TEST(EscherTree, WritingInPieces)
 {
     // A 10000-byte atom in a drawing group: the first record holds 8224
     // bytes, a CONTINUE the rest; with HFPicture's 14-byte header 8210 each.
-    const Bytes group = Container(0xF000, {Atom(0, 0xF0AA, Bytes(10000, 3))});
+    const ByteVec group = Container(0xF000, {Atom(0, 0xF0AA, ByteVec(10000, 3))});
     for (int32_t id : {TDrawingGroup::SheetGroupId, TDrawingGroup::HeaderFooterGroupId}) {
         SCOPED_TRACE(id);
         const size_t prefix = id == TDrawingGroup::HeaderFooterGroupId ? 14 : 0;
         TMiscRecordList list;
-        Records(list, {{id, Cat({Bytes(prefix, 0), group})}});
+        Records(list, {{id, Cat({ByteVec(prefix, 0), group})}});
         TDrawingGroup g(id, static_cast<int32_t>(prefix));
         g.LoadFromRecords(list);
         TEscherMemoryStream out;
         g.SaveToStream(out);
-        const Bytes& b = out.Bytes;
+        const ByteVec& b = out.Bytes;
         const size_t limit = 8224 - prefix;
         ASSERT_EQ(b.size(), 4 + 8224 + 4 + prefix + (group.size() - limit));
         EXPECT_EQ(BytesToUInt16(b, 0), id);
@@ -565,9 +565,9 @@ TEST(EscherTree, WritingInPieces)
     // Client data between shapes: the drawing goes on in a new MSODRAWING
     // after the OBJ; a shape of the system's own kind 1047 is written as
     // kind 8 with its vertical flip turned, the record left as it was.
-    const Bytes shape1 = ShapeWithClientData(1025);
-    const Bytes shape2 = Container(0xF004, {Atom(static_cast<uint16_t>(1047 << 4 | 2), 0xF00A, SpBody(1026, 0x80))});
-    const Bytes dg = Container(0xF002, {Container(0xF003, {shape1, shape2})});
+    const ByteVec shape1 = ShapeWithClientData(1025);
+    const ByteVec shape2 = Container(0xF004, {Atom(static_cast<uint16_t>(1047 << 4 | 2), 0xF00A, SpBody(1026, 0x80))});
+    const ByteVec dg = Container(0xF002, {Container(0xF003, {shape1, shape2})});
     const size_t end1 = 8 + 8 + shape1.size();
     TMiscRecordList list;
     Records(list, {{0xEC, Slice(dg, 0, end1)}, {0x5D, ObjBody(8, 1)}, {0xEC, Slice(dg, end1, dg.size())}});
@@ -576,14 +576,14 @@ TEST(EscherTree, WritingInPieces)
     tree.LoadFromRecords(list, g, false);
     TEscherMemoryStream out;
     tree.SaveToStream(out);
-    Bytes expectedShape2 = shape2;
+    ByteVec expectedShape2 = shape2;
     expectedShape2[8] = static_cast<uint8_t>(8 << 4 | 2);
     expectedShape2[9] = 0;
     expectedShape2[8 + 8 + 4] = 0;
-    const Bytes obj = ObjBody(8, 1);
-    const Bytes expected = Cat({Bytes{0xEC, 0, static_cast<uint8_t>(end1), 0}, Slice(dg, 0, end1),
-                                Bytes{0x5D, 0, static_cast<uint8_t>(obj.size()), 0}, obj,
-                                Bytes{0xEC, 0, static_cast<uint8_t>(expectedShape2.size()), 0}, expectedShape2});
+    const ByteVec obj = ObjBody(8, 1);
+    const ByteVec expected = Cat({ByteVec{0xEC, 0, static_cast<uint8_t>(end1), 0}, Slice(dg, 0, end1),
+                                ByteVec{0x5D, 0, static_cast<uint8_t>(obj.size()), 0}, obj,
+                                ByteVec{0xEC, 0, static_cast<uint8_t>(expectedShape2.size()), 0}, expectedShape2});
     EXPECT_EQ(out.Bytes, expected);
     auto* sp = tree.Cache()->ShapeCache.GetItem(1);
     EXPECT_EQ(sp->GetShapeType(), 1047);
@@ -592,11 +592,11 @@ TEST(EscherTree, WritingInPieces)
 
 TEST(EscherTree, PatriarchIsTheOutermostGroup)
 {
-    auto group = [](std::vector<Bytes> shapes) {
-        shapes.insert(shapes.begin(), Container(0xF004, {Atom(0x1, 0xF009, Bytes(16, 0)), Atom(0, 0xF00A, SpBody(1, 5))}));
+    auto group = [](std::vector<ByteVec> shapes) {
+        shapes.insert(shapes.begin(), Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0, 0xF00A, SpBody(1, 5))}));
         return Container(0xF003, shapes);
     };
-    const Bytes dg = Container(0xF002, {group({group({})})});
+    const ByteVec dg = Container(0xF002, {group({group({})})});
     TMiscRecordList list;
     Records(list, {{0xEC, dg}});
     TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
@@ -624,12 +624,12 @@ TEST(EscherTree, PatriarchIsTheOutermostGroup)
 TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
 {
     auto rule = [](uint32_t a, uint32_t b, uint32_t connector) {
-        Bytes r;
+        ByteVec r;
         for (uint32_t v : {10u, a, b, connector, 1u, 2u})
             Put32(r, v);
         return Atom(0, 0xF012, r);
     };
-    const Bytes dg = Container(0xF002, {Atom(0x10, 0xF008, SpBody(3, 1027)),
+    const ByteVec dg = Container(0xF002, {Atom(0x10, 0xF008, SpBody(3, 1027)),
                                         Container(0xF003, {ShapeWithClientData(1025), ShapeWithClientData(1026),
                                                            ShapeWithClientData(1027)}),
                                         Container(0xF005, {rule(1025, 1026, 1027)})});
@@ -744,7 +744,7 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     EXPECT_TRUE(hinted->GetShapeDefinition().empty());
 
     // A hint, a simple property, then the package.
-    Bytes body;
+    ByteVec body;
     Put16(body, 0xC38D);
     Put32(body, 4);
     Put16(body, 0x0010);
@@ -754,7 +754,7 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     body.insert(body.end(), {'A', 0, 0, 0, 'P', 'K', 3});
     TEscherXlsxShapeRecord record({0x33, 0xF122, static_cast<int32_t>(body.size())}, body, nullptr, nullptr, nullptr);
     EXPECT_EQ(record.GetHint(), u"A");
-    EXPECT_EQ(Bytes(record.GetShapeDefinition().begin(), record.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+    EXPECT_EQ(ByteVec(record.GetShapeDefinition().begin(), record.GetShapeDefinition().end()), (ByteVec{'P', 'K', 3}));
 
     // A complex value that runs past the body, a table longer than it.
     body[12 + 2] = 4;
@@ -766,7 +766,7 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     // An array's length comes from its own header (6 + 2 x 4 bytes here,
     // not the table's 4), as in the OPT record; properties set later keep
     // it and the ascending order.
-    Bytes arrays;
+    ByteVec arrays;
     Put16(arrays, 0xC145);
     Put32(arrays, 4);
     Put16(arrays, 0x83A9);
@@ -774,15 +774,15 @@ TEST(EscherTree, OpenXmlShapeDefinitions)
     arrays.insert(arrays.end(), {2, 0, 2, 0, 4, 0, 1, 1, 1, 1, 2, 2, 2, 2, 'P', 'K', 3});
     TEscherXlsxShapeRecord shaped({0x23, 0xF122, static_cast<int32_t>(arrays.size())}, arrays, nullptr, nullptr,
                                   nullptr);
-    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
+    EXPECT_EQ(ByteVec(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (ByteVec{'P', 'K', 3}));
     shaped.SetHint(u"Tip");
     EXPECT_EQ(shaped.GetInstance(), 3);
     EXPECT_EQ(shaped.U16At(6), 0xC38D);
     EXPECT_EQ(shaped.GetHint(), u"Tip");
-    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (Bytes{'P', 'K', 3}));
-    const Bytes other{'Q', 'Z'};
+    EXPECT_EQ(ByteVec(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), (ByteVec{'P', 'K', 3}));
+    const ByteVec other{'Q', 'Z'};
     shaped.SetProperty(0x83A9, &other);
-    EXPECT_EQ(Bytes(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), other);
+    EXPECT_EQ(ByteVec(shaped.GetShapeDefinition().begin(), shaped.GetShapeDefinition().end()), other);
     shaped.SetProperty(0x83A9, nullptr);
     shaped.SetHint(u"");
     EXPECT_EQ(shaped.GetInstance(), 1);

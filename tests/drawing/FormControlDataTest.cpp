@@ -11,17 +11,14 @@
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/ObjTemplates.h"
+#include "drawing/EscherTestSupport.h"
 
 namespace zv {
 namespace {
 
 using TB = std::vector<uint8_t>;
-
-void Put16(TB& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using test::Cat;
+using test::Put16;
 
 TB Sub(uint16_t ft, const TB& body)
 {
@@ -42,7 +39,7 @@ TB Common(uint16_t ot, uint16_t id)
     return Sub(0x15, body);
 }
 
-TB Words(std::initializer_list<uint32_t> words)
+TB Words16(std::initializer_list<uint32_t> words)
 {
     TB b;
     for (uint32_t w : words)
@@ -65,20 +62,12 @@ TB RefFormula(uint16_t ft, uint16_t row, uint16_t col)
     return b;
 }
 
-TB Cat(std::initializer_list<TB> parts)
-{
-    TB out;
-    for (const TB& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 const TB kEnd{0, 0, 0, 0};
 
 TEST(FormControlData, CheckBoxStateFlatFlagAndLink)
 {
     const TB body = Cat({Common(11, 4), Sub(0x0A, TB(12, 0)), RefFormula(0x14, 2, 0),
-                         Sub(0x12, Words({1, 0, 0, 1})), kEnd});
+                         Sub(0x12, Words16({1, 0, 0, 1})), kEnd});
     const TFormControlData c = ReadFormControl(TObjRecord::Read(body));
     EXPECT_EQ(c.Kind(), TFormControlKind::CheckBox);
     EXPECT_EQ(c.ObjId, 4);
@@ -91,7 +80,7 @@ TEST(FormControlData, CheckBoxStateFlatFlagAndLink)
 TEST(FormControlData, ScrollBarAndListBoxFields)
 {
     // value 30, min 10, max 50, inc 1, page 5, horizontal, arrows 17, flat
-    const TB sbs = Sub(0x0C, Cat({TB(4, 0), Words({30, 10, 50, 1, 5, 1, 17, 0x0009})}));
+    const TB sbs = Sub(0x0C, Cat({TB(4, 0), Words16({30, 10, 50, 1, 5, 1, 17, 0x0009})}));
     const TFormControlData bar = ReadFormControl(TObjRecord::Read(Cat({Common(17, 1), sbs, RefFormula(0x0E, 4, 1), kEnd})));
     EXPECT_TRUE(bar.HasSpin);
     EXPECT_EQ(bar.Spin.Value, 30);
@@ -113,7 +102,7 @@ TEST(FormControlData, ScrollBarAndListBoxFields)
     lbs.insert(lbs.end(), 4, 0);
     lbs.insert(lbs.end(), {0x25, 0, 0, 0, 0});
     lbs.push_back(0);
-    lbs = Cat({lbs, Words({3, 2, 0x0010, 0}), TB{0, 1, 1}});
+    lbs = Cat({lbs, Words16({3, 2, 0x0010, 0}), TB{0, 1, 1}});
     const TFormControlData list = ReadFormControl(TObjRecord::Read(Cat({Common(18, 2), lbs})));
     EXPECT_TRUE(list.HasList);
     EXPECT_EQ(list.ItemCount, 3);
@@ -126,7 +115,7 @@ TEST(FormControlData, ScrollBarAndListBoxFields)
 TEST(FormControlData, AutofilterArrowsAndOleObjects)
 {
     // list type 3 with the combo bit: the spreadsheet's own arrow
-    const TB lbs = Cat({Words({0x13, 0x1FEE, 0}), Words({0, 0, 0x0301, 0}), Words({0, 8, 0, 0}), TB{0, 0}});
+    const TB lbs = Cat({Words16({0x13, 0x1FEE, 0}), Words16({0, 0, 0x0301, 0}), Words16({0, 8, 0, 0}), TB{0, 0}});
     const TFormControlData arrow = ReadFormControl(TObjRecord::Read(Cat({Common(20, 1), lbs})));
     EXPECT_TRUE(arrow.ManagedDropDown);
     EXPECT_EQ(arrow.ListType, 3);
@@ -150,7 +139,7 @@ TEST(FormControlData, AutofilterArrowsAndOleObjects)
     Put16(pict, static_cast<uint32_t>(fmla.size()));
     pict.insert(pict.end(), fmla.begin(), fmla.end());
     const TFormControlData ole =
-        ReadFormControl(TObjRecord::Read(Cat({Common(8, 3), Sub(0x08, Words({0x0002})), pict, kEnd})));
+        ReadFormControl(TObjRecord::Read(Cat({Common(8, 3), Sub(0x08, Words16({0x0002})), pict, kEnd})));
     EXPECT_TRUE(ole.IsOle);
     EXPECT_FALSE(ole.IsActiveX);
     EXPECT_EQ(ole.OleClass, u"Word");
@@ -159,7 +148,7 @@ TEST(FormControlData, AutofilterArrowsAndOleObjects)
 TEST(FormControlData, DamagedSubrecordsStayInsideTheRecord)
 {
     // A list that claims 60000 items and a selection type holds two bytes.
-    const TB lbs = Cat({Words({0x13, 0, 0}), Words({60000, 1, 0x0020, 0}), TB{1, 1}});
+    const TB lbs = Cat({Words16({0x13, 0, 0}), Words16({60000, 1, 0x0020, 0}), TB{1, 1}});
     const TFormControlData list = ReadFormControl(TObjRecord::Read(Cat({Common(18, 1), lbs})));
     EXPECT_EQ(list.ItemCount, 60000);
     EXPECT_EQ(list.MultiSelection.size(), 2u);
@@ -169,7 +158,7 @@ TEST(FormControlData, DamagedSubrecordsStayInsideTheRecord)
     const std::vector<TB> bodies = {
         Cat({Common(11, 1), TB{0x12, 0, 8, 0, 1}}),
         Cat({Common(16, 1), TB{0x0C, 0, 20, 0, 0, 0, 0, 0, 7}}),
-        Cat({Common(20, 1), Words({0x13, 0, 0, 0, 0, 0x0001, 0, 0, 8, 0, 0xFFFF}), TB{1}}),
+        Cat({Common(20, 1), Words16({0x13, 0, 0, 0, 0, 0x0001, 0, 0, 8, 0, 0xFFFF}), TB{1}}),
         Cat({Common(12, 1), TB{0x11, 0, 4, 0, 9}}),
     };
     for (const TB& body : bodies) {

@@ -10,15 +10,15 @@
 namespace zv {
 namespace {
 
-using test::Bytes;
+using test::ByteVec;
 using test::Put16;
 using test::Put32;
 
 // A bottom-up 24-bit DIB with a 12-byte header: rows of blue-green-red
 // pixels, each row padded to 4 bytes.
-Bytes CoreDib(uint16_t width, uint16_t height, const std::vector<uint32_t>& rgbTopDown)
+ByteVec CoreDib(uint16_t width, uint16_t height, const std::vector<uint32_t>& rgbTopDown)
 {
-    Bytes b;
+    ByteVec b;
     Put32(b, 12);
     Put16(b, width);
     Put16(b, height);
@@ -37,7 +37,7 @@ Bytes CoreDib(uint16_t width, uint16_t height, const std::vector<uint32_t>& rgbT
 }
 
 // The pixels of a PNG file as 0xRRGGBB, top row first.
-std::vector<uint32_t> ReadPng(const Bytes& png, uint32_t& width, uint32_t& height)
+std::vector<uint32_t> ReadPng(const ByteVec& png, uint32_t& width, uint32_t& height)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -62,7 +62,7 @@ TEST(DibPicture, BitmapsBecomePngFiles)
 {
     // 3 x 2: odd row length, so rows carry padding; stored bottom-up.
     const std::vector<uint32_t> pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0xFFFFFF, 0x000000};
-    Bytes png;
+    ByteVec png;
     int32_t w = 0, h = 0;
     ASSERT_TRUE(DibToPng(CoreDib(3, 2, pixels), png, w, h));
     EXPECT_EQ(w, 3);
@@ -71,7 +71,7 @@ TEST(DibPicture, BitmapsBecomePngFiles)
     EXPECT_EQ(ReadPng(png, pw, ph), pixels);
 
     // An 8-bit palette bitmap with a 40-byte header, top-down.
-    Bytes dib;
+    ByteVec dib;
     Put32(dib, 40);
     Put32(dib, 2);
     Put32(dib, static_cast<uint32_t>(-1));
@@ -91,15 +91,15 @@ TEST(DibPicture, BitmapsBecomePngFiles)
 
 TEST(DibPicture, DamagedBitmapsAreRefused)
 {
-    Bytes png;
+    ByteVec png;
     int32_t w = 0, h = 0;
-    Bytes short_ = CoreDib(3, 2, {0, 0, 0, 0, 0, 0});
+    ByteVec short_ = CoreDib(3, 2, {0, 0, 0, 0, 0, 0});
     short_.pop_back();
     // Rows missing, a huge size with no pixels, 16 bits, too short a header.
-    const Bytes huge = {12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};
-    Bytes sixteen = CoreDib(1, 1, {0});
+    const ByteVec huge = {12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0};
+    ByteVec sixteen = CoreDib(1, 1, {0});
     sixteen[10] = 16;
-    for (const Bytes& dib : {short_, huge, sixteen, Bytes{12, 0, 0}}) {
+    for (const ByteVec& dib : {short_, huge, sixteen, ByteVec{12, 0, 0}}) {
         EXPECT_FALSE(DibToPng(dib, png, w, h));
         EXPECT_TRUE(png.empty());
     }
@@ -108,28 +108,28 @@ TEST(DibPicture, DamagedBitmapsAreRefused)
 TEST(ImageData, BytesAreThoseTheRecordsHoldUpToTheCount)
 {
     auto header = [](uint32_t count) {
-        Bytes b;
+        ByteVec b;
         Put16(b, 9);
         Put16(b, 1);
         Put32(b, count);
         return b;
     };
     // The data goes on in CONTINUE records; the count ends it.
-    Bytes first = header(5);
+    ByteVec first = header(5);
     first.insert(first.end(), {1, 2, 3});
     TImageData image;
     ASSERT_TRUE(TImageData::Read(*test::Carrier(0x00E9, first, {{4, 5, 6}}), image));
     EXPECT_EQ(image.Format, 9);
-    EXPECT_EQ(image.Bytes, (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(image.Bytes, (ByteVec{1, 2, 3, 4, 5}));
     // A count far beyond the bytes present: only what is there.
-    Bytes big = header(0xFFFFFFF0);
+    ByteVec big = header(0xFFFFFFF0);
     big.push_back(7);
     ASSERT_TRUE(TImageData::Read(*test::Carrier(0x00E9, big), image));
-    EXPECT_EQ(image.Bytes, Bytes{7});
+    EXPECT_EQ(image.Bytes, ByteVec{7});
     EXPECT_FALSE(TImageData::Read(*test::Carrier(0x00E9, {9, 0, 1}), image));
     // Only bitmaps convert.
     image.Format = 2;
-    Bytes png;
+    ByteVec png;
     int32_t w, h;
     EXPECT_FALSE(image.ToPng(png, w, h));
 }

@@ -16,23 +16,23 @@ namespace {
 
 using zv::TObjRecord;
 using zv::TTxo;
-using zv::test::Bytes;
+using zv::test::ByteVec;
 using zv::test::Cat;
 using zv::test::Put16;
 using zv::test::Put32;
 
-Bytes Sub(uint16_t ft, const Bytes& body)
+ByteVec Sub(uint16_t ft, const ByteVec& body)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, ft);
     Put16(b, static_cast<uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
 
-Bytes Common(uint16_t ot, uint16_t id, uint16_t flags, uint8_t reserved = 0)
+ByteVec Common(uint16_t ot, uint16_t id, uint16_t flags, uint8_t reserved = 0)
 {
-    Bytes body;
+    ByteVec body;
     Put16(body, ot);
     Put16(body, id);
     Put16(body, flags);
@@ -40,12 +40,12 @@ Bytes Common(uint16_t ot, uint16_t id, uint16_t flags, uint8_t reserved = 0)
     return Sub(0x15, body);
 }
 
-const Bytes kEnd = {0, 0, 0, 0};
+const ByteVec kEnd = {0, 0, 0, 0};
 
 // cbFmla, cce, 4 unused bytes, tokens, extra.
-Bytes Formula(const Bytes& tokens, const Bytes& extra = {}, uint16_t cceFlags = 0)
+ByteVec Formula(const ByteVec& tokens, const ByteVec& extra = {}, uint16_t cceFlags = 0)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, static_cast<uint32_t>(6 + tokens.size() + extra.size()));
     Put16(b, static_cast<uint32_t>(tokens.size()) | cceFlags);
     Put32(b, 0);
@@ -54,7 +54,7 @@ Bytes Formula(const Bytes& tokens, const Bytes& extra = {}, uint16_t cceFlags = 
 
 TEST(ObjRecord, CommonDataAndEndWriteBackWithReservedBytesCleared)
 {
-    const Bytes body = Cat({Common(25, 7, 0x4011, 0xAB), kEnd, {0x55, 0x66}});
+    const ByteVec body = Cat({Common(25, 7, 0x4011, 0xAB), kEnd, {0x55, 0x66}});
     const TObjRecord obj = TObjRecord::Read(body);
     ASSERT_EQ(obj.Subrecords().size(), 2u);
     EXPECT_EQ(obj.GetObjType(), 25);
@@ -75,9 +75,9 @@ TEST(ObjRecord, WithoutCommonDataTheObjectIsOfNoType)
 
 TEST(ObjRecord, SubrecordsComeInRankOrderAndARepeatedTypeIsKeptRaw)
 {
-    const Bytes pio = Sub(0x08, {0x01, 0x00});
-    const Bytes clip = Sub(0x07, {0xFF, 0xFF});
-    const Bytes second = Sub(0x07, {0x02, 0x00});
+    const ByteVec pio = Sub(0x08, {0x01, 0x00});
+    const ByteVec clip = Sub(0x07, {0xFF, 0xFF});
+    const ByteVec second = Sub(0x07, {0x02, 0x00});
     const TObjRecord obj = TObjRecord::Read(Cat({Common(8, 3, 0x6011), pio, clip, second, kEnd}));
     std::vector<uint16_t> fts;
     for (const auto& s : obj.Subrecords())
@@ -95,13 +95,13 @@ TEST(ObjRecord, LengthsPastTheBodyAreClamped)
 {
     // A common object data that claims 200 bytes, and a formula that
     // claims more than the record holds: nothing is read beyond the body.
-    Bytes cmo = Common(8, 9, 0x11, 0x77);
+    ByteVec cmo = Common(8, 9, 0x11, 0x77);
     cmo[2] = 200;
     const TObjRecord obj = TObjRecord::Read(cmo);
     EXPECT_EQ(obj.GetObjId(), 9);
     EXPECT_EQ(obj.Save(), Common(8, 9, 0x11));
 
-    Bytes macro;
+    ByteVec macro;
     Put16(macro, 0x04);
     Put16(macro, 0x7FFF);
     Put16(macro, 0x7FFF);
@@ -109,7 +109,7 @@ TEST(ObjRecord, LengthsPastTheBodyAreClamped)
     macro.push_back(0x1E);
     const TObjRecord clamped = TObjRecord::Read(Cat({Common(7, 1, 0), macro}));
     ASSERT_NE(clamped.Find(0x04), nullptr);
-    EXPECT_EQ(clamped.Find(0x04)->Formula.Tokens, Bytes{0x1E});
+    EXPECT_EQ(clamped.Find(0x04)->Formula.Tokens, ByteVec{0x1E});
 
     // A truncated header of a subrecord is kept raw.
     const TObjRecord stray = TObjRecord::Read(Cat({Common(7, 1, 0), {0x0C, 0x00, 0x14}}));
@@ -120,13 +120,13 @@ TEST(ObjRecord, FormulaSubrecords)
 {
     // Macro formula: no cb of its own, cbFmla + 4 bytes; the top bit of cce
     // is not part of the length.
-    const Bytes tokens = {0x24, 0x01, 0x00, 0x02, 0x00};  // a reference
-    const Bytes macro = Cat({{0x04, 0x00}, Formula(tokens, {0x00}, 0x8000)});
-    const Bytes empty = Cat({{0x0E, 0x00}, {0x00, 0x00}});
+    const ByteVec tokens = {0x24, 0x01, 0x00, 0x02, 0x00};  // a reference
+    const ByteVec macro = Cat({{0x04, 0x00}, Formula(tokens, {0x00}, 0x8000)});
+    const ByteVec empty = Cat({{0x0E, 0x00}, {0x00, 0x00}});
     const TObjRecord obj = TObjRecord::Read(Cat({Common(16, 2, 0), empty, macro, kEnd}));
     ASSERT_NE(obj.Find(0x04), nullptr);
     EXPECT_EQ(obj.Find(0x04)->Formula.Tokens, tokens);
-    EXPECT_EQ(obj.Find(0x04)->Formula.Extra, Bytes{0x00});
+    EXPECT_EQ(obj.Find(0x04)->Formula.Extra, ByteVec{0x00});
     EXPECT_TRUE(obj.Find(0x0E)->Formula.IsEmpty());
     EXPECT_EQ(obj.Find(0x00)->Data, kEnd);
 }
@@ -135,13 +135,13 @@ TEST(ObjRecord, PictureFormulaOfAControlWithItsKeyAndLinks)
 {
     // Picture options: control with data in a stream; the main formula is a
     // table token, so 4 + 4 bytes, then the key length and its key follow.
-    const Bytes pio = Sub(0x08, {0x31, 0x00});
-    const Bytes table = {0x02, 0x01, 0x00, 0x02, 0x00};
-    const Bytes after = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'k', 'e', 'y'};
-    const Bytes cell = Formula({0x24, 0x04, 0x00, 0x01, 0x00});
-    const Bytes fill = Formula({});
-    const Bytes body = Cat({Formula(table), after, cell, fill});
-    Bytes pict;
+    const ByteVec pio = Sub(0x08, {0x31, 0x00});
+    const ByteVec table = {0x02, 0x01, 0x00, 0x02, 0x00};
+    const ByteVec after = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'k', 'e', 'y'};
+    const ByteVec cell = Formula({0x24, 0x04, 0x00, 0x01, 0x00});
+    const ByteVec fill = Formula({});
+    const ByteVec body = Cat({Formula(table), after, cell, fill});
+    ByteVec pict;
     Put16(pict, 0x09);
     Put16(pict, static_cast<uint32_t>(body.size()));
     const TObjRecord obj = TObjRecord::Read(Cat({Common(8, 4, 0x2015), pio, pict, body, kEnd}));
@@ -149,19 +149,19 @@ TEST(ObjRecord, PictureFormulaOfAControlWithItsKeyAndLinks)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Tail, after);
     EXPECT_TRUE(f->HasLinks);
-    EXPECT_EQ(f->LinkedCell.Tokens, (Bytes{0x24, 0x04, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(f->LinkedCell.Tokens, (ByteVec{0x24, 0x04, 0x00, 0x01, 0x00}));
     EXPECT_NE(obj.Find(0x00), nullptr);
     EXPECT_TRUE(obj.HasPictureFormula());
 
     // A key length from the file larger than the record reads what is there.
-    Bytes hostile = Cat({Common(8, 4, 0x2015), pio, pict, Formula(table), {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}});
+    ByteVec hostile = Cat({Common(8, 4, 0x2015), pio, pict, Formula(table), {1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}});
     EXPECT_EQ(TObjRecord::Read(hostile).GetObjId(), 4);
 }
 
 TEST(ObjRecord, ListDataTakesTheRestOfTheRecord)
 {
-    const Bytes tail = {0, 0, 3, 0, 0x01, 0x03, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes body = Cat({Common(20, 5, 0x2101), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, tail});
+    const ByteVec tail = {0, 0, 3, 0, 0x01, 0x03, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+    const ByteVec body = Cat({Common(20, 5, 0x2101), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, tail});
     const TObjRecord obj = TObjRecord::Read(body);
     ASSERT_NE(obj.Find(0x13), nullptr);
     EXPECT_EQ(obj.Find(0x13)->Tail, tail);
@@ -173,7 +173,7 @@ TEST(ObjRecord, CheckState)
 {
     struct Case { std::vector<uint8_t> data; int32_t state; };
     for (const Case& c : {Case{{0, 0}, 0}, Case{{1, 0}, 1}, Case{{2, 0}, 2}, Case{{7, 0}, 2}}) {
-        Bytes body = c.data;
+        ByteVec body = c.data;
         body.insert(body.end(), 6, 0);
         EXPECT_EQ(TObjRecord::Read(Cat({Common(11, 1, 0), Sub(0x12, body), kEnd})).GetCheckState(), c.state);
     }
@@ -184,16 +184,16 @@ TEST(ObjRecord, CheckState)
 // first one held decides, setting it changes every one.
 TEST(ObjRecord, ThreeDFlagOfEachControlData)
 {
-    Bytes check(12, 0);
+    ByteVec check(12, 0);
     check[6] = 1;  // flat
-    Bytes group(10, 0);
-    Bytes scroll(20, 0);
+    ByteVec group(10, 0);
+    ByteVec scroll(20, 0);
     scroll[18] = 0x08;  // flat
-    const Bytes listTail = {0, 0, 0, 0, 0x08, 0x00, 0, 0};
-    const Bytes list = Cat({{0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, listTail});
+    const ByteVec listTail = {0, 0, 0, 0, 0x08, 0x00, 0, 0};
+    const ByteVec list = Cat({{0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, listTail});
     struct Case {
         const char* what;
-        Bytes body;
+        ByteVec body;
         bool is3D;
     };
     const Case cases[] = {
@@ -220,7 +220,7 @@ TEST(ObjRecord, ThreeDFlagOfEachControlData)
 TEST(ObjRecord, DropDownsTheSheetManages)
 {
     const auto dropDown = [](uint16_t flags) {
-        Bytes tail = {0, 0, 0, 0, 0, 0, 0, 0};
+        ByteVec tail = {0, 0, 0, 0, 0, 0, 0, 0};
         tail[4] = static_cast<uint8_t>(flags);
         tail[5] = static_cast<uint8_t>(flags >> 8);
         return TObjRecord::Read(Cat({Common(20, 1, 0), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00}, tail}));
@@ -235,10 +235,10 @@ TEST(ObjRecord, DropDownsTheSheetManages)
 
 // A picture object with the picture options and a picture formula of the
 // tokens.
-TObjRecord PictureObj(uint16_t options, const Bytes& tokens)
+TObjRecord PictureObj(uint16_t options, const ByteVec& tokens)
 {
-    const Bytes f = Formula(tokens);
-    Bytes pict;
+    const ByteVec f = Formula(tokens);
+    ByteVec pict;
     Put16(pict, 0x09);
     Put16(pict, static_cast<uint32_t>(f.size()));
     return TObjRecord::Read(Cat({Common(8, 1, 0x6011),
@@ -250,10 +250,10 @@ TObjRecord PictureObj(uint16_t options, const Bytes& tokens)
 // picture formulas are OLE objects unless the options make them controls.
 TEST(ObjRecord, LinkedPicturesAndOleObjects)
 {
-    const Bytes area3d = {0x3B, 0, 0, 1, 0, 2, 0, 1, 0, 3, 0};
-    const Bytes name = {0x23, 1, 0, 0, 0};
-    const Bytes table = {0x02, 0, 0, 0, 0};
-    const Bytes twoRefs = {0x24, 1, 0, 1, 0, 0x24, 2, 0, 2, 0};
+    const ByteVec area3d = {0x3B, 0, 0, 1, 0, 2, 0, 1, 0, 3, 0};
+    const ByteVec name = {0x23, 1, 0, 0, 0};
+    const ByteVec table = {0x02, 0, 0, 0, 0};
+    const ByteVec twoRefs = {0x24, 1, 0, 1, 0, 0x24, 2, 0, 2, 0};
     EXPECT_TRUE(PictureObj(0x00, area3d).IsLinkedPicture());
     EXPECT_TRUE(PictureObj(0x00, name).IsLinkedPicture());
     EXPECT_FALSE(PictureObj(0x00, area3d).IsOleObject());
@@ -270,7 +270,7 @@ TEST(ObjRecord, LinkedPicturesAndOleObjects)
 // options, counted as carrying their data only with parts or a DDE link.
 TEST(ObjRecord, ControlClassification)
 {
-    const Bytes table = {0x02, 0, 0, 0, 0};
+    const ByteVec table = {0x02, 0, 0, 0, 0};
     TObjRecord control = PictureObj(0x0010, table);
     EXPECT_TRUE(control.IsControl());
     EXPECT_FALSE(control.IsEmbeddedControl());  // read from a file: its data in the workbook's streams
@@ -296,7 +296,7 @@ TEST(ObjRecord, ControlClassification)
         EXPECT_TRUE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
     for (uint16_t ot : {0, 5, 8, 25, 30})
         EXPECT_FALSE(TObjRecord::Read(Cat({Common(ot, 1, 0), kEnd})).IsFormControl()) << ot;
-    const Bytes managed = {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0, 0, 0, 0, 0x01, 0x03, 0, 0};
+    const ByteVec managed = {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0, 0, 0, 0, 0x01, 0x03, 0, 0};
     EXPECT_FALSE(TObjRecord::Read(Cat({Common(20, 1, 0), managed})).IsFormControl());
 }
 
@@ -304,8 +304,8 @@ TEST(ObjRecord, ControlClassification)
 // what they stand for.
 TEST(ObjRecord, TemplatesOfPicturesStandingForObjects)
 {
-    const Bytes cell = {0x24, 0, 0, 0, 0};
-    const Bytes area = {0x25, 0, 0, 3, 0, 0, 0, 2, 0};
+    const ByteVec cell = {0x24, 0, 0, 0, 0};
+    const ByteVec area = {0x25, 0, 0, 3, 0, 0, 0, 2, 0};
     TObjRecord control = TObjRecord::Read(zv::NewEmbeddedControlBody(u"Forms.CheckBox.1", cell, area));
     EXPECT_EQ(control.GetObjType(), 8);
     EXPECT_EQ(control.GetCmoFlags(), 0x2015);
@@ -340,22 +340,22 @@ TEST(ObjRecord, FormulaRanges)
 {
     const auto sheets = [](int32_t externSheet) { return externSheet == 1 ? std::u16string(u"Data") : u""; };
     // $B$3 (relative bits clear), C4 (both relative).
-    zv::TCellAddressRange r = zv::ObjFormulaRange(Bytes{0x24, 2, 0, 1, 0}, sheets);
+    zv::TCellAddressRange r = zv::ObjFormulaRange(ByteVec{0x24, 2, 0, 1, 0}, sheets);
     EXPECT_EQ(r.TopLeft.Row(), 3);
     EXPECT_EQ(r.TopLeft.Col(), 2);
     EXPECT_TRUE(r.TopLeft.RowAbsolute() && r.TopLeft.ColAbsolute());
     EXPECT_EQ(r.BottomRight, r.TopLeft);
-    r = zv::ObjFormulaRange(Bytes{0x24, 3, 0, 2, 0xC0}, sheets);
+    r = zv::ObjFormulaRange(ByteVec{0x24, 3, 0, 2, 0xC0}, sheets);
     EXPECT_FALSE(r.TopLeft.RowAbsolute() || r.TopLeft.ColAbsolute());
     // Data!A1:D2 through extern sheet 1.
-    r = zv::ObjFormulaRange(Bytes{0x3B, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets);
+    r = zv::ObjFormulaRange(ByteVec{0x3B, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets);
     EXPECT_EQ(r.TopLeft.Sheet(), u"Data");
     EXPECT_EQ(r.BottomRight.Row(), 2);
     EXPECT_EQ(r.BottomRight.Col(), 4);
-    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x3B, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets).IsEmpty());
-    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x23, 1, 0, 0, 0}, sheets).IsEmpty());
-    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x24, 2, 0}, sheets).IsEmpty());  // cut short
-    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{}, sheets).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(ByteVec{0x3B, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0}, sheets).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(ByteVec{0x23, 1, 0, 0, 0}, sheets).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(ByteVec{0x24, 2, 0}, sheets).IsEmpty());  // cut short
+    EXPECT_TRUE(zv::ObjFormulaRange(ByteVec{}, sheets).IsEmpty());
 
     // A defined name gives its range; the last token of a longer formula
     // names the cells; a formula that does not walk to its end names none.
@@ -364,17 +364,17 @@ TEST(ObjRecord, FormulaRanges)
     const zv::TObjNameRange names = [&](int32_t index) {
         return index == 2 ? zv::TCellAddressRange{b2, c5} : zv::TCellAddressRange::Empty();
     };
-    r = zv::ObjFormulaRange(Bytes{0x23, 2, 0, 0, 0}, sheets, names);
+    r = zv::ObjFormulaRange(ByteVec{0x23, 2, 0, 0, 0}, sheets, names);
     EXPECT_EQ(r.TopLeft, b2);
     EXPECT_EQ(r.BottomRight, c5);
-    EXPECT_TRUE(zv::ObjFormulaRange(Bytes{0x43, 3, 0, 0, 0}, sheets, names).IsEmpty());
+    EXPECT_TRUE(zv::ObjFormulaRange(ByteVec{0x43, 3, 0, 0, 0}, sheets, names).IsEmpty());
     // tMemArea with its subexpression, then the area; an integer, then a cell.
-    r = zv::ObjFormulaRange(Bytes{0x26, 0, 0, 0, 0, 9, 0, 0x25, 0, 0, 1, 0, 0, 0, 1, 0}, sheets);
+    r = zv::ObjFormulaRange(ByteVec{0x26, 0, 0, 0, 0, 9, 0, 0x25, 0, 0, 1, 0, 0, 0, 1, 0}, sheets);
     EXPECT_EQ(r.BottomRight.Row(), 2);
     EXPECT_EQ(r.BottomRight.Col(), 2);
-    EXPECT_EQ(zv::ObjFormulaRange(Bytes{0x1E, 7, 0, 0x24, 4, 0, 0, 0}, sheets).TopLeft.Row(), 5);
-    for (const Bytes& none : {Bytes{0x24, 1, 0, 0, 0, 0x15}, Bytes{0x1E, 7, 0, 0x24, 4}, Bytes{0x18, 0x24, 4, 0, 0, 0},
-                              Bytes{0x17, 200, 0, 0x24}})
+    EXPECT_EQ(zv::ObjFormulaRange(ByteVec{0x1E, 7, 0, 0x24, 4, 0, 0, 0}, sheets).TopLeft.Row(), 5);
+    for (const ByteVec& none : {ByteVec{0x24, 1, 0, 0, 0, 0x15}, ByteVec{0x1E, 7, 0, 0x24, 4}, ByteVec{0x18, 0x24, 4, 0, 0, 0},
+                              ByteVec{0x17, 200, 0, 0x24}})
         EXPECT_TRUE(zv::ObjFormulaRange(none, sheets, names).IsEmpty());
 }
 
@@ -382,10 +382,10 @@ TEST(ObjRecord, FormulaRanges)
 // with bytes of its own keeps them; every formula is reached for edits.
 TEST(ObjRecord, RemoveFormulaAndEveryFormulaVisited)
 {
-    const Bytes ref = {0x24, 0x01, 0x00, 0x02, 0x00};
-    const Bytes macro = Cat({{0x04, 0x00}, Formula(ref)});
-    const Bytes link = Cat({{0x14, 0x00}, Formula(ref)});
-    const Bytes list = Cat({{0x13, 0x00, 0xEE, 0x1F}, Formula(ref), {0, 0, 0, 0, 0, 0, 0, 0}});
+    const ByteVec ref = {0x24, 0x01, 0x00, 0x02, 0x00};
+    const ByteVec macro = Cat({{0x04, 0x00}, Formula(ref)});
+    const ByteVec link = Cat({{0x14, 0x00}, Formula(ref)});
+    const ByteVec list = Cat({{0x13, 0x00, 0xEE, 0x1F}, Formula(ref), {0, 0, 0, 0, 0, 0, 0, 0}});
     TObjRecord obj = TObjRecord::Read(Cat({Common(18, 1, 0), macro, link, list}));
     int visited = 0;
     obj.ForEachFormula([&](zv::TObjFormula& f) {
@@ -406,9 +406,9 @@ TEST(ObjRecord, RemoveFormulaAndEveryFormulaVisited)
 
 // A TXO body: options, rotation, reserved, cchText, cbRuns, empty-text font,
 // no formula.
-Bytes TxoBody(uint16_t chars, uint16_t runBytes, uint16_t options = 0x0212)
+ByteVec TxoBody(uint16_t chars, uint16_t runBytes, uint16_t options = 0x0212)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, options);
     Put16(b, 0);
     b.insert(b.end(), 6, 0);
@@ -419,9 +419,9 @@ Bytes TxoBody(uint16_t chars, uint16_t runBytes, uint16_t options = 0x0212)
     return b;
 }
 
-Bytes Runs(std::initializer_list<std::pair<uint16_t, uint16_t>> runs)
+ByteVec Runs(std::initializer_list<std::pair<uint16_t, uint16_t>> runs)
 {
-    Bytes b;
+    ByteVec b;
     for (auto [first, font] : runs) {
         Put16(b, first);
         Put16(b, font);
@@ -432,8 +432,8 @@ Bytes Runs(std::initializer_list<std::pair<uint16_t, uint16_t>> runs)
 
 TEST(Txo, EightAndSixteenBitPiecesJoinIntoOneText)
 {
-    const Bytes narrow = {0x00, 'N', 'o', 't', 'e', ' '};
-    const Bytes wide = {0x01, 0xAC, 0x20, 'x', 0};
+    const ByteVec narrow = {0x00, 'N', 'o', 't', 'e', ' '};
+    const ByteVec wide = {0x01, 0xAC, 0x20, 'x', 0};
     const auto record =
         zv::test::Carrier(0x01B6, TxoBody(7, 20), {narrow, wide, Runs({{0, 1}, {5, 0x0405}, {7, 0}}), {0xAA}});
     const TTxo txo = TTxo::Read(*record);
@@ -457,10 +457,10 @@ TEST(Txo, TextsOverARecordsWorthOfCharacters)
 {
     // 9000 characters, as writers cut them: 8,224-byte pieces.
     std::u16string expected;
-    std::vector<Bytes> pieces;
+    std::vector<ByteVec> pieces;
     for (size_t left = 9000; left > 0;) {
         const size_t n = std::min<size_t>(left, 8223);
-        Bytes piece{0x00};
+        ByteVec piece{0x00};
         for (size_t i = 0; i < n; ++i) {
             const char c = static_cast<char>('a' + (expected.size() % 26));
             piece.push_back(static_cast<uint8_t>(c));
@@ -541,7 +541,7 @@ TEST(Txo, DamagedRecordsRaiseReadErrors)
     const zv::XlsErr readError = zv::XlsErr::ErrorReadingRecord;
     // More characters than the pieces hold, a short body.
     EXPECT_EQ(code(*zv::test::Carrier(0x01B6, TxoBody(10, 0), {{0x00, 'a', 'b'}})), readError);
-    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, Bytes(9, 0))), readError);
+    EXPECT_EQ(code(*zv::test::Carrier(0x01B6, ByteVec(9, 0))), readError);
     // A text length without any CONTINUE record: no text, no runs, and the
     // record owns only itself.
     const auto bare = zv::test::Carrier(0x01B6, TxoBody(3, 16));

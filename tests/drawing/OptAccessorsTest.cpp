@@ -19,39 +19,39 @@ namespace {
 
 using namespace test;
 
-Bytes Words(std::initializer_list<uint16_t> words)
+ByteVec Words(std::initializer_list<uint16_t> words)
 {
-    Bytes b;
+    ByteVec b;
     for (uint16_t w : words)
         Put16(b, w);
     return b;
 }
 
-Bytes Rect(int32_t l, int32_t t, int32_t r, int32_t b)
+ByteVec Rect(int32_t l, int32_t t, int32_t r, int32_t b)
 {
-    Bytes out;
+    ByteVec out;
     for (int32_t v : {l, t, r, b})
         Put32(out, static_cast<uint32_t>(v));
     return out;
 }
 
-Bytes Sp(int32_t type, uint32_t id, uint32_t flags)
+ByteVec Sp(int32_t type, uint32_t id, uint32_t flags)
 {
-    Bytes b;
+    ByteVec b;
     Put32(b, id);
     Put32(b, flags);
     return Atom(static_cast<uint16_t>((type << 4) | 2), 0xF00A, b);
 }
 
-Bytes Opt(std::vector<Bytes> entries)
+ByteVec Opt(std::vector<ByteVec> entries)
 {
-    Bytes body;
+    ByteVec body;
     for (const auto& e : entries)
         body.insert(body.end(), e.begin(), e.end());
     return Atom(static_cast<uint16_t>((entries.size() << 4) | 3), 0xF00B, body);
 }
 
-std::unique_ptr<TEscherOPTRecord> Standalone(const Bytes& body, int32_t count, bool picture)
+std::unique_ptr<TEscherOPTRecord> Standalone(const ByteVec& body, int32_t count, bool picture)
 {
     auto opt = std::make_unique<TEscherOPTRecord>(TBytes(body.begin(), body.end()), count, nullptr, nullptr, nullptr);
     if (picture)
@@ -199,16 +199,16 @@ class OptShapeTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Bytes anchor = Atom(0, 0xF010, Words({0, 0, 0, 0, 0, 2, 0, 1, 0}));
-        const Bytes patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
-        const Bytes arrow =
+        const ByteVec anchor = Atom(0, 0xF010, Words({0, 0, 0, 0, 0, 2, 0, 1, 0}));
+        const ByteVec patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
+        const ByteVec arrow =
             Container(0xF004, {Sp(13, 1025, 0xA00), Opt({Entry(327, 16200), Entry(328, 5400)}), anchor});
-        const Bytes roundRect = Container(0xF004, {Sp(2, 1026, 0xA00), Opt({Entry(327, 3600)}), anchor});
-        const Bytes rect = Container(0xF004, {Sp(1, 1027, 0xA00), Opt({}), anchor});
-        const Bytes group = Container(
+        const ByteVec roundRect = Container(0xF004, {Sp(2, 1026, 0xA00), Opt({Entry(327, 3600)}), anchor});
+        const ByteVec rect = Container(0xF004, {Sp(1, 1027, 0xA00), Opt({}), anchor});
+        const ByteVec group = Container(
             0xF003, {Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 1000, 1000)), Sp(0, 1028, 0x201), Opt({}), anchor}),
                      Container(0xF004, {Sp(1, 1029, 0x102), Opt({}), Atom(0, 0xF00F, Rect(100, 200, 300, 400))})});
-        const Bytes dg = Container(0xF002, {Container(0xF003, {patriarch, arrow, roundRect, rect, group})});
+        const ByteVec dg = Container(0xF002, {Container(0xF003, {patriarch, arrow, roundRect, rect, group})});
         TMiscRecordList list;
         Add(list, Carrier(0xEC, dg));
         tree.LoadFromRecords(list, drawingGroup, false);
@@ -344,26 +344,26 @@ TEST(OptAccessors, ArrowKinds)
 // binary sheet holds them.
 class ObjectShapes : public ::testing::Test {
 protected:
-    static Bytes Anchor(uint16_t flags, uint16_t row1, uint16_t row2)
+    static ByteVec Anchor(uint16_t flags, uint16_t row1, uint16_t row2)
     {
         return Atom(0, 0xF010, Words({flags, 1, 0, row1, 0, 3, 0, row2, 0}));
     }
 
     void SetUp() override
     {
-        const Bytes patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
-        const Bytes picture = Container(0xF004, {Sp(75, 1025, 0xA00), Opt({}), Anchor(0, 2, 4), Atom(0, 0xF011, {})});
-        const Bytes note = Container(0xF004, {Sp(202, 1026, 0xA00), Opt({}), Anchor(2, 6, 8), Atom(0, 0xF011, {}),
+        const ByteVec patriarch = Container(0xF004, {Atom(1, 0xF009, Rect(0, 0, 0, 0)), Sp(0, 1024, 5)});
+        const ByteVec picture = Container(0xF004, {Sp(75, 1025, 0xA00), Opt({}), Anchor(0, 2, 4), Atom(0, 0xF011, {})});
+        const ByteVec note = Container(0xF004, {Sp(202, 1026, 0xA00), Opt({}), Anchor(2, 6, 8), Atom(0, 0xF011, {}),
                                               Atom(0, 0xF00D, {})});
-        const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Cat({Words({2, 0}), Words({1026, 0})})),
+        const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, Cat({Words({2, 0}), Words({1026, 0})})),
                                             Container(0xF003, {patriarch, picture, note})});
         const size_t endPicture = 8 + 16 + 8 + patriarch.size() + picture.size();
         const size_t endNote = dg.size() - 8;
         // Picture options 0 and a picture formula of one 3-D area token.
-        const Bytes area3d = {0x3B, 1, 0, 1, 0, 2, 0, 1, 0, 2, 0};
-        Bytes formula = Words({static_cast<uint16_t>(6 + area3d.size()), static_cast<uint16_t>(area3d.size()), 0, 0});
+        const ByteVec area3d = {0x3B, 1, 0, 1, 0, 2, 0, 1, 0, 2, 0};
+        ByteVec formula = Words({static_cast<uint16_t>(6 + area3d.size()), static_cast<uint16_t>(area3d.size()), 0, 0});
         formula.insert(formula.end(), area3d.begin(), area3d.end());
-        const Bytes obj = Cat({Words({0x15, 0x12, 8, 1, 0x6011}), Bytes(12, 0), Words({0x08, 2, 0}),
+        const ByteVec obj = Cat({Words({0x15, 0x12, 8, 1, 0x6011}), ByteVec(12, 0), Words({0x08, 2, 0}),
                                Words({0x09, static_cast<uint16_t>(formula.size())}), formula, Words({0, 0})});
         TMiscRecordList records;
         Add(records, Carrier(0xEC, Slice(dg, 0, endPicture)));

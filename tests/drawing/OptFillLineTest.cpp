@@ -11,14 +11,14 @@
 namespace zv {
 namespace {
 
-using test::Bytes;
+using test::ByteVec;
 using test::Put16;
 using test::Put32;
 
 // Plain entries, then complex ones with their data.
-TShapeOptions Table(std::vector<std::pair<uint16_t, uint32_t>> plain, std::vector<std::pair<uint16_t, Bytes>> complex = {})
+TShapeOptions Table(std::vector<std::pair<uint16_t, uint32_t>> plain, std::vector<std::pair<uint16_t, ByteVec>> complex = {})
 {
-    Bytes entries, data;
+    ByteVec entries, data;
     for (const auto& [id, value] : plain) {
         Put16(entries, id);
         Put32(entries, value);
@@ -33,9 +33,9 @@ TShapeOptions Table(std::vector<std::pair<uint16_t, uint32_t>> plain, std::vecto
 }
 
 // fillShadeColors: (colour, 16.16 position) elements.
-Bytes Shades(std::vector<std::pair<uint32_t, uint32_t>> elements)
+ByteVec Shades(std::vector<std::pair<uint32_t, uint32_t>> elements)
 {
-    Bytes b;
+    ByteVec b;
     Put16(b, static_cast<uint32_t>(elements.size()));
     Put16(b, static_cast<uint32_t>(elements.size()));
     Put16(b, 8);
@@ -147,10 +147,10 @@ TEST(OptFills, SolidPatternAndPictureFills)
 TEST(OptFills, GradientsWithFocusAngleAndShadeColours)
 {
     using Stops = std::vector<std::pair<uint32_t, double>>;
-    const auto gradient = [](std::vector<std::pair<uint16_t, uint32_t>> plain, Bytes shades = {},
+    const auto gradient = [](std::vector<std::pair<uint16_t, uint32_t>> plain, ByteVec shades = {},
                              const TBytes& alphas = {}) {
         plain.insert(plain.begin(), {{384, 7}, {385, kRed}, {387, kBlue}});
-        std::vector<std::pair<uint16_t, Bytes>> complex;
+        std::vector<std::pair<uint16_t, ByteVec>> complex;
         if (!shades.empty())
             complex.emplace_back(407, shades);
         const TShapeOptions t = Table(plain, complex);
@@ -164,7 +164,7 @@ TEST(OptFills, GradientsWithFocusAngleAndShadeColours)
     EXPECT_EQ(StopsOf(gradient({{396, static_cast<uint32_t>(-100)}})), StopsOf(gradient({})));
     EXPECT_EQ(StopsOf(gradient({{396, static_cast<uint32_t>(-50)}})), StopsOf(gradient({{396, 50}})));
     // Element positions count from the end.
-    const Bytes rgb = Shades({{kRed, 0}, {kGreen, 0x4000}, {kBlue, 0x10000}});
+    const ByteVec rgb = Shades({{kRed, 0}, {kGreen, 0x4000}, {kBlue, 0x10000}});
     EXPECT_EQ(StopsOf(gradient({{396, 100}}, rgb)), (Stops{{0x0000FF, 0}, {0x00FF00, 0.75}, {0xFF0000, 1}}));
     const IShapeFill angled = gradient({{395, static_cast<uint32_t>(-90 * 65536)}, {396, 100}});
     const auto* def = dynamic_cast<const TDrawingLinearGradient*>(
@@ -172,7 +172,7 @@ TEST(OptFills, GradientsWithFocusAngleAndShadeColours)
     ASSERT_NE(def, nullptr);
     EXPECT_DOUBLE_EQ(def->Angle, 90);
 
-    const Bytes three = Shades({{kRed, 0}, {kGreen, 0x8000}, {kBlue, 0x10000}});
+    const ByteVec three = Shades({{kRed, 0}, {kGreen, 0x8000}, {kBlue, 0x10000}});
     EXPECT_EQ(StopsOf(gradient({{396, 100}}, three)), (Stops{{0x0000FF, 0}, {0x00FF00, 0.5}, {0xFF0000, 1}}));
     const IShapeFill alphas = gradient({{396, 100}}, three, {255, 128, 0});
     const auto& stops = static_cast<const TGradientFill*>(alphas->Fill.get())->GetStops();
@@ -241,7 +241,7 @@ TEST(OptLines, DefaultsFlagsAndShadowColours)
 TEST(OptShapeOptions, TheTableAsAShapeOptionList)
 {
     const TShapeOptions t = Table({{0x4104, 2}, {0x4186, 0}, {263, 0xFFFFFFFF}, {385, 0x08000050}},
-                                  {{896, Bytes{'a', 0, 0, 0}}});
+                                  {{896, ByteVec{'a', 0, 0, 0}}});
     const IShapeOptionList list = OptToShapeOptionList(t, 5);
     EXPECT_TRUE(list->TryGetValue(260).IsImageIndex());
     EXPECT_EQ(list->GetInt64(260, 0), 5);

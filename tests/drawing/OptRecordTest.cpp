@@ -25,13 +25,13 @@
 namespace zv {
 namespace {
 
-using test::Bytes;
+using test::ByteVec;
 using test::Cat;
 using test::Entry;
 using test::Put16;
 using test::Put32;
 
-std::unique_ptr<TEscherOPTRecord> Load(const Bytes& body, int32_t count, TEscherDwgGroupCache* group = nullptr)
+std::unique_ptr<TEscherOPTRecord> Load(const ByteVec& body, int32_t count, TEscherDwgGroupCache* group = nullptr)
 {
     auto opt = std::make_unique<TEscherOPTRecord>(
         MakeEscherHeader((int64_t{count} << 4) | 3, 0xF00B, static_cast<int64_t>(body.size())), nullptr, nullptr,
@@ -55,8 +55,8 @@ void ExpectConsistent(const TEscherOPTRecord& opt)
 
 TEST(OptRecord, DecodesOnceAndKeepsItsBytes)
 {
-    const Bytes name = {'a', 0, 'b', 0, 0, 0};
-    const Bytes body = Cat({Entry(0x4104, 2), Entry(0x0181, 0x08000050), Entry(0xC380, 6), name});
+    const ByteVec name = {'a', 0, 'b', 0, 0, 0};
+    const ByteVec body = Cat({Entry(0x4104, 2), Entry(0x0181, 0x08000050), Entry(0xC380, 6), name});
     auto opt = Load(body, 3);
     EXPECT_EQ(opt->Count(), 3);
     EXPECT_EQ(opt->GetString(896), u"ab");
@@ -133,7 +133,7 @@ TEST(OptRecord, BitGroups)
         {0x00800080, 0x80, false, 0x00800000}, {0x00010001, 0x10, true, 0x00110011},
     };
     for (const Case& c : cases) {
-        auto opt = Load(c.before ? Entry(959, c.before) : Bytes{}, c.before ? 1 : 0);
+        auto opt = Load(c.before ? Entry(959, c.before) : ByteVec{}, c.before ? 1 : 0);
         opt->SetFlag(959, c.mask, c.value);
         EXPECT_EQ(opt->GetUInt(959, 0), c.after) << std::hex << c.before << " " << c.mask;
         EXPECT_EQ(opt->GetFlag(959, c.mask), c.value);
@@ -170,8 +170,8 @@ TEST(OptRecord, PicturesAddedToTheStoreOnce)
     TEscherDwgGroupCache group;
     TEscherBStoreRecord store(MakeEscherHeader(0x1F, 0xF001, 0), nullptr, nullptr, &group);
     auto opt = Load(Entry(0x4104, 0), 1, &group);
-    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
-    Bytes other = png;
+    const ByteVec png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+    ByteVec other = png;
     other.push_back(4);
     EXPECT_EQ(opt->AddPicture(png, TXlsImgType::Png), 1);
     EXPECT_EQ(opt->AddPicture(other, TXlsImgType::Png), 2);
@@ -234,12 +234,12 @@ TEST(OptRecord, HyperlinksReadBackAsWritten)
 
 TEST(OptRecord, DamagedRecordsInATreeGiveCodedErrors)
 {
-    const Bytes shapes[] = {
+    const ByteVec shapes[] = {
         Cat({Entry(0x8380, 100), {'a', 0}}),              // complex data past the body
         Entry(0x0181, 1),                                 // entry table past the body (count 2)
         Cat({Entry(0x8145, 6), {0xFF, 0xFF, 0, 0, 0x10, 0}}),  // array header past the body
     };
-    for (const Bytes& body : shapes) {
+    for (const ByteVec& body : shapes) {
         try {
             Load(body, 2);
             ADD_FAILURE() << "loaded";

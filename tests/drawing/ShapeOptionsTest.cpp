@@ -23,7 +23,7 @@
 namespace zv {
 namespace {
 
-using test::Bytes;
+using test::ByteVec;
 using test::Cat;
 using test::Entry;
 using test::Put16;
@@ -37,8 +37,8 @@ std::optional<XlsErr> DecodeError(TByteSpan body, int32_t count)
 
 TEST(ShapeOptions, EntriesOfEachKind)
 {
-    const Bytes name = {'a', 0, 'b', 0, 0, 0};
-    const Bytes body = Cat({Entry(0x4104, 2), Entry(0x0181, 0x08000050), Entry(0xC380, 6), Entry(0x0181, 0x0800000A),
+    const ByteVec name = {'a', 0, 'b', 0, 0, 0};
+    const ByteVec body = Cat({Entry(0x4104, 2), Entry(0x0181, 0x08000050), Entry(0xC380, 6), Entry(0x0181, 0x0800000A),
                             Entry(0x01CB, 0x00030000), Entry(0x01BF, 0x00110010), name});
     const TShapeOptions t = TShapeOptions::Decode(body, 6);
     // The second fill colour replaces the first.
@@ -72,12 +72,12 @@ TEST(ShapeOptions, BlipsAndTheFillBlip)
 TEST(ShapeOptions, ArrayDataIsMeasuredByItsHeader)
 {
     // fillShadeColors: 2 elements of 8 bytes whatever the value says.
-    Bytes shades = {2, 0, 2, 0, 8, 0};
+    ByteVec shades = {2, 0, 2, 0, 8, 0};
     shades.insert(shades.end(), 16, 0xAB);
     const TShapeOptions t = TShapeOptions::Decode(Cat({Entry(0x8197, 1), shades, {0xEE}}), 1);
     EXPECT_EQ(t.GetComplex(407)->size(), 22u);
     // Element size 0xFFF0 means 4 bytes; a value of 0 keeps no data.
-    EXPECT_EQ(TShapeOptions::ComplexDataLength(325, 1, Bytes{3, 0, 3, 0, 0xF0, 0xFF}), 18u);
+    EXPECT_EQ(TShapeOptions::ComplexDataLength(325, 1, ByteVec{3, 0, 3, 0, 0xF0, 0xFF}), 18u);
     EXPECT_EQ(TShapeOptions::ComplexDataLength(407, 0, shades), 0u);
     EXPECT_EQ(TShapeOptions::ComplexDataLength(342, 5, shades), 5u);
 }

@@ -18,18 +18,18 @@ namespace {
 
 using namespace test;
 
-Bytes Words(std::initializer_list<uint32_t> words, bool wide = false)
+ByteVec WordList(std::initializer_list<uint32_t> words, bool wide = false)
 {
-    Bytes b;
+    ByteVec b;
     for (uint32_t w : words)
         wide ? Put32(b, w) : Put16(b, w);
     return b;
 }
 
 // A property table with a name and, when given, a picture.
-Bytes Opt(const std::u16string& name, uint32_t blip)
+ByteVec Opt(const std::u16string& name, uint32_t blip)
 {
-    Bytes entries, text;
+    ByteVec entries, text;
     for (char16_t c : name + u'\0')
         Put16(text, c);
     uint16_t count = 1;
@@ -44,13 +44,13 @@ Bytes Opt(const std::u16string& name, uint32_t blip)
     return Atom(static_cast<uint16_t>((count << 4) | 3), 0xF00B, entries);
 }
 
-Bytes Shape(uint32_t id, uint32_t flags, const Bytes& opt, uint16_t row, bool anchored = true)
+ByteVec Shape(uint32_t id, uint32_t flags, const ByteVec& opt, uint16_t row, bool anchored = true)
 {
-    std::vector<Bytes> parts{Atom(0x0012, 0xF00A, Words({id, flags}, true))};
+    std::vector<ByteVec> parts{Atom(0x0012, 0xF00A, WordList({id, flags}, true))};
     if (!opt.empty())
         parts.push_back(opt);
-    parts.push_back(anchored ? Atom(0, 0xF010, Words({0, 1, 0, row, 0, 3, 0, static_cast<uint32_t>(row + 2), 0}))
-                             : Atom(0, 0xF00F, Words({10, 10, 20, 20}, true)));
+    parts.push_back(anchored ? Atom(0, 0xF010, WordList({0, 1, 0, row, 0, 3, 0, static_cast<uint32_t>(row + 2), 0}))
+                             : Atom(0, 0xF00F, WordList({10, 10, 20, 20}, true)));
     return Container(0xF004, parts);
 }
 
@@ -58,14 +58,14 @@ class SheetObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Bytes patriarch = Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
-                                                   Atom(0x0002, 0xF00A, Words({1024, 5}, true))});
-        const Bytes group = Container(0xF003, {Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
-                                                                  Atom(0x0002, 0xF00A, Words({1027, 0x201}, true)),
+        const ByteVec patriarch = Container(0xF004, {Atom(0x0001, 0xF009, ByteVec(16, 0)),
+                                                   Atom(0x0002, 0xF00A, WordList({1024, 5}, true))});
+        const ByteVec group = Container(0xF003, {Container(0xF004, {Atom(0x0001, 0xF009, ByteVec(16, 0)),
+                                                                  Atom(0x0002, 0xF00A, WordList({1027, 0x201}, true)),
                                                                   Opt(u"Grp", 0),
-                                                                  Atom(0, 0xF010, Words({0, 0, 0, 9, 0, 2, 0, 12, 0}))}),
+                                                                  Atom(0, 0xF010, WordList({0, 0, 0, 9, 0, 2, 0, 12, 0}))}),
                                                Shape(1028, 0x202, Opt(u"Dup", 1), 0, false)});
-        const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Words({5, 1030}, true)),
+        const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, WordList({5, 1030}, true)),
                                             Container(0xF003, {patriarch, Shape(1026, 0xA00, Opt(u"Pic", 1), 1), group,
                                                                Shape(1029, 0xA00, Opt(u"Dup", 0), 20),
                                                                Shape(1030, 0xA00, {}, 30)})});
@@ -159,23 +159,23 @@ TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
 // anchors; a member missing its child anchor has no place.
 TEST(SheetObjectsAbsoluteAnchor, NestedGroupsCarryTheirMembersRectangles)
 {
-    const auto own = [](uint32_t id, std::initializer_list<uint32_t> space, const Bytes& place) {
-        return Container(0xF004, {Atom(0x0001, 0xF009, Words(space, true)), Atom(0x0002, 0xF00A, Words({id, 0x201}, true)),
+    const auto own = [](uint32_t id, std::initializer_list<uint32_t> space, const ByteVec& place) {
+        return Container(0xF004, {Atom(0x0001, 0xF009, WordList(space, true)), Atom(0x0002, 0xF00A, WordList({id, 0x201}, true)),
                                   place});
     };
     const auto member = [](uint32_t id, std::initializer_list<uint32_t> rect) {
-        return Container(0xF004, {Atom(0x0012, 0xF00A, Words({id, 0xA02}, true)), Atom(0, 0xF00F, Words(rect, true))});
+        return Container(0xF004, {Atom(0x0012, 0xF00A, WordList({id, 0xA02}, true)), Atom(0, 0xF00F, WordList(rect, true))});
     };
     // Rows 0-10, columns 0-4; the inner group the lower right quarter; the
     // shape the inner group's left half.
-    const Bytes inner = Container(0xF003, {own(1027, {0, 0, 10, 10}, Atom(0, 0xF00F, Words({50, 50, 100, 100}, true))),
+    const ByteVec inner = Container(0xF003, {own(1027, {0, 0, 10, 10}, Atom(0, 0xF00F, WordList({50, 50, 100, 100}, true))),
                                            member(1028, {0, 0, 5, 10})});
-    const Bytes outer = Container(0xF003, {own(1026, {0, 0, 100, 100},
-                                               Atom(0, 0xF010, Words({0, 0, 0, 0, 0, 4, 0, 10, 0}))),
-                                           inner, Container(0xF004, {Atom(0x0012, 0xF00A, Words({1029, 0xA02}, true))})});
-    const Bytes patriarch = Container(0xF004, {Atom(0x0001, 0xF009, Bytes(16, 0)),
-                                               Atom(0x0002, 0xF00A, Words({1024, 5}, true))});
-    const Bytes dg = Container(0xF002, {Atom(0x0010, 0xF008, Words({5, 1030}, true)),
+    const ByteVec outer = Container(0xF003, {own(1026, {0, 0, 100, 100},
+                                               Atom(0, 0xF010, WordList({0, 0, 0, 0, 0, 4, 0, 10, 0}))),
+                                           inner, Container(0xF004, {Atom(0x0012, 0xF00A, WordList({1029, 0xA02}, true))})});
+    const ByteVec patriarch = Container(0xF004, {Atom(0x0001, 0xF009, ByteVec(16, 0)),
+                                               Atom(0x0002, 0xF00A, WordList({1024, 5}, true))});
+    const ByteVec dg = Container(0xF002, {Atom(0x0010, 0xF008, WordList({5, 1030}, true)),
                                         Container(0xF003, {patriarch, outer, Shape(1030, 0xA00, {}, 30)})});
     TDrawingGroup drawingGroup{TDrawingGroup::SheetGroupId, 0};
     TEscherDrawingTree tree;

@@ -25,16 +25,6 @@ namespace {
 
 const std::string kCorpus = zvtest::TestDataDir();
 
-std::vector<std::filesystem::path> Biff8Files()
-{
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("biff8")))
-            if (e.path().extension() == ".xls")
-                files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The renderers pad for "_x" and "*x" with spaces of several widths, or not
 // at all; the text without them is compared.
 std::string WithoutPadding(const std::string& utf8)
@@ -79,7 +69,7 @@ TLoadedSheet LoadSheet(const std::string& path, const std::string& sheetName)
 
 TEST_F(CorpusCellFormats, NumberFormatsOfTheDumpedSheets)
 {
-    const auto files = Biff8Files();
+    const auto files = zvtest::DataFiles("biff8", ".xls");
     ASSERT_FALSE(files.empty());
     int numbers = 0, dates = 0, rendered = 0;
     for (const auto& path : files) {

@@ -65,21 +65,11 @@ struct TGlobalsFormats {
     }
 };
 
-std::vector<std::filesystem::path> Biff8Files()
-{
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(zvtest::TestData("biff8")))
-            if (e.path().extension() == ".xls")
-                files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class CorpusXF : public TEnUSTest {};
 
 TEST_F(CorpusXF, GlobalsOfEveryBiff8Workbook)
 {
-    const auto files = Biff8Files();
+    const auto files = zvtest::DataFiles("biff8", ".xls");
     ASSERT_FALSE(files.empty());
     int checksums = 0, applied = 0;
     for (const auto& path : files) {

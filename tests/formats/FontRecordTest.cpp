@@ -8,7 +8,7 @@ using namespace zv::test;
 
 namespace {
 
-TZvFont NamedFont(const char16_t* name, int32_t size = 200)
+TZvFont FontNamed(const char16_t* name, int32_t size = 200)
 {
     TZvFont f = TZvFont::CreateDefault();
     f.Name = name;
@@ -93,7 +93,7 @@ TEST(FontRecordList, PositionsSkipBiffIndexFour)
 
     std::vector<int32_t> indexes;
     for (const char16_t* name : {u"F0", u"F1", u"F2", u"F3", u"F4", u"F5"})
-        indexes.push_back(fonts.AddFont(NamedFont(name)));
+        indexes.push_back(fonts.AddFont(FontNamed(name)));
     EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 2, 3, 5, 6}));
 
     EXPECT_EQ(U8(fonts.GetFont(3).Name), "F3");
@@ -104,43 +104,43 @@ TEST(FontRecordList, PositionsSkipBiffIndexFour)
     EXPECT_EQ(U8(fonts.GetFont(-1).Name), "F0");
     EXPECT_EQ(fonts.GetFontRecord(5), fonts.GetItem(4));
 
-    fonts.SetFont(4, NamedFont(u"X"));
-    fonts.SetFont(99, NamedFont(u"X"));
+    fonts.SetFont(4, FontNamed(u"X"));
+    fonts.SetFont(99, FontNamed(u"X"));
     for (int32_t p = 0; p < fonts.Count(); ++p)
         EXPECT_NE(U8(fonts.GetItem(p)->Font.Name), "X");
-    fonts.SetFont(5, NamedFont(u"X"));
+    fonts.SetFont(5, FontNamed(u"X"));
     EXPECT_EQ(U8(fonts.GetItem(4)->Font.Name), "X");
 }
 
 TEST(FontRecordList, AddFontReusesOnlyReusableEqualFonts)
 {
     TFontRecordList fonts;
-    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(NamedFont(u"Kept"), false));
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept")), 1);  // not reusable: a new font
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept")), 1);
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept", 240)), 2);
+    fonts.AddFontRecord(TFontRecord::CreateFromFontFlag(FontNamed(u"Kept"), false));
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept")), 1);  // not reusable: a new font
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept")), 1);
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept", 240)), 2);
     EXPECT_EQ(fonts.Count(), 3);
 
     // A font changed in place is found under its new value once the
     // dictionary is dropped, and no longer under its old one.
     fonts.GetItem(2)->Font.Size = 300;
     fonts.InvalidateDictionary();
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept", 300)), 2);
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept", 240)), 3);
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept", 300)), 2);
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept", 240)), 3);
 
     // A replaced font is looked up under its new value.
-    fonts.SetFont(3, NamedFont(u"New"));
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"New")), 3);
-    EXPECT_EQ(fonts.AddFont(NamedFont(u"Kept", 240)), 5);
+    fonts.SetFont(3, FontNamed(u"New"));
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"New")), 3);
+    EXPECT_EQ(fonts.AddFont(FontNamed(u"Kept", 240)), 5);
 }
 
 TEST(FontRecordList, TakeOverFontsReplacesTheFirstAndAppendsTheRest)
 {
     TFontRecordList target, source;
-    target.AddFont(NamedFont(u"T0"));
-    target.AddFont(NamedFont(u"T1"));
-    source.AddFont(NamedFont(u"S0"));
-    source.AddFont(NamedFont(u"S1"));
+    target.AddFont(FontNamed(u"T0"));
+    target.AddFont(FontNamed(u"T1"));
+    source.AddFont(FontNamed(u"S0"));
+    source.AddFont(FontNamed(u"S1"));
     target.TakeOverFonts(source);
     EXPECT_EQ(source.Count(), 0);
     ASSERT_EQ(target.Count(), 3);

@@ -16,10 +16,10 @@ namespace {
 
 const TDrawingRelativeRect k100x50 = TDrawingRelativeRect::Create(0, 0, 100, 50);
 
-struct TReports {
+struct TReportCount {
     int Count = 0;
-    TReports() { ZuraVezTrace::SetOnError([this](const TZuraVezErrorInfo&) { ++Count; }); }
-    ~TReports() { ZuraVezTrace::SetOnError({}); }
+    TReportCount() { ZuraVezTrace::SetOnError([this](const TZuraVezErrorInfo&) { ++Count; }); }
+    ~TReportCount() { ZuraVezTrace::SetOnError({}); }
 };
 
 IShapeGeom ReadCustom(const std::string& children)
@@ -132,7 +132,7 @@ TEST(GeometryReader, GuidesArgumentsAndPaths)
 
 TEST(GeometryReader, MalformedGeometryIsRecoverable)
 {
-    TReports reports;
+    TReportCount reports;
     const IShapeGeom g = ReadCustom(
         "<a:gdLst><a:gd name=\"a\" fmla=\"*/ w nope 3\"/><a:gd name=\"b\" fmla=\"+- 1\"/><a:gd name=\"c\"/>"
         "<a:gd name=\"d\" fmla=\"val 99999999999999999999\"/><a:gd name=\"e\" fmla=\"*/ 1 1 0\"/>"
@@ -183,7 +183,7 @@ TEST(ShapePropertiesReader, PresetGeometryFillLineAndStyle)
     auto reader = TOpenXmlReader::CreateFromXmlStream(stream, false);
     ASSERT_TRUE(reader->NextTag());
     ASSERT_TRUE(reader->NextTag());
-    TReports reports;
+    TReportCount reports;
     const TXlsxShapeProperties props = ReadShapeProperties(*reader);
     EXPECT_EQ(props.BwMode, u"auto");
     EXPECT_EQ(props.Rotation, 90);

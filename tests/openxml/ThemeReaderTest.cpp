@@ -22,13 +22,13 @@ namespace {
 const std::string kA = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
 // Collects the recovery reports while alive.
-struct TReports {
+struct TThemeReports {
     std::vector<std::u16string> Messages;
-    TReports()
+    TThemeReports()
     {
         ZuraVezTrace::SetOnError([this](const TZuraVezErrorInfo& e) { Messages.push_back(e.Message); });
     }
-    ~TReports() { ZuraVezTrace::SetOnError({}); }
+    ~TThemeReports() { ZuraVezTrace::SetOnError({}); }
 };
 
 TThemeRecord ReadTheme(const std::string& xml)
@@ -107,7 +107,7 @@ TEST(ThemeReader, SchemesAndKeptElements)
 
 TEST(ThemeReader, DamagedValuesAreReplacedAndReported)
 {
-    TReports reports;
+    TThemeReports reports;
     const TThemeRecord r = ReadTheme(Theme(
         "<a:clrScheme name=\"C\"><a:accent1><a:srgbClr val=\"XYZ123\"/></a:accent1>"
         "<a:accent2><a:schemeClr val=\"accent1\"/></a:accent2></a:clrScheme>"

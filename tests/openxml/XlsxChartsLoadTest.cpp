@@ -2,6 +2,7 @@
 // with the sheet, and the worksheet extension list dispatched by uri.
 #include <gtest/gtest.h>
 
+#include "DrawingMlNamespaces.h"
 #include "PackageFixture.h"
 #include "containers/PackageException.h"
 #include "drawing/officeart/PictureToPng.h"
@@ -21,9 +22,9 @@ using namespace zv::test;
 
 namespace {
 
-const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
-const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+using zvtest::XdrNs;
+using zvtest::ANs;
+using zvtest::CNs;
 
 std::string Frame(const std::string& from, const std::string& to, const std::string& name, const std::string& relId)
 {

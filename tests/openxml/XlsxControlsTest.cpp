@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "DrawingMlNamespaces.h"
 #include "PackageFixture.h"
 #include "ReportCollector.h"
 #include "app/WorkbookDumpControls.h"
@@ -20,7 +21,7 @@ using namespace zv::test;
 
 namespace {
 
-const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+using zvtest::XdrNs;
 const std::string SheetPart = "/xl/worksheets/sheet1.xml";
 
 std::string Marker(const std::string& name, int col, int row)

@@ -444,7 +444,7 @@ std::vector<const TXlsxTextLinkRecord*> TextLinks(const TLoaded& wb)
     return out;
 }
 
-std::string TextShape(int id, const std::string& attributes, const std::string& body)
+std::string SheetTextShape(int id, const std::string& attributes, const std::string& body)
 {
     return "<xdr:sp macro=\"\" " + attributes + "><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
            "\" name=\"Box " + std::to_string(id) + "\"/><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr>"
@@ -462,12 +462,12 @@ TEST(XlsxShapes, TextBodyBecomesTheShapeTextWithFontsAlignmentAndLink)
         "<a:p><a:fld id=\"{1}\" type=\"TxLink\"><a:rPr lang=\"en-US\"/><a:t>42</a:t></a:fld></a:p></xdr:txBody>";
     const std::string anchors =
         TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                        TextShape(2, "textlink=\"$A$1\"", body)) +
+                        SheetTextShape(2, "textlink=\"$A$1\"", body)) +
         // An empty text body makes no text box; fLocksText="0" clears the lock.
         TwoCell("", Marker("from", 1, "0", 6, "0") + Marker("to", 3, "0", 8, "0") +
-                        TextShape(3, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:endParaRPr/></a:p></xdr:txBody>")) +
+                        SheetTextShape(3, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:endParaRPr/></a:p></xdr:txBody>")) +
         TwoCell("", Marker("from", 1, "0", 9, "0") + Marker("to", 3, "0", 11, "0") +
-                        TextShape(4, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>"));
+                        SheetTextShape(4, "fLocksText=\"0\"", "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>"));
     TLoaded wb(WithDrawing(anchors));
     const std::vector<TDrawnObject> objects = DrawnObjects(wb);
     ASSERT_EQ(objects.size(), 3u);
@@ -512,7 +512,7 @@ TEST(XlsxShapes, AnEquationTextBoxReadsItsMathRuns)
     const std::string fallback = "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>x=(a+b)/2</a:t></a:r></a:p>";
     const auto box = [](const std::string& paragraph) {
         return TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                               TextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
+                               SheetTextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
     };
     const std::string anchors =
         "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
@@ -548,7 +548,7 @@ TEST(XlsxShapes, HighlightedTextKeepsItsAlignment)
         const std::string body = "<xdr:txBody><a:bodyPr/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r>" + rPr +
                                  "<a:t>x</a:t></a:r></a:p></xdr:txBody>";
         TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                                               TextShape(2, "", body))));
+                                               SheetTextShape(2, "", body))));
         const std::vector<TDrawnObject> objects = DrawnObjects(wb);
         ASSERT_EQ(objects.size(), 1u);
         ASSERT_NE(objects[0].Text, nullptr);
@@ -583,7 +583,7 @@ TEST(XlsxShapes, NestedEquationPartsAreSpelledOut)
                                       "</m:oMath></a14:m></a:p>";
         const std::string box =
             TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                            TextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
+                            SheetTextShape(2, "", "<xdr:txBody><a:bodyPr/><a:lstStyle/>" + paragraph + "</xdr:txBody>"));
         const std::string anchors =
             "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
             "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">" +
@@ -613,7 +613,7 @@ TEST(XlsxShapes, VerticalTextAndFitToTextReachTheTextBox)
     int row = 1;
     for (const TCase& c : cases) {
         anchors += TwoCell("", Marker("from", 1, "0", row, "0") + Marker("to", 3, "0", row + 2, "0") +
-                                   TextShape(row + 1, "", std::string("<xdr:txBody>") + c.BodyPr +
+                                   SheetTextShape(row + 1, "", std::string("<xdr:txBody>") + c.BodyPr +
                                                               "<a:p><a:r><a:t>Text</a:t></a:r></a:p></xdr:txBody>"));
         row += 3;
     }
@@ -643,11 +643,11 @@ TEST(XlsxShapes, TextLinksFollowRowsAndSheetCopies)
     const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>7</a:t></a:r></a:p></xdr:txBody>";
     const std::string anchors =
         TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                        TextShape(2, "textlink=\"$C$5\"", body)) +
+                        SheetTextShape(2, "textlink=\"$C$5\"", body)) +
         TwoCell("", Marker("from", 5, "0", 1, "0") + Marker("to", 7, "0", 4, "0") +
-                        TextShape(3, "textlink=\"Sheet1!$D$9\"", body)) +
+                        SheetTextShape(3, "textlink=\"Sheet1!$D$9\"", body)) +
         TwoCell("", Marker("from", 9, "0", 1, "0") + Marker("to", 11, "0", 4, "0") +
-                        TextShape(4, "textlink=\"$A$1\"", body));
+                        SheetTextShape(4, "textlink=\"$A$1\"", body));
     TLoaded wb(WithDrawing(anchors));
     wb.File.InsertAndCopyRange(TXlsCellRange::Create(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
     std::vector<const TXlsxTextLinkRecord*> links = TextLinks(wb);
@@ -672,7 +672,7 @@ TEST(XlsxShapes, TextLinksShowTheLinkedCellsDisplayedText)
 {
     const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";
     TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                                           TextShape(2, "textlink=\"$A$1\"", body))));
+                                           SheetTextShape(2, "textlink=\"$A$1\"", body))));
     TZvFormat percent = wb.File.GetDefaultFormatRecord();
     percent.Format = u"0%";
     const int32_t xf = wb.File.AddFormat(percent);
@@ -758,11 +758,11 @@ TEST(XlsxShapes, AShapeIdThatDoesNotReadIsReportedAndEndsThePart)
     const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></xdr:txBody>";
     for (const char* id : {"x", "-3"}) {
         SCOPED_TRACE(id);
-        std::string bad = TextShape(3, "", body);
+        std::string bad = SheetTextShape(3, "", body);
         bad.replace(bad.find("id=\"3\""), 6, std::string("id=\"") + id + "\"");
         TReportCollector reports;
         TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") +
-                                               TextShape(2, "", body)) +
+                                               SheetTextShape(2, "", body)) +
                                TwoCell("", Marker("from", 5, "0", 1, "0") + Marker("to", 7, "0", 4, "0") + bad)));
         EXPECT_EQ(wb.File.GetObjectCount(), 1);
         EXPECT_TRUE(reports.Mentions(GetXlsMessage(XlsErr::InvalidFile)));
@@ -774,8 +774,8 @@ TEST(XlsxShapes, TextLinkThatDoesNotReadIsReportedAndTheTextKept)
     const std::string body = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>cached</a:t></a:r></a:p></xdr:txBody>";
     const std::string group =
         "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Group 5\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
-        "<xdr:grpSpPr/>" + TextShape(6, "textlink=\"Sheet1!$B$2\"", body) +
-        TextShape(7, "textlink=\"((Nowhere!!$A\"", body) + "</xdr:grpSp>";
+        "<xdr:grpSpPr/>" + SheetTextShape(6, "textlink=\"Sheet1!$B$2\"", body) +
+        SheetTextShape(7, "textlink=\"((Nowhere!!$A\"", body) + "</xdr:grpSp>";
     TLoaded wb(WithDrawing(TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0") + group)));
     const std::vector<TDrawnObject> objects = DrawnObjects(wb);
     ASSERT_EQ(objects.size(), 3u);
@@ -802,7 +802,7 @@ TEST(XlsxShapes, TextLinksReadTogetherAnswerAsAlone)
     const auto shapeAt = [&](size_t i, const std::string& text) {
         const auto row = static_cast<int32_t>(1 + 3 * i);
         return TwoCell("", Marker("from", row, "0", 1, "0") + Marker("to", row + 1, "0", 4, "0") +
-                               TextShape(static_cast<int32_t>(i + 2), "textlink=\"" + text + "\"", body));
+                               SheetTextShape(static_cast<int32_t>(i + 2), "textlink=\"" + text + "\"", body));
     };
     std::string all;
     for (size_t i = 0; i < texts.size(); ++i)
@@ -854,8 +854,8 @@ TEST(XlsxComments, StrictPackageCommentTakesTheDrawingShapeOfItsShapeId)
         "<comment ref=\"B2\" authorId=\"0\" shapeId=\"5\"><text><t>boxed</t></text></comment>"
         "<comment ref=\"D4\" authorId=\"0\" shapeId=\"99\"><text><t>standard box</t></text></comment>"
         "</commentList>",
-        TwoCell("", Marker("from", 4, "0", 6, "0") + Marker("to", 7, "0", 9, "0") + TextShape(5, "", body)) +
-            TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 2, "0", 2, "0") + TextShape(6, "", body))));
+        TwoCell("", Marker("from", 4, "0", 6, "0") + Marker("to", 7, "0", 9, "0") + SheetTextShape(5, "", body)) +
+            TwoCell("", Marker("from", 1, "0", 1, "0") + Marker("to", 2, "0", 2, "0") + SheetTextShape(6, "", body))));
     EXPECT_EQ(wb.File.GetCommentText(2, 2).Value(), u"boxed");
     EXPECT_EQ(wb.File.GetRowCommentAuthor(2, 1), u"Ann");
     EXPECT_EQ(wb.File.GetCommentText(4, 4).Value(), u"standard box");

@@ -18,7 +18,6 @@ using namespace zv::test;
 
 namespace {
 
-using TLoaded = TLoadedPackage;
 
 TEST(XlsxSheetProperties, SheetPrAttributesAndTabColour)
 {
@@ -26,7 +25,7 @@ TEST(XlsxSheetProperties, SheetPrAttributesAndTabColour)
     b.Workbook("<sheetPr syncRef=\"C4\" syncVertical=\"1\" published=\"0\" enableFormatConditionsCalculation=\"0\" "
                "filterMode=\"1\" codeName=\"Data\"><tabColor theme=\"4\" tint=\"-0.25\"/>"
                "<outlinePr summaryBelow=\"0\"/></sheetPr><sheetData/>");
-    TLoaded wb(b);
+    TLoadedPackage wb(b);
     const TSheet& sheet = wb.Sheet();
     ASSERT_NE(sheet.SheetGlobals->Sync, nullptr);
     EXPECT_EQ(sheet.SheetGlobals->Sync->SyncRow, 3);
@@ -48,7 +47,7 @@ TEST(XlsxSheetProperties, DefaultsLeaveTheSheetWithoutSheetExt)
         SCOPED_TRACE(xml);
         TPackageBuilder b;
         b.Workbook(std::string(xml) + "<sheetData/>");
-        TLoaded wb(b);
+        TLoadedPackage wb(b);
         EXPECT_EQ(wb.Sheet().SheetExt, nullptr);
         EXPECT_EQ(wb.Sheet().SheetGlobals->Sync, nullptr);
         EXPECT_EQ(wb.File.GetSheetTabColor(), TExcelColor());
@@ -56,7 +55,7 @@ TEST(XlsxSheetProperties, DefaultsLeaveTheSheetWithoutSheetExt)
     // A tab colour alone keeps the flags at their defaults.
     TPackageBuilder b;
     b.Workbook("<sheetPr><tabColor rgb=\"FF00B050\"/></sheetPr><sheetData/>");
-    TLoaded wb(b);
+    TLoadedPackage wb(b);
     ASSERT_NE(wb.Sheet().SheetExt, nullptr);
     EXPECT_FALSE(wb.Sheet().SheetExt->GetNotPublished());
     EXPECT_TRUE(wb.Sheet().SheetExt->GetCondFmtCalc());
@@ -76,7 +75,7 @@ TEST(XlsxSheetProperties, PictureElementIsTheBackground)
         return b;
     };
     {
-        TLoaded wb(withPicture("../media/image1.bin", std::string(png.begin(), png.end()), "image/png"));
+        TLoadedPackage wb(withPicture("../media/image1.bin", std::string(png.begin(), png.end()), "image/png"));
         std::vector<uint8_t> bytes;
         int32_t width = 0, height = 0;
         EXPECT_EQ(wb.File.GetSheetBackground(bytes, width, height), TXlsImgType::Png);
@@ -88,7 +87,7 @@ TEST(XlsxSheetProperties, PictureElementIsTheBackground)
     // background, and the workbook loads.
     for (const std::string& target : {std::string("../media/image1.bin"), std::string("../media/none.png")}) {
         SCOPED_TRACE(target);
-        TLoaded wb(withPicture(target, "plain text, no picture", "application/octet-stream"));
+        TLoadedPackage wb(withPicture(target, "plain text, no picture", "application/octet-stream"));
         TXlsImgType kind = TXlsImgType::Png;
         std::vector<uint8_t> bytes;
         wb.File.GetBackgroundImage(kind, bytes);
@@ -99,7 +98,7 @@ TEST(XlsxSheetProperties, PictureElementIsTheBackground)
     TPackageBuilder b;
     b.Workbook("<sheetData/><picture r:id=\"rIdNone\"/>");
     TReportCollector reports;
-    TLoaded wb(b);
+    TLoadedPackage wb(b);
     EXPECT_TRUE(reports.Mentions(u"rIdNone"));
 }
 

@@ -16,7 +16,7 @@
 namespace zv {
 namespace {
 
-std::unique_ptr<TConditionalFormatValueObject> Value(int32_t type, std::u16string text = u"")
+std::unique_ptr<TConditionalFormatValueObject> LooksValue(int32_t type, std::u16string text = u"")
 {
     return std::make_unique<TConditionalFormatValueObject>(true, type, std::move(text));
 }
@@ -45,8 +45,8 @@ TDrawingConditionalFormat Drawing(TXlsFile& file, int32_t row)
 std::shared_ptr<TConditionalDataBarRule> Bar()
 {
     auto bar = std::make_shared<TConditionalDataBarRule>(1, false);
-    bar->Def->Minimum = Value(CfvoAutoMin);
-    bar->Def->Maximum = Value(CfvoAutoMax);
+    bar->Def->Minimum = LooksValue(CfvoAutoMin);
+    bar->Def->Maximum = LooksValue(CfvoAutoMax);
     bar->Def->Colors->FillColor = TExcelColor::FromArgb(0xFF0000FF);
     bar->Def->Colors->NegativeFillColor = TExcelColor::FromArgb(0xFFFF0000);
     bar->Def->Colors->AxisColor = TExcelColor::FromArgb(0xFF000000);
@@ -123,7 +123,7 @@ TEST(ConditionalFormatLooksTest, ThresholdsThatNeedAFormulaDrawNothing)
     file.NewFile(1);
     FillColumn(file, {1, 2});
     auto bar = Bar();
-    bar->Def->Maximum = Value(CfvoFormula, u"$C$1*2");
+    bar->Def->Maximum = LooksValue(CfvoFormula, u"$C$1*2");
     AddRule(file, 2, bar);
     EXPECT_FALSE(Drawing(file, 1).DataBar.Drawn);
 }
@@ -135,8 +135,8 @@ TEST(ConditionalFormatLooksTest, ReversedAndCustomIcons)
     FillColumn(file, {1, 5, 9});
     auto icons = std::make_shared<TConditionalIconSetRule>(1, false);
     icons->Def->IconSet = 1;  // 3Arrows
-    icons->Def->Thresholds->Add(Value(CfvoPercent, u"33"));
-    icons->Def->Thresholds->Add(Value(CfvoPercent, u"67"));
+    icons->Def->Thresholds->Add(LooksValue(CfvoPercent, u"33"));
+    icons->Def->Thresholds->Add(LooksValue(CfvoPercent, u"67"));
     icons->Def->Reverse = true;
     AddRule(file, 3, icons);
     EXPECT_EQ(Drawing(file, 1).Icon.CustomIcon.IconIndex, 2);
@@ -229,8 +229,8 @@ TEST(ConditionalFormatLooksTest, AveragesDeviationsUniquesAndStops)
     file.ClearConditionalFormats();
     auto stop = std::make_shared<TConditionalCellIsRule>(6, u"2", u"", 1, true);  // less than 2
     auto scale = std::make_shared<TConditionalColorScaleRule>(2, false);
-    scale->Def->List->Values->Add(Value(CfvoMin));
-    scale->Def->List->Values->Add(Value(CfvoMax));
+    scale->Def->List->Values->Add(LooksValue(CfvoMin));
+    scale->Def->List->Values->Add(LooksValue(CfvoMax));
     scale->Def->List->Colors->Add(TExcelColor::FromArgb(0xFF000000));
     scale->Def->List->Colors->Add(TExcelColor::FromArgb(0xFFFFFFFF));
     file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 6, 1)}, {stop, scale}, false));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ZuraVezException.h"
@@ -39,13 +40,9 @@
 namespace zv {
 namespace {
 
-// Rows and columns 1-based.
-TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
-}
-
-TCellAddress Cell(int32_t row, int32_t col) { return TCellAddress::CreateAbsolute(row, col, true, true); }
+using zv::test::At;
+using zv::test::Cell;
+using zv::test::Png;
 
 TCellAddressRange Range(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
 {
@@ -1001,13 +998,6 @@ TEST(ControlCreation, ABoxTakesOneRingAndTheOthersButtonsJoinIt)
         EXPECT_FALSE(GetRadioButtonState(xls, 2));
         EXPECT_EQ(xls.GetCellValue(1, 8).AsNumber(), 2);
     }
-}
-
-const TBytes& Png()
-{
-    static const TBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                               0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
-    return png;
 }
 
 // What the properties of a new shape say besides place and text reaches

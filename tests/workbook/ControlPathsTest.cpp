@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "workbook/EditTestSupport.h"
 #include "BuiltDrawings.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ZuraVezException.h"
@@ -23,6 +24,8 @@
 
 namespace zv {
 namespace {
+
+using zv::test::Cell;
 
 TBuiltShape Member(int32_t objType, const char16_t* name, std::array<int32_t, 4> rect)
 {
@@ -50,8 +53,6 @@ void GroupedControls(TXlsFile& xls)
                              Member(11, u"B", {2000, 0, 3000, 500}), Member(20, u"D", {3000, 0, 4000, 500})},
                             alone);
 }
-
-TCellAddress Cell(int32_t row, int32_t col) { return TCellAddress::CreateAbsolute(row, col, true, true); }
 
 // The path addresses one member: its state and link are its own, the other
 // members' stay. A check box's state is that of the first check box of what

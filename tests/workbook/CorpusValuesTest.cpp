@@ -15,7 +15,7 @@
 namespace zv {
 namespace {
 
-const std::string Corpus = zvtest::TestDataDir();
+const std::string kDataDir = zvtest::TestDataDir();
 
 // The value as the dump writes it: numbers in fixed or exponent notation,
 // whichever reads back (compared as numbers), booleans as TRUE and FALSE,
@@ -49,12 +49,12 @@ void CompareWithDump(const std::string& workbook, const std::string& dumpPath, c
                      int32_t format)
 {
     zvtest::TDump dump;
-    ASSERT_TRUE(zvtest::ReadDump(Corpus + dumpPath, dump));
+    ASSERT_TRUE(zvtest::ReadDump(kDataDir + dumpPath, dump));
     ASSERT_GE(dump.SheetIndex, 0);
 
     TXlsFile file;
     file.Protection.OpenPassword = Utf8ToUtf16(password);
-    file.Open(Utf8ToUtf16(Corpus + workbook));
+    file.Open(Utf8ToUtf16(kDataDir + workbook));
     EXPECT_EQ(file.GetActiveSheetIndex(), dump.SheetIndex + 1);
     EXPECT_EQ(Utf16ToUtf8(file.GetActiveSheetName()), dump.SheetName);
     EXPECT_EQ(file.GetKeptFileFormat(), format);
@@ -128,9 +128,9 @@ TEST(CorpusEncryptedValuesTest, PartsOfBothFormsInOnePackage)
 TEST(CorpusDatesTest, DateSystemOfTheWorkbook)
 {
     TXlsFile file;
-    file.Open(Utf8ToUtf16(Corpus + "biff8/poi__1904DateWindowing.xls"));
+    file.Open(Utf8ToUtf16(kDataDir + "biff8/poi__1904DateWindowing.xls"));
     EXPECT_TRUE(file.GetDates1904());
-    file.Open(Utf8ToUtf16(Corpus + "biff8/poi__29982.xls"));
+    file.Open(Utf8ToUtf16(kDataDir + "biff8/poi__29982.xls"));
     EXPECT_FALSE(file.GetDates1904());
 }
 
@@ -192,7 +192,7 @@ TEST(CorpusHostileTest, EveryFileOpensOrRaisesACodedError)
         SCOPED_TRACE(path);
         TXlsFile file;
         try {
-            file.Open(Utf8ToUtf16(Corpus + path));
+            file.Open(Utf8ToUtf16(kDataDir + path));
             EXPECT_GE(file.GetActiveSheetIndex(), 1);
             EXPECT_GE(file.GetSheetCount(), 1);
         } catch (const EZuraVezXlsAdapterException& e) {

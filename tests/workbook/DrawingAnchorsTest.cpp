@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
+#include "DrawingMlNamespaces.h"
 #include "TestData.h"
 #include "core/RichString.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -28,14 +30,10 @@
 namespace zv {
 namespace {
 
-const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
-const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+using zv::test::At;
 
-// 1-based cells, no offsets.
-TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
-}
+using zvtest::XdrNs;
+using zvtest::ANs;
 
 std::vector<int32_t> Corners(const TClientAnchor& a) { return {a.Row1, a.Col1, a.Row2, a.Col2}; }
 

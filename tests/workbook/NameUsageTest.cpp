@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingMlNamespaces.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaEditBounds.h"
 #include "model/ConditionalFormat.h"
@@ -23,9 +24,9 @@ using namespace zv::test;
 
 namespace {
 
-const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
-const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+using zvtest::XdrNs;
+using zvtest::ANs;
+using zvtest::CNs;
 
 // Sheet1 holds what uses the name; Limit belongs to Sheet2, Spare (used by
 // nothing) to the workbook.

@@ -66,7 +66,7 @@ void ExpectCodes(const std::vector<TNoFileCase>& cases)
     }
 }
 
-const TXlsCellRange A1 = TXlsCellRange::Create(1, 1, 1, 1);
+const TXlsCellRange kA1 = TXlsCellRange::Create(1, 1, 1, 1);
 const TClientAnchor Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 1, 0, 2, 0, 2, 0);
 constexpr int NullAnchor = zvtest::ZvCodeBase + static_cast<int>(ZvErr::NullParameter);
 
@@ -401,7 +401,7 @@ TEST(NoOpenFile, PageSetupPicturesObjectsAndComments)
         {"SetObjectOptionFlag", NoFile, [](TXlsFile& f) { SetObjectOptionFlag(f, 1, {}, 0x1BF, 0, true); }},
         {"AddAutoShape", NoFile, [](TXlsFile& f) { AddAutoShape(f, TObjectProperties(), 1); }},
         {"DeleteObject", NoFile, [](TXlsFile& f) { DeleteObject(f, 1); }},
-        {"GetObjectsInRange", NoFile, [](TXlsFile& f) { GetObjectsInRange(f, A1); }},
+        {"GetObjectsInRange", NoFile, [](TXlsFile& f) { GetObjectsInRange(f, kA1); }},
         {"GetObjectLinkedCell", NoFile, [](TXlsFile& f) { GetObjectLinkedCell(f, 1); }},
         {"SetObjectLinkedCell", NoFile, [](TXlsFile& f) { SetObjectLinkedCell(f, 1, TCellAddress::Create(1, 1)); }},
         {"SetObjectInputRange", NoFile, [](TXlsFile& f) { SetObjectInputRange(f, 1, TCellAddressRange()); }},
@@ -466,8 +466,8 @@ TEST(NoOpenFile, ValidationsHyperlinksAndSheetView)
     ExpectCodes({
         {"GetDataValidationCount", NoFile, [](TXlsFile& f) { f.GetDataValidationCount(); }},
         {"ClearDataValidations", NoFile, [](TXlsFile& f) { f.ClearDataValidations(); }},
-        {"ClearDataValidationRange", NoFile, [](TXlsFile& f) { f.ClearDataValidationRange(A1); }},
-        {"AddDataValidation", NoFile, [](TXlsFile& f) { f.AddDataValidation(A1, TDataValidationInfo()); }},
+        {"ClearDataValidationRange", NoFile, [](TXlsFile& f) { f.ClearDataValidationRange(kA1); }},
+        {"AddDataValidation", NoFile, [](TXlsFile& f) { f.AddDataValidation(kA1, TDataValidationInfo()); }},
         {"GetDataValidation", NoFile,
          [](TXlsFile& f) {
              TXlsCellRange range;
@@ -483,11 +483,11 @@ TEST(NoOpenFile, ValidationsHyperlinksAndSheetView)
         {"GetHyperlinkAt", NoFile, [](TXlsFile& f) { f.GetHyperlinkAt(1); }},
         {"SetHyperlinkAt", NoFile, [](TXlsFile& f) { f.SetHyperlinkAt(1, THyperLink()); }},
         {"GetHyperlinkRange", NoFile, [](TXlsFile& f) { f.GetHyperlinkRange(1); }},
-        {"SetHyperlinkRange", NoFile, [](TXlsFile& f) { f.SetHyperlinkRange(1, A1); }},
-        {"AddHyperlink", NoFile, [](TXlsFile& f) { f.AddHyperlink(A1, THyperLink()); }},
+        {"SetHyperlinkRange", NoFile, [](TXlsFile& f) { f.SetHyperlinkRange(1, kA1); }},
+        {"AddHyperlink", NoFile, [](TXlsFile& f) { f.AddHyperlink(kA1, THyperLink()); }},
         {"DeleteHyperlink", NoFile, [](TXlsFile& f) { f.DeleteHyperlink(1); }},
         {"LoopHyperLinks", NoFile,
-         [](TXlsFile& f) { f.LoopHyperLinks(A1, false, [](const THyperLink&, const TXlsCellRange&) {}); }},
+         [](TXlsFile& f) { f.LoopHyperLinks(kA1, false, [](const THyperLink&, const TXlsCellRange&) {}); }},
         // Sheet window, view and selection.
         {"GetIsTemplate", NoFile, [](TXlsFile& f) { f.GetIsTemplate(); }},
         {"SetIsTemplate", NoFile, [](TXlsFile& f) { f.SetIsTemplate(true); }},
@@ -514,7 +514,7 @@ TEST(NoOpenFile, ValidationsHyperlinksAndSheetView)
         {"GetWorkbookWindowOptions", NoFile, [](TXlsFile& f) { f.GetWorkbookWindowOptions(); }},
         {"SetWorkbookWindowOptions", NoFile, [](TXlsFile& f) { f.SetWorkbookWindowOptions(0); }},
         {"GetSelection", NoFile, [](TXlsFile& f) { f.GetSelection(); }},
-        {"SetSelection", NoFile, [](TXlsFile& f) { f.SetSelection({A1}); }},
+        {"SetSelection", NoFile, [](TXlsFile& f) { f.SetSelection({kA1}); }},
         {"GetScrollPosition", NoFile, [](TXlsFile& f) { f.GetScrollPosition(0); }},
         {"SetScrollPosition", NoFile, [](TXlsFile& f) { f.SetScrollPosition(0, 1, 1); }},
         {"FreezePanes", NoFile, [](TXlsFile& f) { f.FreezePanes(TCellAddress::Create(2, 2)); }},
@@ -708,9 +708,9 @@ TEST(NoOpenFile, FormulaSupportTablesAndMacros)
         {"DeleteNamesWithExternalReferences", NoFile, [](TXlsFile& f) { f.DeleteNamesWithExternalReferences(false); }},
         {"GetCachedFontWidth", Answers, [](TXlsFile& f) { f.GetCachedFontWidth(); }},
         {"AddDataTable", NoFile,
-         [](TXlsFile& f) { f.AddDataTable(A1, TCellAddress::Create(2, 2), TCellAddress::Create(3, 3)); }},
-        {"SumOfRanges", NoFile, [](TXlsFile& f) { f.SumOfRanges({A1}, nullptr, nullptr); }},
-        {"StatsOfRanges", NoFile, [](TXlsFile& f) { f.StatsOfRanges({A1}); }},
+         [](TXlsFile& f) { f.AddDataTable(kA1, TCellAddress::Create(2, 2), TCellAddress::Create(3, 3)); }},
+        {"SumOfRanges", NoFile, [](TXlsFile& f) { f.SumOfRanges({kA1}, nullptr, nullptr); }},
+        {"StatsOfRanges", NoFile, [](TXlsFile& f) { f.StatsOfRanges({kA1}); }},
         {"GetCellFormulaObject", BadSheet, [](TXlsFile& f) { f.GetCellFormulaObject(1, 1, 1); }},
         {"SetCellFormulaObject", BadSheet, [](TXlsFile& f) { f.SetCellFormulaObject(1, 1, 1, TFormulaObject()); }},
         // Tables, custom data and connections.

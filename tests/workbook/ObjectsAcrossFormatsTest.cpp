@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/RichString.h"
@@ -25,16 +26,13 @@
 namespace zv {
 namespace {
 
+using zv::test::At;
+
 using TCorners = std::vector<int32_t>;
 
-TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
-}
+TCorners CornersOf(const TClientAnchor& a) { return {a.Row1, a.Col1, a.Row2, a.Col2}; }
 
-TCorners Corners(const TClientAnchor& a) { return {a.Row1, a.Col1, a.Row2, a.Col2}; }
-
-const std::vector<uint8_t> Png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+const std::vector<uint8_t> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // A workbook and the stream it was read from, which it may keep reading.
 struct TBook {
@@ -139,7 +137,7 @@ std::vector<TCorners> Drawn(const TXlsFile& xls)
 {
     std::vector<TCorners> drawn;
     for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
-        drawn.push_back(Corners(xls.GetObjectAnchor(i)));
+        drawn.push_back(CornersOf(xls.GetObjectAnchor(i)));
     std::sort(drawn.begin(), drawn.end());
     return drawn;
 }
@@ -154,11 +152,11 @@ void ExpectListsAgree(TXlsFile& xls)
         ASSERT_GE(object, 1) << "picture " << i;
         ASSERT_LE(object, xls.GetObjectCount()) << "picture " << i;
         EXPECT_EQ(xls.ImageIndexOfObject(object), i);
-        EXPECT_EQ(Corners(xls.GetImageAnchor(i).Anchor), Corners(xls.GetObjectAnchor(object))) << "picture " << i;
+        EXPECT_EQ(CornersOf(xls.GetImageAnchor(i).Anchor), CornersOf(xls.GetObjectAnchor(object))) << "picture " << i;
     }
     for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
         for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i) {
-            const TCorners box = Corners(xls.GetCommentPropertiesAt(row, i)->Anchor);
+            const TCorners box = CornersOf(xls.GetCommentPropertiesAt(row, i)->Anchor);
             EXPECT_TRUE(std::binary_search(drawn.begin(), drawn.end(), box)) << "comment box at row " << row;
         }
 }
@@ -191,7 +189,7 @@ void AddPicture(TXlsFile& xls, const TClientAnchor& anchor)
 {
     TImageProperties p;
     p.Anchor = anchor;
-    xls.AddImage(Png, TXlsImgType::Png, p);
+    xls.AddImage(kPngSignature, TXlsImgType::Png, p);
 }
 
 std::vector<TCorners> Sorted(std::vector<TCorners> v)
@@ -215,17 +213,17 @@ TEST(ObjectsAcrossFormats, ObjectsAtTheFirstAndLastCellsStayWhereTheyArePut)
         std::vector<TCorners> expected = before;
         for (const TClientAnchor& a : {At(1, 1, 2, 2), At(r - 1, c - 1, r, c)}) {
             AddPicture(xls, a);
-            expected.push_back(Corners(a));
+            expected.push_back(CornersOf(a));
         }
         for (const TClientAnchor& a : {At(1, 3, 2, 4), At(r - 2, c - 3, r, c - 2)}) {
             EXPECT_GT(AddShape(xls, a), 0);
-            expected.push_back(Corners(a));
+            expected.push_back(CornersOf(a));
         }
         if (format.HasCells) {
             AddComment(xls, 1, 1, At(1, 2, 4, 4));
             AddComment(xls, r, c, At(r - 4, c - 3, r, c));
-            expected.push_back(Corners(At(1, 2, 4, 4)));
-            expected.push_back(Corners(At(r - 4, c - 3, r, c)));
+            expected.push_back(CornersOf(At(1, 2, 4, 4)));
+            expected.push_back(CornersOf(At(r - 4, c - 3, r, c)));
             EXPECT_EQ(xls.GetCommentProperties(r, c)->Anchor.Row2, r);
         }
         EXPECT_EQ(xls.GetImageCount(), pictures + 2);
@@ -235,7 +233,7 @@ TEST(ObjectsAcrossFormats, ObjectsAtTheFirstAndLastCellsStayWhereTheyArePut)
         // An anchor set to the last cell reads back as set.
         const int32_t last = xls.GetObjectCount();
         xls.SetObjectAnchor(last, u"", At(r, c, r, c));
-        EXPECT_EQ(Corners(xls.GetObjectAnchor(last)), Corners(At(r, c, r, c)));
+        EXPECT_EQ(CornersOf(xls.GetObjectAnchor(last)), CornersOf(At(r, c, r, c)));
 
         // Deleting every picture leaves the rest.
         while (xls.GetImageCount() > 0)
@@ -264,7 +262,7 @@ TEST(ObjectsAcrossFormats, RangeEditsCarryEveryKindOfObjectAlike)
         const int32_t box = AddCheckbox(xls, At(9, 1, 10, 2), u"Box", 1, TCellAddress::CreateAbsolute(9, 3, true, true), u"");
         AddComment(xls, 3, 1, At(2, 2, 5, 4));
         for (const TClientAnchor& a : {At(2, 5, 4, 6), At(6, 5, 8, 7), At(9, 1, 10, 2), At(2, 2, 5, 4)})
-            objects.push_back(Corners(a));
+            objects.push_back(CornersOf(a));
         const size_t count = objects.size();
         ExpectListsAgree(xls);
 

@@ -26,7 +26,7 @@ namespace {
 
 using test::TFakeLoaders;
 
-const std::string Corpus = zvtest::TestDataDir();
+const std::string kFiles = zvtest::TestDataDir();
 
 std::vector<uint8_t> FileBytes(const std::string& path)
 {
@@ -45,7 +45,7 @@ std::vector<uint8_t> Biff8InCompoundFile(const char16_t* streamName)
 }
 
 // The code of the engine exception an open raises; "" when it succeeds.
-std::string OpenError(TXlsFile& file, std::vector<uint8_t> data, int32_t format = FileFormatAutomatic)
+std::string OpenBytesError(TXlsFile& file, std::vector<uint8_t> data, int32_t format = FileFormatAutomatic)
 {
     TMemoryStream stream(std::move(data));
     try {
@@ -123,7 +123,7 @@ TEST(OpenDetectionTest, FilesBuiltHere)
         SCOPED_TRACE(c.Name);
         TFakeLoaders loaders;
         TXlsFile file;
-        EXPECT_EQ(OpenError(file, c.Data()), c.Error);
+        EXPECT_EQ(OpenBytesError(file, c.Data()), c.Error);
         EXPECT_EQ(TFakeLoaders::Log().Loaded, c.Loaded);
         EXPECT_EQ(file.GetActiveSheetIndex() >= 1, *c.Error == 0);
     }
@@ -133,7 +133,7 @@ TEST(OpenDetectionTest, AttemptsRunInOrderUntilOneAccepts)
 {
     TFakeLoaders loaders(true);
     TXlsFile file;
-    EXPECT_EQ(OpenError(file, Text("plain text, no workbook")), "XlsErr 65");
+    EXPECT_EQ(OpenBytesError(file, Text("plain text, no workbook")), "XlsErr 65");
     // The BIFF2-4 header check, the zip test (no stand-in asked), then the
     // Pocket Excel attempt, which starts from the empty template.
     EXPECT_EQ(TFakeLoaders::Log().Asked, (std::vector<std::string>{"biff2-4", "biff8", "pxl"}));
@@ -147,7 +147,7 @@ TEST(OpenDetectionTest, PocketExcelIsTriedLast)
     RegisterBinLoader(TBinaryFormat::PocketExcel, test::FakePxlAccepting);
     TXlsFile file;
     // A Pocket Excel header; what follows is the stand-in's.
-    EXPECT_EQ(OpenError(file, {0x09, 0x0E, 0x01, 0x05, 0x00, 0x00}), "");
+    EXPECT_EQ(OpenBytesError(file, {0x09, 0x0E, 0x01, 0x05, 0x00, 0x00}), "");
     EXPECT_EQ(TFakeLoaders::Log().Asked, (std::vector<std::string>{"biff2-4", "biff8", "pxl"}));
     EXPECT_EQ(TFakeLoaders::Log().Loaded, "pxl");
     EXPECT_EQ(TFakeLoaders::Log().CodePage, 1252);
@@ -158,8 +158,8 @@ TEST(OpenDetectionTest, PocketExcelIsTriedLast)
 
     // Forced, the same file loads; a text does not.
     TXlsFile forced;
-    EXPECT_EQ(OpenError(forced, {0x09, 0x09, 0x00, 0x05, 0x00, 0x00}, FileFormatPocketExcel), "");
-    EXPECT_EQ(OpenError(forced, Text("no pocket file"), FileFormatPocketExcel), "XlsErr 60");
+    EXPECT_EQ(OpenBytesError(forced, {0x09, 0x09, 0x00, 0x05, 0x00, 0x00}, FileFormatPocketExcel), "");
+    EXPECT_EQ(OpenBytesError(forced, Text("no pocket file"), FileFormatPocketExcel), "XlsErr 60");
 }
 
 TEST(OpenDetectionTest, ForcedFormats)
@@ -180,7 +180,7 @@ TEST(OpenDetectionTest, ForcedFormats)
         SCOPED_TRACE(name);
         TFakeLoaders loaders;
         TXlsFile file;
-        EXPECT_EQ(OpenError(file, data, format), error);
+        EXPECT_EQ(OpenBytesError(file, data, format), error);
     }
 }
 
@@ -224,28 +224,28 @@ TEST(OpenDetectionTest, MissingLoadersDecline)
                              test::Records({test::OldBof(0x0209), test::Eof()}),
                              test::ZipArchive({{"_rels/.rels", test::PackageRels(rels, "xl/workbook.xml")}})}) {
         TXlsFile file;
-        EXPECT_EQ(OpenError(file, data), "XlsErr 65");
+        EXPECT_EQ(OpenBytesError(file, data), "XlsErr 65");
         EXPECT_EQ(file.GetActiveSheetIndex(), 0);
     }
     TXlsFile file;
-    EXPECT_EQ(OpenError(file, Biff8InCompoundFile(u"Workbook"), FileFormatXls), "XlsErr 7");
+    EXPECT_EQ(OpenBytesError(file, Biff8InCompoundFile(u"Workbook"), FileFormatXls), "XlsErr 7");
 }
 
 TEST(OpenDetectionTest, LoneSheetOfABiff4FileIsNamedAfterTheFile)
 {
     TFakeLoaders loaders;
     TXlsFile file;
-    file.Open(Utf8ToUtf16(Corpus + "biff2-4/poi__testEXCEL_4.xls"));
+    file.Open(Utf8ToUtf16(kFiles + "biff2-4/poi__testEXCEL_4.xls"));
     EXPECT_EQ(TFakeLoaders::Log().Loaded, "biff2-4");
     EXPECT_EQ(TFakeLoaders::Log().CodePage, 0);
     EXPECT_EQ(file.GetSheetCount(), 1);
     EXPECT_EQ(file.GetActiveSheetName(), u"poi__testEXCEL_4");
-    EXPECT_EQ(file.GetFileName(), Utf8ToUtf16(Corpus + "biff2-4/poi__testEXCEL_4.xls"));
+    EXPECT_EQ(file.GetFileName(), Utf8ToUtf16(kFiles + "biff2-4/poi__testEXCEL_4.xls"));
     EXPECT_EQ(file.GetKeptFileFormat(), FileFormatXls);
 
     // A stream has no file name.
     TXlsFile fromStream;
-    TMemoryStream stream(FileBytes(Corpus + "biff2-4/poi__testEXCEL_4.xls"));
+    TMemoryStream stream(FileBytes(kFiles + "biff2-4/poi__testEXCEL_4.xls"));
     fromStream.OpenFromStream(stream);
     EXPECT_EQ(fromStream.GetActiveSheetName(), u"Sheet");
     EXPECT_EQ(fromStream.GetFileName(), u"");
@@ -281,7 +281,7 @@ TEST(OpenDetectionTest, MissingFile)
 {
     TFakeLoaders loaders;
     TXlsFile file;
-    EXPECT_THROW(file.Open(Utf8ToUtf16(Corpus + "no such workbook.xls")), EFOpenError);
+    EXPECT_THROW(file.Open(Utf8ToUtf16(kFiles + "no such workbook.xls")), EFOpenError);
     EXPECT_EQ(file.GetFileName(), u"");
     EXPECT_EQ(file.GetActiveSheetIndex(), 0);
 }
@@ -318,7 +318,7 @@ TEST(OpenDetectionTest, CorpusFiles)
         SCOPED_TRACE(path);
         TFakeLoaders loaders;
         TXlsFile file;
-        const std::string result = OpenError(file, FileBytes(Corpus + path));
+        const std::string result = OpenBytesError(file, FileBytes(kFiles + path));
         if (error) {
             EXPECT_EQ(result, error);
         }
@@ -333,7 +333,7 @@ TEST(OpenDetectionTest, DamagedContainersGiveCodedErrors)
         SCOPED_TRACE(path);
         TFakeLoaders loaders;
         TXlsFile file;
-        TMemoryStream stream(FileBytes(Corpus + path));
+        TMemoryStream stream(FileBytes(kFiles + path));
         EXPECT_THROW(file.OpenFromStream(stream), EZuraVezException);
         EXPECT_EQ(file.GetActiveSheetIndex(), 0);
     }

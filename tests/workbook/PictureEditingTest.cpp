@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/ZuraVezException.h"
@@ -31,6 +32,8 @@
 namespace zv {
 namespace {
 
+using zv::test::Png;
+
 struct TCoreError {
     int Code = -1;
     std::u16string Message;
@@ -46,18 +49,6 @@ TCoreError CoreError(const std::function<void()>& call)
     return {};
 }
 
-const TBytes& Png()
-{
-    static const TBytes png = [] {
-        test::Bytes b;
-        b.u8(0x89).chars("PNG").u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
-        b.u8(0).u8(0).u8(0).u8(13).chars("IHDR").u8(0).u8(0).u8(0).u8(3).u8(0).u8(0).u8(0).u8(2);
-        b.u8(8).u8(6).u8(0).u8(0).u8(0).u32(0x12345678);
-        return b.v;
-    }();
-    return png;
-}
-
 // A JPEG whose EXIF block gives the orientation (1 as stored, 2-8 turned
 // or mirrored).
 TBytes Jpeg(unsigned orientation)
@@ -69,7 +60,7 @@ TBytes Jpeg(unsigned orientation)
     return b.v;
 }
 
-TImageProperties At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
+TImageProperties PictureAt(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
 {
     TImageProperties p;
     p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
@@ -128,7 +119,7 @@ TEST(PictureEditing, IndexChecksNameTheImageIndex)
     }
     // Without an open file.
     TXlsFile closed;
-    EXPECT_EQ(CoreError([&] { closed.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2)); }).Code,
+    EXPECT_EQ(CoreError([&] { closed.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2)); }).Code,
               static_cast<int>(ZvErr::NoOpenFile));
     EXPECT_EQ(CoreError([&] { closed.GetBackgroundImage(type, bytes); }).Code, static_cast<int>(ZvErr::NoOpenFile));
 }
@@ -140,8 +131,8 @@ TEST(PictureEditing, AddToASheetWithoutDrawing)
     TXlsFile file;
     OpenEmptyBook(file);
     file.SetActiveSheetIndex(2);
-    file.AddImage(Png(), TXlsImgType::Png, At(2, 3, 6, 5));
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(10, 1, 12, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(2, 3, 6, 5));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(10, 1, 12, 2));
     ASSERT_EQ(file.GetImageCount(), 2);
     ASSERT_EQ(file.GetObjectCount(), 2);
     std::vector<uint8_t> bytes;
@@ -170,7 +161,7 @@ TEST(PictureEditing, AddToASheetWithoutDrawing)
     // cluster.
     file.SetActiveSheetIndex(1);
     EXPECT_EQ(file.GetImageCount(), 0);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
     EXPECT_GE(file.GetObjectShapeId(1), 2048);
     // Equal pictures share one blip store entry.
     EXPECT_EQ(file.Drawings().Group(file.Workbook()).GetBStore()->GetCount(), 2);
@@ -187,7 +178,7 @@ TEST(PictureEditing, AddToASheetWithADrawing)
         ids.push_back(file.GetObjectShapeId(i));
     const std::vector<uint8_t> first = ImageBytes(file, 1);
 
-    file.AddImage(Png(), TXlsImgType::Png, At(20, 2, 24, 4));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(20, 2, 24, 4));
     ASSERT_EQ(file.GetImageCount(), pictures + 1);
     ASSERT_EQ(file.GetObjectCount(), objects + 1);
     EXPECT_EQ(ImageBytes(file, pictures + 1), Png());
@@ -207,7 +198,7 @@ TEST(PictureEditing, AddToAnOpenXmlSheet)
     const int32_t n = file.GetImageCount();
     ASSERT_GE(n, 4);
     const std::vector<uint8_t> last = ImageBytes(file, n);
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(10, 1, 12, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(10, 1, 12, 2));
     ASSERT_EQ(file.GetImageCount(), n + 1);
     EXPECT_EQ(ImageBytes(file, n + 1), Jpeg(1));
     EXPECT_EQ(ImageBytes(file, n), last);
@@ -236,7 +227,7 @@ TEST(PictureEditing, DeleteMovesTheNextPictureUp)
     // A picture added and deleted again leaves no object behind.
     TXlsFile added;
     OpenEmptyBook(added);
-    added.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    added.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
     added.DeleteImage(1);
     EXPECT_EQ(added.GetImageCount(), 0);
     EXPECT_EQ(added.GetObjectCount(), 0);
@@ -254,12 +245,12 @@ TEST(PictureEditing, TheLastPictureOfAnEntryReleasesIt)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(3, 1, 4, 2));
-    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(5, 1, 6, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(3, 1, 4, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, PictureAt(5, 1, 6, 2));
     file.SetActiveSheetIndex(2);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(3, 1, 4, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, PictureAt(3, 1, 4, 2));
     file.SetActiveSheetIndex(1);
     ASSERT_EQ(StoredPictureCount(file), 3);
 
@@ -313,19 +304,19 @@ TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
     TXlsFile file;
     OpenEmptyBook(file);
     file.SetActiveSheetIndex(2);
-    file.AddImage(png(0), TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(png(5), TXlsImgType::Png, At(3, 1, 4, 2));
+    file.AddImage(png(0), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(png(5), TXlsImgType::Png, PictureAt(3, 1, 4, 2));
     const std::vector<std::vector<uint8_t>> other = {stored(file, 1), stored(file, 2)};
     file.SetActiveSheetIndex(1);
     TObjectProperties filled;
-    filled.Anchor = At(1, 4, 3, 6).Anchor;
+    filled.Anchor = PictureAt(1, 4, 3, 6).Anchor;
     filled.Fill = NewShapeFill(true, std::make_shared<TBlipFill>(
                                          0, true, NewBlip(TBlipCompression::None, png(3), u"", u"image/png"),
                                          Nullable<TDrawingRelativeRect>(), TBlipFillStretch{}));
     const int32_t shape = AddAutoShape(file, filled, 1);
     std::vector<std::vector<uint8_t>> shown = {stored(file, 1)};
     for (uint32_t i = 0; i < 40; ++i) {
-        file.AddImage(png(i % 13), TXlsImgType::Png, At(4 + 2 * static_cast<int32_t>(i), 1, 5 + 2 * static_cast<int32_t>(i), 2));
+        file.AddImage(png(i % 13), TXlsImgType::Png, PictureAt(4 + 2 * static_cast<int32_t>(i), 1, 5 + 2 * static_cast<int32_t>(i), 2));
         shown.push_back(stored(file, file.GetImageCount()));
     }
     const auto distinct = [&] {
@@ -358,7 +349,7 @@ TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
     // Pictures deleted on both sheets in turn, then bytes equal to an entry
     // that went stored again: a new entry, at the end of the store.
     for (uint32_t i = 0; i < 6; ++i) {
-        file.AddImage(png(20 + i), TXlsImgType::Png, At(90 + 2 * static_cast<int32_t>(i), 1, 91 + 2 * static_cast<int32_t>(i), 2));
+        file.AddImage(png(20 + i), TXlsImgType::Png, PictureAt(90 + 2 * static_cast<int32_t>(i), 1, 91 + 2 * static_cast<int32_t>(i), 2));
         shown.push_back(stored(file, file.GetImageCount()));
     }
     const std::vector<uint8_t> gone = shown[2];
@@ -372,7 +363,7 @@ TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
     EXPECT_EQ(stored(file, 2), shown[1]);
     file.SetImageData(2, png(21), TXlsImgType::Png);
     shown[1] = stored(file, 2);
-    file.AddImage(png(21), TXlsImgType::Png, At(120, 1, 121, 2));
+    file.AddImage(png(21), TXlsImgType::Png, PictureAt(120, 1, 121, 2));
     shown.push_back(stored(file, file.GetImageCount()));
     EXPECT_EQ(shown.back(), gone);
     ASSERT_EQ(file.GetImageCount(), static_cast<int32_t>(shown.size()));
@@ -400,9 +391,9 @@ TEST(PictureEditing, TheGroupEmptiesWithTheLastDrawingSheet)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
     file.SetActiveSheetIndex(2);
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(1, 1, 2, 2));
     const TDrawingGroup& group = file.Drawings().Group(file.Workbook());
     ASSERT_NE(group.GetDgg(), nullptr);
     EXPECT_EQ(group.GetDgg()->SavedDrawings(), 2u);
@@ -416,7 +407,7 @@ TEST(PictureEditing, TheGroupEmptiesWithTheLastDrawingSheet)
     file.DeleteSheets(1);
     EXPECT_EQ(group.Root(), nullptr);
     EXPECT_EQ(StoredPictureCount(file), 0);
-    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(1, 1, 2, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, PictureAt(1, 1, 2, 2));
     EXPECT_EQ(ImageBytes(file, 1), Jpeg(2));
     EXPECT_EQ(StoredPictureCount(file), 1);
     EXPECT_EQ(group.GetDgg()->SavedDrawings(), 1u);
@@ -440,10 +431,10 @@ TEST(PictureEditing, ObjectAndRangeDeletionsReleaseTheirEntries)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(5, 1, 6, 2));
-    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, At(10, 1, 11, 2));
-    file.AddImage(Jpeg(3), TXlsImgType::Jpeg, At(20, 1, 21, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(5, 1, 6, 2));
+    file.AddImage(Jpeg(2), TXlsImgType::Jpeg, PictureAt(10, 1, 11, 2));
+    file.AddImage(Jpeg(3), TXlsImgType::Jpeg, PictureAt(20, 1, 21, 2));
     ASSERT_EQ(StoredPictureCount(file), 4);
 
     DeleteObject(file, 1);
@@ -497,7 +488,7 @@ TEST(PictureEditing, PropertiesGivenAndReadBack)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    TImageProperties given = At(2, 2, 5, 4);
+    TImageProperties given = PictureAt(2, 2, 5, 4);
     given.ShapeName = u"Logo";
     given.FileName = u"logo.png";
     given.AltText = u"The logo";
@@ -529,7 +520,7 @@ TEST(PictureEditing, PropertiesGivenAndReadBack)
     changed.AltText = changed.FileName;  // no text of its own
     changed.CropArea = {};
     changed.TransparentColor = -1;
-    changed.Anchor = At(8, 1, 9, 2).Anchor;
+    changed.Anchor = PictureAt(8, 1, 9, 2).Anchor;
     file.SetImageProperties(1, &changed);
     file.SetImageProperties(1, nullptr);
     p = file.GetImageAnchor(1);
@@ -556,7 +547,7 @@ TEST(PictureEditing, JpegOrientationFlipsTheShape)
     TXlsFile file;
     OpenEmptyBook(file);
     for (const TCase& c : cases) {
-        file.AddImage(Jpeg(c.Orientation), TXlsImgType::Jpeg, At(1, 1, 3, 3));
+        file.AddImage(Jpeg(c.Orientation), TXlsImgType::Jpeg, PictureAt(1, 1, 3, 3));
         const TObjectPropertiesNode node = GetObjectProperties(file, file.GetObjectCount());
         EXPECT_EQ(node.FlipH, c.FlipH) << c.Orientation;
         EXPECT_EQ(node.FlipV, c.FlipV) << c.Orientation;
@@ -572,7 +563,7 @@ TEST(PictureEditing, AddedPicturesTakeTheirObjectAndShapeProperties)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    TImageProperties given = At(2, 2, 5, 4);
+    TImageProperties given = PictureAt(2, 2, 5, 4);
     given.Locked = false;
     given.Print = false;
     given.Published = true;
@@ -617,7 +608,7 @@ TEST(PictureEditing, AddedPicturesTakeTheirObjectAndShapeProperties)
     EXPECT_EQ(reread.Title, u"Costs");
 
     // Without properties of its own a picture stays locked and printed.
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
     EXPECT_TRUE(file.GetImageAnchor(2).Locked);
     EXPECT_TRUE(file.GetImageAnchor(2).Print);
     EXPECT_EQ(GetSheetControl(file, 2).Macro, u"");
@@ -639,14 +630,14 @@ TEST(PictureEditing, AddRefusesWhatIsNoPicture)
     TXlsFile file;
     OpenEmptyBook(file);
     const TBytes text = {'h', 'e', 'l', 'l', 'o'};
-    EXPECT_EQ(CoreError([&] { file.AddImage(text, TXlsImgType::Unknown, At(1, 1, 2, 2)); }).Code, 47);
+    EXPECT_EQ(CoreError([&] { file.AddImage(text, TXlsImgType::Unknown, PictureAt(1, 1, 2, 2)); }).Code, 47);
     const TCoreError noAnchor = CoreError([&] { file.AddImage(Png(), TXlsImgType::Png, TImageProperties()); });
     EXPECT_EQ(noAnchor.Code, static_cast<int>(ZvErr::NullParameter));
     EXPECT_NE(noAnchor.Message.find(u"anchor"), std::u16string::npos);
     EXPECT_EQ(file.GetImageCount(), 0);
     // No bytes: a white 1 x 1 bitmap; a kind not given is told from them.
-    file.AddImage({}, TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(Png(), TXlsImgType::Unknown, At(1, 1, 2, 2));
+    file.AddImage({}, TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(Png(), TXlsImgType::Unknown, PictureAt(1, 1, 2, 2));
     std::vector<uint8_t> bytes;
     TXlsImgType type = TXlsImgType::Unknown;
     file.GetImageData(1, u"", type, bytes);
@@ -659,8 +650,8 @@ TEST(PictureEditing, ByObjectPath)
 {
     TXlsFile file;
     OpenEmptyBook(file);
-    file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 2, 2));
-    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, At(4, 1, 6, 2));
+    file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 2, 2));
+    file.AddImage(Jpeg(1), TXlsImgType::Jpeg, PictureAt(4, 1, 6, 2));
     std::vector<uint8_t> bytes;
     TXlsImgType type = TXlsImgType::Unknown;
     // The path carries the index; the index argument is not checked then.
@@ -711,7 +702,7 @@ TEST(PictureEditing, PicturesLinkedToCells)
     for (const TCase& c : cases) {
         TXlsFile file;
         OpenEmptyBook(file);
-        file.AddImage(Png(), TXlsImgType::Png, At(1, 1, 3, 3));
+        file.AddImage(Png(), TXlsImgType::Png, PictureAt(1, 1, 3, 3));
         TEscherDrawingTree& tree = file.Drawings().EditTree(file.Workbook(), file.ActiveSheet());
         TEscherClientDataRecord* data = nullptr;
         ForEachEscherRecord(*tree.Root(), [&](const TEscherRecord& r, int) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
 #include "core/SheetLimits.h"
 #include "model/ConditionalFormat.h"
 #include "model/ModelTestUtil.h"
@@ -25,20 +26,10 @@
 namespace zv {
 namespace {
 
+using zv::test::Png;
+using zv::test::R;
+
 using TCells = std::map<std::string, std::string>;
-
-// A PNG header of a 3 x 2 picture: all that placing a picture reads.
-const TBytes& Png()
-{
-    static const TBytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                            0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
-    return png;
-}
-
-TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
-{
-    return TXlsCellRange::Create(top, left, bottom, right);
-}
 
 // A cell as "A1"-style text, its value or its formula text ("" empty).
 std::string Shown(const TXlsFile& file, const std::string& ref)

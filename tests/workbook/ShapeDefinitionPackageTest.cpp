@@ -55,7 +55,7 @@ std::vector<uint8_t> XlsxShapeRecord(const std::vector<uint8_t>& package)
     return test::EscherRecord(0x23, 0xF122, body.v);
 }
 
-TXlsFile& Open(TXlsFile& xls, const std::vector<uint8_t>& opt, bool picture = false)
+TXlsFile& OpenWithOptions(TXlsFile& xls, const std::vector<uint8_t>& opt, bool picture = false)
 {
     Bytes anchor, sp, obj;
     for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
@@ -75,7 +75,7 @@ TXlsFile& Open(TXlsFile& xls, const std::vector<uint8_t>& opt, bool picture = fa
 TEST(ShapeDefinitionPackage, RecordsLackingTextsTakeThemFromThePackage)
 {
     TXlsFile xls;
-    const IShapeProperties shape = Open(xls, test::EscherRecord(0x03, 0xF00B, {})).GetObjectShapeProperties(1);
+    const IShapeProperties shape = OpenWithOptions(xls, test::EscherRecord(0x03, 0xF00B, {})).GetObjectShapeProperties(1);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->GetShapeName(), u"Packaged Box");
     EXPECT_EQ(shape->GetDescription(), u"Alt from the package");
@@ -92,7 +92,7 @@ TEST(ShapeDefinitionPackage, TheRecordsOwnTextsWin)
         opt.u16(c);
     opt.u16(0);
     TXlsFile xls;
-    const IShapeProperties shape = Open(xls, test::EscherRecord(0x13, 0xF00B, opt.v)).GetObjectShapeProperties(1);
+    const IShapeProperties shape = OpenWithOptions(xls, test::EscherRecord(0x13, 0xF00B, opt.v)).GetObjectShapeProperties(1);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->GetShapeName(), u"Own");
 }
@@ -102,7 +102,7 @@ TEST(ShapeDefinitionPackage, APictureAnswersThePackagesTitle)
     Bytes pib;
     pib.u16(0x4104).u32(1);
     TXlsFile xls;
-    Open(xls, test::EscherRecord(0x13, 0xF00B, pib.v), true);
+    OpenWithOptions(xls, test::EscherRecord(0x13, 0xF00B, pib.v), true);
     ASSERT_EQ(xls.GetImageCount(), 1);
     EXPECT_EQ(xls.GetImageProperties(1).Title, u"Pic Title");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaCells.h"
 #include "formulas/FormulaParser.h"
@@ -21,10 +22,7 @@
 namespace zv {
 namespace {
 
-TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
-{
-    return TXlsCellRange::Create(top, left, bottom, right);
-}
+using zv::test::R;
 
 // A formula of the active sheet with the result a file would store.
 void SetFormulaWithResult(TXlsFile& file, int32_t row, int32_t col, std::u16string_view text, double result)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
 #include "core/RichString.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
@@ -19,19 +20,16 @@
 namespace zv {
 namespace {
 
-TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
-{
-    return TXlsCellRange::Create(top, left, bottom, right);
-}
+using zv::test::R;
 
 // A 1x1 PNG.
-const std::vector<uint8_t> Png = {
+const std::vector<uint8_t> kPngBytes = {
     0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
     0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
     0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
     0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-void NameSheets(TXlsFile& file, std::initializer_list<const char16_t*> names)
+void NameItemSheets(TXlsFile& file, std::initializer_list<const char16_t*> names)
 {
     file.NewFile(static_cast<int32_t>(names.size()));
     int32_t i = 0;
@@ -42,9 +40,9 @@ void NameSheets(TXlsFile& file, std::initializer_list<const char16_t*> names)
     file.SetActiveSheetIndex(1);
 }
 
-void BuildSource(TXlsFile& file)
+void BuildItemSource(TXlsFile& file)
 {
-    NameSheets(file, {u"S", u"Other"});
+    NameItemSheets(file, {u"S", u"Other"});
     file.SetCellValueText(1, 1, u"Head", -1);
     ICommentProperties box = file.GetStandardCommentProperties(2, 2);
     box->Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 3, 0, 5, 0, 5, 0);
@@ -58,14 +56,14 @@ void BuildSource(TXlsFile& file)
     link.Description = u"site";
     file.AddHyperlink(R(10, 1, 10, 1), link);
     file.SetPrintLandscape(true);
-    file.SetBackgroundImage(Png);
+    file.SetBackgroundImage(kPngBytes);
     file.InsertHPageBreak(12, false);
     file.InsertVPageBreak(4, false);
     file.SetSheetZoom(150);
     file.SetSheetTabColor(TExcelColor::FromArgb(0xFF204060u));
     file.FreezePanes(TCellAddress::Create(2, 1));
     file.SetPageHeader(u"&C&G");
-    file.SetHeaderFooterImage(THeaderAndFooterPos::HeaderCenter, THeaderAndFooterKind::Default, Png,
+    file.SetHeaderFooterImage(THeaderAndFooterPos::HeaderCenter, THeaderAndFooterKind::Default, kPngBytes,
                               TXlsImgType::Png, nullptr);
     file.AddNamedRange({.Name = u"Print_Area", .SheetIndex = 1, .Comment = {}, .Formula = u"S!$A$1:$E$10"});
 }
@@ -108,7 +106,7 @@ void ExpectItems(TXlsFile& file, int32_t objects, const std::vector<uint8_t>& so
     ASSERT_EQ(file.GetHeaderFooterImageCount(), 1);
     std::vector<uint8_t> header;
     file.GetHeaderFooterImage(THeaderAndFooterPos::HeaderCenter, THeaderAndFooterKind::Default, type, header);
-    EXPECT_EQ(header, Png);
+    EXPECT_EQ(header, kPngBytes);
     const TXlsFile::TNamedRangeText area = file.GetNamedRange(u"Print_Area", copy);
     EXPECT_EQ(area.SheetIndex, copy);
     EXPECT_EQ(Utf16ToUtf8(area.Formula), "Copy!$A$1:$E$10");
@@ -140,12 +138,12 @@ TEST(SheetCopyItems, EachItemReadsAsItsSourceInTheRenamedCopy)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].What);
         TXlsFile source, other;
-        BuildSource(source);
+        BuildItemSource(source);
         const int32_t objects = source.GetObjectCount();
         std::vector<uint8_t> background;
         TXlsImgType type = TXlsImgType::Unknown;
         source.GetBackgroundImage(type, background);
-        NameSheets(other, {u"S", u"Other"});
+        NameItemSheets(other, {u"S", u"Other"});
         TXlsFile& destination = i == 0 ? source : other;
         const int32_t copy = cases[i].Copy(source, i == 0 ? nullptr : &other);
         destination.SetActiveSheetIndex(copy);
@@ -166,7 +164,7 @@ TEST(SheetCopyItems, RangeCopiesAndMovesCarryTheCellsItems)
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
         TXlsFile file;
-        BuildSource(file);
+        BuildItemSource(file);
         const TXlsCellRange block = R(1, 1, 10, 5);
         if (move)
             file.MoveRange(block, 21, 1, TFlxInsertMode::NoneDown);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
@@ -25,22 +26,9 @@
 namespace zv {
 namespace {
 
-// Rows and columns 1-based.
-TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
-}
-
-std::vector<uint8_t> Png()
-{
-    test::Bytes b;
-    b.u8(0x89).chars8("PNG").u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
-    b.u8(0).u8(0).u8(0).u8(13).chars8("IHDR").u8(0).u8(0).u8(0).u8(3).u8(0).u8(0).u8(0).u8(2);
-    b.u8(8).u8(6).u8(0).u8(0).u8(0).u32(0x12345678);
-    return b.v;
-}
-
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
+using zv::test::At;
+using zv::test::Png;
+using zv::test::U8;
 
 // Formulas that another workbook cannot take by their text: array
 // formulas, and structured references to tables, which are not copied. The

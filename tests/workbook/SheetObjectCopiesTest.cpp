@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "workbook/EditTestSupport.h"
+#include "DrawingMlNamespaces.h"
 #include "TestData.h"
 #include "core/RichString.h"
 #include "core/StringComparer.h"
@@ -30,23 +32,18 @@
 namespace zv {
 namespace {
 
+using zv::test::At;
+using zv::test::U8;
+
 using test::MainNs;
 using test::RelBase;
 using test::RelNs;
 using test::TLoaded;
 using test::TPackageBuilder;
 
-const std::string XdrNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
-const std::string ANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string CNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
-
-std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
-
-// Rows and columns 1-based.
-TClientAnchor At(int32_t row1, int32_t col1, int32_t row2, int32_t col2)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
-}
+using zvtest::XdrNs;
+using zvtest::ANs;
+using zvtest::CNs;
 
 std::vector<uint8_t> Png(uint8_t seed)
 {
@@ -206,7 +203,7 @@ std::vector<std::string> Pictures(TXlsFile& file, int32_t sheet)
     return lines;
 }
 
-std::vector<std::string> Comments(TXlsFile& file, int32_t sheet)
+std::vector<std::string> CommentLines(TXlsFile& file, int32_t sheet)
 {
     file.SetActiveSheetIndex(sheet);
     std::vector<std::string> lines;
@@ -248,9 +245,9 @@ TEST(SheetObjectCopies, EachKindReadsAsItsSourceInTheRenamedCopy)
         {"dialog sheet", [] { return FromPackage(ObjectsBook()); }, u"D", ColumnWidths},
         {"binary pictures", [] { return FromTestData("biff8/calamine__picture.xls"); }, u"Sheet2", Pictures},
         {"binary comments", [] { return FromTestData("biff8/sheetjs__comments_stress_test.xls"); }, u"Sheet1",
-         Comments},
+         CommentLines},
         {"open xml comments", [] { return FromTestData("xlsx/sheetjs__comments_stress_test.xlsx"); }, u"Sheet1",
-         Comments},
+         CommentLines},
     };
     for (const TKind& kind : kinds) {
         SCOPED_TRACE(kind.Name);

@@ -28,7 +28,7 @@
 namespace zv {
 namespace {
 
-std::string Number(double value)
+std::string NumberText(double value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
@@ -61,7 +61,7 @@ std::vector<std::string> SheetPropertyLines(const std::string& path)
         case TColorType::Automatic: break;
         }
         if (!kind.empty())
-            lines.push_back(path + "\t" + sheet + "\ttabcolor\t" + kind + "\t" + value + "\t" + Number(color.GetTint()));
+            lines.push_back(path + "\t" + sheet + "\ttabcolor\t" + kind + "\t" + value + "\t" + NumberText(color.GetTint()));
         std::vector<uint8_t> bytes;
         int32_t width = 0, height = 0;
         if (const TXlsImgType picture = file.GetSheetBackground(bytes, width, height); picture != TXlsImgType::Unknown)

@@ -3,6 +3,7 @@
 // a table stay in step.
 #include <gtest/gtest.h>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "core/CellValue.h"
 #include "core/ZuraVezException.h"
@@ -14,22 +15,14 @@
 namespace zv {
 namespace {
 
+using zv::test::ZvCode;
+
 TTableDefinition Definition(std::u16string name, int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
     TTableDefinition d;
     d.Name = std::move(name);
     d.Range = TXlsCellRange::Create(top, left, bottom, right);
     return d;
-}
-
-int32_t ZvCode(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EZuraVezCoreException& e) {
-        return static_cast<int32_t>(e.ErrorCode());
-    }
-    return -1;
 }
 
 TEST(TableEdits, AddedTableIsFiledFoundByFormulasAndNumberedOnWhenItsNameIsTaken)

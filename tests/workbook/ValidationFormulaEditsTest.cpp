@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -12,10 +13,7 @@
 namespace zv {
 namespace {
 
-TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right)
-{
-    return TXlsCellRange::Create(top, left, bottom, right);
-}
+using zv::test::R;
 
 std::u16string WithoutSign(std::u16string text)
 {

@@ -5,6 +5,7 @@
 // both formats found by object and path.
 #include <gtest/gtest.h>
 
+#include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "containers/Ole2File.h"
 #include "core/ZuraVezException.h"
@@ -23,15 +24,7 @@
 namespace zv {
 namespace {
 
-int32_t ZvCode(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EZuraVezCoreException& e) {
-        return static_cast<int32_t>(e.ErrorCode());
-    }
-    return -1;
-}
+using zv::test::ZvCode;
 
 bool HasRootEntry(const std::vector<uint8_t>& container, std::u16string_view name)
 {
