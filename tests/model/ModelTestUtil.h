@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ByteBuilder.h"
+#include "../ByteBuilder.h"
 #include "core/ZuraVezException.h"
 
 namespace zv::test {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ByteBuilder.h"
+#include "../ByteBuilder.h"
 
 namespace zv::test {
 
