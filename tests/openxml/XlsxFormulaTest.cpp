@@ -184,9 +184,10 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         {"<c r=\"A1\"><f t=\"array\" ref=\"Sheet1!A1:B2\">1</f></c>", 4},
         {"<c r=\"A1\"><f t=\"array\" ref=\"A1:\">1</f></c>", 1026},
         {"<c r=\"A1\"><f t=\"dataTable\" ref=\"A1:B2\" r1=\"$$\"/></c>", 1026},
-        // a cached shared-string result the table lacks is left empty and reported: the cell loads
+        // a cached shared-string result the table lacks is left empty and
+        // reported, an unknown error kept as text and reported: the cell loads
         {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", -1},
-        {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", 0},
+        {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Cell);

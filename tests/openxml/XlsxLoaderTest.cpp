@@ -43,11 +43,6 @@ int LoadError(const std::string& sheetXml, const std::string& styles = "", const
     return XlsErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml, styles, sst)); });
 }
 
-int LoadZvError(const std::string& sheetXml)
-{
-    return ZvErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml)); });
-}
-
 const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
 
 } // namespace
@@ -133,15 +128,55 @@ TEST(XlsxSheetData, BlanksKeepTheirFormat)
     EXPECT_EQ(l.Entry(1, 4).GetXF(), 0);
 }
 
-TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
+// A value that is no value of its type costs only its cell: the cell keeps
+// the text, a formula the text as its result, and the error event hears of
+// it with the cell's place (more in XlsxDamagedInput).
+TEST(XlsxSheetData, ValuesThatDoNotConvertAreKeptAsText)
 {
-    auto cell = [](const std::string& attrs, const std::string& v) {
-        return "<sheetData><row r=\"1\"><c r=\"A1\" " + attrs + "><v>" + v + "</v></c></row></sheetData>";
+    const struct {
+        std::string Row2, Row3;
+        int32_t Row, Col;  // of the damaged cell
+        const char16_t* Text;
+        const char16_t* Report;
+    } cases[] = {
+        {"<c r=\"C2\" t=\"e\"><v>#n/a</v></c>", "", 1, 2, u"#n/a", u"The value \"#n/a\" of the cell C2 is no error value"},
+        {"<c r=\"C2\" t=\"b\"><v>TRUE</v></c>", "", 1, 2, u"TRUE", u"\"TRUE\" of the cell C2 is no truth value"},
+        {"<c r=\"C2\"><v>1,5</v></c>", "", 1, 2, u"1,5", u"\"1,5\" of the cell C2 is no number"},
+        {"<c r=\"C2\" t=\"n\"><v>nan</v></c>", "", 1, 2, u"nan", u"\"nan\" of the cell C2 is no number"},
+        {"<c r=\"C2\"><v>-Infinity</v></c>", "", 1, 2, u"-Infinity", u"of the cell C2 is no number"},
+        {"<c r=\"C2\"><v>1e999</v></c>", "", 1, 2, u"1e999", u"of the cell C2 is no number"},
+        {"<c r=\"C2\" t=\"d\"><v>soon</v></c>", "", 1, 2, u"soon", u"\"soon\" of the cell C2 is no date"},
+        // Read the long way (an escape in the text).
+        {"<c r=\"C2\" t=\"b\"><v>a&amp;b</v></c>", "", 1, 2, u"a&b", u"\"a&b\" of the cell C2 is no truth value"},
+        // Formula results, also of a shared formula's follower and of a
+        // cell inside an array.
+        {"<c r=\"C2\" t=\"b\"><f>1=1</f><v>maybe</v></c>", "", 1, 2, u"maybe",
+         u"The result \"maybe\" of the formula in C2 is no truth value"},
+        {"<c r=\"C2\" t=\"e\"><f>1/0</f><v>#DIV/0</v></c>", "", 1, 2, u"#DIV/0", u"of the formula in C2 is no error value"},
+        {"<c r=\"C2\"><f>1+1</f><v>two</v></c>", "", 1, 2, u"two", u"\"two\" of the formula in C2 is no number"},
+        {"<c r=\"C2\"><f t=\"shared\" si=\"0\" ref=\"C2:C3\">B2*2</f><v>8</v></c>",
+         "<c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>x</v></c>", 2, 2, u"x", u"\"x\" of the formula in C3 is no number"},
+        {"<c r=\"C2\"><f t=\"array\" ref=\"C2:D2\">{1,2}</f><v>1</v></c><c r=\"D2\"><v>2,0</v></c>", "", 1, 3,
+         u"2,0", u"\"2,0\" of the formula in D2 is no number"},
     };
-    EXPECT_EQ(LoadZvError(cell("t=\"e\"", "#n/a")), 104);
-    EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
-    // A number that is no number: a damaged part, not a bare conversion error.
-    EXPECT_EQ(LoadError(cell("", "1,5")), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row2 + c.Row3);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c>" + c.Row2 +
+                                           "<c r=\"E2\"><v>5</v></c></row><row r=\"3\">" + c.Row3 +
+                                           "</row></sheetData>"));
+        EXPECT_EQ(l.Value(1, 1).AsNumber(), 4);
+        EXPECT_EQ(l.Value(1, 4).AsNumber(), 5);
+        const TCellValue v = l.Value(c.Row, c.Col);
+        if (v.IsFormula()) {
+            EXPECT_EQ(v.AsFormula().Result().AsString(), c.Text);
+        } else {
+            EXPECT_EQ(v.Kind(), TCellValueKind::StringValue);
+            EXPECT_EQ(v.ToStringValue(), c.Text);
+        }
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(c.Report));
+    }
 }
 
 // Rows and cells whose place does not read, or lies outside the sheet, take
@@ -1189,6 +1224,9 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     // content type is a workbook's is read.
     cases.push_back({"a package naming no workbook part", sheet("", "")});
     cases.back().Package.Rel("", {"rId1", RelBase + "abc", "xl/workbook.xml"});
+    // ... or naming a part the package lacks.
+    cases.push_back({"a package relationship naming a workbook part the package lacks", sheet("", "")});
+    cases.back().Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/gone.xml"});
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
@@ -1278,6 +1316,19 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         missingTable.Rel("/xl/worksheets/sheet1.xml", {"rIdP3", RelBase + "pivotTable", "../pivotTables/missing.xml"});
         cases.push_back({"a pivot table part that is missing", missingTable, keptPivot});
     }
+    // A value that is no value of its type: the cell keeps the text.
+    for (const std::string damaged :
+         {"t=\"b\"><v>maybe", "t=\"e\"><v>#BOGUS", "><v>1,5", "t=\"n\"><v>abc", "><v>nan", "><v>inf",
+          "t=\"b\"><f>1=1</f><v>maybe", "t=\"e\"><f>1/0</f><v>#n/a", "><f>1+1</f><v>abc"})
+        cases.push_back({"a cell value that does not convert",
+                         sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" " + damaged +
+                                           "</v></c><c r=\"D2\" t=\"b\"><v>1</v></c></row></sheetData>"),
+                         [damaged](TBook& loaded) {
+                             const std::u16string text = Utf8ToUtf16(damaged.substr(damaged.rfind('>') + 1));
+                             const TCellValue v = loaded.Value(1, 2);
+                             EXPECT_EQ(v.IsFormula() ? v.AsFormula().Result().AsString() : v.ToStringValue(), text);
+                             EXPECT_TRUE(loaded.Value(1, 3).AsBoolean());
+                         }});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
         TReportCollector reports;
