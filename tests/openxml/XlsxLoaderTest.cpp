@@ -1049,6 +1049,18 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
                               "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
                               "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
+    cases.push_back({"an external book's cached cell that names no cell", cases[cases.size() - 3].Package});
+    cases.back().Package.Rel("/xl/externalLinks/externalLink1.xml",
+                             {"rId9", RelBase + "externalLinkPath", "file:///C:/B.xlsx", true});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/></sheetNames>"
+                                  "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"12\"><v>1</v></cell>"
+                                  "<cell r=\"B1\"><v>2</v></cell></row></sheetData></sheetDataSet></externalBook>"
+                                  "</externalLink>");
+    cases.back().Kept = [](TBook& loaded) {
+        EXPECT_EQ(loaded.File.GetExternalCellValue(1, 1, 1, 2).AsNumber(), 2);
+    };
     // Skipped: a relationship goes by its Id.
     cases.push_back({"a relationship without an Id", sheet("", "")});
     cases.back().Package.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf/></cellXfs></styleSheet>");
