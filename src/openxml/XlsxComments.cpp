@@ -361,6 +361,9 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
         KeepBoxLine(shape);
         if (row >= 0 && col >= 0)
             boxes[{row, col}] = std::move(shape);
+        else
+            ReportInvalidDrawing(reader_, u"The comment box \"" + shape.Name +
+                                              u"\" names no cell (its row or column does not read); its look is left out.");
         return;
     }
     shape.ObjType = static_cast<TBuiltObjType>(objectType);

@@ -1012,6 +1012,34 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     const std::string chartPart = "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart></c:chartSpace>";
     cases.push_back({"a chart part cut short", chart("r:id=\"rId7\"", chartPart.substr(0, chartPart.size() / 2))});
     cases.push_back({"a chart frame that names no chart part", chart("", chartPart)});
+    // A drawing object whose anchor row does not read is anchored at the
+    // first row; a comment box whose row does not read loses its look.
+    cases.push_back({"a drawing anchor row that does not read", sheet("", "<drawing r:id=\"rId5\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetObjectCount(), 1); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
+    cases.back().Package.Part(
+        "/xl/drawings/drawing1.xml",
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>1"
+        "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>abc</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>"
+        "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+        "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+        "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    cases.push_back({"a comment box whose row does not read", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
+                                                       "</comment></commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    cases.back().Package.Part(
+        "/xl/drawings/vmlDrawing1.vml",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#123456\"><v:textbox/>"
+        "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>abc</x:Row>"
+        "<x:Column>2</x:Column></x:ClientData></v:shape></xml>",
+        "application/vnd.openxmlformats-officedocument.vmlDrawing");
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
     cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
