@@ -259,7 +259,8 @@ void ReportXlsxValueKeptAsText(int32_t type, std::u16string_view value, int32_t 
 void TXlsxSheetFormulas::SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
                                    bool dates1904, int32_t row, int32_t col) const
 {
-    if (!hasValue) {
+    // An empty truth or error value is no result, as such a cell is blank.
+    if (!hasValue || (value.empty() && (type == 'b' || type == 'e'))) {
         record.SetResult(TSingleFormulaValue());
         return;
     }

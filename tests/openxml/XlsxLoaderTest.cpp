@@ -177,6 +177,13 @@ TEST(XlsxSheetData, ValuesThatDoNotConvertAreKeptAsText)
         EXPECT_EQ(reports.Reports.size(), 1u);
         EXPECT_TRUE(reports.Mentions(c.Report));
     }
+    // An empty truth or error value is none, as an empty cell is blank.
+    TReportCollector reports;
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v></v></c>"
+                                       "<c r=\"B1\" t=\"b\"><f>1=1</f><v/></c></row></sheetData>"));
+    EXPECT_TRUE(l.Value(0, 0).IsFormula());
+    EXPECT_TRUE(l.Value(0, 1).IsFormula());
+    EXPECT_TRUE(reports.Reports.empty());
 }
 
 // Rows and cells whose place does not read, or lies outside the sheet, take
