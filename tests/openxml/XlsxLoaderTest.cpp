@@ -12,6 +12,7 @@
 #include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/DXFRecord.h"
 #include "model/MergedCellList.h"
 #include "model/PageSetup.h"
@@ -1046,6 +1047,38 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#123456\"><v:textbox/>"
         "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>abc</x:Row>"
         "<x:Column>2</x:Column></x:ClientData></v:shape></xml>",
+        "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    // A conditional format's range or rule that does not read costs only
+    // itself.
+    for (const std::string format :
+         {"<conditionalFormatting sqref=\"abc C3:D4\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE"
+          "</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"NaN\" priority=\"1\"/><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>"})
+        cases.push_back({"a conditional format range or rule that does not read", sheet("", format),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().ConditionalFormats->Count(), 1);
+                             const TConditionalFormatDXF& f = loaded.Sheet().ConditionalFormats->GetItem(0);
+                             EXPECT_EQ(f.Bounds().Top, 2);
+                             EXPECT_EQ(f.Rules.size(), 1u);
+                         }});
+    // A VML comment box of a kind VML lacks: the note stays, with the
+    // standard box.
+    cases.push_back({"a VML shape of no known kind", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
+                                                       "</comment></commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    cases.back().Package.Part(
+        "/xl/drawings/vmlDrawing1.vml",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\"><v:textbox/><x:ClientData ObjectType=\"abc\">"
+        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row><x:Column>2</x:Column></x:ClientData>"
+        "</v:shape><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Edit\">"
+        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor></x:ClientData></v:shape></xml>",
         "application/vnd.openxmlformats-officedocument.vmlDrawing");
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
