@@ -3,6 +3,7 @@
 // columns, merged cells and hyperlinks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "PackageFixture.h"
@@ -21,6 +22,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "model/XlsxPivots.h"
+#include "model/XlsxTables.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -1080,6 +1082,44 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         "</v:shape><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Edit\">"
         "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor></x:ClientData></v:shape></xml>",
         "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    // Two tables; damage to the first costs only the table, or its filter.
+    const std::string tableXml = "<table xmlns=\"" + MainNs +
+                                 "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"C3:D5\"><autoFilter ref=\"C3:D5\"/>"
+                                 "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/>"
+                                 "<tableColumn id=\"2\" name=\"b\"/></tableColumns></table>";
+    const auto withTables = [&](const std::string& first) {
+        TPackageBuilder b = sheet("", "<tableParts count=\"2\"><tablePart r:id=\"rIdT1\"/><tablePart r:id=\"rIdT2\"/>"
+                                      "</tableParts>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdT1", RelBase + "table", "../tables/table1.xml"});
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdT2", RelBase + "table", "../tables/table2.xml"});
+        b.Part("/xl/tables/table1.xml", first);
+        std::string second = tableXml;
+        for (const char* from : {"id=\"1\"", "T1", "T1", "C3:D5", "C3:D5"}) {
+            const std::string to = std::string(from) == "T1" ? "T2" : std::string(from) == "C3:D5" ? "F3:G5" : "id=\"2\"";
+            second.replace(second.find(from), std::strlen(from), to);
+        }
+        b.Part("/xl/tables/table2.xml", second);
+        return b;
+    };
+    const auto tablesKept = [](int32_t count, bool filter) {
+        return [count, filter](TBook& loaded) {
+            const TXlsxTableList& tables = loaded.Sheet().XlsxTableList;
+            ASSERT_EQ(tables.Count(), count);
+            EXPECT_EQ(tables.GetItem(count - 1).DisplayName, u"T2");
+            if (count == 2) {
+                EXPECT_EQ(tables.GetItem(0).AutoFilter != nullptr, filter);
+            }
+        };
+    };
+    cases.push_back({"a table part cut short", withTables(tableXml.substr(0, tableXml.size() / 2)), tablesKept(1, false)});
+    {
+        std::string badRange = tableXml;
+        badRange.replace(badRange.find("C3:D5"), 5, "abc");
+        cases.push_back({"a table range that does not read", withTables(badRange), tablesKept(1, false)});
+        std::string badFilter = tableXml;
+        badFilter.replace(badFilter.rfind("C3:D5"), 5, "-1");
+        cases.push_back({"a table filter range that does not read", withTables(badFilter), tablesKept(2, false)});
+    }
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
     cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
