@@ -4,7 +4,8 @@
 // reader (the sanitizer build finds crashes, the release build is quicker).
 //
 //   damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N]
-//                [--every N] [--only X,Y] [--save N PATH] FILE...
+//                [--every N] [--start N] [--only X,Y] [--texts] [--save N PATH]
+//                FILE...
 //
 // A binary workbook (a compound file's "Workbook" or "Book" stream, a bare
 // BIFF2-4 stream, or a Pocket Excel stream) is walked record by record. For each record id, the first
@@ -20,15 +21,19 @@
 // middle, and for each kind of part (sheet1.xml and sheet2.xml are one kind)
 // the first element of each name in its first part has each attribute
 // (--fields 2 or more: up to 4 * --fields of them) dropped and set to "-1",
-// "NaN", "99999999999" and "abc".
+// "NaN", "99999999999" and "abc"; and the text of the first leaf element of
+// each name (for a cell's v: of each cell type, with and without a formula)
+// set to the same and to nothing.
 //
 // A Pocket Excel record's body has a length its id fixes, so instead of
 // cutting the body the stream is cut inside it (and inside the strings or
 // tokens after it); a formula's first token is also set to 0xFF.
 //
 // --every N loads every Nth mutant only (their numbers stay the same), for a
-// file too large to sweep whole.
+// file too large to sweep whole; --start N begins at mutant N, so that
+// another run sweeps the mutants the first left out.
 // --only keeps the record ids (hex, as 0x0085) or element names given.
+// --texts damages only the texts of an Open XML package's leaf elements.
 // --save writes mutant N of the single FILE to PATH instead of sweeping.
 //
 // Each copy loads in a child process, so that a crash or a hang costs only its
@@ -87,7 +92,11 @@ struct TOptions {
     int Fields = 4;
     // Every Nth mutant only, for a large file; the numbers stay those of the whole list.
     int Every = 1;
+    // The first mutant loaded: --every 3 --start 1 loads another third.
+    long Start = 0;
     std::set<std::string> Only;
+    // Open XML: only the texts of leaf elements are damaged.
+    bool Texts = false;
     long SaveIndex = -1;
     std::string SavePath;
 };
@@ -565,6 +574,57 @@ std::vector<TElement> StartTags(const std::string& x)
     return tags;
 }
 
+// The texts of an XML text's leaf elements (no child element, no markup in
+// the text), the first of each kind: an element name, and for a cell's v its
+// cell type and whether the cell has a formula ("v t=b f").
+struct TLeafText {
+    std::string Kind;
+    size_t Begin, End;
+};
+
+std::vector<TLeafText> LeafTexts(const std::string& x)
+{
+    std::vector<TLeafText> out;
+    std::set<std::string> done;
+    size_t p = 0;
+    while ((p = x.find('<', p)) != std::string::npos) {
+        ++p;
+        if (p >= x.size() || std::strchr("/?!", x[p]))
+            continue;
+        size_t q = p;
+        while (q < x.size() && !std::strchr(" \t\r\n/>", x[q]))
+            ++q;
+        const std::string name = x.substr(p, q - p);
+        const size_t close = x.find('>', q);
+        if (close == std::string::npos)
+            break;
+        if (x[close - 1] == '/')
+            continue;
+        const size_t next = x.find('<', close + 1);
+        if (next == std::string::npos || x.compare(next, name.size() + 3, "</" + name + ">") != 0 ||
+            next == close + 1)
+            continue;
+        std::string kind = name;
+        const size_t colon = name.find(':');
+        if ((colon == std::string::npos ? name : name.substr(colon + 1)) == "v") {
+            // The cell around it: its t and whether a formula comes first.
+            const size_t cell = x.rfind("<c ", p);
+            if (cell != std::string::npos) {
+                const size_t cellEnd = x.find('>', cell);
+                const std::string tag = x.substr(cell, cellEnd - cell);
+                const size_t t = tag.find(" t=\"");
+                kind += t == std::string::npos ? " t=" : " t=" + tag.substr(t + 4, tag.find('"', t + 4) - t - 4);
+                if (x.find("<f", cellEnd) < p)
+                    kind += " f";
+            }
+        }
+        if (done.insert(kind).second)
+            out.push_back({kind, close + 1, next});
+        p = next;
+    }
+    return out;
+}
+
 std::vector<TMutant> XlsxMutants(std::shared_ptr<const TParts> parts, const TOptions& opt)
 {
     std::vector<TMutant> out;
@@ -577,7 +637,7 @@ std::vector<TMutant> XlsxMutants(std::shared_ptr<const TParts> parts, const TOpt
     for (size_t i = 0; i < parts->size(); ++i) {
         const std::string& name = (*parts)[i].first;
         const Bytes& data = (*parts)[i].second;
-        if (opt.Only.empty() && !data.empty())
+        if (opt.Only.empty() && !opt.Texts && !data.empty())
             out.push_back({"part " + name, "cut to " + std::to_string(data.size() / 2) + " of " +
                                                std::to_string(data.size()),
                            [with, parts, i] {
@@ -594,7 +654,7 @@ std::vector<TMutant> XlsxMutants(std::shared_ptr<const TParts> parts, const TOpt
                 continue;
             const size_t colon = e.Name.find(':');
             const std::string local = colon == std::string::npos ? e.Name : e.Name.substr(colon + 1);
-            if (!opt.Only.empty() && !opt.Only.count(local) && !opt.Only.count(e.Name))
+            if (opt.Texts || (!opt.Only.empty() && !opt.Only.count(local) && !opt.Only.count(e.Name)))
                 continue;
             const size_t count = std::min<size_t>(e.Attributes.size(), 4 * static_cast<size_t>(std::max(1, opt.Fields)));
             for (size_t a = 0; a < count; ++a) {
@@ -612,6 +672,21 @@ std::vector<TMutant> XlsxMutants(std::shared_ptr<const TParts> parts, const TOpt
                                        return with(i, Bytes(t.begin(), t.end()));
                                    }});
             }
+        }
+        // The text of each kind of leaf element, a cell's value above all.
+        for (const TLeafText& leaf : LeafTexts(text)) {
+            const std::string element = leaf.Kind.substr(0, leaf.Kind.find(' '));
+            const size_t colon = element.find(':');
+            const std::string local = colon == std::string::npos ? element : element.substr(colon + 1);
+            if (!opt.Only.empty() && !opt.Only.count(local) && !opt.Only.count(element))
+                continue;
+            const std::string where = "text " + PartKind(name) + " " + leaf.Kind;
+            for (const char* value : {"-1", "NaN", "99999999999", "abc", ""})
+                out.push_back({where, std::string("= ") + value, [with, text, i, leaf, value] {
+                                   std::string t = text;
+                                   t.replace(leaf.Begin, leaf.End - leaf.Begin, value);
+                                   return with(i, Bytes(t.begin(), t.end()));
+                               }});
         }
     }
     return out;
@@ -729,7 +804,7 @@ void Sweep(const std::string& file, const std::vector<TMutant>& mutants, const B
                  base.Reports > 0 ? ": " : "", Clean(base.Message).c_str());
     const auto baseLines = Lines(base.Dump);
     std::vector<TRunning> running;
-    size_t next = 0;
+    size_t next = static_cast<size_t>(std::max(0L, opt.Start));
     std::fflush(stdout);
     std::fflush(stderr);
     while (next < mutants.size() || !running.empty()) {
@@ -853,7 +928,7 @@ bool Mutate(const std::string& path, const TOptions& opt, std::vector<TMutant>& 
 void Usage()
 {
     std::fputs("usage: damage_sweep [--jobs N] [--timeout S] [--per-id N] [--fields N] [--every N] "
-               "[--only X,Y] [--save N PATH] FILE...\n",
+               "[--start N] [--only X,Y] [--texts] [--save N PATH] FILE...\n",
                stderr);
 }
 
@@ -873,6 +948,10 @@ int Run(int argc, char** argv)
             opt.PerId = std::max(1, std::atoi(argv[++i]));
         else if (a == "--every" && hasValue)
             opt.Every = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--start" && hasValue)
+            opt.Start = std::max(0L, std::atol(argv[++i]));
+        else if (a == "--texts")
+            opt.Texts = true;
         else if (a == "--fields" && hasValue)
             opt.Fields = std::max(0, std::atoi(argv[++i]));
         else if (a == "--only" && hasValue) {

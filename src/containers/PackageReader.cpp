@@ -299,19 +299,12 @@ std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_
     return result;
 }
 
-std::u16string FindMainDocument(TPackageReader& package, bool& strict)
+namespace {
+
+// The part whose content type is a workbook's, when the package holds it;
+// strict when its relationships are.
+std::u16string WorkbookPartByContentType(TPackageReader& package, bool& strict)
 {
-    for (bool s : {false, true}) {
-        const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
-        for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
-            if (rel.External)
-                continue;
-            strict = s;
-            return PackageAbsoluteName(rel.Target);
-        }
-    }
-    // Without the relationship that names it, the workbook part is the one
-    // whose content type is a workbook's; strict when its relationships are.
     strict = false;
     const TContentTypes* types = nullptr;
     try {
@@ -326,11 +319,62 @@ std::u16string FindMainDocument(TPackageReader& package, bool& strict)
             continue;
         for (const TRelationship& rel : package.Relationships(name).Items())
             strict = strict || rel.Type.starts_with(u"http://purl.oclc.org/ooxml/");
-        ReportInvalidValue(u"The package names no workbook part; the part \"" + name +
-                           u"\", whose content type is a workbook's, is read.");
         return name;
     }
     return {};
+}
+
+} // namespace
+
+std::u16string FindMainDocument(TPackageReader& package, bool& strict)
+{
+    for (bool s : {false, true}) {
+        const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
+        for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
+            if (rel.External)
+                continue;
+            strict = s;
+            return PackageAbsoluteName(rel.Target);
+        }
+    }
+    // Without the relationship that names it, the workbook part is the one
+    // whose content type is a workbook's.
+    std::u16string name = WorkbookPartByContentType(package, strict);
+    if (!name.empty())
+        ReportInvalidValue(u"The package names no workbook part; the part \"" + name +
+                           u"\", whose content type is a workbook's, is read.");
+    return name;
+}
+
+std::u16string FindWorkbookPart(TPackageReader& package, bool& strict)
+{
+    std::u16string named = FindMainDocument(package, strict);
+    if (named.empty() || package.PartExists(named))
+        return named;
+    // The part the relationship names is missing: another relationship's,
+    // or the part whose content type is a workbook's, is read instead.
+    bool otherStrict = false;
+    std::u16string other;
+    for (bool s : {false, true}) {
+        const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
+        for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
+            if (other.empty() && !rel.External && package.PartExists(PackageAbsoluteName(rel.Target))) {
+                other = PackageAbsoluteName(rel.Target);
+                otherStrict = s;
+            }
+        }
+    }
+    const bool byRelationship = !other.empty();
+    if (!byRelationship)
+        other = WorkbookPartByContentType(package, otherStrict);
+    // Nothing else to read: the missing part fails the load, as named.
+    if (other.empty())
+        return named;
+    ReportInvalidValue(u"The package's workbook part \"" + named + u"\" is missing; the part \"" + other +
+                       (byRelationship ? u"\", which another of its relationships names, is read."
+                                       : u"\", whose content type is a workbook's, is read."));
+    strict = otherStrict;
+    return other;
 }
 
 } // namespace zv

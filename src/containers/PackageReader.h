@@ -133,5 +133,11 @@ std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_
 // relationship, transitional first, then strict (strict tells which); empty
 // when it names none.
 std::u16string FindMainDocument(TPackageReader& package, bool& strict);
+// The workbook part to read: the main document when the package holds it;
+// when it names a part the package lacks, another internal officeDocument
+// relationship's part, or the part whose content type is a workbook's, is
+// read (reported). Without any, the named part (its load then fails as
+// missing) or, when none is named, empty.
+std::u16string FindWorkbookPart(TPackageReader& package, bool& strict);
 
 } // namespace zv

@@ -81,20 +81,30 @@ std::u16string_view Trimmed(std::u16string_view text)
 
 // --- Value conversions ----------------------------------------------------------
 
-bool ParseXmlBoolean(std::u16string_view text)
+bool TryParseXmlBoolean(std::u16string_view text, bool& value)
 {
     switch (SmallNameToken(text)) {
     case xs::n1:
     case xs::on:
     case xs::true_:
+        value = true;
         return true;
     case xs::n0:
     case xs::off:
     case xs::false_:
-        return false;
+        value = false;
+        return true;
     default:
-        RaiseZuraVezError(ZvErr::InvalidCellValue, {std::u16string(text)});
+        return false;
     }
+}
+
+bool ParseXmlBoolean(std::u16string_view text)
+{
+    bool value = false;
+    if (!TryParseXmlBoolean(text, value))
+        RaiseZuraVezError(ZvErr::InvalidCellValue, {std::u16string(text)});
+    return value;
 }
 
 int64_t ParseXmlCoordinate(std::u16string_view text)
@@ -179,7 +189,7 @@ std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromPackageReader(std::uni
 
 void TOpenXmlReader::FindMainPart(bool& isStrict)
 {
-    std::u16string mainPart = FindMainDocument(*package_, isStrict);
+    std::u16string mainPart = FindWorkbookPart(*package_, isStrict);
     if (mainPart.empty())
         RaiseInvalid();
     SetMainPart(std::move(mainPart), isStrict);

@@ -37,6 +37,8 @@ constexpr uint8_t ErrorActionInvalidHyperlink = 0x40;
 
 // "1", "true", "on" / "0", "false", "off", exactly; anything else ZvErr 1.
 bool ParseXmlBoolean(std::u16string_view text);
+// The same, false (value untouched) for any other text.
+bool TryParseXmlBoolean(std::u16string_view text, bool& value);
 // A DrawingML length: a number with one of the units cm, mm, in, pt, pc, pi
 // (lower case) or a plain integer of EMU. Bad text: EConvertError.
 int64_t ParseXmlCoordinate(std::u16string_view text);
@@ -51,14 +53,15 @@ public:
     // A reader over a zip package. With checkSignature, a stream that does
     // not start with a zip header gives a reader whose NotAPackage() is true.
     // With findMainPart the officeDocument relationship names the main part
-    // (transitional first, then strict; isStrict tells which); neither:
+    // (transitional first, then strict; isStrict tells which; a missing one
+    // gives way to the workbook part the package holds); neither:
     // XlsErr 4. An encrypted package needs decrypting first: XlsErr 52.
     static std::unique_ptr<TOpenXmlReader> CreateFromPackage(TStream& stream, bool checkSignature,
                                                              std::u16string fileName, uint8_t errorActions,
                                                              uint8_t errorOverride, bool findMainPart,
                                                              bool& isStrict);
     // A reader over a package an opening has already read, with the main
-    // document it found there (FindMainDocument).
+    // document it found there (FindWorkbookPart).
     static std::unique_ptr<TOpenXmlReader> CreateFromPackageReader(std::unique_ptr<TPackageReader> package,
                                                                    std::u16string mainPart, bool strict,
                                                                    std::u16string fileName, uint8_t errorActions,

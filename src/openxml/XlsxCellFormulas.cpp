@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/CellAddress.h"
 #include "core/DateSerial.h"
 #include "core/DateTimeParser.h"
 #include "core/NumberConversions.h"
+#include "core/QuotedText.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -21,6 +23,7 @@
 #include "openxml/XlsxTables.h"
 #include "model/CellList.h"
 #include "openxml/OpenXmlReader.h"
+#include "platform/Exception.h"
 
 namespace zv {
 
@@ -227,35 +230,88 @@ TRecordPtr<TFormulaRecord> TXlsxSheetFormulas::ReadDataTable(TOpenXmlReader& rea
     return record;
 }
 
-void TXlsxSheetFormulas::SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
-                                   bool dates1904)
+bool TryXlsxErrorValue(std::u16string_view text, TZvFormulaErrorValue& value)
 {
-    if (!hasValue) {
+    const TZvFormulaErrorValue code = StringToErrorCode(text, false);
+    if (code == TZvFormulaErrorValue::ErrNA && text != ErrorCodeToString(code))
+        return false;
+    value = code;
+    return true;
+}
+
+void ReportXlsxValueKeptAsText(int32_t type, std::u16string_view value, int32_t row, int32_t col,
+                               bool formulaResult, const std::u16string& fileName)
+{
+    if (!IsZuraVezTraceActive())
+        return;
+    const std::u16string_view kind = type == 'b'   ? u"truth value"
+                                     : type == 'e' ? u"error value"
+                                     : type == 'd' ? u"date"
+                                                   : u"number";
+    const std::u16string cell = TCellAddress::EncodeA1(row + 1, col + 1, false, false);
+    const std::u16string quoted = u"\"" + ClipQuotedText(value) + u"\"";
+    ReportInvalidValue((formulaResult ? u"The result " + quoted + u" of the formula in " + cell
+                                      : u"The value " + quoted + u" of the cell " + cell) +
+                           u" is no " + std::u16string(kind) + u": it is kept as text.",
+                       fileName);
+}
+
+void TXlsxSheetFormulas::SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
+                                   bool dates1904, int32_t row, int32_t col) const
+{
+    // An empty truth or error value is no result, as such a cell is blank.
+    if (!hasValue || (value.empty() && (type == 'b' || type == 'e'))) {
         record.SetResult(TSingleFormulaValue());
         return;
     }
+    // A value that is no value of its kind costs only itself: the result
+    // keeps the text.
+    bool converted = true;
     switch (type) {
-    case 'b': record.SetResult(TSingleFormulaValue::FromBoolean(ParseXmlBoolean(value))); break;
+    case 'b': {
+        bool truth = false;
+        converted = TryParseXmlBoolean(value, truth);
+        if (converted)
+            record.SetResult(TSingleFormulaValue::FromBoolean(truth));
+        break;
+    }
     case 'd': {
-        // A date, or a duration as its days; anything else stays text.
+        // A date, or a duration as its days.
         double serial = 0;
         if (!value.empty() && !TryParseIsoDuration(value, serial)) {
             try {
                 serial = DateTimeToExcelSerial(dates1904, ParseDateTimeByKind(value, SettingsKindInvariant));
-            } catch (const EConvertError&) {
-                record.SetResultText(std::u16string(value));
+            } catch (const Exception&) {
+                converted = false;
                 break;
             }
         }
         record.SetResult(TSingleFormulaValue::FromNumber(serial));
         break;
     }
-    case 'e': record.SetResult(TSingleFormulaValue::FromError(StringToErrorCode(value, true))); break;
+    case 'e': {
+        TZvFormulaErrorValue code{};
+        converted = TryXlsxErrorValue(value, code);
+        if (converted)
+            record.SetResult(TSingleFormulaValue::FromError(code));
+        break;
+    }
     // The loader turns shared-string and inline results into text.
     case 'S':
     case 's':
     case 'i': record.SetResultText(std::u16string(value)); break;
-    default: record.SetResult(TSingleFormulaValue::FromNumber(value.empty() ? 0 : StrToFloatInvariant(value)));
+    default: {
+        const std::optional<double> number =
+            value.empty() ? std::optional<double>(0) : TryParseDouble(value, SettingsOfKind(SettingsKindInvariant));
+        converted = number.has_value();
+        if (converted)
+            record.SetResult(TSingleFormulaValue::FromNumber(*number));
+        break;
+    }
+    }
+    if (!converted) {
+        record.SetResultText(std::u16string(value));
+        ReportXlsxValueKeptAsText(type, value, row, col, true, fileName_);
     }
 }
 
@@ -327,7 +383,7 @@ bool TXlsxSheetFormulas::TakeValueIntoVirtualRange(TCellList& cells, int32_t row
             continue;
         TRecordPtr<TFormulaRecord> cell = NewRecord(row, col, v.Tokens->Clone(), v.Options, book_);
         cell->SetAssignToName(v.AssignToName);
-        SetResult(*cell, value, true, type, dates1904);
+        SetResult(*cell, value, true, type, dates1904, row, col);
         cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(cell.release())), row);
         return true;
     }
@@ -372,7 +428,7 @@ bool TXlsxSheetFormulas::TakeValueOverFollower(TCellList& cells, int32_t row, in
     }
     if (masterRow < 0 || (masterRow == row && masterCol == col))
         return false;
-    SetResult(*record, value, true, type, dates1904);
+    SetResult(*record, value, true, type, dates1904, row, col);
     cells.SetCellXF(row, col, xf);
     return true;
 }

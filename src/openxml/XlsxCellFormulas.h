@@ -20,6 +20,15 @@ class TFormulaRecord;
 class TOpenXmlReader;
 class TParsedTokenList;
 class TXlsxTableReferences;
+enum class TZvFormulaErrorValue : uint8_t;
+
+// The error value a cell's v text names exactly; false for any other text.
+bool TryXlsxErrorValue(std::u16string_view text, TZvFormulaErrorValue& value);
+// A cell's value (or, formulaResult, a formula's cached result) at (row,
+// col) that is no value of its t ('b', 'd', 'e', 0 for a number): kept as
+// text, and reported through the error event.
+void ReportXlsxValueKeptAsText(int32_t type, std::u16string_view value, int32_t row, int32_t col,
+                               bool formulaResult, const std::u16string& fileName);
 
 class TXlsxSheetFormulas {
 public:
@@ -40,11 +49,13 @@ public:
     // Where formulas with structured references wait for the tables.
     void SetTableReferences(TXlsxTableReferences* references) { tableReferences_ = references; }
 
-    // The cached result from the cell's v text and its t ('b', 'd', 'e',
-    // 's', 'S' for str, 'i' for inlineStr, 0 for none). Without v the
-    // result stays empty; 's' and 'i' raise XlsErr 4.
-    static void SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type,
-                          bool dates1904);
+    // The cached result of the formula at (row, col) from the cell's v
+    // text and its t ('b', 'd', 'e', 0 for a number; 's', 'S' for str and
+    // 'i' for inlineStr are texts). Without v the result stays empty. A
+    // text that is no value of its kind is kept as the result's text, and
+    // reported.
+    void SetResult(TFormulaRecord& record, std::u16string_view value, bool hasValue, int32_t type, bool dates1904,
+                   int32_t row, int32_t col) const;
 
     // After the cell of the last ReadFormula is placed: the other cells of
     // its array or data table get formula records that point to it.

@@ -1,7 +1,9 @@
 // Comments parts (authors and rich texts) and legacy VML drawings (the boxes
 // of the comments, and the form controls drawn in VML).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "core/CellAddress.h"
@@ -62,6 +64,15 @@ int32_t VmlObjectType(std::u16string_view name)
         if (n.Name == name)
             return n.Type;
     return -1;
+}
+
+// Every ObjectType a VML client data may name, also those not read here.
+bool IsVmlObjectTypeName(std::u16string_view name)
+{
+    static constexpr std::u16string_view names[] = {
+        u"Button", u"Checkbox", u"Dialog", u"Drop",  u"Edit",  u"GBox",  u"Label", u"LineA", u"List", u"Movie",
+        u"Note",   u"Pict",     u"Radio",  u"RectA", u"Scroll", u"Spin", u"Shape", u"Group", u"Rect"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 // The OfficeArt colour of a comment box's fill: RGB, or a system colour
@@ -274,6 +285,12 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
         objectType = VmlObjectType(reader_.GetAttribute(u"ObjectType"));
         const std::u16string rawData(reader_.GetRawTagName());
         if (objectType < 0) {
+            // Kinds of object not read here go quietly; a kind VML does not
+            // have is damage.
+            if (!IsVmlObjectTypeName(reader_.GetAttribute(u"ObjectType")))
+                ReportInvalidDrawing(reader_, u"The VML shape \"" + shape.Name + u"\" is of no known kind (\"" +
+                                                  ClipQuotedText(reader_.GetAttribute(u"ObjectType")) +
+                                                  u"\"); it is left out.");
             reader_.SkipElement();
             continue;
         }
@@ -361,6 +378,9 @@ void TXlsxSheetObjectLoader::ReadVmlShape(TSheet& sheet, const TVmlShapeTypes& t
         KeepBoxLine(shape);
         if (row >= 0 && col >= 0)
             boxes[{row, col}] = std::move(shape);
+        else
+            ReportInvalidDrawing(reader_, u"The comment box \"" + shape.Name +
+                                              u"\" names no cell (its row or column does not read); its look is left out.");
         return;
     }
     shape.ObjType = static_cast<TBuiltObjType>(objectType);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/QuotedText.h"
 #include "core/StrUtils.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -66,7 +67,8 @@ void StartCell(const std::vector<TXlsCellRange>& ranges, int32_t& row, int32_t& 
 
 // A blank-separated list of A1 ranges, 0-based; pieces that are no range
 // are left out.
-std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text)
+// A range that does not read is left out, reported.
+std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text, const std::u16string& fileName)
 {
     std::vector<TXlsCellRange> ranges;
     size_t at = 0;
@@ -80,6 +82,9 @@ std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text)
             try {
                 ranges.push_back(TXlsCellRange::Parse(text.substr(at, end - at)).Dec());
             } catch (const EZuraVezException&) {
+                ReportInvalidValue(u"The range \"" + ClipQuotedText(text.substr(at, end - at)) +
+                                       u"\" of a conditional format does not read: it is left out.",
+                                   fileName);
             }
         }
         at = end;
@@ -167,7 +172,7 @@ void TXlsxConditionalFormatReader::ReadConditionalFormatting(TSheet& sheet, bool
     const bool pivot = reader_.GetAttributeAsBool(u"pivot", false);
     std::vector<TXlsCellRange> ranges;
     if (!isExtension)
-        ranges = ParseRangeList(reader_.GetAttribute(u"sqref"));
+        ranges = ParseRangeList(reader_.GetAttribute(u"sqref"), reader_.FileName());
     int32_t startRow = 0, startCol = 0;
     if (!isExtension)
         StartCell(ranges, startRow, startCol);
@@ -179,7 +184,7 @@ void TXlsxConditionalFormatReader::ReadConditionalFormatting(TSheet& sheet, bool
                 if (auto rule = ReadCfRule(isExtension, startRow, startCol))
                     rules.push_back(std::move(*rule));
             } else if (local == u"sqref" && isExtension) {
-                ranges = ParseRangeList(reader_.ReadValueView());
+                ranges = ParseRangeList(reader_.ReadValueView(), reader_.FileName());
             } else {
                 reader_.SkipElement();
             }
@@ -207,6 +212,9 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
     auto rule = std::make_unique<TConditionalFormatRuleDXF>();
     rule->Kind = CfRuleKindFromName(reader_.GetAttribute(u"type"));
     if (rule->Kind < 0) {
+        ReportInvalidValue(u"A conditional format rule of no known type (\"" +
+                               ClipQuotedText(reader_.GetAttribute(u"type")) + u"\") was dropped.",
+                           reader_.FileName());
         reader_.SkipElement();
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/PackageReader.h"
+#include "core/QuotedText.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "openxml/OpenXmlReader.h"
 #include "openxml/XlsxDrawingReader.h"
@@ -83,11 +84,16 @@ void ReadObjectMarker(TOpenXmlReader& reader, int32_t& row, int32_t& col, int64_
             return;
         }
         const std::u16string value = reader.ReadValue();
-        if (name == u"col")
-            col = IntText(value, 0);
-        else if (name == u"row")
-            row = IntText(value, 0);
-        else if (name == u"colOff")
+        if (name == u"col" || name == u"row") {
+            // A cell that does not read is the first one; the object stays.
+            int32_t n = 0;
+            if (!ParseXlsxObjectInt(value, n)) {
+                ReportInvalidDrawing(reader, u"The anchor " + std::u16string(name) + u" \"" + ClipQuotedText(value) +
+                                                 u"\" of an embedded object or control does not read; 0 is used.");
+                n = 0;
+            }
+            (name == u"col" ? col : row) = n;
+        } else if (name == u"colOff")
             colOff = EmuText(value);
         else if (name == u"rowOff")
             rowOff = EmuText(value);

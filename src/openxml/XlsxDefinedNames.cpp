@@ -370,18 +370,33 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
 // sheetData (sheetId) > row (r) > cell (r, t) > v. A sheet id past the
 // book's sheet names still gets its cached sheet; the set stops at 65530. A
 // cell's row is its row element's, its column that of its r, or the one
-// after the last without it.
+// after the last without it. A sheet, row or cell whose place does not read
+// is left out, reported: a cached value put in a guessed place would be
+// read as another cell's.
 void TXlsxRecordLoader::ReadExternalCells(TFormulaBook::TBook& link, bool dates1904)
 {
+    // The number an attribute gives inside [first, last]; -1 otherwise,
+    // reported.
+    const auto place = [this](std::u16string_view attribute, int64_t first, int64_t last, const char16_t* what) {
+        const std::u16string_view text = TrimXlsxText(reader_.GetAttribute(attribute));
+        int64_t value = -1;
+        if (TryParseInt64(text, value) && value >= first && value <= last)
+            return static_cast<int32_t>(value - first);
+        ReportInvalidValue(u"The " + std::u16string(what) + u" \"" + ClipQuotedText(text) + u"\" of a cached " +
+                               (attribute == u"r" ? u"row" : u"sheet") + u" of an external book in \"" +
+                               reader_.CurrentPartName() + u"\" does not read: its cells are left out.",
+                           reader_.FileName());
+        return -1;
+    };
     ForEachNamedChild(reader_, [&](std::u16string_view sheetData) {
-        const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
-        if (sheetData != u"sheetData" || sheet < 0 || sheet > TSheetDataSet::MaxSheet) {
+        const int32_t sheet = sheetData == u"sheetData" ? place(u"sheetId", 0, TSheetDataSet::MaxSheet, u"sheet id") : -1;
+        if (sheet < 0) {
             reader_.SkipElement();
             return;
         }
         ForEachNamedChild(reader_, [&](std::u16string_view rowName) {
-            const int32_t row = reader_.GetAttributeAsInt(u"r", 0) - 1;
-            if (rowName != u"row" || row < 0 || row > MaxRow()) {
+            const int32_t row = rowName == u"row" ? place(u"r", 1, int64_t{MaxRow()} + 1, u"row number") : -1;
+            if (row < 0) {
                 reader_.SkipElement();
                 return;
             }
@@ -401,8 +416,13 @@ void TXlsxRecordLoader::ReadExternalCell(TFormulaBook::TBook& link, int32_t shee
 {
     const std::u16string_view ref = TrimXlsxText(reader_.GetAttribute(u"r"));
     const int32_t col = ref.empty() ? lastCol + 1 : ColumnOfReference(ref);
-    if (col < 0 || col > MaxColumn())
-        RaiseZuraVezError(ZvErr::InvalidCell, {std::u16string(reader_.GetAttribute(u"r"))});
+    if (col < 0 || col > MaxColumn()) {
+        ReportInvalidValue(u"The cached cell \"" + ClipQuotedText(ref) + u"\" of an external book in \"" +
+                               reader_.CurrentPartName() + u"\" names no cell: it is left out.",
+                           reader_.FileName());
+        reader_.SkipElement();
+        return;
+    }
     lastCol = col;
     // Kept before the children are read, for a report.
     const std::u16string cellRef(reader_.GetAttribute(u"r"));

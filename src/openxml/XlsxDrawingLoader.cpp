@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "containers/PackageReader.h"
+#include "core/QuotedText.h"
 #include "core/RowColSize.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -108,11 +109,15 @@ void ReadMarker(TOpenXmlReader& reader, TMarker& m)
         }
         const std::u16string value = reader.ReadValue();
         int32_t n = 0;
-        if (name == u"col")
-            m.Col = ParseXlsxObjectInt(value, n) ? n : 0;
-        else if (name == u"row")
-            m.Row = ParseXlsxObjectInt(value, n) ? n : 0;
-        else if (name == u"colOff")
+        if (name == u"col" || name == u"row") {
+            // A cell that does not read is the first one; the object stays.
+            if (!ParseXlsxObjectInt(value, n)) {
+                ReportInvalidDrawing(reader, u"The anchor " + name + u" \"" + ClipQuotedText(value) +
+                                                 u"\" of a drawing object does not read; 0 is used.");
+                n = 0;
+            }
+            (name == u"col" ? m.Col : m.Row) = n;
+        } else if (name == u"colOff")
             m.ColOff = Coordinate(reader, value);
         else if (name == u"rowOff")
             m.RowOff = Coordinate(reader, value);

@@ -159,6 +159,8 @@ private:
     bool SharedStringText(TSheetState& state, std::u16string& value);
     void StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type, bool hasValue,
                         std::u16string_view value, const TxSSTRecord* inlineText);
+    // A cell value that is no value of its type, kept as text and reported.
+    TRecordPtr<TBaseRowColRecord> KeptAsText(int32_t type, std::u16string_view value, int32_t row, int32_t col) const;
     // The run entries of a rich text as the shared string table holds them;
     // the runs' fonts join the workbook's.
     static void SharedStringRuns(TWorkbookGlobals& globals, const TxSSTRecord& text, std::vector<uint8_t>& runBytes);

@@ -2,6 +2,7 @@
 // cells.
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "core/CellAddress.h"
 #include "core/DateSerial.h"
@@ -63,26 +64,31 @@ std::u16string_view Trim(std::u16string_view text)
 }
 
 // Plain number texts (digits, point, exponent, minus) convert without the
-// general parser; anything else, and any text that does not convert
-// whole, goes through it and its errors.
-double ParseNumber(std::u16string_view text)
+// general parser; anything else, and any text that does not convert whole,
+// goes through it. False when the text is no number in the invariant form.
+bool TryParseNumber(std::u16string_view text, double& value)
 {
-    double value = 0;
     if (TryParseShortDecimal(text, value))
-        return value;
+        return true;
+    const auto general = [&text, &value] {
+        const std::optional<double> v = TryParseDouble(text, SettingsOfKind(SettingsKindInvariant));
+        if (v)
+            value = *v;
+        return v.has_value();
+    };
     char buffer[64];
     if (text.empty() || text.size() >= sizeof buffer)
-        return StrToFloatInvariant(text);
+        return general();
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
-            return StrToFloatInvariant(text);
+            return general();
         buffer[i] = static_cast<char>(c);
     }
     const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
     if (error != std::errc() || end != buffer + text.size())
-        return StrToFloatInvariant(text);
-    return value;
+        return general();
+    return true;
 }
 
 TRecordPtr<TBaseRowColRecord> NumberRecord(double value)
@@ -588,26 +594,37 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
         state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
         return;
     }
+    // A value that is no value of its kind costs only its cell: the cell
+    // keeps the text.
     switch (type) {
-    case 'b':
-        record = TRecordPtr<TBaseRowColRecord>(TBoolErrRecord::CreateFromBoolean(ParseXmlBoolean(value)).release());
+    case 'b': {
+        bool truth = false;
+        if (!TryParseXmlBoolean(value, truth)) {
+            record = KeptAsText(type, value, row, col);
+            break;
+        }
+        record = TRecordPtr<TBaseRowColRecord>(TBoolErrRecord::CreateFromBoolean(truth).release());
         break;
+    }
     case 'd': {
+        // A date, or a duration.
         double serial;
         if (!TryXlsxDateValue(value, state.Dates1904, serial)) {
-            // Neither a date nor a duration: kept as the text it is.
-            ReportInvalidValue(u"The date \"" + ClipQuotedText(value) + u"\" does not read: it is kept as text.",
-                               options_.FileName);
-            record = MakeRecord<TxLabelRecord>(std::u16string(value));
+            record = KeptAsText(type, value, row, col);
             break;
         }
         record = NumberRecord(serial);
         break;
     }
-    case 'e':
-        record = TRecordPtr<TBaseRowColRecord>(
-            TBoolErrRecord::CreateFromError(static_cast<int32_t>(StringToErrorCode(value, true))).release());
+    case 'e': {
+        TZvFormulaErrorValue code{};
+        if (!TryXlsxErrorValue(value, code)) {
+            record = KeptAsText(type, value, row, col);
+            break;
+        }
+        record = TRecordPtr<TBaseRowColRecord>(TBoolErrRecord::CreateFromError(static_cast<int32_t>(code)).release());
         break;
+    }
     case 's': {
         // A string the workbook lacks costs only the cell: it stays empty,
         // with its format, as a formula's result does.
@@ -635,11 +652,24 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
     case 'S':
         record = MakeRecord<TxLabelRecord>(std::u16string(value));
         break;
-    default:
-        state.Cells.AddCell(NumberCell(col, xf, ParseNumber(value)), row);
+    default: {
+        double number = 0;
+        if (!TryParseNumber(value, number)) {
+            record = KeptAsText(type, value, row, col);
+            break;
+        }
+        state.Cells.AddCell(NumberCell(col, xf, number), row);
         return;
     }
+    }
     state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
+}
+
+TRecordPtr<TBaseRowColRecord> TXlsxRecordLoader::KeptAsText(int32_t type, std::u16string_view value, int32_t row,
+                                                            int32_t col) const
+{
+    ReportXlsxValueKeptAsText(type, value, row, col, false, options_.FileName);
+    return MakeRecord<TxLabelRecord>(std::u16string(value));
 }
 
 TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
@@ -657,7 +687,7 @@ TXlsxSheetFormulas& TXlsxRecordLoader::SheetFormulas(TSheetState& state)
 void TXlsxRecordLoader::PlaceFormulaCell(TSheetState& state, int32_t row, int32_t col, int32_t xf,
                                          TRecordPtr<TFormulaRecord> formula, bool hasValue, int32_t type)
 {
-    TXlsxSheetFormulas::SetResult(*formula, state.Value, hasValue, type, state.Dates1904);
+    state.Formulas->SetResult(*formula, state.Value, hasValue, type, state.Dates1904, row, col);
     state.Cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
     state.Formulas->ExpandLast(state.Cells, row, col, xf);
 }

@@ -1,6 +1,7 @@
 #include "openxml/XlsxTables.h"
 
 #include "containers/PackageReader.h"
+#include "containers/XmlException.h"
 #include "core/NumberConversions.h"
 #include "core/QuotedText.h"
 #include "core/StrUtils.h"
@@ -52,6 +53,21 @@ TXlsCellRange RangeAttribute(TOpenXmlReader& reader, std::u16string_view name)
     }
     r.Set = true;
     return r;
+}
+
+// RangeAttribute, false when the range does not read (reported).
+bool TryRangeAttribute(TOpenXmlReader& reader, std::u16string_view name, const std::u16string& owner,
+                       TXlsCellRange& range)
+{
+    try {
+        range = RangeAttribute(reader, name);
+        return true;
+    } catch (const EZuraVezException&) {
+        ReportInvalidValue(u"The range \"" + ClipQuotedText(reader.GetAttribute(name)) + u"\" of the " + owner +
+                               u" does not read: it is left out.",
+                           reader.FileName());
+        return false;
+    }
 }
 
 void ResolveTokens(const TParsedTokenList& tokens, const std::vector<std::u16string>& brackets,
@@ -181,8 +197,18 @@ void TXlsxTableReader::ReadTableParts(TSheet& sheet, int32_t sheetIndex)
             return;
         }
         reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        const std::u16string partName = reader_.CurrentPartName();
         try {
             LoadTablePart(sheet, sheetIndex);
+        } catch (const EZuraVezXmlException& e) {
+            // A table part that does not read costs only its table, which
+            // is added once its element is read whole.
+            reader_.PopPart();
+            ReportInvalidValue(u"The table part \"" + partName + u"\" does not read (" + e.Message() +
+                                   u"); its table is left out.",
+                               reader_.FileName());
+            reader_.SkipElement();
+            return;
         } catch (...) {
             reader_.PopPart();
             throw;
@@ -200,6 +226,10 @@ void TXlsxTableReader::LoadTablePart(TSheet& sheet, int32_t sheetIndex)
             return;
         }
         std::unique_ptr<TXlsxTable> owned = ReadTable(sheet, sheetIndex);
+        if (!owned) {
+            reader_.SkipElement();
+            return;
+        }
         TXlsxTable& table = *owned;
         sheet.XlsxTableList.Add(std::move(owned));
         workbook_.Globals->TableCache.Add(table);
@@ -216,7 +246,11 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
     t.Name = Attr(reader_, u"name");
     t.DisplayName = Attr(reader_, u"displayName");
     t.Comment = Attr(reader_, u"comment");
-    t.SetRange(RangeAttribute(reader_, u"ref"));
+    // A table without its cells is none; a filter without them goes.
+    TXlsCellRange range;
+    if (!TryRangeAttribute(reader_, u"ref", u"table \"" + t.DisplayName + u"\"", range))
+        return nullptr;
+    t.SetRange(range);
     t.TableType = static_cast<TTableType>(TableTypeFromName(reader_.GetAttribute(u"tableType")));
     t.HeaderRowCount = reader_.GetAttributeAsInt(u"headerRowCount", 1);
     t.InsertRow = reader_.GetAttributeAsBool(u"insertRow", false);
@@ -254,7 +288,10 @@ void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
         return;
     }
     auto filter = std::make_unique<TXlsxAutoFilter>();
-    filter->Range = RangeAttribute(reader_, u"ref");
+    if (!TryRangeAttribute(reader_, u"ref", u"autofilter of the table \"" + table.DisplayName + u"\"", filter->Range)) {
+        reader_.SkipElement();
+        return;
+    }
     ForEachChild(reader_, [&] {
         const int32_t token = reader_.TagToken();
         if (token == xn::filterColumn || token == xn::sortState)

@@ -345,7 +345,7 @@ bool TXlsFile::TryLoadXlsx(TStream& stream, TOle2File* ole2, bool tryOnly, std::
         // not another format: it is not declined.
         const int64_t start = package->Position();
         args.Reader = std::make_unique<TPackageReader>(*package);
-        args.MainPart = FindMainDocument(*args.Reader, args.Strict);
+        args.MainPart = FindWorkbookPart(*args.Reader, args.Strict);
         if (args.MainPart.empty())
             RaiseInvalidFileError();
         package->SetPosition(start);

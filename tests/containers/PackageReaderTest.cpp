@@ -225,6 +225,54 @@ TEST(PackageReader, MainDocumentThroughItsInternalRelationship)
     }
 }
 
+// A main document the package lacks gives way to one it holds: another
+// officeDocument relationship's part, or the part whose content type is a
+// workbook's, with a report. With neither, the named part stays (its load
+// then fails as missing).
+TEST(PackageReader, AMissingWorkbookPartGivesWayToOneThePackageHolds)
+{
+    const std::string transitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    const std::string strict = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+    auto rel = [](const std::string& id, const std::string& type, const std::string& target) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
+    };
+    struct Case {
+        std::string Rels;
+        std::vector<std::string> Parts;
+        std::u16string Main;
+        bool Strict;
+        int Reports;
+    };
+    const Case cases[] = {
+        {rel("rId1", transitional, "xl/workbook.xml"), {"xl/workbook.xml"}, u"/xl/workbook.xml", false, 0},
+        {rel("rId1", transitional, "xl/gone.xml"), {"xl/workbook.xml"}, u"/xl/workbook.xml", false, 1},
+        {rel("rId1", transitional, "gone.xml") + rel("rId2", strict, "xl/book.xml"), {"xl/book.xml", "xl/workbook.xml"},
+         u"/xl/book.xml", true, 1},
+        {rel("rId1", transitional, "gone.xml"), {"xl/other.xml"}, u"/gone.xml", false, 0},
+        {"", {}, u"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rels);
+        std::vector<TTestEntry> entries = {
+            {"[Content_Types].xml", BytesOf(kTypes)},
+            {"_rels/.rels", BytesOf("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                    "relationships\">" + c.Rels + "</Relationships>")}};
+        for (const std::string& part : c.Parts)
+            entries.push_back({part, BytesOf("<workbook/>")});
+        const std::vector<uint8_t> bytes = BuildZip(entries).Bytes;
+        TMemoryStream stream(bytes);
+        TPackageReader package(stream);
+        int reports = 0;
+        ZuraVezTrace::SetOnError([&reports](const TZuraVezErrorInfo&) { ++reports; });
+        bool isStrict = !c.Strict;
+        const std::u16string main = FindWorkbookPart(package, isStrict);
+        ZuraVezTrace::SetOnError({});
+        EXPECT_EQ(main, c.Main);
+        EXPECT_EQ(isStrict, c.Strict);
+        EXPECT_EQ(reports, c.Reports);
+    }
+}
+
 TEST(PackageReader, NamesAndTargets)
 {
     struct Resolve { const char16_t* source; const char16_t* target; const char16_t* expected; };

@@ -85,6 +85,24 @@ const TXlsxShapeFillRecord* FillOf(const TSheet& sheet, int32_t objId)
 
 } // namespace
 
+// An anchor cell of controlPr that does not read is the first cell,
+// reported; the control stays.
+TEST(XlsxControls, AnAnchorCellThatDoesNotReadIsReported)
+{
+    std::string anchor = Anchor(5, 2, 7, 3);
+    anchor.replace(anchor.find("<xdr:row>2</xdr:row>"), 20, "<xdr:row>abc</xdr:row>");
+    TReportCollector reports;
+    TLoaded book(ControlPackage(VmlShape(1026, "Checkbox", "0, 0, 5, 0, 1, 0, 6, 0"),
+                                "<controls><control shapeId=\"1026\" r:id=\"rCtrl\" name=\"Tick\"><controlPr>" +
+                                    anchor + "</controlPr></control></controls>"));
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].Anchor.Row1, 1);
+    EXPECT_EQ(controls[0].Anchor.Col1, 6);
+    EXPECT_EQ(controls[0].Anchor.Row2, 4);
+    EXPECT_TRUE(reports.Mentions(u"The anchor row \"abc\" of an embedded object or control does not read"));
+}
+
 TEST(XlsxControls, ControlPrAndObjectPrGiveSettingsPictureAndAnchor)
 {
     const std::string vml =

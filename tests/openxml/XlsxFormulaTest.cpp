@@ -184,9 +184,10 @@ TEST(XlsxCellFormulas, DamagedFormulasAreCodedErrors)
         {"<c r=\"A1\"><f t=\"array\" ref=\"Sheet1!A1:B2\">1</f></c>", 4},
         {"<c r=\"A1\"><f t=\"array\" ref=\"A1:\">1</f></c>", 1026},
         {"<c r=\"A1\"><f t=\"dataTable\" ref=\"A1:B2\" r1=\"$$\"/></c>", 1026},
-        // a cached shared-string result the table lacks is left empty and reported: the cell loads
+        // a cached shared-string result the table lacks is left empty and
+        // reported, an unknown error kept as text and reported: the cell loads
         {"<c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c>", -1},
-        {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", 0},
+        {"<c r=\"A1\" t=\"e\"><f>1</f><v>#BAD</v></c>", -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Cell);
@@ -404,8 +405,9 @@ TEST(XlsxExternalLinks, CachedCellsOfTheLinkedBookAreKept)
         EXPECT_TRUE(l.File.GetExternalCellValue(1, 1, 3, col).IsEmpty()) << col;
     EXPECT_EQ(l.File.GetExternalCellValue(1, 1, 3, 12).AsError(), TZvFormulaErrorValue::ErrNA);
     // Each value dropped or changed is reported: many, yes, nan, inf,
-    // -Infinity, 1e999, #BOGUS.
-    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 7);
+    // -Infinity, 1e999, #BOGUS; so are the sheets left out.
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 9);
+    EXPECT_TRUE(reports.Mentions(u"The sheet id \"65531\" of a cached sheet"));
     EXPECT_TRUE(reports.Mentions(u"\"#BOGUS\" of the external cell L3"));
     EXPECT_EQ(l.File.GetExternalCellValue(1, 2, 7, 2).AsNumber(), -2.5);
     const TExternalLinkView link = l.File.GetExternalLink(1);
@@ -471,14 +473,31 @@ TEST(XlsxExternalLinks, ALinkNumberPastTheListIsNoLink)
     }
 }
 
-TEST(XlsxExternalLinks, ACachedCellWithoutColumnLettersIsAnInvalidCell)
+// A cached cell, row or sheet whose place does not read costs only its
+// values, reported; the link and its other cached cells stay.
+TEST(XlsxExternalLinks, ACachedCellOrRowWhosePlaceDoesNotReadIsLeftOut)
 {
-    TPackageBuilder b = NamedBook("");
-    b.Part("/xl/externalLinks/externalLink1.xml",
-           "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-               "\"><externalBook r:id=\"rId1\"><sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
-               "<cell r=\"12\"><v>1</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>");
-    EXPECT_EQ(ZvErrOf([&] { TFormulaSheet l(b); }), 26);
+    for (const std::string damaged : {"<cell r=\"12\"><v>1</v></cell>", "<cell r=\"XFE1\"><v>1</v></cell>",
+                                      "</row><row r=\"abc\"><cell r=\"A2\"><v>1</v></cell>",
+                                      "</row><row><cell r=\"A2\"><v>1</v></cell>",
+                                      "</row><row r=\"1048577\"><cell r=\"A2\"><v>1</v></cell>",
+                                      "</row></sheetData><sheetData sheetId=\"-1\"><row r=\"1\"><cell><v>1</v></cell>"}) {
+        SCOPED_TRACE(damaged);
+        TPackageBuilder b = NamedBook("");
+        b.Part("/xl/externalLinks/externalLink1.xml",
+               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\"><externalBook r:id=\"rId1\"><sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
+                   "<cell r=\"C1\"><v>3</v></cell>" + damaged + "</row></sheetData><sheetData sheetId=\"1\"><row r=\"4\">"
+                   "<cell r=\"D4\"><v>4</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>");
+        TReportCollector reports;
+        TFormulaSheet l(b);
+        ASSERT_EQ(l.File.GetLinkCount(), 1);
+        const TExternalCells& cells = l.File.GetExternalLink(1).Cells;
+        EXPECT_EQ(cells.CellCount(), 2u);
+        EXPECT_EQ(cells.GetValue(0, 0, 2).AsNumber(), 3);
+        EXPECT_EQ(cells.GetValue(1, 3, 3).AsNumber(), 4);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
 }
 
 TEST(XlsxExternalLinks, CachedDatesAreSerialNumbersOfTheWorkbooksDateSystem)

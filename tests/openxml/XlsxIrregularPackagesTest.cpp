@@ -127,7 +127,8 @@ TEST(XlsxIrregularValues, DateCellsHoldingDurationsOrText)
     EXPECT_EQ(l.Value(0, 8).AsFormula().Result().AsString(), u"no date");
     EXPECT_EQ(l.Value(0, 9).AsNumber(), 0.5);
     EXPECT_EQ(l.Value(0, 10).AsNumber(), 36892.25);
-    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
+    // The texts kept: E1, F1 and I1's result.
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 3);
 }
 
 TEST(XlsxIrregularValues, FormulaResultsAsSharedOrInlineStrings)

@@ -3,6 +3,7 @@
 // columns, merged cells and hyperlinks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "PackageFixture.h"
@@ -12,6 +13,7 @@
 #include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
 #include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/DXFRecord.h"
 #include "model/MergedCellList.h"
 #include "model/PageSetup.h"
@@ -20,6 +22,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "model/XlsxPivots.h"
+#include "model/XlsxTables.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -41,11 +44,6 @@ struct TBook : TLoaded {
 int LoadError(const std::string& sheetXml, const std::string& styles = "", const std::string& sst = "")
 {
     return XlsErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml, styles, sst)); });
-}
-
-int LoadZvError(const std::string& sheetXml)
-{
-    return ZvErrOf([&] { TBook loaded(TPackageBuilder().Workbook(sheetXml)); });
 }
 
 const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
@@ -133,15 +131,62 @@ TEST(XlsxSheetData, BlanksKeepTheirFormat)
     EXPECT_EQ(l.Entry(1, 4).GetXF(), 0);
 }
 
-TEST(XlsxSheetData, ValuesThatDoNotConvertEndTheLoad)
+// A value that is no value of its type costs only its cell: the cell keeps
+// the text, a formula the text as its result, and the error event hears of
+// it with the cell's place (more in XlsxDamagedInput).
+TEST(XlsxSheetData, ValuesThatDoNotConvertAreKeptAsText)
 {
-    auto cell = [](const std::string& attrs, const std::string& v) {
-        return "<sheetData><row r=\"1\"><c r=\"A1\" " + attrs + "><v>" + v + "</v></c></row></sheetData>";
+    const struct {
+        std::string Row2, Row3;
+        int32_t Row, Col;  // of the damaged cell
+        const char16_t* Text;
+        const char16_t* Report;
+    } cases[] = {
+        {"<c r=\"C2\" t=\"e\"><v>#n/a</v></c>", "", 1, 2, u"#n/a", u"The value \"#n/a\" of the cell C2 is no error value"},
+        {"<c r=\"C2\" t=\"b\"><v>TRUE</v></c>", "", 1, 2, u"TRUE", u"\"TRUE\" of the cell C2 is no truth value"},
+        {"<c r=\"C2\"><v>1,5</v></c>", "", 1, 2, u"1,5", u"\"1,5\" of the cell C2 is no number"},
+        {"<c r=\"C2\" t=\"n\"><v>nan</v></c>", "", 1, 2, u"nan", u"\"nan\" of the cell C2 is no number"},
+        {"<c r=\"C2\"><v>-Infinity</v></c>", "", 1, 2, u"-Infinity", u"of the cell C2 is no number"},
+        {"<c r=\"C2\"><v>1e999</v></c>", "", 1, 2, u"1e999", u"of the cell C2 is no number"},
+        {"<c r=\"C2\" t=\"d\"><v>soon</v></c>", "", 1, 2, u"soon", u"\"soon\" of the cell C2 is no date"},
+        // Read the long way (an escape in the text).
+        {"<c r=\"C2\" t=\"b\"><v>a&amp;b</v></c>", "", 1, 2, u"a&b", u"\"a&b\" of the cell C2 is no truth value"},
+        // Formula results, also of a shared formula's follower and of a
+        // cell inside an array.
+        {"<c r=\"C2\" t=\"b\"><f>1=1</f><v>maybe</v></c>", "", 1, 2, u"maybe",
+         u"The result \"maybe\" of the formula in C2 is no truth value"},
+        {"<c r=\"C2\" t=\"e\"><f>1/0</f><v>#DIV/0</v></c>", "", 1, 2, u"#DIV/0", u"of the formula in C2 is no error value"},
+        {"<c r=\"C2\"><f>1+1</f><v>two</v></c>", "", 1, 2, u"two", u"\"two\" of the formula in C2 is no number"},
+        {"<c r=\"C2\"><f t=\"shared\" si=\"0\" ref=\"C2:C3\">B2*2</f><v>8</v></c>",
+         "<c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>x</v></c>", 2, 2, u"x", u"\"x\" of the formula in C3 is no number"},
+        {"<c r=\"C2\"><f t=\"array\" ref=\"C2:D2\">{1,2}</f><v>1</v></c><c r=\"D2\"><v>2,0</v></c>", "", 1, 3,
+         u"2,0", u"\"2,0\" of the formula in D2 is no number"},
     };
-    EXPECT_EQ(LoadZvError(cell("t=\"e\"", "#n/a")), 104);
-    EXPECT_EQ(LoadZvError(cell("t=\"b\"", "TRUE")), 1);
-    // A number that is no number: a damaged part, not a bare conversion error.
-    EXPECT_EQ(LoadError(cell("", "1,5")), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row2 + c.Row3);
+        TReportCollector reports;
+        TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c>" + c.Row2 +
+                                           "<c r=\"E2\"><v>5</v></c></row><row r=\"3\">" + c.Row3 +
+                                           "</row></sheetData>"));
+        EXPECT_EQ(l.Value(1, 1).AsNumber(), 4);
+        EXPECT_EQ(l.Value(1, 4).AsNumber(), 5);
+        const TCellValue v = l.Value(c.Row, c.Col);
+        if (v.IsFormula()) {
+            EXPECT_EQ(v.AsFormula().Result().AsString(), c.Text);
+        } else {
+            EXPECT_EQ(v.Kind(), TCellValueKind::StringValue);
+            EXPECT_EQ(v.ToStringValue(), c.Text);
+        }
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(c.Report));
+    }
+    // An empty truth or error value is none, as an empty cell is blank.
+    TReportCollector reports;
+    TBook l(TPackageBuilder().Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v></v></c>"
+                                       "<c r=\"B1\" t=\"b\"><f>1=1</f><v/></c></row></sheetData>"));
+    EXPECT_TRUE(l.Value(0, 0).IsFormula());
+    EXPECT_TRUE(l.Value(0, 1).IsFormula());
+    EXPECT_TRUE(reports.Reports.empty());
 }
 
 // Rows and cells whose place does not read, or lies outside the sheet, take
@@ -977,6 +1022,104 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     const std::string chartPart = "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart></c:chartSpace>";
     cases.push_back({"a chart part cut short", chart("r:id=\"rId7\"", chartPart.substr(0, chartPart.size() / 2))});
     cases.push_back({"a chart frame that names no chart part", chart("", chartPart)});
+    // A drawing object whose anchor row does not read is anchored at the
+    // first row; a comment box whose row does not read loses its look.
+    cases.push_back({"a drawing anchor row that does not read", sheet("", "<drawing r:id=\"rId5\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetObjectCount(), 1); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
+    cases.back().Package.Part(
+        "/xl/drawings/drawing1.xml",
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>1"
+        "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>abc</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>"
+        "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+        "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+        "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    cases.push_back({"a comment box whose row does not read", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
+                                                       "</comment></commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    cases.back().Package.Part(
+        "/xl/drawings/vmlDrawing1.vml",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#123456\"><v:textbox/>"
+        "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>abc</x:Row>"
+        "<x:Column>2</x:Column></x:ClientData></v:shape></xml>",
+        "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    // A conditional format's range or rule that does not read costs only
+    // itself.
+    for (const std::string format :
+         {"<conditionalFormatting sqref=\"abc C3:D4\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE"
+          "</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"NaN\" priority=\"1\"/><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>"})
+        cases.push_back({"a conditional format range or rule that does not read", sheet("", format),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().ConditionalFormats->Count(), 1);
+                             const TConditionalFormatDXF& f = loaded.Sheet().ConditionalFormats->GetItem(0);
+                             EXPECT_EQ(f.Bounds().Top, 2);
+                             EXPECT_EQ(f.Rules.size(), 1u);
+                         }});
+    // A VML comment box of a kind VML lacks: the note stays, with the
+    // standard box.
+    cases.push_back({"a VML shape of no known kind", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
+                                                       "</comment></commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    cases.back().Package.Part(
+        "/xl/drawings/vmlDrawing1.vml",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\"><v:textbox/><x:ClientData ObjectType=\"abc\">"
+        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row><x:Column>2</x:Column></x:ClientData>"
+        "</v:shape><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Edit\">"
+        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor></x:ClientData></v:shape></xml>",
+        "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    // Two tables; damage to the first costs only the table, or its filter.
+    const std::string tableXml = "<table xmlns=\"" + MainNs +
+                                 "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"C3:D5\"><autoFilter ref=\"C3:D5\"/>"
+                                 "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/>"
+                                 "<tableColumn id=\"2\" name=\"b\"/></tableColumns></table>";
+    const auto withTables = [&](const std::string& first) {
+        TPackageBuilder b = sheet("", "<tableParts count=\"2\"><tablePart r:id=\"rIdT1\"/><tablePart r:id=\"rIdT2\"/>"
+                                      "</tableParts>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdT1", RelBase + "table", "../tables/table1.xml"});
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdT2", RelBase + "table", "../tables/table2.xml"});
+        b.Part("/xl/tables/table1.xml", first);
+        std::string second = tableXml;
+        for (const char* from : {"id=\"1\"", "T1", "T1", "C3:D5", "C3:D5"}) {
+            const std::string to = std::string(from) == "T1" ? "T2" : std::string(from) == "C3:D5" ? "F3:G5" : "id=\"2\"";
+            second.replace(second.find(from), std::strlen(from), to);
+        }
+        b.Part("/xl/tables/table2.xml", second);
+        return b;
+    };
+    const auto tablesKept = [](int32_t count, bool filter) {
+        return [count, filter](TBook& loaded) {
+            const TXlsxTableList& tables = loaded.Sheet().XlsxTableList;
+            ASSERT_EQ(tables.Count(), count);
+            EXPECT_EQ(tables.GetItem(count - 1).DisplayName, u"T2");
+            if (count == 2) {
+                EXPECT_EQ(tables.GetItem(0).AutoFilter != nullptr, filter);
+            }
+        };
+    };
+    cases.push_back({"a table part cut short", withTables(tableXml.substr(0, tableXml.size() / 2)), tablesKept(1, false)});
+    {
+        std::string badRange = tableXml;
+        badRange.replace(badRange.find("C3:D5"), 5, "abc");
+        cases.push_back({"a table range that does not read", withTables(badRange), tablesKept(1, false)});
+        std::string badFilter = tableXml;
+        badFilter.replace(badFilter.rfind("C3:D5"), 5, "-1");
+        cases.push_back({"a table filter range that does not read", withTables(badFilter), tablesKept(2, false)});
+    }
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
     cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
@@ -1014,6 +1157,18 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
                               "<externalLink xmlns=\"" + MainNs + "\"><externalBook><sheetNames>"
                               "<sheetName val=\"One\"/></sheetNames></externalBook></externalLink>");
+    cases.push_back({"an external book's cached cell that names no cell", cases[cases.size() - 3].Package});
+    cases.back().Package.Rel("/xl/externalLinks/externalLink1.xml",
+                             {"rId9", RelBase + "externalLinkPath", "file:///C:/B.xlsx", true});
+    cases.back().Package.Part("/xl/externalLinks/externalLink1.xml",
+                              "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><externalBook r:id=\"rId9\"><sheetNames><sheetName val=\"One\"/></sheetNames>"
+                                  "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"12\"><v>1</v></cell>"
+                                  "<cell r=\"B1\"><v>2</v></cell></row></sheetData></sheetDataSet></externalBook>"
+                                  "</externalLink>");
+    cases.back().Kept = [](TBook& loaded) {
+        EXPECT_EQ(loaded.File.GetExternalCellValue(1, 1, 1, 2).AsNumber(), 2);
+    };
     // Skipped: a relationship goes by its Id.
     cases.push_back({"a relationship without an Id", sheet("", "")});
     cases.back().Package.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf/></cellXfs></styleSheet>");
@@ -1189,6 +1344,9 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     // content type is a workbook's is read.
     cases.push_back({"a package naming no workbook part", sheet("", "")});
     cases.back().Package.Rel("", {"rId1", RelBase + "abc", "xl/workbook.xml"});
+    // ... or naming a part the package lacks.
+    cases.push_back({"a package relationship naming a workbook part the package lacks", sheet("", "")});
+    cases.back().Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/gone.xml"});
     // Two pivot caches, each with a pivot table on the sheet; damage to the
     // first cache or its table costs only those.
     const auto pivot = [&](const std::string& cacheAttributes, const std::string& source,
@@ -1278,6 +1436,19 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         missingTable.Rel("/xl/worksheets/sheet1.xml", {"rIdP3", RelBase + "pivotTable", "../pivotTables/missing.xml"});
         cases.push_back({"a pivot table part that is missing", missingTable, keptPivot});
     }
+    // A value that is no value of its type: the cell keeps the text.
+    for (const std::string damaged :
+         {"t=\"b\"><v>maybe", "t=\"e\"><v>#BOGUS", "><v>1,5", "t=\"n\"><v>abc", "><v>nan", "><v>inf",
+          "t=\"b\"><f>1=1</f><v>maybe", "t=\"e\"><f>1/0</f><v>#n/a", "><f>1+1</f><v>abc"})
+        cases.push_back({"a cell value that does not convert",
+                         sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" " + damaged +
+                                           "</v></c><c r=\"D2\" t=\"b\"><v>1</v></c></row></sheetData>"),
+                         [damaged](TBook& loaded) {
+                             const std::u16string text = Utf8ToUtf16(damaged.substr(damaged.rfind('>') + 1));
+                             const TCellValue v = loaded.Value(1, 2);
+                             EXPECT_EQ(v.IsFormula() ? v.AsFormula().Result().AsString() : v.ToStringValue(), text);
+                             EXPECT_TRUE(loaded.Value(1, 3).AsBoolean());
+                         }});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
         TReportCollector reports;

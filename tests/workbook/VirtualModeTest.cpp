@@ -1,6 +1,7 @@
 // Virtual mode at the workbook object: the loaders of .xls and .xlsx files
 // hand every cell to the events instead of storing it, the handler chooses
 // the sheets, and every load ends with the end-of-reading event.
+#include "ReportCollector.h"
 #include "TestData.h"
 #include <gtest/gtest.h>
 
@@ -260,7 +261,7 @@ TEST(VirtualMode, AStopLeavesTheOpenXmlSheetPartAtOnce)
         std::string SheetXml;
     };
     const TCase cases[] = {
-        {"a bad boolean in row 5", "<sheetData>" + rows + "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>maybe</v></c></row></sheetData>"},
+        {"an attribute without quotes in row 5", "<sheetData>" + rows + "<row r=\"5\"><c r=A5><v>5</v></c></row></sheetData>"},
         {"a part that ends inside its root after the cells", "<sheetData>" + rows + "</sheetData><sheetViews><sheetView>"},
     };
     for (const TCase& c : cases) {
@@ -286,6 +287,32 @@ TEST(VirtualMode, AStopLeavesTheOpenXmlSheetPartAtOnce)
         EXPECT_EQ(events.Ends, 1);
         EXPECT_EQ(file.GetSheetCount(), 1);
     }
+}
+
+// A value that is no value of its type reaches the event as its text, as a
+// normal load keeps it; a value inside an array as the array's result.
+TEST(VirtualMode, ValuesThatDoNotConvertArriveAsText)
+{
+    const std::vector<uint8_t> package =
+        test::TPackageBuilder()
+            .Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"><v>maybe</v></c><c r=\"B1\"><v>1,5</v></c>"
+                      "<c r=\"C1\"><f t=\"array\" ref=\"C1:D1\">{1,2}</f><v>1</v></c><c r=\"D1\" t=\"e\"><v>#BAD</v></c>"
+                      "<c r=\"E1\"><v>7</v></c></row></sheetData>")
+            .Build();
+    TXlsFile file;
+    TEvents events;
+    Listen(file, events);
+    file.OnVirtualCellRead = [&events](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        events.Cells.push_back(CellKey(c.Sheet, c.Row, c.Col, c.Value) + (c.Value.IsFormula() ? " f" : ""));
+    };
+    test::TReportCollector reports;
+    TMemoryStream stream(package);
+    file.OpenFromStream(stream);
+    EXPECT_EQ(events.Cells,
+              (std::vector<std::string>{"1:1:1=maybe", "1:1:2=1,5", "1:1:3=1 f", "1:1:4=#BAD f", "1:1:5=7"}));
+    EXPECT_EQ(reports.Reports.size(), 3u);
+    EXPECT_TRUE(reports.Mentions(u"\"#BAD\" of the formula in D1"));
 }
 
 TEST(VirtualMode, ValuesInsideAnArrayRangeArriveAsItsFormula)
