@@ -254,6 +254,18 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     // before, so that it always moves on.
     if (at == closedAt_)
         return false;
+    const int32_t sheet = SheetStartingAt(at);
+    if (sheet < 0)
+        return false;
+    closedAt_ = at;
+    ReportInvalidValue(u"The section before the sheet \"" + globals_.BoundSheets.GetSheetName(sheet) +
+                           u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
+                       dispatcher_.FileName());
+    return true;
+}
+
+int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
+{
     const TBoundSheetList& sheets = globals_.BoundSheets;
     if (sheetAtCount_ != sheets.Count()) {
         sheetAt_.clear();
@@ -262,13 +274,66 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
         sheetAtCount_ = sheets.Count();
     }
     const auto sheet = sheetAt_.find(at);
-    if (sheet == sheetAt_.end())
+    return sheet == sheetAt_.end() ? -1 : sheet->second;
+}
+
+void TBiffLoaderBase::TChartSubstream::Read(int32_t id)
+{
+    if (id == 0x1002)
+        ChartSeen = true;
+    else if (id == 0x1065)
+        SeriesData = true;
+}
+
+bool TBiffLoaderBase::EndsChartWithoutEof(const TChartSubstream& chart)
+{
+    const int32_t id = reader_.NextId();
+    if (id == 0x0809)
+        return SheetStartingAt(reader_.NextOffset()) >= 0;
+    // The EOF comes after the CHART record: before it the substream is
+    // taken as it comes.
+    if (!chart.ChartSeen)
         return false;
-    closedAt_ = at;
-    ReportInvalidValue(u"The section before the sheet \"" + sheets.GetSheetName(sheet->second) +
-                           u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
+    switch (id) {
+    case 0x0201: case 0x0203: case 0x0204: case 0x0205:  // BLANK, NUMBER, LABEL, BOOLERR
+        // A chart's series cells follow its SIINDEX records.
+        return !chart.SeriesData;
+    case 0x0006: case 0x0406: case 0x027E: case 0x00BD:  // FORMULA, RK, MULRK
+    case 0x00BE: case 0x00FD: case 0x00D6: case 0x0207:  // MULBLANK, LABELSST, RSTRING, STRING
+    case 0x0221: case 0x04BC: case 0x0236:               // ARRAY, SHRFMLA, TABLE
+    case 0x0208: case 0x00D7: case 0x020B:               // ROW, DBCELL, INDEX
+    case 0x007D: case 0x0055: case 0x0099: case 0x00AB:  // COLINFO, DEFCOLWIDTH, STANDARDWIDTH, GCW
+    case 0x0225: case 0x0081: case 0x0080: case 0x0082:  // DEFAULTROWHEIGHT, WSBOOL, GUTS, GRIDSET
+    case 0x000C: case 0x000D: case 0x000F: case 0x0010:  // CALCCOUNT, CALCMODE, REFMODE, DELTA
+    case 0x0011: case 0x005F: case 0x002A: case 0x002B:  // ITERATION, SAVERECALC, PRINTHEADERS, PRINTGRIDLINES
+    case 0x00E5: case 0x01B0: case 0x01B1: case 0x0879:  // MERGECELLS, CONDFMT, CF, CONDFMT12
+    case 0x01B2: case 0x01BE: case 0x01B8: case 0x001C:  // DVAL, DV, HLINK, NOTE
+    case 0x003D: case 0x023E: case 0x0041: case 0x001D:  // WINDOW1, WINDOW2, PANE, SELECTION
+        return true;
+    case 0x00EC: case 0x005D: case 0x01B6: case 0x007F:  // MSODRAWING, OBJ, TXO, IMDATA
+        // A chart's own drawing comes before its CHART record.
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TBiffLoaderBase::EofClosesSheet()
+{
+    const int32_t next = reader_.NextId();
+    // Past the stream's end an EOF stands in; zeros pad a stream after its
+    // last record.
+    if (reader_.NextOffset() >= reader_.Size() || (next == 0 && reader_.NextSize() == 0))
+        return true;
+    return next == 0x0809 && SheetStartingAt(reader_.NextOffset()) >= 0;
+}
+
+void TBiffLoaderBase::ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof)
+{
+    ReportInvalidValue(u"The chart substream at offset " + IntToStr(chartAt) + u" lacks its EOF; it was closed " +
+                           (sheetEof ? u"at the sheet's EOF at offset " : u"before the sheet's record at offset ") +
+                           IntToStr(endAt) + u".",
                        dispatcher_.FileName());
-    return true;
 }
 
 bool TBiffLoaderBase::StartsChartWithoutBof(int32_t id)

@@ -341,7 +341,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // A substream inside a section (an embedded chart): kept as read.
         TMiscRecordList list;
         list.Add(SubstreamBof());
-        LoadSubstream(list, 1);
+        const bool sheetEnded = LoadSubstream(list, 1);
         // Taken from the back, then handed on in file order: each take
         // moves nothing.
         std::vector<TRecordPtr<TBaseRecord>> records;
@@ -354,6 +354,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             else
                 dispatcher_.AddGlobalsRecord(std::move(*record));
         }
+        if (sheetEnded)
+            EndSheet();
         return;
     }
     case IdFilePass:
@@ -628,18 +630,42 @@ void TXlsRecordLoader::LoadFilePass()
     opened_ = true;
 }
 
-void TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
+bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
 {
     // A missing EOF ends at the stream's end, where EOF records stand in.
     // The records between are those of a chart substream, kept in their
     // chart classes.
+    const bool inSheet = dispatcher_.CurrentSheet() != nullptr;
+    const int64_t chartAt = reader_.NextOffset();
+    TChartSubstream chart;
     do {
         const int32_t next = reader_.NextId();
-        if (next == IdBof || next == IdEof)
+        if (inSheet && depth == 1 && EndsChartWithoutEof(chart)) {
+            ReportChartWithoutEof(chartAt, reader_.NextOffset(), false);
+            list.Add(MakeRecord<TEOFRecord>());
+            return false;
+        }
+        if (next == IdBof || next == IdEof) {
+            const int64_t at = reader_.NextOffset();
             LoadRawRecord(list, depth);
-        else
+            if (inSheet && depth == 0 && next == IdEof && EofClosesSheet()) {
+                // The chart keeps it as its own; the sheet gets one too.
+                ReportChartWithoutEof(chartAt, at, true);
+                return true;
+            }
+        } else {
             list.Add(LoadChartRecord(nullptr));
+            if (depth == 1)
+                chart.Read(next);
+        }
     } while (depth > 0);
+    return false;
+}
+
+void TXlsRecordLoader::EndSheet()
+{
+    RegisterSheetTables(*dispatcher_.CurrentSheet());
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), false);
 }
 
 void TXlsRecordLoader::FinishSheet()
@@ -689,16 +715,26 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
             ReportChartWithoutBof(reader_.NextOffset());
             TMiscRecordList list;
             list.Add(TBOFRecord::CreateSheetBof(1));
-            LoadSubstream(list, 1);
+            const bool sheetEnded = LoadSubstream(list, 1);
             AddDrawingRecords(list);
+            if (sheetEnded) {
+                EndSheet();
+                return;
+            }
         } else if (next == IdDrawing || next == IdContinue) {
             // After an embedded chart the drawing data goes on in CONTINUE
             // records of their own.
             dispatcher_.AddDrawingRecord(LoadRawRecordWithContinue());
-        } else if (next == IdBof) {
+        } else if (next == IdBof && SheetStartingAt(reader_.NextOffset()) < 0) {
+            // (A sheet's BOF: this sheet lost its EOF, which the sheet's
+            // loop reports.)
             TMiscRecordList list;
-            LoadSubstream(list, 0);
+            const bool sheetEnded = LoadSubstream(list, 0);
             AddDrawingRecords(list);
+            if (sheetEnded) {
+                EndSheet();
+                return;
+            }
         } else {
             return;
         }

@@ -915,6 +915,114 @@ TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
     }
 }
 
+// The workbook stream of a corpus file, and its name in the compound file.
+std::vector<uint8_t> CorpusWorkbookStream(const char* name, std::u16string& streamName)
+{
+    TMemoryStream file(zvtest::ReadTestData(name));
+    TOle2File ole(file);
+    streamName = ole.SelectStream(u"Workbook", true) ? u"Workbook" : u"Book";
+    EXPECT_TRUE(ole.SelectStream(streamName, true));
+    return ole.ReadSelectedStream();
+}
+
+// The dump's lines but those of the sections given.
+std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector<std::string>& sections)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dump.size();) {
+        const size_t end = std::min(dump.find('\n', at), dump.size());
+        const std::string line = dump.substr(at, end - at);
+        if (std::none_of(sections.begin(), sections.end(),
+                         [&](const std::string& s) { return line.rfind(s + "\t", 0) == 0; }))
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// An embedded chart whose EOF is lost ends where the sheet's records
+// resume (its next drawing record, its window, a cell) or at the sheet's
+// own EOF: it costs nothing else, the rest of the sheet's drawing and
+// records load, and the load says so.
+TEST(DamagedInput, AChartSubstreamWithoutItsEofCostsNothingElse)
+{
+    struct TCase {
+        const char* File;
+        int Nth;  // of the EOF records
+        const char* Damage;
+        // The records after it up to the sheet's EOF go too: the sections
+        // they held may differ.
+        bool UpToSheetEof = false;
+    };
+    const TCase cases[] = {
+        {"biff8/poi__WithThreeCharts.xls", 3, "left out, a drawing record after it"},
+        {"biff8/poi__WithThreeCharts.xls", 6, "left out, WINDOW2 after it"},
+        {"biff8/poi__34775.xls", 7, "left out, a drawing record after it"},
+        {"biff8/calamine__OOM_alloc.xls", 2, "left out, a drawing record after it"},
+        {"biff8/xlrd__Formate.xls", 4, "left out, WINDOW2 after it"},
+        {"biff8/poi__WithThreeCharts.xls", 6, "and the sheet's records after it lost, the sheet's EOF after it", true},
+        {"biff5/sheetjs__pivot_table_test.xls", 3, "left out, WINDOW1 after it"},
+        {"biff5/sheetjs__pivot_table_test.xls", 5, "and the sheet's records after it lost, the sheet's EOF after it",
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": a chart's EOF (EOF " + std::to_string(c.Nth) + ") " + c.Damage);
+        std::u16string streamName;
+        const std::vector<uint8_t> stream = CorpusWorkbookStream(c.File, streamName);
+        std::vector<uint8_t> damaged = stream;
+        if (c.UpToSheetEof) {
+            std::vector<size_t> eofs;
+            for (const auto& [at, id] : RecordsAt(stream))
+                if (id == 0x000A)
+                    eofs.push_back(at);
+            ASSERT_GT(eofs.size(), static_cast<size_t>(c.Nth));
+            const size_t from = eofs[c.Nth - 1], cut = eofs[c.Nth] - from;
+            for (const auto& [at, id] : RecordsAt(stream)) {
+                if (id == 0x000A)
+                    break;
+                if (id != 0x0085)
+                    continue;
+                uint8_t* offset = &damaged[at + 4];
+                size_t sheetAt = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<size_t>(offset[3]) << 24;
+                sheetAt -= sheetAt > from ? cut : 0;
+                for (int i = 0; i < 4; ++i)
+                    offset[i] = static_cast<uint8_t>(sheetAt >> (8 * i));
+            }
+            damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(from),
+                          damaged.begin() + static_cast<std::ptrdiff_t>(from + cut));
+        } else {
+            damaged = WithRecordChanged(stream, 0x000A, true, {}, c.Nth);
+        }
+        TMemoryStream originalFile(test::CompoundFile({{streamName, stream}}));
+        TXlsFile original;
+        original.OpenFromStream(originalFile);
+        TMemoryStream damagedFile(test::CompoundFile({{streamName, damaged}}));
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(damagedFile);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(u"lacks its EOF"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        // The window and column-width records lost with the cut read as
+        // defaults.
+        const std::vector<std::string> mayDiffer =
+            c.UpToSheetEof ? std::vector<std::string>{"window", "view", "selection", "sheetprotection", "defaults",
+                                                     "colwidth"}
+                           : std::vector<std::string>{};
+        const std::vector<std::string> before = DumpLinesBut(vf::DumpWorkbook(original, {}), mayDiffer);
+        const std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), mayDiffer);
+        EXPECT_EQ(after, before);
+        size_t charts = 0;
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet)
+            charts += ListXlsCharts(original, sheet).size();
+        EXPECT_GT(charts, 0u);
+    }
+}
+
 // A chart record shorter than what its class reads keeps its place (what
 // lies past the cut reads as 0) and the load names it; the chart still
 // reads. The older layout's shorter records are no cut.
