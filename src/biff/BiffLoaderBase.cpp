@@ -101,11 +101,28 @@ bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
         ReadCellAddress(rcx);
         dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
         return true;
-    case IdLabelSst:
+    case IdLabelSst: {
         // In BIFF5/7 only a file that turned to BIFF8 strings has a string table.
         ReadCellAddress(rcx);
-        dispatcher_.AddSharedString(rcx, r.U32At(6));
+        const int64_t index = r.U32At(6);
+        if (index < globals_.SST.IndexCount()) {
+            dispatcher_.AddSharedString(rcx, index);
+            return true;
+        }
+        // Its string is lost with the table (cut, or missing): the cell
+        // keeps its place and format. A file may hold many such cells: the
+        // first is reported.
+        dispatcher_.AddBlank(rcx);
+        if (!lostStringReported_) {
+            lostStringReported_ = true;
+            ReportInvalidValue(u"The LABELSST cell at offset " + IntToStr(reader_.Offset()) + u" names string " +
+                                   IntToStr(index) + u" of a shared-string table of " +
+                                   IntToStr(globals_.SST.IndexCount()) +
+                                   u"; it loads empty with its format, as do any later such cells.",
+                               dispatcher_.FileName());
+        }
         return true;
+    }
     case IdTable:
         dispatcher_.AddTable(id, body);
         return true;
@@ -163,7 +180,6 @@ bool OrderRecord(int32_t id)
     case 0x0036: case 0x0236:                            // TABLE
     case 0x00BC: case 0x04BC:                            // SHRFMLA
     case 0x0800:                                         // HLINKTOOLTIP
-    case 0x00FD:                                         // LABELSST: index past the table
         return true;
     default:
         return false;

@@ -67,8 +67,8 @@ protected:
     // with a placeholder. False (the caller raises again) for the records
     // the workbook cannot do without: those the stream's structure rests
     // on, and the orders the format names its own
-    // error for (a formula's STRING without its formula, a shared-string
-    // index past the table...). An error of a record read inside another
+    // error for (a formula's STRING without its formula, a hyperlink's
+    // screen tip after another record...). An error of a record read inside another
     // (a drawing's objects, an embedded chart) fails the load too.
     bool DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e);
     // The records that belong to a dropped one right after it (a formula's
@@ -140,6 +140,7 @@ protected:
 
 private:
 
+    bool lostStringReported_ = false;  // a LABELSST past the shared strings
     int32_t droppedId_ = -1;  // the last record dropped, while its parts may follow
     int64_t closedAt_ = -1;   // the BOF that last closed a section without EOF
     // The sheets by the offset of their BOF, made again when sheets were

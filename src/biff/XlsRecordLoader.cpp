@@ -374,7 +374,16 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         break;
     case IdSst:
         if (isGlobals) {
-            dispatcher_.AddSST(reader_.Pieces());
+            // A table cut short keeps the strings before the cut; cells
+            // naming one past them load empty.
+            try {
+                dispatcher_.AddSST(reader_.Pieces());
+            } catch (const EZuraVezXlsAdapterException& e) {
+                ReportInvalidValue(u"The shared-string table at offset " + IntToStr(reader_.Offset()) +
+                                       u" does not read to its end (" + e.Message() + u"); the " +
+                                       IntToStr(globals_.SST.IndexCount()) + u" strings before the cut were kept.",
+                                   dispatcher_.FileName());
+            }
             return;
         }
         break;

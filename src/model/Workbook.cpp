@@ -96,7 +96,8 @@ int32_t SheetTypeOfSection(int32_t bofType)
     case TBOFRecord::TypeMacroSheet: return 1;
     case TBOFRecord::TypeChart: return 2;
     case 0x0006: return 6;  // module
-    default: return -1;
+    // A section of another kind is kept as read; its entry says worksheet.
+    default: return 0;
     }
 }
 

@@ -251,6 +251,16 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
     const auto afterKept = [](TXlsFile& f) { EXPECT_TRUE(SheetHolds(f, 1, 5, 1, 7.5)); };
     const TRec hlink{0x01B8, {1, 2, 3}};
     const TRec tooltip{0x0800, test::Bytes().u16(0x0800).u16(0).u16(0).u16(0).u16(0).chars("t\0").v};
+    // 16 style formats, then cell formats 16 and 17.
+    const auto withXFs = [](std::vector<TRec> records) {
+        for (unsigned i = 0; i < 18; ++i)
+            records.insert(records.begin() + i,
+                           {0x00E0, test::Bytes().u16(0).u16(i == 17 ? 14 : 0).u16(i < 16 ? 0xFFF5 : 0x0001).zeros(14).v});
+        return records;
+    };
+    const auto labelSst = [](unsigned row, unsigned col, uint32_t index) {
+        return TRec{0x00FD, test::Bytes().u16(row).u16(col).u16(17).u32(index).v};
+    };
     const TCase cases[] = {
         {"NUMBER", "cut to 7 bytes", {}, {Cut(test::Number(2, 0, 15, 3.0), 7), after}, afterKept},
         {"LABEL", "column past IV", {}, {test::Label(2, 0x8000, 15, "lost"), after}, afterKept},
@@ -290,6 +300,40 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
          {{0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0).v},
           {0x01B6, test::Bytes().u16(0x0212).u16(0).zeros(6).u16(0).u16(0).u16(0).u16(0).v}, after},
          afterKept},
+        {"SST", "cut inside its third string: the two before it kept",
+         {{0x00FC, test::Bytes().u32(3).u32(3).u16(3).u8(0).chars("one").u16(3).u8(0).chars("two").u16(5).u8(0)
+                       .chars("thr").v}},
+         {labelSst(2, 0, 0), labelSst(2, 1, 1), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.GetCellValue(3, 1).ToString().Value(), u"one");
+             EXPECT_EQ(f.GetCellValue(3, 2).ToString().Value(), u"two");
+         }},
+        {"SST", "cut to 4 bytes, with cells naming its strings: one report for each",
+         {{0x00FC, test::Bytes().u32(3).v}},
+         {labelSst(2, 0, 0), labelSst(2, 1, 1), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.ColCountInRow(1, 3), 2);
+         },
+         2},
+        {"LABELSST", "index past the strings, in three cells: one report, each cell empty with its format",
+         withXFs({{0x00FC, test::Bytes().u32(1).u32(1).u16(3).u8(0).chars("one").v}}),
+         {labelSst(2, 0, 1), labelSst(2, 1, 0xFFFF), labelSst(2, 2, 0xFFFFFFFF), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             ASSERT_EQ(f.ColCountInRow(1, 3), 3);
+             for (int32_t i = 1; i <= 3; ++i) {
+                 int32_t xf = -1;
+                 EXPECT_TRUE(f.GetCellValueIndexed(1, 3, i, xf).IsEmpty()) << i;
+                 EXPECT_EQ(xf, 1) << i;  // file XF 17, the second cell format
+             }
+         }},
+        {"LABELSST", "in a workbook without SST", {}, {labelSst(2, 0, 0), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.ColCountInRow(1, 3), 1);
+         }},
         {"WINDOW2", "first column 0xFFFF: the view stops at the sheet's edge",
          {},
          {{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0xFFFF).u16(64).u16(0).u16(0).u16(0).u32(0).v}, after},
@@ -635,6 +679,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
         int Nth = 2;  // the sheet whose BOUNDSHEET is damaged
+        bool HasCells = true;
     };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const TCase cases[] = {
@@ -643,6 +688,9 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
         {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
         {"biff5/sheetjs__rich_text_stress.xls", "left out, the book's only one", true, {}, 1},
+        // A section of an unknown kind (BOF type 0x8000), kept as read.
+        {"edge/poi__64130.xls", "cut to 6 bytes, the book's only one", false, cutTo(6), 1, false},
+        {"edge/poi__64130.xls", "left out, the book's only one", true, {}, 1, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": BOUNDSHEET " + std::to_string(c.Nth) + " " + c.Damage);
@@ -671,8 +719,9 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
                 EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
             }
             ExpectSameCells(file, original, i, cells);
+            EXPECT_EQ(file.GetSheetKind(i), original.GetSheetKind(i));
         }
-        EXPECT_GT(cells, 0);
+        EXPECT_EQ(cells > 0, c.HasCells);
     }
 }
 
@@ -1154,6 +1203,60 @@ TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
             EXPECT_EQ(file.GetPivotTableCount(), original.GetPivotTableCount()) << sheet;
         }
         EXPECT_GT(cells, 0);
+    }
+}
+
+// A compound file holding the workbook as its "Book" stream and a storage
+// with one stream "0001" in it (none when the storage name is empty).
+std::vector<uint8_t> BookWithStorage(const std::vector<uint8_t>& book, const std::u16string& storage)
+{
+    if (storage.empty())
+        return test::CompoundFile({{u"Book", book}});
+    std::vector<uint8_t> file = test::CompoundFile({{u"Book", book}, {storage, {}}, {u"0001", {1, 2, 3}}});
+    // The four directory entries fill the last sector: the storage's entry
+    // becomes one, its stream its only child.
+    const size_t storageEntry = file.size() - 512 + 2 * 128;
+    const auto put32 = [&file](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    file[storageEntry + 66] = 1;
+    put32(storageEntry + 72, 0xFFFFFFFF);  // no right sibling
+    put32(storageEntry + 76, 3);           // the child
+    put32(storageEntry + 116, 0);
+    put32(storageEntry + 120, 0);
+    return file;
+}
+
+// A pivot cache's stream lies in the "_SX_DB_CUR" storage, whichever
+// stream holds the BIFF8 workbook; one missing is reported. A BIFF5
+// workbook keeps no pivot records (its pivot tables do not load), so its
+// "_SX_DB" caches are not looked for.
+TEST(DamagedInput, APivotCacheStreamIsLookedForOnlyForPivotTablesThatLoad)
+{
+    struct TCase {
+        unsigned Version;
+        const char16_t* Storage;
+        bool Reported;
+    };
+    const TCase cases[] = {{0x0600, u"_SX_DB_CUR", false}, {0x0600, u"", true}, {0x0600, u"_SX_DB", true},
+                           {0x0500, u"", false}, {0x0500, u"_SX_DB", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Version) + " " + Utf16ToUtf8(c.Storage));
+        const std::vector<uint8_t> name =
+            c.Version == 0x0500 ? test::Bytes().u8(4).chars("Data").v : test::Bytes().u8(4).u8(0).chars("Data").v;
+        test::TBiff8Book book;
+        book.Globals = {test::Bof(5, c.Version), {0x0085, test::Bytes().u32(0).u16(0).append(name).v},
+                        {0x00D5, test::Bytes().u16(1).v}, test::Eof()};
+        book.Sheets = {{test::Bof(0x10, c.Version), test::Number(0, 0, 15, 1.5), test::Eof()}};
+        TMemoryStream stream(BookWithStorage(book.Build(), c.Storage));
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(stream);
+        EXPECT_EQ(reports.Mentions(u"The pivot cache stream \"_SX_DB_CUR/0001\" that an SXIDSTM record names is missing"),
+                  c.Reported);
+        EXPECT_EQ(reports.Reports.size(), c.Reported ? 1u : 0u);
+        EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
     }
 }
 
