@@ -213,7 +213,10 @@ bool IsPartOf(int32_t owner, int32_t id)
 bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
     const XlsErr code = e.ErrorCode();
-    if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile)
+    // A cell format whose fill pattern number says gradient has no gradient
+    // to give: it does not read.
+    const bool xfWithoutGradient = IsXF(id) && code == XlsErr::GradientMissing;
+    if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
     // An OBJ or TXO in a sheet after no drawing record: its drawing is
     // lost (and was reported) or missing. It goes, with the OBJ and TXO
@@ -442,6 +445,12 @@ std::vector<uint8_t> TBiffLoaderBase::PlaceholderXFBody(size_t size) const
         out[TypeAt] = static_cast<uint8_t>(word);
         out[TypeAt + 1] = static_cast<uint8_t>(word >> 8);
     }
+    // No fill: its pattern may be what did not read (BIFF8: the top six
+    // bits of byte 17; BIFF5: the low six of byte 10).
+    if (size == 20)
+        out[17] &= 0x03;
+    else if (size == 16)
+        out[10] &= 0xC0;
     return out;
 }
 

@@ -220,17 +220,25 @@ TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
         dispatcher_.SetLastRecordId(id);
         if (!IsSeriesCellId(id))
             return nullptr;
-        ReadCellAddress(rcx);
-        TByteSpan body = reader_.Body();
-        switch (id) {
-        case IdBlank:
-            return MakeRecord<TBlankRecord>();
-        case IdNumber:
-            return TNumberRecord::CreateFromBody(body);
-        case IdLabel:
-            return TLabelRecord::Create(reader_.Pieces());
-        default:
-            return TBoolErrRecord::CreateFromBody(body);
+        // A chart's cached value that does not read costs only itself.
+        try {
+            ReadCellAddress(rcx);
+            TByteSpan body = reader_.Body();
+            switch (id) {
+            case IdBlank:
+                return MakeRecord<TBlankRecord>();
+            case IdNumber:
+                return TNumberRecord::CreateFromBody(body);
+            case IdLabel:
+                return TLabelRecord::Create(reader_.Pieces());
+            default:
+                return TBoolErrRecord::CreateFromBody(body);
+            }
+        } catch (const EZuraVezXlsAdapterException& e) {
+            ReportInvalidValue(u"The series cell record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) +
+                                   u" does not read (" + e.Message() + u"); it was dropped.",
+                               dispatcher_.FileName());
+            return nullptr;
         }
     });
 }

@@ -104,8 +104,31 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
         // What the load keeps besides the cells of both sheets.
         std::function<void(TXlsFile&)> Kept;
         int XlsErrCode = 0;  // the load raises it; 0: the load goes on
+        int Reports = -1;    // of repaired values, when counted
     };
     const auto cellsOnly = [](TXlsFile&) {};
+    // The first sheet with the records before its EOF.
+    const auto withSheetRecords = [](std::vector<TRec> records) {
+        return [records] {
+            TBiff8Book book = TwoSheets();
+            for (const TRec& r : records)
+                test::AddToSheet(book, 0, r);
+            return book.Build();
+        };
+    };
+    const auto windowLine = [](TXlsFile& f, const std::string& holds) {
+        const std::string dump = vf::DumpWorkbook(f, {});
+        const size_t at = dump.find("window\tData\t");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(dump.substr(at, dump.find('\n', at) - at).find(holds), std::string::npos) << holds;
+    };
+    const auto onData = [](std::function<void(TXlsFile&)> check) {
+        return [check](TXlsFile& f) {
+            f.SetActiveSheetIndex(1);
+            check(f);
+        };
+    };
+    const TRec plain = test::Window2(0x06B6);
     const TCase cases[] = {
         {"sheet stream", "ends on an empty record of no known id, without EOF",
          [] { return EndingOn(TwoSheets(), {0x1234, {}}); }, cellsOnly},
@@ -129,6 +152,29 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              EXPECT_EQ(f.GetSheetCount(), 2);
              EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
          }},
+        {"BOUNDSHEET", "the name of the sheet before it: the sheet loads under a new name",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals[3] = test::BoundSheet("Data");
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetName(1), u"Data");
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         },
+         0, 1},
+        {"BOUNDSHEET", "no name, a later sheet named as its new name would be",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals[2] = test::BoundSheet("");
+             book.Globals[3] = test::BoundSheet("Sheet1");
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetName(1), u"Sheet2");
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         },
+         0, 1},
         {"BOUNDSHEET", "offset of the last sheet past the stream: the sheets load in order",
          [] {
              std::vector<uint8_t> stream = TwoSheets().Build();
@@ -195,6 +241,45 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              f.SetActiveSheetIndex(1);
              EXPECT_EQ(f.GetFrozenCell(), TCellAddress::Create(1, 1));
          }},
+        // Settings out of their range read as the nearest value in it.
+        {"SCL", "zoom 65535/1", withSheetRecords({plain, test::Scl(0xFFFF, 1)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetSheetZoom(), 400); }), 0, 1},
+        {"SCL", "zoom 1/65535", withSheetRecords({plain, test::Scl(1, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetSheetZoom(), 10); }), 0, 1},
+        {"WINDOW2", "zooms of both views 0xFFFF",
+         withSheetRecords({{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0xFFFF).u16(0xFFFF)
+                                        .u32(0).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\tauto\t400\t400\t"); }, 0, 2},
+        {"PLV", "zoom 0xFFFF",
+         withSheetRecords({plain, {0x088B, test::Bytes().u16(0x088B).u16(0).zeros(8).u16(0xFFFF).u8(1).u8(0).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\t400/1\t"); }, 0, 1},
+        {"PANE", "active pane 0xFFFF: the pane the splits make active",
+         withSheetRecords({test::Window2(0x06BE), {0x0041, test::Bytes().u16(1).u16(1).u16(1).u16(1).u16(0xFFFF).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\t1,1,1,1,0"); }, 0, 1},
+        {"SELECTION", "pane 255: left out",
+         withSheetRecords({plain, {0x001D, test::Bytes().u8(0xFF).u16(3).u16(3).u16(0).u16(1).u16(3).u16(3).u8(3).u8(3)
+                                               .v}}),
+         onData([](TXlsFile& f) {
+             ASSERT_EQ(f.GetSelection().size(), 1u);
+             EXPECT_EQ(f.GetSelection()[0].Top, 1);
+         }),
+         0, 1},
+        {"SELECTION", "active cell in column 65535, its range 65535 of 1",
+         withSheetRecords({plain, {0x001D, test::Bytes().u8(3).u16(0xFFFF).u16(0xFFFF).u16(0xFFFF).u16(1).u16(3).u16(4)
+                                               .u8(2).u8(5).v}}),
+         [&](TXlsFile& f) {
+             const std::string dump = vf::DumpWorkbook(f, {});
+             EXPECT_NE(dump.find("selection\tData\t3\tC4\t0\tC4:F5"), std::string::npos);
+         },
+         0, 1},
+        {"COLINFO", "width 0xFFFF", withSheetRecords({test::ColInfo(1, 2, 0xFFFF, 15)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetColWidthAt(2), 255 * 256); }), 0, 1},
+        {"DEFCOLWIDTH", "0xFFFF characters", withSheetRecords({test::Word(0x0055, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_LT(f.GetDefaultColWidth(), 0x20000); }), 0, 1},
+        {"STANDARDWIDTH", "0xFFFF", withSheetRecords({test::Word(0x0099, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultColWidth(), 255 * 256); }), 0, 1},
+        {"DEFAULTROWHEIGHT", "0xFFFF twips", withSheetRecords({test::DefaultRowHeight(0, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultRowHeight(), MaxRowHeight); }), 0, 1},
         {"PROTECT", "twice in a sheet, off then on: the later one counts",
          [] {
              TBiff8Book book = TwoSheets();
@@ -215,11 +300,15 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
             EXPECT_EQ(XlsErrOf([&] { file.OpenFromStream(stream); }), c.XlsErrCode);
             continue;
         }
+        test::TReportCollector reports;
         try {
             file.OpenFromStream(stream);
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
             continue;
+        }
+        if (c.Reports >= 0) {
+            EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
         }
         EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
         EXPECT_TRUE(SheetHolds(file, 2, 2, 2, 2.5));
@@ -578,6 +667,13 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/xlrd__namesdemo.xls", 0x0017, "EXTERNSHEET cut to 19 bytes", false, cutTo(19)},
         {"biff8/xlrd__namesdemo.xls", 0x01AE, "SUPBOOK cut to 2 bytes", false, cutTo(2)},
         {"biff8/poi__15228.xls", 0x0023, "EXTERNNAME cut to 9 bytes", false, cutTo(9)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, "XF fill pattern 39, a gradient without its stops", false,
+         [](std::vector<uint8_t>& b) { b[17] = static_cast<uint8_t>(39 << 2 | (b[17] & 3)); }},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00E0, "BIFF5 XF fill pattern 39", false,
+         [](std::vector<uint8_t>& b) { b[10] = static_cast<uint8_t>((b[10] & 0xC0) | 39); }},
+        // A chart sheet's cached series values: a cell that does not read goes alone.
+        {"biff8/poi__34775.xls", 0x0204, "a chart sheet's series LABEL cut to 0 bytes", false, cutTo(0)},
+        {"biff8/poi__12843-1.xls", 0x0204, "a chart sheet's series LABEL in column 0x7FFF", false, word(2, 0x7FFF)},
         // Settings of a fixed size read as 0 when cut: said.
         {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
         {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
@@ -680,7 +776,10 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         std::function<void(std::vector<uint8_t>&)> Change;
         int Nth = 2;  // the sheet whose BOUNDSHEET is damaged
         bool HasCells = true;
+        const char16_t* Report = u"is named by no BOUNDSHEET record";
     };
+    // The name's count (at 6) 0.
+    const auto noName = [](std::vector<uint8_t>& b) { b[6] = 0; };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const TCase cases[] = {
         {"biff8/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(9)},
@@ -691,6 +790,10 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         // A section of an unknown kind (BOF type 0x8000), kept as read.
         {"edge/poi__64130.xls", "cut to 6 bytes, the book's only one", false, cutTo(6), 1, false},
         {"edge/poi__64130.xls", "left out, the book's only one", true, {}, 1, false},
+        {"biff8/sheetjs__comments_stress_test.xls", "left out, the first", true, {}, 1},
+        {"biff5/sheetjs__comments_stress_test.xls", "left out, the first", true, {}, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", "its name empty", false, noName, 2, true, u"gives it no name"},
+        {"biff5/sheetjs__comments_stress_test.xls", "its name empty", false, noName, 1, true, u"gives it no name"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": BOUNDSHEET " + std::to_string(c.Nth) + " " + c.Damage);
@@ -708,7 +811,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
             ADD_FAILURE() << e.what();
             continue;
         }
-        EXPECT_TRUE(reports.Mentions(u"is named by no BOUNDSHEET record"));
+        EXPECT_TRUE(reports.Mentions(c.Report));
         ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
