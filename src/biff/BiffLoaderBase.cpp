@@ -62,9 +62,9 @@ void TBiffLoaderBase::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
     reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
 }
 
-void TBiffLoaderBase::ReadRecordData(TRCX* rcx, bool chain)
+void TBiffLoaderBase::ReadRecordData(TRCX* rcx, bool chain, bool plainContinue)
 {
-    reader_.ReadRecord(chain);
+    reader_.ReadRecord(chain, false, plainContinue);
     SyncHeader();
     if (rcx) {
         TByteSpan body = reader_.Body();
@@ -330,7 +330,9 @@ bool TBiffLoaderBase::EndsChartWithoutEof(const TChartSubstream& chart)
     case 0x003D: case 0x023E: case 0x0041: case 0x001D:  // WINDOW1, WINDOW2, PANE, SELECTION
         return true;
     case 0x00EC: case 0x005D: case 0x01B6: case 0x007F:  // MSODRAWING, OBJ, TXO, IMDATA
-        // A chart's own drawing comes before its CHART record.
+    case 0x003C:                                         // CONTINUE of the sheet's drawing
+        // A chart's own drawing comes before its CHART record; a CONTINUE
+        // reaches here only after a record a chart ends with.
         return true;
     default:
         return false;

@@ -50,7 +50,7 @@ protected:
 
     // Reads the record in the header (body, chain when asked, next header);
     // rcx (when given) gets the row of a body of 3 bytes or more.
-    void ReadRecordData(TRCX* rcx, bool chain = true);
+    void ReadRecordData(TRCX* rcx, bool chain = true, bool plainContinue = true);
     void SyncHeader();
     // Row, column and mapped XF of a cell body; a column beyond IV: XlsErr 14.
     void ReadCellAddress(TRCX& rcx) const;

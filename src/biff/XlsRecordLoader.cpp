@@ -266,7 +266,7 @@ TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadClientRecord()
 TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
-        ReadRecordData(rcx);
+        ReadRecordData(rcx, true, chartPlainContinue_);
         CheckChartRecordSize(false);
         dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
@@ -647,6 +647,23 @@ void TXlsRecordLoader::LoadFilePass()
     opened_ = true;
 }
 
+namespace {
+
+// The records a chart substream ends with, before its EOF: the END of its
+// formats, its series data (DIMENSIONS, SIINDEX and the cells), CRTMLFRT.
+bool IsLastChartRecordId(int32_t id)
+{
+    switch (id) {
+    case 0x1034: case 0x0200: case 0x1065: case 0x089E:
+    case 0x0201: case 0x0203: case 0x0204: case 0x0205:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
 {
     // A missing EOF ends at the stream's end, where EOF records stand in.
@@ -671,7 +688,12 @@ bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
                 return true;
             }
         } else {
+            // The records a chart ends with take no plain CONTINUE: one
+            // after them carries on the sheet's drawing, the chart's EOF
+            // lost.
+            chartPlainContinue_ = !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next));
             list.Add(LoadChartRecord(nullptr));
+            chartPlainContinue_ = true;
             if (depth == 1)
                 chart.Read(next);
         }

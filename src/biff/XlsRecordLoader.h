@@ -115,6 +115,9 @@ private:
     void EndSheet();
     void AddHeaderFooterPictures(TSheet& sheet);
 
+    // The chart records LoadChartRecord reads take the plain CONTINUE
+    // records after them (LoadSubstream turns it off where they cannot).
+    bool chartPlainContinue_ = true;
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
     TThemePackageReader themePackageReader_;

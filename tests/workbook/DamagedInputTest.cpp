@@ -1112,6 +1112,7 @@ TEST(DamagedInput, AChartSubstreamWithoutItsEofCostsNothingElse)
         {"biff8/poi__34775.xls", 7, "left out, a drawing record after it"},
         {"biff8/calamine__OOM_alloc.xls", 2, "left out, a drawing record after it"},
         {"biff8/xlrd__Formate.xls", 4, "left out, WINDOW2 after it"},
+        {"biff8/edr__Test_git_issue321.xls", 2, "left out, the drawing going on in a CONTINUE after it"},
         {"biff8/poi__WithThreeCharts.xls", 6, "and the sheet's records after it lost, the sheet's EOF after it", true},
         {"biff5/sheetjs__pivot_table_test.xls", 3, "left out, WINDOW1 after it"},
         {"biff5/sheetjs__pivot_table_test.xls", 5, "and the sheet's records after it lost, the sheet's EOF after it",
