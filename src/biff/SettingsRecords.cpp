@@ -221,19 +221,18 @@ void ReportRepaired(const TSettingsRecord& c, const std::u16string& what)
     ReportInvalidValue(what, c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
 }
 
-// A view's zoom word: 0 leaves the default, 1..9 reads 10, above 400 reads
-// 400, as the zoom setters store them.
+// A view's zoom word above 400% reads 400%, as the zoom setters store it.
+// (A stored 0 means the default; files written by some programs store
+// zooms below 10%, which are kept as they are.)
 void RepairZoomWord(const TSettingsRecord& c, std::vector<uint8_t>& data, size_t at, const char16_t* what)
 {
     if (data.size() < at + 2)
         return;
     const int32_t zoom = WordAt(data, at);
-    if (zoom == 0 || (zoom >= 10 && zoom <= 400))
+    if (zoom <= 400)
         return;
-    const int32_t kept = std::clamp(zoom, 10, 400);
-    PutWord(data, at, kept);
-    ReportRepaired(c, std::u16string(what) + u" of " + IntToStr(zoom) + u"% lies outside 10..400%; it reads " +
-                          IntToStr(kept) + u"%.");
+    PutWord(data, at, 400);
+    ReportRepaired(c, std::u16string(what) + u" of " + IntToStr(zoom) + u"% lies above 400%; it reads 400%.");
 }
 
 // Settings whose values have a range (zooms, the active pane, the active

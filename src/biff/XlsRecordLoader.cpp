@@ -373,6 +373,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // A chart definition belongs to a chart sheet only.
         if (inSheet && !dispatcher_.CurrentSheet()->IsChart())
             RaiseXlsAdapterError(XlsErr::InvalidFile);
+        chartSheetHasChart_ = true;
         break;
     case IdNote:
         if (inSheet) {
@@ -709,6 +710,12 @@ void TXlsRecordLoader::EndSheet()
 
 void TXlsRecordLoader::FinishSheet()
 {
+    // A chart sheet whose CHART record is lost shows no chart.
+    if (TSheet* sheet = dispatcher_.CurrentSheet(); sheet && sheet->IsChart() && !chartSheetHasChart_)
+        ReportInvalidValue(u"The chart sheet before offset " + IntToStr(reader_.Offset()) +
+                               u" has no CHART record; it shows no chart.",
+                           dispatcher_.FileName());
+    chartSheetHasChart_ = false;
     dispatcher_.FinishSheet();
     if (TSheet* sheet = dispatcher_.CurrentSheet(); sheet && sheet->HeaderImages && sheet->HeaderImages->Count() > 0)
         AddHeaderFooterPictures(*sheet);

@@ -118,6 +118,8 @@ private:
     // The chart records LoadChartRecord reads take the plain CONTINUE
     // records after them (LoadSubstream turns it off where they cannot).
     bool chartPlainContinue_ = true;
+    // The chart sheet being read met its CHART record.
+    bool chartSheetHasChart_ = false;
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
     TThemePackageReader themePackageReader_;
