@@ -11,7 +11,9 @@
 // BIFF2-4 stream, or a Pocket Excel stream) is walked record by record. For each record id, the first
 // --per-id records of it (default 1) are damaged in turn: the body cut to 0
 // bytes, to half and to one byte short; each of the first --fields 16-bit
-// fields (default 4) set to 0xFFFF and to 0x8000; the record dropped; the
+// fields (default 4) set to 0xFFFF, 0x8000 and 0x7FFF (-1, the lowest
+// negative and the highest positive as a signed word: counts, indexes,
+// sizes and zooms far out of range); the record dropped; the
 // record after it dropped. The sheet offsets of BOUNDSHEET and BUNDLESHEET
 // move with the bytes, so that only the damaged record is damaged. The other
 // root streams of a compound file are copied as they are (storages are left
@@ -378,7 +380,7 @@ std::vector<TMutant> BiffMutants(std::shared_ptr<const TBiffBook> book, const TO
             const size_t at = 2 * static_cast<size_t>(f);
             if (at + 2 > r.Length)
                 break;
-            for (unsigned value : {0xFFFFu, 0x8000u})
+            for (unsigned value : {0xFFFFu, 0x8000u, 0x7FFFu})
                 out.push_back({where, "u16 at " + std::to_string(at) + " = " + Hex(value), [=] {
                                    Bytes b = body();
                                    b[at] = static_cast<uint8_t>(value);

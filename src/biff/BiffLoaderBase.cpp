@@ -62,9 +62,9 @@ void TBiffLoaderBase::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals& globals)
     reader_.SeekForward(globals.BoundSheets.GetItem(sheetIndex)->GetStreamPosition());
 }
 
-void TBiffLoaderBase::ReadRecordData(TRCX* rcx, bool chain)
+void TBiffLoaderBase::ReadRecordData(TRCX* rcx, bool chain, bool plainContinue)
 {
-    reader_.ReadRecord(chain);
+    reader_.ReadRecord(chain, false, plainContinue);
     SyncHeader();
     if (rcx) {
         TByteSpan body = reader_.Body();
@@ -101,11 +101,28 @@ bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
         ReadCellAddress(rcx);
         dispatcher_.AddCell(rcx, TBoolErrRecord::CreateFromBody(body));
         return true;
-    case IdLabelSst:
+    case IdLabelSst: {
         // In BIFF5/7 only a file that turned to BIFF8 strings has a string table.
         ReadCellAddress(rcx);
-        dispatcher_.AddSharedString(rcx, r.U32At(6));
+        const int64_t index = r.U32At(6);
+        if (index < globals_.SST.IndexCount()) {
+            dispatcher_.AddSharedString(rcx, index);
+            return true;
+        }
+        // Its string is lost with the table (cut, or missing): the cell
+        // keeps its place and format. A file may hold many such cells: the
+        // first is reported.
+        dispatcher_.AddBlank(rcx);
+        if (!lostStringReported_) {
+            lostStringReported_ = true;
+            ReportInvalidValue(u"The LABELSST cell at offset " + IntToStr(reader_.Offset()) + u" names string " +
+                                   IntToStr(index) + u" of a shared-string table of " +
+                                   IntToStr(globals_.SST.IndexCount()) +
+                                   u"; it loads empty with its format, as do any later such cells.",
+                               dispatcher_.FileName());
+        }
         return true;
+    }
     case IdTable:
         dispatcher_.AddTable(id, body);
         return true;
@@ -163,7 +180,6 @@ bool OrderRecord(int32_t id)
     case 0x0036: case 0x0236:                            // TABLE
     case 0x00BC: case 0x04BC:                            // SHRFMLA
     case 0x0800:                                         // HLINKTOOLTIP
-    case 0x00FD:                                         // LABELSST: index past the table
         return true;
     default:
         return false;
@@ -197,7 +213,10 @@ bool IsPartOf(int32_t owner, int32_t id)
 bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
     const XlsErr code = e.ErrorCode();
-    if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile)
+    // A cell format whose fill pattern number says gradient has no gradient
+    // to give: it does not read.
+    const bool xfWithoutGradient = IsXF(id) && code == XlsErr::GradientMissing;
+    if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
     // An OBJ or TXO in a sheet after no drawing record: its drawing is
     // lost (and was reported) or missing. It goes, with the OBJ and TXO
@@ -254,6 +273,18 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     // before, so that it always moves on.
     if (at == closedAt_)
         return false;
+    const int32_t sheet = SheetStartingAt(at);
+    if (sheet < 0)
+        return false;
+    closedAt_ = at;
+    ReportInvalidValue(u"The section before the sheet \"" + globals_.BoundSheets.GetSheetName(sheet) +
+                           u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
+                       dispatcher_.FileName());
+    return true;
+}
+
+int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
+{
     const TBoundSheetList& sheets = globals_.BoundSheets;
     if (sheetAtCount_ != sheets.Count()) {
         sheetAt_.clear();
@@ -262,13 +293,68 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
         sheetAtCount_ = sheets.Count();
     }
     const auto sheet = sheetAt_.find(at);
-    if (sheet == sheetAt_.end())
+    return sheet == sheetAt_.end() ? -1 : sheet->second;
+}
+
+void TBiffLoaderBase::TChartSubstream::Read(int32_t id)
+{
+    if (id == 0x1002)
+        ChartSeen = true;
+    else if (id == 0x1065)
+        SeriesData = true;
+}
+
+bool TBiffLoaderBase::EndsChartWithoutEof(const TChartSubstream& chart)
+{
+    const int32_t id = reader_.NextId();
+    if (id == 0x0809)
+        return SheetStartingAt(reader_.NextOffset()) >= 0;
+    // The EOF comes after the CHART record: before it the substream is
+    // taken as it comes.
+    if (!chart.ChartSeen)
         return false;
-    closedAt_ = at;
-    ReportInvalidValue(u"The section before the sheet \"" + sheets.GetSheetName(sheet->second) +
-                           u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
+    switch (id) {
+    case 0x0201: case 0x0203: case 0x0204: case 0x0205:  // BLANK, NUMBER, LABEL, BOOLERR
+        // A chart's series cells follow its SIINDEX records.
+        return !chart.SeriesData;
+    case 0x0006: case 0x0406: case 0x027E: case 0x00BD:  // FORMULA, RK, MULRK
+    case 0x00BE: case 0x00FD: case 0x00D6: case 0x0207:  // MULBLANK, LABELSST, RSTRING, STRING
+    case 0x0221: case 0x04BC: case 0x0236:               // ARRAY, SHRFMLA, TABLE
+    case 0x0208: case 0x00D7: case 0x020B:               // ROW, DBCELL, INDEX
+    case 0x007D: case 0x0055: case 0x0099: case 0x00AB:  // COLINFO, DEFCOLWIDTH, STANDARDWIDTH, GCW
+    case 0x0225: case 0x0081: case 0x0080: case 0x0082:  // DEFAULTROWHEIGHT, WSBOOL, GUTS, GRIDSET
+    case 0x000C: case 0x000D: case 0x000F: case 0x0010:  // CALCCOUNT, CALCMODE, REFMODE, DELTA
+    case 0x0011: case 0x005F: case 0x002A: case 0x002B:  // ITERATION, SAVERECALC, PRINTHEADERS, PRINTGRIDLINES
+    case 0x00E5: case 0x01B0: case 0x01B1: case 0x0879:  // MERGECELLS, CONDFMT, CF, CONDFMT12
+    case 0x01B2: case 0x01BE: case 0x01B8: case 0x001C:  // DVAL, DV, HLINK, NOTE
+    case 0x003D: case 0x023E: case 0x0041: case 0x001D:  // WINDOW1, WINDOW2, PANE, SELECTION
+        return true;
+    case 0x00EC: case 0x005D: case 0x01B6: case 0x007F:  // MSODRAWING, OBJ, TXO, IMDATA
+    case 0x003C:                                         // CONTINUE of the sheet's drawing
+        // A chart's own drawing comes before its CHART record; a CONTINUE
+        // reaches here only after a record a chart ends with.
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TBiffLoaderBase::EofClosesSheet()
+{
+    const int32_t next = reader_.NextId();
+    // Past the stream's end an EOF stands in; zeros pad a stream after its
+    // last record.
+    if (reader_.NextOffset() >= reader_.Size() || (next == 0 && reader_.NextSize() == 0))
+        return true;
+    return next == 0x0809 && SheetStartingAt(reader_.NextOffset()) >= 0;
+}
+
+void TBiffLoaderBase::ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof)
+{
+    ReportInvalidValue(u"The chart substream at offset " + IntToStr(chartAt) + u" lacks its EOF; it was closed " +
+                           (sheetEof ? u"at the sheet's EOF at offset " : u"before the sheet's record at offset ") +
+                           IntToStr(endAt) + u".",
                        dispatcher_.FileName());
-    return true;
 }
 
 bool TBiffLoaderBase::StartsChartWithoutBof(int32_t id)
@@ -361,6 +447,12 @@ std::vector<uint8_t> TBiffLoaderBase::PlaceholderXFBody(size_t size) const
         out[TypeAt] = static_cast<uint8_t>(word);
         out[TypeAt + 1] = static_cast<uint8_t>(word >> 8);
     }
+    // No fill: its pattern may be what did not read (BIFF8: the top six
+    // bits of byte 17; BIFF5: the low six of byte 10).
+    if (size == 20)
+        out[17] &= 0x03;
+    else if (size == 16)
+        out[10] &= 0xC0;
     return out;
 }
 

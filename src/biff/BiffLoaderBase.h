@@ -50,7 +50,7 @@ protected:
 
     // Reads the record in the header (body, chain when asked, next header);
     // rcx (when given) gets the row of a body of 3 bytes or more.
-    void ReadRecordData(TRCX* rcx, bool chain = true);
+    void ReadRecordData(TRCX* rcx, bool chain = true, bool plainContinue = true);
     void SyncHeader();
     // Row, column and mapped XF of a cell body; a column beyond IV: XlsErr 14.
     void ReadCellAddress(TRCX& rcx) const;
@@ -67,8 +67,8 @@ protected:
     // with a placeholder. False (the caller raises again) for the records
     // the workbook cannot do without: those the stream's structure rests
     // on, and the orders the format names its own
-    // error for (a formula's STRING without its formula, a shared-string
-    // index past the table...). An error of a record read inside another
+    // error for (a formula's STRING without its formula, a hyperlink's
+    // screen tip after another record...). An error of a record read inside another
     // (a drawing's objects, an embedded chart) fails the load too.
     bool DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e);
     // The records that belong to a dropped one right after it (a formula's
@@ -94,6 +94,27 @@ protected:
     void CheckSettingsRecordSize(int32_t id, TByteSpan body);
     // Reports the chart substream at the offset that lost its BOF.
     void ReportChartWithoutBof(int64_t offset);
+
+    // Where an embedded chart's substream has got to, for telling its own
+    // records from the sheet's when its EOF is lost.
+    struct TChartSubstream {
+        bool ChartSeen = false;   // its CHART record: its drawing objects are behind
+        bool SeriesData = false;  // a SIINDEX: series cells may follow
+        void Read(int32_t id);
+    };
+    // The pending record (at depth 1 of an embedded chart's substream)
+    // cannot be the chart's: the BOF of a sheet the BOUNDSHEET records
+    // name, or after the chart's CHART record a cell or row of the sheet
+    // (series cells only after a SIINDEX), a sheet setting, its window, a
+    // drawing record or object. The chart lost its EOF and ends before it.
+    bool EndsChartWithoutEof(const TChartSubstream& chart);
+    // The EOF just read inside an embedded chart is the sheet's own: the
+    // record after it is the BOF of a sheet the BOUNDSHEET records name,
+    // or the stream ends there.
+    bool EofClosesSheet();
+    // Reports the chart at the offset whose EOF is lost; sheetEof: it ran
+    // to the sheet's EOF.
+    void ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof);
     // The cell format that takes the place of the one in the reader that
     // does not read: in the file's XF layout, what its body holds.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();
@@ -113,7 +134,13 @@ protected:
     TWorkbookGlobals& globals_;
     RecordDispatcher dispatcher_;
 
+    // The index of the sheet whose BOF the BOUNDSHEET records put at the
+    // offset, -1 for none.
+    int32_t SheetStartingAt(int64_t at);
+
 private:
+
+    bool lostStringReported_ = false;  // a LABELSST past the shared strings
     int32_t droppedId_ = -1;  // the last record dropped, while its parts may follow
     int64_t closedAt_ = -1;   // the BOF that last closed a section without EOF
     // The sheets by the offset of their BOF, made again when sheets were

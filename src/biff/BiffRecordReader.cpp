@@ -137,7 +137,7 @@ void TBiffRecordReader::ReadBody(std::vector<uint8_t>& into, size_t size, int32_
     decoder_->Decode(into.data(), size, at);
 }
 
-void TBiffRecordReader::ReadRecord(bool chain, bool boundSheetWhole)
+void TBiffRecordReader::ReadRecord(bool chain, bool boundSheetWhole, bool plainContinue)
 {
     id_ = nextId_;
     offset_ = nextOffset_;
@@ -153,7 +153,7 @@ void TBiffRecordReader::ReadRecord(bool chain, bool boundSheetWhole)
         if (!chain)
             return;
         size_t n = 0;
-        while (biff::IsContinueId(nextId_)) {
+        while (biff::IsContinueId(nextId_) && (plainContinue || nextId_ != biff::IdContinue)) {
             pieceId = nextId_;
             pieceOffset = nextOffset_;
             if (chain_.size() <= n)

@@ -63,7 +63,9 @@ public:
     // USREXCL, FILELOCK and RRDINFO; a BOUNDSHEET keeps its
     // first 4 bytes (the stream offset of its sheet) as stored unless
     // boundSheetWhole.
-    void ReadRecord(bool chain = true, bool boundSheetWhole = false);
+    // plainContinue false: the chain stops at a CONTINUE of id 0x003C (one
+    // that carries on another record's drawing, not this record).
+    void ReadRecord(bool chain = true, bool boundSheetWhole = false, bool plainContinue = true);
     // Moves past the body of the next record; the header after it is not read.
     void SkipRecord();
     // Moves forward to a stream offset; the header there is not read.

@@ -5,6 +5,7 @@
 #include "biff/RecordIds.h"
 #include "core/ByteReader.h"
 #include "core/CellAddress.h"
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartRecords.h"
@@ -15,6 +16,7 @@
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zv {
@@ -297,6 +299,24 @@ void RecordDispatcher::AddSST(std::span<const TByteSpan> pieces) { globals_.SST.
 
 void RecordDispatcher::AddBoundSheet(TRecordPtr<TBoundSheetRecord> record)
 {
+    // Sheets are found by their names: one without a name, or with the name
+    // of a sheet before it, takes a free default name, which yields to a
+    // later sheet's own.
+    TBoundSheetList& sheets = globals_.BoundSheets;
+    const std::u16string name = record->GetSheetName();
+    const std::u16string base = GetXlsMessage(XlsErr::DefaultSheetName);
+    const int32_t taken = name.empty() ? -1 : sheets.IndexOf(name);
+    if (taken >= 0 && std::find(namedHere_.begin(), namedHere_.end(), taken) != namedHere_.end()) {
+        sheets.SetSheetName(taken, sheets.FirstFreeName(base));
+    } else if (name.empty() || taken >= 0) {
+        ReportInvalidValue(u"The BOUNDSHEET record of sheet " + IntToStr(sheets.Count() + 1) +
+                               (name.empty() ? u" gives it no name" : u" gives it the name of another, \"" + name + u"\"") +
+                               u"; it takes a free default name.",
+                           FileName());
+        namedHere_.push_back(sheets.Count());
+        record = TBoundSheetRecord::CreateFromName(record->GetOptions(), sheets.FirstFreeName(base),
+                                                   record->GetStreamPosition());
+    }
     globals_.AddBoundSheet(std::move(record));
 }
 

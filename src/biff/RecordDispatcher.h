@@ -201,6 +201,9 @@ public:
     void AddSheetRecord(TRecordPtr<TBaseRecord> record);
 
 private:
+    // The sheets AddBoundSheet named in place of a name their record lacked
+    // or shared with a sheet before: a later sheet's own name wins.
+    std::vector<int32_t> namedHere_;
     TCellList& Cells() const;
     TSheet& Sheet() const;
     // Keeps only the last of the section's BITMAP records.

@@ -1,7 +1,9 @@
 #include "biff/SettingsRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "biff/BiffLimits.h"
 #include "biff/KeptRecords.h"
 #include "biff/LinkRecords.h"
 #include "biff/PageSetupRecords.h"
@@ -200,13 +202,124 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
     }
 }
 
-void PlaceColInfo(TSheet& sheet, TByteSpan body, const TBiff8XFMap* xfMap)
+void PlaceColInfo(TSheet& sheet, std::vector<uint8_t> body, const TBiff8XFMap* xfMap)
 {
-    const TRecordPtr<TColInfoRecord> r = MakeRecord<TColInfoRecord>(Bytes(body), xfMap);
+    const TRecordPtr<TColInfoRecord> r = MakeRecord<TColInfoRecord>(std::move(body), xfMap);
     sheet.ColInfo->AddColInfoRecord(r->GetFirstCol(), r->GetLastCol(), r->GetWidth(), r->GetXF(), r->GetOptions());
 }
 
 int32_t WordAt(TByteSpan body, size_t at) { return body[at] | (body[at + 1] << 8); }
+
+void PutWord(std::vector<uint8_t>& data, size_t at, int32_t value)
+{
+    data[at] = static_cast<uint8_t>(value);
+    data[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void ReportRepaired(const TSettingsRecord& c, const std::u16string& what)
+{
+    ReportInvalidValue(what, c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
+}
+
+// A view's zoom word above 400% reads 400%, as the zoom setters store it.
+// (A stored 0 means the default; files written by some programs store
+// zooms below 10%, which are kept as they are.)
+void RepairZoomWord(const TSettingsRecord& c, std::vector<uint8_t>& data, size_t at, const char16_t* what)
+{
+    if (data.size() < at + 2)
+        return;
+    const int32_t zoom = WordAt(data, at);
+    if (zoom <= 400)
+        return;
+    PutWord(data, at, 400);
+    ReportRepaired(c, std::u16string(what) + u" of " + IntToStr(zoom) + u"% lies above 400%; it reads 400%.");
+}
+
+// Settings whose values have a range (zooms, the active pane, the active
+// cell of a selection, column widths, the default row height) are set back
+// into it, reported; the rest of the record is kept as read.
+void RepairViewSettings(const TSettingsRecord& c, std::vector<uint8_t>& data)
+{
+    switch (c.Id) {
+    case IdWindow2:
+        // The zooms of the page break preview and of the normal view.
+        RepairZoomWord(c, data, 10, u"The WINDOW2 record's zoom of the page break preview");
+        RepairZoomWord(c, data, 12, u"The WINDOW2 record's zoom of the normal view");
+        return;
+    case IdPlv:
+        RepairZoomWord(c, data, 12, u"The PLV record's zoom of the page layout view");
+        return;
+    case IdScl: {
+        if (data.size() < 4 || WordAt(data, 2) == 0)
+            return;
+        const int32_t numerator = WordAt(data, 0), denominator = WordAt(data, 2);
+        if (numerator * 10 >= denominator && numerator <= denominator * 4)
+            return;
+        // Ties to even, as the zoom reads.
+        const int32_t zoom = static_cast<int32_t>(std::nearbyint(numerator * 100.0 / denominator));
+        const int32_t kept = std::clamp(zoom, 10, 400);
+        PutWord(data, 0, kept);
+        PutWord(data, 2, 100);
+        ReportRepaired(c, u"The SCL record's zoom of " + IntToStr(numerator) + u"/" + IntToStr(denominator) +
+                              u" lies outside 10..400%; it reads " + IntToStr(kept) + u"%.");
+        return;
+    }
+    case IdPane: {
+        if (data.size() < 10 || WordAt(data, 8) <= 3)
+            return;
+        // The pane the splits make active: bottom right with both, bottom
+        // left with rows only, top right with columns only, else top left.
+        const bool columns = WordAt(data, 0) != 0, rows = WordAt(data, 2) != 0;
+        const int32_t pane = columns && rows ? 0 : rows ? 2 : columns ? 1 : 3;
+        ReportRepaired(c, u"The PANE record's active pane " + IntToStr(WordAt(data, 8)) + u" is none of 0..3; pane " +
+                              IntToStr(pane) + u" is active.");
+        PutWord(data, 8, pane);
+        return;
+    }
+    case IdSelection: {
+        if (data.size() < 9)
+            return;
+        if (data[0] > 3) {
+            ReportRepaired(c, u"A SELECTION record names pane " + IntToStr(data[0]) +
+                                  u", none of 0..3; it was left out.");
+            return;
+        }
+        // The active cell must lie on the sheet and its range index in the
+        // list: else the first range's top left cell is active.
+        const int32_t count = WordAt(data, 7);
+        if (WordAt(data, 3) <= Biff8MaxColumn && WordAt(data, 5) < std::max(count, 1))
+            return;
+        const int32_t row = data.size() >= 15 && count > 0 ? WordAt(data, 9) : 0;
+        const int32_t col = data.size() >= 15 && count > 0 ? data[13] : 0;
+        ReportRepaired(c, u"A SELECTION record's active cell (row " + IntToStr(WordAt(data, 1)) + u", column " +
+                              IntToStr(WordAt(data, 3)) + u", range " + IntToStr(WordAt(data, 5)) + u" of " +
+                              IntToStr(count) + u") lies off the sheet or its ranges; the first range's top left "
+                              u"cell is active.");
+        PutWord(data, 1, row);
+        PutWord(data, 3, col);
+        PutWord(data, 5, 0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// A word of a record that sets a size, above the largest the format
+// allows: it reads the largest, reported.
+void RepairSizeWord(const TSettingsRecord& c, std::vector<uint8_t>& data, size_t at, int32_t largest,
+                    const char16_t* what)
+{
+    if (data.size() < at + 2 || WordAt(data, at) <= largest)
+        return;
+    ReportRepaired(c, std::u16string(what) + u" " + IntToStr(WordAt(data, at)) + u" lies past the largest, " +
+                          IntToStr(largest) + u"; it reads " + IntToStr(largest) + u".");
+    PutWord(data, at, largest);
+}
+
+// Column widths in 1/256 of a character, and characters: 255 at most.
+constexpr int32_t LargestColumnWidth = 255 * 256;
+constexpr int32_t LargestColumnChars = 255;
 
 // Frozen panes split at a column and row count, which must lie on the sheet
 // (WINDOW2, which says they are frozen, comes first).
@@ -216,6 +329,14 @@ bool FreezesPastTheSheet(TSheet& sheet, TByteSpan body)
         !TSheetViewRecords(*sheet.Window).HasOption(W2Frozen))
         return false;
     return WordAt(body, 0) > MaxColumn() || WordAt(body, 2) > MaxRow();
+}
+
+// The record as read, its settings set back into their ranges.
+TRecordPtr<TxBaseRecord> RepairedRecord(const TSettingsRecord& c)
+{
+    TRecordPtr<TxBaseRecord> record = c.MakeRecord();
+    RepairViewSettings(c, record->Data);
+    return record;
 }
 
 bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
@@ -256,13 +377,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         sheet.FeatureRecords->Add(c.MakeRecord());
         return true;
     case IdWindow2:
-        PlaceWindow2(sheet, c.MakeRecord());
+        PlaceWindow2(sheet, RepairedRecord(c));
         return true;
     case IdScl:
-        PlaceScl(sheet, c.MakeRecord());
+        PlaceScl(sheet, RepairedRecord(c));
         return true;
     case IdPlv:
-        PlacePlv(sheet, c.MakeRecord());
+        PlacePlv(sheet, RepairedRecord(c));
         return true;
     case IdPane:
         if (FreezesPastTheSheet(sheet, c.Body)) {
@@ -272,26 +393,39 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
                                c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
             return true;
         }
-        PlacePane(sheet, c.MakeRecord());
+        PlacePane(sheet, RepairedRecord(c));
         return true;
     case IdSelection:
-        PlaceSelection(sheet, c.MakeRecord());
+        if (c.Body.size() >= 1 && c.Body[0] > 3) {
+            RepairedRecord(c);  // reported
+            return true;
+        }
+        PlaceSelection(sheet, RepairedRecord(c));
         return true;
-    case IdColInfo:
+    case IdColInfo: {
         if (!sheet.ColInfo)
             return false;
-        PlaceColInfo(sheet, c.Body, c.Globals->XFMap.get());
+        std::vector<uint8_t> body = Bytes(c.Body);
+        RepairSizeWord(c, body, 4, LargestColumnWidth, u"The COLINFO record's column width");
+        PlaceColInfo(sheet, std::move(body), c.Globals->XFMap.get());
         return true;
-    case IdDefColWidth:
+    }
+    case IdDefColWidth: {
         if (!sheet.ColInfo)
             return false;
-        sheet.ColInfo->DefColChars = GetRecordWordOrZero(c.Body);
+        std::vector<uint8_t> body = Bytes(c.Body);
+        RepairSizeWord(c, body, 0, LargestColumnChars, u"The DEFCOLWIDTH record's width in characters");
+        sheet.ColInfo->DefColChars = GetRecordWordOrZero(body);
         return true;
-    case IdStandardWidth:
+    }
+    case IdStandardWidth: {
         if (!sheet.ColInfo)
             return false;
-        sheet.ColInfo->StandardWidth = GetRecordWordOrZero(c.Body);
+        std::vector<uint8_t> body = Bytes(c.Body);
+        RepairSizeWord(c, body, 0, LargestColumnWidth, u"The STANDARDWIDTH record's column width");
+        sheet.ColInfo->StandardWidth = GetRecordWordOrZero(body);
         return true;
+    }
     case IdMergeCells: {
         if (!sheet.MergedCells)
             return false;
@@ -317,9 +451,12 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
     if (!options)
         return false;
     switch (c.Id) {
-    case IdDefaultRowHeight:
-        options->DefaultRowHeight = TDefaultRowHeightRecord::Create(c.Id, Bytes(c.Body));
+    case IdDefaultRowHeight: {
+        std::vector<uint8_t> body = Bytes(c.Body);
+        RepairSizeWord(c, body, 2, MaxRowHeight, u"The DEFAULTROWHEIGHT record's height in twips");
+        options->DefaultRowHeight = TDefaultRowHeightRecord::Create(c.Id, std::move(body));
         return true;
+    }
     case IdGuts:
         options->Guts = TGutsRecord::Create(c.Id, Bytes(c.Body));
         return true;

@@ -420,12 +420,27 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLos
     } else {
         dispatcher_.AddSheetRecord(CreateRecord(IdBof, reader_.CopyBody()));
     }
-    // A missing EOF ends at the stream's end, where EOF headers stand in.
+    // A missing EOF ends before the first record that is the sheet's (an
+    // EOF stands in), or at the sheet's EOF, which then ends both.
+    const int64_t chartAt = reader_.Offset();
+    TChartSubstream chart;
     int32_t depth = 1;
     while (depth > 0 && !reader_.Eof()) {
         const int32_t id = reader_.NextId();
+        if (depth == 1 && EndsChartWithoutEof(chart)) {
+            ReportChartWithoutEof(chartAt, reader_.NextOffset(), false);
+            dispatcher_.AddSheetRecord(CreateRecord(IdEof, {}));
+            return;
+        }
+        const int64_t at = reader_.NextOffset();
         depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
         dispatcher_.AddSheetRecord(LoadChartRecord(nullptr));
+        if (depth == 1)
+            chart.Read(id);
+        if (depth == 0 && id == IdEof && EofClosesSheet()) {
+            ReportChartWithoutEof(chartAt, at, true);
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), false);
+        }
     }
 }
 

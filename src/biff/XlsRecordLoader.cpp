@@ -220,17 +220,25 @@ TRecordPtr<TCellRecord> TXlsRecordLoader::LoadCellRecord(TRCX& rcx)
         dispatcher_.SetLastRecordId(id);
         if (!IsSeriesCellId(id))
             return nullptr;
-        ReadCellAddress(rcx);
-        TByteSpan body = reader_.Body();
-        switch (id) {
-        case IdBlank:
-            return MakeRecord<TBlankRecord>();
-        case IdNumber:
-            return TNumberRecord::CreateFromBody(body);
-        case IdLabel:
-            return TLabelRecord::Create(reader_.Pieces());
-        default:
-            return TBoolErrRecord::CreateFromBody(body);
+        // A chart's cached value that does not read costs only itself.
+        try {
+            ReadCellAddress(rcx);
+            TByteSpan body = reader_.Body();
+            switch (id) {
+            case IdBlank:
+                return MakeRecord<TBlankRecord>();
+            case IdNumber:
+                return TNumberRecord::CreateFromBody(body);
+            case IdLabel:
+                return TLabelRecord::Create(reader_.Pieces());
+            default:
+                return TBoolErrRecord::CreateFromBody(body);
+            }
+        } catch (const EZuraVezXlsAdapterException& e) {
+            ReportInvalidValue(u"The series cell record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) +
+                                   u" does not read (" + e.Message() + u"); it was dropped.",
+                               dispatcher_.FileName());
+            return nullptr;
         }
     });
 }
@@ -258,7 +266,7 @@ TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadClientRecord()
 TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
-        ReadRecordData(rcx);
+        ReadRecordData(rcx, true, chartPlainContinue_);
         CheckChartRecordSize(false);
         dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
@@ -341,7 +349,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // A substream inside a section (an embedded chart): kept as read.
         TMiscRecordList list;
         list.Add(SubstreamBof());
-        LoadSubstream(list, 1);
+        const bool sheetEnded = LoadSubstream(list, 1);
         // Taken from the back, then handed on in file order: each take
         // moves nothing.
         std::vector<TRecordPtr<TBaseRecord>> records;
@@ -354,6 +362,8 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
             else
                 dispatcher_.AddGlobalsRecord(std::move(*record));
         }
+        if (sheetEnded)
+            EndSheet();
         return;
     }
     case IdFilePass:
@@ -363,6 +373,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         // A chart definition belongs to a chart sheet only.
         if (inSheet && !dispatcher_.CurrentSheet()->IsChart())
             RaiseXlsAdapterError(XlsErr::InvalidFile);
+        chartSheetHasChart_ = true;
         break;
     case IdNote:
         if (inSheet) {
@@ -372,7 +383,16 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         break;
     case IdSst:
         if (isGlobals) {
-            dispatcher_.AddSST(reader_.Pieces());
+            // A table cut short keeps the strings before the cut; cells
+            // naming one past them load empty.
+            try {
+                dispatcher_.AddSST(reader_.Pieces());
+            } catch (const EZuraVezXlsAdapterException& e) {
+                ReportInvalidValue(u"The shared-string table at offset " + IntToStr(reader_.Offset()) +
+                                       u" does not read to its end (" + e.Message() + u"); the " +
+                                       IntToStr(globals_.SST.IndexCount()) + u" strings before the cut were kept.",
+                                   dispatcher_.FileName());
+            }
             return;
         }
         break;
@@ -628,22 +648,74 @@ void TXlsRecordLoader::LoadFilePass()
     opened_ = true;
 }
 
-void TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
+namespace {
+
+// The records a chart substream ends with, before its EOF: the END of its
+// formats, its series data (DIMENSIONS, SIINDEX and the cells), CRTMLFRT.
+bool IsLastChartRecordId(int32_t id)
+{
+    switch (id) {
+    case 0x1034: case 0x0200: case 0x1065: case 0x089E:
+    case 0x0201: case 0x0203: case 0x0204: case 0x0205:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
 {
     // A missing EOF ends at the stream's end, where EOF records stand in.
     // The records between are those of a chart substream, kept in their
     // chart classes.
+    const bool inSheet = dispatcher_.CurrentSheet() != nullptr;
+    const int64_t chartAt = reader_.NextOffset();
+    TChartSubstream chart;
     do {
         const int32_t next = reader_.NextId();
-        if (next == IdBof || next == IdEof)
+        if (inSheet && depth == 1 && EndsChartWithoutEof(chart)) {
+            ReportChartWithoutEof(chartAt, reader_.NextOffset(), false);
+            list.Add(MakeRecord<TEOFRecord>());
+            return false;
+        }
+        if (next == IdBof || next == IdEof) {
+            const int64_t at = reader_.NextOffset();
             LoadRawRecord(list, depth);
-        else
+            if (inSheet && depth == 0 && next == IdEof && EofClosesSheet()) {
+                // The chart keeps it as its own; the sheet gets one too.
+                ReportChartWithoutEof(chartAt, at, true);
+                return true;
+            }
+        } else {
+            // The records a chart ends with take no plain CONTINUE: one
+            // after them carries on the sheet's drawing, the chart's EOF
+            // lost.
+            chartPlainContinue_ = !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next));
             list.Add(LoadChartRecord(nullptr));
+            chartPlainContinue_ = true;
+            if (depth == 1)
+                chart.Read(next);
+        }
     } while (depth > 0);
+    return false;
+}
+
+void TXlsRecordLoader::EndSheet()
+{
+    RegisterSheetTables(*dispatcher_.CurrentSheet());
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), false);
 }
 
 void TXlsRecordLoader::FinishSheet()
 {
+    // A chart sheet whose CHART record is lost shows no chart.
+    if (TSheet* sheet = dispatcher_.CurrentSheet(); sheet && sheet->IsChart() && !chartSheetHasChart_)
+        ReportInvalidValue(u"The chart sheet before offset " + IntToStr(reader_.Offset()) +
+                               u" has no CHART record; it shows no chart.",
+                           dispatcher_.FileName());
+    chartSheetHasChart_ = false;
     dispatcher_.FinishSheet();
     if (TSheet* sheet = dispatcher_.CurrentSheet(); sheet && sheet->HeaderImages && sheet->HeaderImages->Count() > 0)
         AddHeaderFooterPictures(*sheet);
@@ -689,16 +761,26 @@ void TXlsRecordLoader::LoadDrawing(TRecordPtr<TxBaseRecord> first)
             ReportChartWithoutBof(reader_.NextOffset());
             TMiscRecordList list;
             list.Add(TBOFRecord::CreateSheetBof(1));
-            LoadSubstream(list, 1);
+            const bool sheetEnded = LoadSubstream(list, 1);
             AddDrawingRecords(list);
+            if (sheetEnded) {
+                EndSheet();
+                return;
+            }
         } else if (next == IdDrawing || next == IdContinue) {
             // After an embedded chart the drawing data goes on in CONTINUE
             // records of their own.
             dispatcher_.AddDrawingRecord(LoadRawRecordWithContinue());
-        } else if (next == IdBof) {
+        } else if (next == IdBof && SheetStartingAt(reader_.NextOffset()) < 0) {
+            // (A sheet's BOF: this sheet lost its EOF, which the sheet's
+            // loop reports.)
             TMiscRecordList list;
-            LoadSubstream(list, 0);
+            const bool sheetEnded = LoadSubstream(list, 0);
             AddDrawingRecords(list);
+            if (sheetEnded) {
+                EndSheet();
+                return;
+            }
         } else {
             return;
         }

@@ -107,10 +107,19 @@ private:
     // The BOF just read inside a section, or a chart BOF (reported) for one
     // that does not read.
     TRecordPtr<TBOFRecord> SubstreamBof() const;
-    // Raw records until the substream's EOF; depth counts the BOFs already read.
-    void LoadSubstream(TMiscRecordList& list, int32_t depth);
+    // Raw records until the substream's EOF; depth counts the BOFs already
+    // read. An embedded chart that lost its EOF ends before the first record
+    // that is the sheet's, an EOF standing in; true when that record is the
+    // sheet's EOF, read here: the sheet ends with the substream (EndSheet).
+    bool LoadSubstream(TMiscRecordList& list, int32_t depth);
+    void EndSheet();
     void AddHeaderFooterPictures(TSheet& sheet);
 
+    // The chart records LoadChartRecord reads take the plain CONTINUE
+    // records after them (LoadSubstream turns it off where they cannot).
+    bool chartPlainContinue_ = true;
+    // The chart sheet being read met its CHART record.
+    bool chartSheetHasChart_ = false;
     std::u16string password_;
     TBiffDecoderFactory decoderFactory_;
     TThemePackageReader themePackageReader_;

@@ -96,7 +96,8 @@ int32_t SheetTypeOfSection(int32_t bofType)
     case TBOFRecord::TypeMacroSheet: return 1;
     case TBOFRecord::TypeChart: return 2;
     case 0x0006: return 6;  // module
-    default: return -1;
+    // A section of another kind is kept as read; its entry says worksheet.
+    default: return 0;
     }
 }
 
@@ -149,9 +150,10 @@ bool TWorkbook::IsUnnamedSection(const TBinRecordLoader& loader, int64_t offset,
     if (loader.LostSheetRecords > 0)
         return true;
     // Else the directory must be sound to lack a sheet: every sheet so far
-    // where it said, and its offsets rising within the stream. A damaged
-    // offset breaks that and is passed over, as before.
-    if (!offsetsMatched || next == 0)
+    // where it said (the first section has none before it), and its offsets
+    // rising within the stream. A damaged offset breaks that and is passed
+    // over, as before.
+    if (!offsetsMatched)
         return false;
     return directory.Rising;
 }

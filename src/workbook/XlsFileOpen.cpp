@@ -77,12 +77,13 @@ private:
     TWorkbookGlobals& globals_;
 };
 
-// A pivot cache's records lie in a stream of the pivot-cache storage named
+// A pivot cache's records lie in a stream of the "_SX_DB_CUR" storage named
 // by its SXIDSTM number in four hex digits. A stream the file lacks leaves
 // the pivot tables that draw on it without their data: the load says so and
-// keeps their records as read.
-void ReportMissingPivotCacheStreams(TOle2File& ole2, const TWorkbookGlobals& globals, bool biff8,
-                                    std::u16string_view fileName)
+// keeps their records as read. (Only the BIFF8 loader keeps pivot records:
+// a BIFF5 workbook's pivot tables, whose caches lie in "_SX_DB", do not
+// load at all.)
+void ReportMissingPivotCacheStreams(TOle2File& ole2, const TWorkbookGlobals& globals, std::u16string_view fileName)
 {
     std::vector<uint16_t> numbers;
     for (int32_t i = 0; i < globals.PivotCacheRecords.Count(); ++i) {
@@ -100,7 +101,7 @@ void ReportMissingPivotCacheStreams(TOle2File& ole2, const TWorkbookGlobals& glo
     }
     static constexpr char16_t Digits[] = u"0123456789ABCDEF";
     for (uint16_t number : numbers) {
-        std::u16string path = biff8 ? u"_SX_DB_CUR/" : u"_SX_DB/";
+        std::u16string path = u"_SX_DB_CUR/";
         for (int shift = 12; shift >= 0; shift -= 4)
             path += Digits[(number >> shift) & 0xF];
         const bool found = std::any_of(streams.begin(), streams.end(),
@@ -315,7 +316,7 @@ bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u
                                    u"): its other streams, the document properties among them, are not kept.",
                                std::u16string(fileName));
         }
-        ReportMissingPivotCacheStreams(*ole2, globals, format == TBinaryFormat::Biff8, fileName);
+        ReportMissingPivotCacheStreams(*ole2, globals, fileName);
     }
     position.Commit();
     return true;

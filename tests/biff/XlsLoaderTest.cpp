@@ -202,7 +202,6 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
                          .rec(0x0201, CellHead(0, 0, 2))
                          .rec(0x0207, str),
                      4, 0x0207});
-    cases.push_back({"LABELSST past the table", Stream().rec(0x00FD, CellHead(0, 0, 2).u32(5)), 4, 0x00FD});
     cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 0, 0x00FD});
     // Column IV is the format's last: one BLANK at XFD65536 must not widen the sheet.
     cases.push_back({"BLANK past column IV", Stream().rec(0x0201, CellHead(0xFFFF, 0x3FFF, 15)), 0, 0x0201});
@@ -236,10 +235,26 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
     }
 
     // The extension size of a shared string is checked against the bytes of
-    // the record before anything is sized from it.
+    // the record before anything is sized from it: the table keeps the
+    // strings before it (none), reported.
     for (const Stream* sst : {&sstCut, &sstHuge}) {
         std::vector<uint8_t> stream = BuildWorkbook(*sst, {{"S", 0x10, Stream()}});
-        ExpectRecordError([&] { LoadBiff8Stream(stream); }, 14, 0x00FC, 20);
+        TReportCollector reports;
+        auto book = LoadBiff8Stream(stream);
+        EXPECT_EQ(book->Globals->SST.IndexCount(), 0);
+        EXPECT_TRUE(reports.Mentions(u"The shared-string table at offset 20 does not read to its end"));
+    }
+
+    // A LABELSST past the table's strings keeps its cell, empty with its
+    // format: reported once however many there are.
+    Stream pastTable;
+    pastTable.rec(0x00FD, CellHead(0, 0, 3).u32(5)).rec(0x00FD, CellHead(0, 1, 3).u32(1));
+    TReportCollector reports;
+    auto book = LoadBiff8Stream(BuildWorkbook(GlobalsWithXFs(PlainSst({"a"})), {{"S", 0x10, pastTable}}));
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    for (int col = 0; col < 2; ++col) {
+        EXPECT_EQ(DescribeAt(*book, 0, 0, col), "blank") << col;
+        EXPECT_EQ(book->Sheets->GetSheet(0)->Cells->GetCell(0, col).GetXF(), 1) << col;
     }
 }
 

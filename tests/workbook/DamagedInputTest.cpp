@@ -104,8 +104,31 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
         // What the load keeps besides the cells of both sheets.
         std::function<void(TXlsFile&)> Kept;
         int XlsErrCode = 0;  // the load raises it; 0: the load goes on
+        int Reports = -1;    // of repaired values, when counted
     };
     const auto cellsOnly = [](TXlsFile&) {};
+    // The first sheet with the records before its EOF.
+    const auto withSheetRecords = [](std::vector<TRec> records) {
+        return [records] {
+            TBiff8Book book = TwoSheets();
+            for (const TRec& r : records)
+                test::AddToSheet(book, 0, r);
+            return book.Build();
+        };
+    };
+    const auto windowLine = [](TXlsFile& f, const std::string& holds) {
+        const std::string dump = vf::DumpWorkbook(f, {});
+        const size_t at = dump.find("window\tData\t");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(dump.substr(at, dump.find('\n', at) - at).find(holds), std::string::npos) << holds;
+    };
+    const auto onData = [](std::function<void(TXlsFile&)> check) {
+        return [check](TXlsFile& f) {
+            f.SetActiveSheetIndex(1);
+            check(f);
+        };
+    };
+    const TRec plain = test::Window2(0x06B6);
     const TCase cases[] = {
         {"sheet stream", "ends on an empty record of no known id, without EOF",
          [] { return EndingOn(TwoSheets(), {0x1234, {}}); }, cellsOnly},
@@ -129,6 +152,29 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              EXPECT_EQ(f.GetSheetCount(), 2);
              EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
          }},
+        {"BOUNDSHEET", "the name of the sheet before it: the sheet loads under a new name",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals[3] = test::BoundSheet("Data");
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetName(1), u"Data");
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         },
+         0, 1},
+        {"BOUNDSHEET", "no name, a later sheet named as its new name would be",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals[2] = test::BoundSheet("");
+             book.Globals[3] = test::BoundSheet("Sheet1");
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetSheetName(1), u"Sheet2");
+             EXPECT_EQ(f.GetSheetName(2), u"Sheet1");
+         },
+         0, 1},
         {"BOUNDSHEET", "offset of the last sheet past the stream: the sheets load in order",
          [] {
              std::vector<uint8_t> stream = TwoSheets().Build();
@@ -195,6 +241,45 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              f.SetActiveSheetIndex(1);
              EXPECT_EQ(f.GetFrozenCell(), TCellAddress::Create(1, 1));
          }},
+        // Settings out of their range read as the nearest value in it.
+        {"SCL", "zoom 65535/1", withSheetRecords({plain, test::Scl(0xFFFF, 1)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetSheetZoom(), 400); }), 0, 1},
+        {"SCL", "zoom 1/65535", withSheetRecords({plain, test::Scl(1, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetSheetZoom(), 10); }), 0, 1},
+        {"WINDOW2", "zooms of both views 0xFFFF",
+         withSheetRecords({{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0xFFFF).u16(0xFFFF)
+                                        .u32(0).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\tauto\t400\t400\t"); }, 0, 2},
+        {"PLV", "zoom 0xFFFF",
+         withSheetRecords({plain, {0x088B, test::Bytes().u16(0x088B).u16(0).zeros(8).u16(0xFFFF).u8(1).u8(0).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\t400/1\t"); }, 0, 1},
+        {"PANE", "active pane 0xFFFF: the pane the splits make active",
+         withSheetRecords({test::Window2(0x06BE), {0x0041, test::Bytes().u16(1).u16(1).u16(1).u16(1).u16(0xFFFF).v}}),
+         [&](TXlsFile& f) { windowLine(f, "\t1,1,1,1,0"); }, 0, 1},
+        {"SELECTION", "pane 255: left out",
+         withSheetRecords({plain, {0x001D, test::Bytes().u8(0xFF).u16(3).u16(3).u16(0).u16(1).u16(3).u16(3).u8(3).u8(3)
+                                               .v}}),
+         onData([](TXlsFile& f) {
+             ASSERT_EQ(f.GetSelection().size(), 1u);
+             EXPECT_EQ(f.GetSelection()[0].Top, 1);
+         }),
+         0, 1},
+        {"SELECTION", "active cell in column 65535, its range 65535 of 1",
+         withSheetRecords({plain, {0x001D, test::Bytes().u8(3).u16(0xFFFF).u16(0xFFFF).u16(0xFFFF).u16(1).u16(3).u16(4)
+                                               .u8(2).u8(5).v}}),
+         [&](TXlsFile& f) {
+             const std::string dump = vf::DumpWorkbook(f, {});
+             EXPECT_NE(dump.find("selection\tData\t3\tC4\t0\tC4:F5"), std::string::npos);
+         },
+         0, 1},
+        {"COLINFO", "width 0xFFFF", withSheetRecords({test::ColInfo(1, 2, 0xFFFF, 15)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetColWidthAt(2), 255 * 256); }), 0, 1},
+        {"DEFCOLWIDTH", "0xFFFF characters", withSheetRecords({test::Word(0x0055, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_LT(f.GetDefaultColWidth(), 0x20000); }), 0, 1},
+        {"STANDARDWIDTH", "0xFFFF", withSheetRecords({test::Word(0x0099, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultColWidth(), 255 * 256); }), 0, 1},
+        {"DEFAULTROWHEIGHT", "0xFFFF twips", withSheetRecords({test::DefaultRowHeight(0, 0xFFFF)}),
+         onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultRowHeight(), MaxRowHeight); }), 0, 1},
         {"PROTECT", "twice in a sheet, off then on: the later one counts",
          [] {
              TBiff8Book book = TwoSheets();
@@ -215,11 +300,15 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
             EXPECT_EQ(XlsErrOf([&] { file.OpenFromStream(stream); }), c.XlsErrCode);
             continue;
         }
+        test::TReportCollector reports;
         try {
             file.OpenFromStream(stream);
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
             continue;
+        }
+        if (c.Reports >= 0) {
+            EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
         }
         EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
         EXPECT_TRUE(SheetHolds(file, 2, 2, 2, 2.5));
@@ -251,6 +340,16 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
     const auto afterKept = [](TXlsFile& f) { EXPECT_TRUE(SheetHolds(f, 1, 5, 1, 7.5)); };
     const TRec hlink{0x01B8, {1, 2, 3}};
     const TRec tooltip{0x0800, test::Bytes().u16(0x0800).u16(0).u16(0).u16(0).u16(0).chars("t\0").v};
+    // 16 style formats, then cell formats 16 and 17.
+    const auto withXFs = [](std::vector<TRec> records) {
+        for (unsigned i = 0; i < 18; ++i)
+            records.insert(records.begin() + i,
+                           {0x00E0, test::Bytes().u16(0).u16(i == 17 ? 14 : 0).u16(i < 16 ? 0xFFF5 : 0x0001).zeros(14).v});
+        return records;
+    };
+    const auto labelSst = [](unsigned row, unsigned col, uint32_t index) {
+        return TRec{0x00FD, test::Bytes().u16(row).u16(col).u16(17).u32(index).v};
+    };
     const TCase cases[] = {
         {"NUMBER", "cut to 7 bytes", {}, {Cut(test::Number(2, 0, 15, 3.0), 7), after}, afterKept},
         {"LABEL", "column past IV", {}, {test::Label(2, 0x8000, 15, "lost"), after}, afterKept},
@@ -290,6 +389,40 @@ TEST(DamagedInput, ARecordThatDoesNotReadIsDroppedWithAReport)
          {{0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0).v},
           {0x01B6, test::Bytes().u16(0x0212).u16(0).zeros(6).u16(0).u16(0).u16(0).u16(0).v}, after},
          afterKept},
+        {"SST", "cut inside its third string: the two before it kept",
+         {{0x00FC, test::Bytes().u32(3).u32(3).u16(3).u8(0).chars("one").u16(3).u8(0).chars("two").u16(5).u8(0)
+                       .chars("thr").v}},
+         {labelSst(2, 0, 0), labelSst(2, 1, 1), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.GetCellValue(3, 1).ToString().Value(), u"one");
+             EXPECT_EQ(f.GetCellValue(3, 2).ToString().Value(), u"two");
+         }},
+        {"SST", "cut to 4 bytes, with cells naming its strings: one report for each",
+         {{0x00FC, test::Bytes().u32(3).v}},
+         {labelSst(2, 0, 0), labelSst(2, 1, 1), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.ColCountInRow(1, 3), 2);
+         },
+         2},
+        {"LABELSST", "index past the strings, in three cells: one report, each cell empty with its format",
+         withXFs({{0x00FC, test::Bytes().u32(1).u32(1).u16(3).u8(0).chars("one").v}}),
+         {labelSst(2, 0, 1), labelSst(2, 1, 0xFFFF), labelSst(2, 2, 0xFFFFFFFF), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             ASSERT_EQ(f.ColCountInRow(1, 3), 3);
+             for (int32_t i = 1; i <= 3; ++i) {
+                 int32_t xf = -1;
+                 EXPECT_TRUE(f.GetCellValueIndexed(1, 3, i, xf).IsEmpty()) << i;
+                 EXPECT_EQ(xf, 1) << i;  // file XF 17, the second cell format
+             }
+         }},
+        {"LABELSST", "in a workbook without SST", {}, {labelSst(2, 0, 0), after},
+         [&](TXlsFile& f) {
+             afterKept(f);
+             EXPECT_EQ(f.ColCountInRow(1, 3), 1);
+         }},
         {"WINDOW2", "first column 0xFFFF: the view stops at the sheet's edge",
          {},
          {{0x023E, test::Bytes().u16(0x06B6).u16(0).u16(0xFFFF).u16(64).u16(0).u16(0).u16(0).u32(0).v}, after},
@@ -534,6 +667,14 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/xlrd__namesdemo.xls", 0x0017, "EXTERNSHEET cut to 19 bytes", false, cutTo(19)},
         {"biff8/xlrd__namesdemo.xls", 0x01AE, "SUPBOOK cut to 2 bytes", false, cutTo(2)},
         {"biff8/poi__15228.xls", 0x0023, "EXTERNNAME cut to 9 bytes", false, cutTo(9)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x00E0, "XF fill pattern 39, a gradient without its stops", false,
+         [](std::vector<uint8_t>& b) { b[17] = static_cast<uint8_t>(39 << 2 | (b[17] & 3)); }},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00E0, "BIFF5 XF fill pattern 39", false,
+         [](std::vector<uint8_t>& b) { b[10] = static_cast<uint8_t>((b[10] & 0xC0) | 39); }},
+        // A chart sheet's cached series values: a cell that does not read goes alone.
+        {"biff8/poi__34775.xls", 0x0204, "a chart sheet's series LABEL cut to 0 bytes", false, cutTo(0)},
+        {"biff8/poi__12843-1.xls", 0x0204, "a chart sheet's series LABEL in column 0x7FFF", false, word(2, 0x7FFF)},
+        {"biff8/poi__12843-1.xls", 0x1002, "a chart sheet's CHART left out", true, {}},
         // Settings of a fixed size read as 0 when cut: said.
         {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
         {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
@@ -635,7 +776,11 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
         int Nth = 2;  // the sheet whose BOUNDSHEET is damaged
+        bool HasCells = true;
+        const char16_t* Report = u"is named by no BOUNDSHEET record";
     };
+    // The name's count (at 6) 0.
+    const auto noName = [](std::vector<uint8_t>& b) { b[6] = 0; };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const TCase cases[] = {
         {"biff8/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(9)},
@@ -643,6 +788,13 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
         {"biff5/sheetjs__comments_stress_test.xls", "name cut short", false, cutTo(8)},
         {"biff5/sheetjs__comments_stress_test.xls", "left out", true, {}},
         {"biff5/sheetjs__rich_text_stress.xls", "left out, the book's only one", true, {}, 1},
+        // A section of an unknown kind (BOF type 0x8000), kept as read.
+        {"edge/poi__64130.xls", "cut to 6 bytes, the book's only one", false, cutTo(6), 1, false},
+        {"edge/poi__64130.xls", "left out, the book's only one", true, {}, 1, false},
+        {"biff8/sheetjs__comments_stress_test.xls", "left out, the first", true, {}, 1},
+        {"biff5/sheetjs__comments_stress_test.xls", "left out, the first", true, {}, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", "its name empty", false, noName, 2, true, u"gives it no name"},
+        {"biff5/sheetjs__comments_stress_test.xls", "its name empty", false, noName, 1, true, u"gives it no name"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": BOUNDSHEET " + std::to_string(c.Nth) + " " + c.Damage);
@@ -660,7 +812,7 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
             ADD_FAILURE() << e.what();
             continue;
         }
-        EXPECT_TRUE(reports.Mentions(u"is named by no BOUNDSHEET record"));
+        EXPECT_TRUE(reports.Mentions(c.Report));
         ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
         int32_t cells = 0;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
@@ -671,8 +823,9 @@ TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
                 EXPECT_EQ(file.GetSheetName(i).rfind(u"Sheet", 0), 0u);
             }
             ExpectSameCells(file, original, i, cells);
+            EXPECT_EQ(file.GetSheetKind(i), original.GetSheetKind(i));
         }
-        EXPECT_GT(cells, 0);
+        EXPECT_EQ(cells > 0, c.HasCells);
     }
 }
 
@@ -915,6 +1068,115 @@ TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
     }
 }
 
+// The workbook stream of a corpus file, and its name in the compound file.
+std::vector<uint8_t> CorpusWorkbookStream(const char* name, std::u16string& streamName)
+{
+    TMemoryStream file(zvtest::ReadTestData(name));
+    TOle2File ole(file);
+    streamName = ole.SelectStream(u"Workbook", true) ? u"Workbook" : u"Book";
+    EXPECT_TRUE(ole.SelectStream(streamName, true));
+    return ole.ReadSelectedStream();
+}
+
+// The dump's lines but those of the sections given.
+std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector<std::string>& sections)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dump.size();) {
+        const size_t end = std::min(dump.find('\n', at), dump.size());
+        const std::string line = dump.substr(at, end - at);
+        if (std::none_of(sections.begin(), sections.end(),
+                         [&](const std::string& s) { return line.rfind(s + "\t", 0) == 0; }))
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// An embedded chart whose EOF is lost ends where the sheet's records
+// resume (its next drawing record, its window, a cell) or at the sheet's
+// own EOF: it costs nothing else, the rest of the sheet's drawing and
+// records load, and the load says so.
+TEST(DamagedInput, AChartSubstreamWithoutItsEofCostsNothingElse)
+{
+    struct TCase {
+        const char* File;
+        int Nth;  // of the EOF records
+        const char* Damage;
+        // The records after it up to the sheet's EOF go too: the sections
+        // they held may differ.
+        bool UpToSheetEof = false;
+    };
+    const TCase cases[] = {
+        {"biff8/poi__WithThreeCharts.xls", 3, "left out, a drawing record after it"},
+        {"biff8/poi__WithThreeCharts.xls", 6, "left out, WINDOW2 after it"},
+        {"biff8/poi__34775.xls", 7, "left out, a drawing record after it"},
+        {"biff8/calamine__OOM_alloc.xls", 2, "left out, a drawing record after it"},
+        {"biff8/xlrd__Formate.xls", 4, "left out, WINDOW2 after it"},
+        {"biff8/edr__Test_git_issue321.xls", 2, "left out, the drawing going on in a CONTINUE after it"},
+        {"biff8/poi__WithThreeCharts.xls", 6, "and the sheet's records after it lost, the sheet's EOF after it", true},
+        {"biff5/sheetjs__pivot_table_test.xls", 3, "left out, WINDOW1 after it"},
+        {"biff5/sheetjs__pivot_table_test.xls", 5, "and the sheet's records after it lost, the sheet's EOF after it",
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": a chart's EOF (EOF " + std::to_string(c.Nth) + ") " + c.Damage);
+        std::u16string streamName;
+        const std::vector<uint8_t> stream = CorpusWorkbookStream(c.File, streamName);
+        std::vector<uint8_t> damaged = stream;
+        if (c.UpToSheetEof) {
+            std::vector<size_t> eofs;
+            for (const auto& [at, id] : RecordsAt(stream))
+                if (id == 0x000A)
+                    eofs.push_back(at);
+            ASSERT_GT(eofs.size(), static_cast<size_t>(c.Nth));
+            const size_t from = eofs[c.Nth - 1], cut = eofs[c.Nth] - from;
+            for (const auto& [at, id] : RecordsAt(stream)) {
+                if (id == 0x000A)
+                    break;
+                if (id != 0x0085)
+                    continue;
+                uint8_t* offset = &damaged[at + 4];
+                size_t sheetAt = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<size_t>(offset[3]) << 24;
+                sheetAt -= sheetAt > from ? cut : 0;
+                for (int i = 0; i < 4; ++i)
+                    offset[i] = static_cast<uint8_t>(sheetAt >> (8 * i));
+            }
+            damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(from),
+                          damaged.begin() + static_cast<std::ptrdiff_t>(from + cut));
+        } else {
+            damaged = WithRecordChanged(stream, 0x000A, true, {}, c.Nth);
+        }
+        TMemoryStream originalFile(test::CompoundFile({{streamName, stream}}));
+        TXlsFile original;
+        original.OpenFromStream(originalFile);
+        TMemoryStream damagedFile(test::CompoundFile({{streamName, damaged}}));
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(damagedFile);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(reports.Mentions(u"lacks its EOF"));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        // The window and column-width records lost with the cut read as
+        // defaults.
+        const std::vector<std::string> mayDiffer =
+            c.UpToSheetEof ? std::vector<std::string>{"window", "view", "selection", "sheetprotection", "defaults",
+                                                     "colwidth"}
+                           : std::vector<std::string>{};
+        const std::vector<std::string> before = DumpLinesBut(vf::DumpWorkbook(original, {}), mayDiffer);
+        const std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), mayDiffer);
+        EXPECT_EQ(after, before);
+        size_t charts = 0;
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet)
+            charts += ListXlsCharts(original, sheet).size();
+        EXPECT_GT(charts, 0u);
+    }
+}
+
 // A chart record shorter than what its class reads keeps its place (what
 // lies past the cut reads as 0) and the load names it; the chart still
 // reads. The older layout's shorter records are no cut.
@@ -1046,6 +1308,60 @@ TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
             EXPECT_EQ(file.GetPivotTableCount(), original.GetPivotTableCount()) << sheet;
         }
         EXPECT_GT(cells, 0);
+    }
+}
+
+// A compound file holding the workbook as its "Book" stream and a storage
+// with one stream "0001" in it (none when the storage name is empty).
+std::vector<uint8_t> BookWithStorage(const std::vector<uint8_t>& book, const std::u16string& storage)
+{
+    if (storage.empty())
+        return test::CompoundFile({{u"Book", book}});
+    std::vector<uint8_t> file = test::CompoundFile({{u"Book", book}, {storage, {}}, {u"0001", {1, 2, 3}}});
+    // The four directory entries fill the last sector: the storage's entry
+    // becomes one, its stream its only child.
+    const size_t storageEntry = file.size() - 512 + 2 * 128;
+    const auto put32 = [&file](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    file[storageEntry + 66] = 1;
+    put32(storageEntry + 72, 0xFFFFFFFF);  // no right sibling
+    put32(storageEntry + 76, 3);           // the child
+    put32(storageEntry + 116, 0);
+    put32(storageEntry + 120, 0);
+    return file;
+}
+
+// A pivot cache's stream lies in the "_SX_DB_CUR" storage, whichever
+// stream holds the BIFF8 workbook; one missing is reported. A BIFF5
+// workbook keeps no pivot records (its pivot tables do not load), so its
+// "_SX_DB" caches are not looked for.
+TEST(DamagedInput, APivotCacheStreamIsLookedForOnlyForPivotTablesThatLoad)
+{
+    struct TCase {
+        unsigned Version;
+        const char16_t* Storage;
+        bool Reported;
+    };
+    const TCase cases[] = {{0x0600, u"_SX_DB_CUR", false}, {0x0600, u"", true}, {0x0600, u"_SX_DB", true},
+                           {0x0500, u"", false}, {0x0500, u"_SX_DB", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Version) + " " + Utf16ToUtf8(c.Storage));
+        const std::vector<uint8_t> name =
+            c.Version == 0x0500 ? test::Bytes().u8(4).chars("Data").v : test::Bytes().u8(4).u8(0).chars("Data").v;
+        test::TBiff8Book book;
+        book.Globals = {test::Bof(5, c.Version), {0x0085, test::Bytes().u32(0).u16(0).append(name).v},
+                        {0x00D5, test::Bytes().u16(1).v}, test::Eof()};
+        book.Sheets = {{test::Bof(0x10, c.Version), test::Number(0, 0, 15, 1.5), test::Eof()}};
+        TMemoryStream stream(BookWithStorage(book.Build(), c.Storage));
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(stream);
+        EXPECT_EQ(reports.Mentions(u"The pivot cache stream \"_SX_DB_CUR/0001\" that an SXIDSTM record names is missing"),
+                  c.Reported);
+        EXPECT_EQ(reports.Reports.size(), c.Reported ? 1u : 0u);
+        EXPECT_TRUE(SheetHolds(file, 1, 1, 1, 1.5));
     }
 }
 
