@@ -452,4 +452,11 @@ void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseCo
     });
 }
 
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context)
+{
+    TXlsxSheetValidations rules;
+    ReadXlsxDvExtension(reader, sheet, context, rules);
+    rules.Finish();
+}
+
 } // namespace zv

@@ -63,5 +63,7 @@ void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvPar
 // The reader stands on the ext element of that extension and ends after it.
 void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
                          TXlsxSheetValidations& rules);
+// The extension read on its own, after no other validation element.
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context);
 
 } // namespace zv
