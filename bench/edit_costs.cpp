@@ -29,6 +29,7 @@
 #include "model/PageBreaks.h"
 #include "model/Selection.h"
 #include "model/TableStyles.h"
+#include "formulas/StructRefToken.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsCharts.h"
@@ -1018,6 +1019,35 @@ double ModifyNames(int32_t n)
     return Since(start);
 }
 
+// n tables of their own, three rows each, added one by one.
+std::unique_ptr<TXlsFile> SheetWithTables(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TTableDefinition table;
+        table.Name = Text("Table", i);
+        table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
+        file->AddTable(table);
+    }
+    return file;
+}
+
+double AddTables(int32_t n)
+{
+    const auto start = TClock::now();
+    SheetWithTables(n);
+    return Since(start);
+}
+
+double DeleteTablesOneByOne(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        file->DeleteTable(Text("Table", i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1090,6 +1120,8 @@ int main()
         {"DeleteNamedRange n times beside n cell formulas", 250, DeleteNamesBesideFormulas},
         {"ClearDataValidationRange of n rules one by one", 1000, ClearValidationsOneByOne},
         {"ModifyNamedRange of each of n names", 1000, ModifyNames},
+        {"AddTable n times", 500, AddTables},
+        {"DeleteTable n times", 500, DeleteTablesOneByOne},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -615,6 +615,27 @@ std::vector<uint8_t> ValidationElements(int64_t n)
     return DrawingWorkbook("", elements);
 }
 
+// An .xlsx sheet with n links into the workbook, one per cell.
+std::vector<uint8_t> LinkElements(int64_t n)
+{
+    std::string links = "<hyperlinks>";
+    for (int64_t i = 0; i < n; ++i)
+        links += "<hyperlink ref=\"A" + std::to_string(i + 1) + "\" location=\"Sheet1!B" + std::to_string(i + 1) +
+                 "\" display=\"to B\"/>";
+    return DrawingWorkbook("", links + "</hyperlinks>");
+}
+
+// An .xlsx sheet with n conditionalFormatting elements of one rule each.
+std::vector<uint8_t> ConditionalFormatElements(int64_t n)
+{
+    std::string elements;
+    for (int64_t i = 0; i < n; ++i)
+        elements += "<conditionalFormatting sqref=\"A" + std::to_string(i + 1) +
+                    "\"><cfRule type=\"expression\" priority=\"" + std::to_string(i + 1) + "\"><formula>A" +
+                    std::to_string(i + 1) + "&gt;" + std::to_string(i) + "</formula></cfRule></conditionalFormatting>";
+    return DrawingWorkbook("", elements);
+}
+
 // --- Sections no BOUNDSHEET names ------------------------------------------------
 
 // One named sheet, then n worksheet sections the directory lacks: each is
@@ -663,6 +684,9 @@ const std::vector<TCase>& Cases()
         {"drawingsubstream", "records", 10000, [](int64_t n) { return OpenBiff8(SubstreamAfterDrawing(n)); }},
         {"unnamed", "sheet sections", 1000, [](int64_t n) { return OpenBiff8(UnnamedSections(n)); }},
         {"dvelements", "validation elements", 1000, [](int64_t n) { return OpenBytes(ValidationElements(n)); }},
+        {"xlsxlinks", "hyperlink elements", 4000, [](int64_t n) { return OpenBytes(LinkElements(n)); }},
+        {"cfelements", "conditional format elements", 1000,
+         [](int64_t n) { return OpenBytes(ConditionalFormatElements(n)); }},
     };
     return cases;
 }

@@ -143,10 +143,21 @@ public:
     struct TNameReferences {
         std::vector<std::vector<int32_t>> Of;  // by stored position of the naming name
         std::vector<int32_t> Count;            // by stored position of the named name
+        // The names the formulas of cells use (by stored position, joined
+        // slots marked too), read when the count of cell formula changes
+        // stood at CellsAt. Deleting names changes no cell; any other change
+        // of the names drops the whole.
+        std::vector<bool> CellUses;
+        uint64_t CellsAt = 0;
+        bool HasCellUses = false;
         // Whether a name formula other than that of position uses position.
         bool NamedByOthers(int32_t position) const;
     };
     const TNameReferences* KeptNameReferences() const
+    {
+        return nameRefs_ && nameRefs_->Of.size() == names_.size() ? nameRefs_.get() : nullptr;
+    }
+    TNameReferences* KeptNameReferences()
     {
         return nameRefs_ && nameRefs_->Of.size() == names_.size() ? nameRefs_.get() : nullptr;
     }

@@ -168,6 +168,7 @@ TFormulaRecord::TFormulaRecord(const TFormulaRecord& other)
       sharedRow_(other.sharedRow_), sharedCol_(other.sharedCol_), sharedGrid_(other.sharedGrid_),
       flags_(other.flags_), assignToName_(other.assignToName_), result_(other.result_)
 {
+    NoteCellFormulaChange();
     std::memcpy(reserved_, other.reserved_, sizeof reserved_);
 }
 
@@ -364,6 +365,7 @@ void ArrangeTable(TTableRecord& table, int32_t row, int32_t col, const TRangeEdi
 
 void TArrayRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
 {
+    NoteCellFormulaChange();
     if (Tokens)
         ArrangeOrRaise(row, col, [&] { ArrangeTokens(*Tokens, edit, scope); });
     LastRow = row + RowCount() - 1;

@@ -13,6 +13,7 @@
 #include "formulas/FormulaSideRecords.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/CellFormulaChanges.h"
 #include "model/RowColRecords.h"
 
 namespace zv {
@@ -146,15 +147,17 @@ public:
     std::unique_ptr<TTableRecord> Table;
 
 private:
-    TFormulaRecord() = default;
+    // Made and freed records are changes of the formulas of cells.
+    TFormulaRecord() { NoteCellFormulaChange(); }
     TFormulaRecord(const TFormulaRecord& other);
-    ~TFormulaRecord() override = default;
+    ~TFormulaRecord() override { NoteCellFormulaChange(); }
     void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
     // What the references of the tokens and of the ARRAY record reach, kept
     // from one range edit to the next while neither list changes.
     const TFormulaBounds& ReferenceBounds();
     void TokensChanged()
     {
+        NoteCellFormulaChange();
         if (bounds_)
             bounds_->Stale = true;
     }

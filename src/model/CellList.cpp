@@ -1,5 +1,4 @@
 #include "model/CellList.h"
-
 #include "model/RecordLoader.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "core/SingleFormulaValue.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "model/CellFormulaChanges.h"
 #include "model/RkNumber.h"
 #include "model/SST.h"
 #include "model/SlotPool.h"
@@ -35,19 +35,26 @@ void TCellAndRowRecordList::operator delete(void* slot) noexcept { RowHeaders().
 
 void TCellAndRowRecordList::AfterInsert(const TCell& entry, int32_t /*index*/)
 {
-    if (entry.IsFormula())
+    if (entry.IsFormula()) {
         ++formulas_;
+        NoteCellFormulaChange();
+    }
 }
 
 void TCellAndRowRecordList::BeforeDelete(const TCell& entry, int32_t /*index*/)
 {
-    if (formulas_ > 0 && entry.IsFormula())
-        --formulas_;
+    if (entry.IsFormula()) {
+        NoteCellFormulaChange();
+        if (formulas_ > 0)
+            --formulas_;
+    }
 }
 
 void TCellAndRowRecordList::Clear()
 {
     TBaseRowColRecordList::Clear();
+    if (formulas_ > 0)
+        NoteCellFormulaChange();
     formulas_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "model/DataValidation.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
@@ -256,14 +257,16 @@ std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area) c
         std::vector<TMergedCellIndex::TItem> places;
         for (size_t i = 0; i < items_.size(); ++i) {
             const TExcelRange& b = items_[i]->Ranges.Bounds();
-            places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, static_cast<int32_t>(i)});
+            places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, ids_[i]});
         }
         byPlace_ = std::make_unique<TMergedCellIndex>();
         byPlace_->Build(places);
         placeEntries_ = places.size();
     }
-    byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
-                                [&](int32_t i) { near.push_back(i); });
+    byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, [&](int32_t id) {
+        if (const int32_t at = PositionOf(id); at >= 0)
+            near.push_back(at);
+    });
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
     return near;
@@ -274,9 +277,57 @@ void TDataValidationList::FilePlace(int32_t entry)
     if (!byPlace_)
         return;
     const TExcelRange& b = items_[static_cast<size_t>(entry)]->Ranges.Bounds();
-    byPlace_->Insert({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, entry});
+    byPlace_->Insert({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, ids_[static_cast<size_t>(entry)]});
     if (++placeEntries_ > 2 * items_.size() + PlaceIndexFrom)
         byPlace_.reset();
+}
+
+void TDataValidationList::Append(std::unique_ptr<TDataValidation> entry)
+{
+    // Ids run out only after two billion entries: number the list again.
+    if (nextId_ == std::numeric_limits<int32_t>::max()) {
+        DropIndexes();
+        nextId_ = 0;
+        for (int32_t& id : ids_)
+            id = nextId_++;
+    }
+    items_.push_back(std::move(entry));
+    ids_.push_back(nextId_++);
+}
+
+int32_t TDataValidationList::PositionOf(int32_t id) const
+{
+    const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+    return at != ids_.end() && *at == id ? static_cast<int32_t>(at - ids_.begin()) : -1;
+}
+
+void TDataValidationList::RemoveAt(const std::vector<int32_t>& places)
+{
+    if (places.empty())
+        return;
+    size_t kept = static_cast<size_t>(places.front()), next = 0;
+    for (size_t i = kept; i < items_.size(); ++i) {
+        if (next < places.size() && static_cast<size_t>(places[next]) == i) {
+            ++next;
+            continue;
+        }
+        items_[kept] = std::move(items_[i]);
+        ids_[kept] = ids_[i];
+        ++kept;
+    }
+    items_.resize(kept);
+    ids_.resize(kept);
+    // The ids of entries gone stay on file until too many do.
+    if (placeEntries_ > 2 * items_.size() + PlaceIndexFrom)
+        byPlace_.reset();
+    if (ruleEntries_ > 2 * items_.size() + PlaceIndexFrom)
+        byRuleValid_ = false;
+}
+
+void TDataValidationList::DropIndexes()
+{
+    byRuleValid_ = false;
+    byPlace_.reset();
 }
 
 int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
@@ -284,13 +335,14 @@ int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
     if (!byRuleValid_) {
         byRule_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            byRule_[items_[i]->RuleHash()].push_back(static_cast<int32_t>(i));
+            byRule_[items_[i]->RuleHash()].push_back(ids_[i]);
+        ruleEntries_ = items_.size();
         byRuleValid_ = true;
     }
     const auto found = byRule_.find(built.RuleHash());
     if (found != byRule_.end())
-        for (const int32_t i : found->second)
-            if (items_[static_cast<size_t>(i)]->SameRule(built))
+        for (const int32_t id : found->second)
+            if (const int32_t i = PositionOf(id); i >= 0 && items_[static_cast<size_t>(i)]->SameRule(built))
                 return i;
     return -1;
 }
@@ -312,7 +364,7 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> entry)
     byPlace_.reset();
     maybeEmpty_ = maybeEmpty_ || entry->Ranges.IsEmpty();
     NoteFormulas(*entry);
-    items_.push_back(std::move(entry));
+    Append(std::move(entry));
     return Count() - 1;
 }
 
@@ -333,22 +385,30 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
     EnsureDval();
     built->Ranges.Clear();
     built->Ranges.AddMerged(range);
-    byRule_[built->RuleHash()].push_back(Count());
     NoteFormulas(*built);
-    items_.push_back(std::move(built));
+    const size_t hash = built->RuleHash();
+    Append(std::move(built));
+    if (byRuleValid_) {
+        byRule_[hash].push_back(ids_.back());
+        ++ruleEntries_;
+    }
     FilePlace(Count() - 1);
 }
 
 void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 {
-    bool emptied = false;
+    std::vector<int32_t> emptied;
     for (const int32_t i : EntriesNear(range)) {
         TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
         if (ranges.RemoveArea(range) && ranges.IsEmpty())
-            emptied = true;
+            emptied.push_back(i);
     }
-    if (emptied || maybeEmpty_)
+    // Only the entries this range emptied are looked for, unless others
+    // may be empty too.
+    if (maybeEmpty_)
         RemoveEmpty();
+    else
+        RemoveAt(emptied);
     if (clearEmpty && items_.empty())
         dval_.reset();
 }
@@ -356,6 +416,7 @@ void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 void TDataValidationList::Clear()
 {
     items_.clear();
+    ids_.clear();
     byPlace_.reset();
     dval_.reset();
     byRuleValid_ = false;
@@ -364,11 +425,11 @@ void TDataValidationList::Clear()
 
 void TDataValidationList::RemoveEmpty()
 {
-    const auto isEmpty = [](const std::unique_ptr<TDataValidation>& item) { return item->Ranges.IsEmpty(); };
-    if (std::erase_if(items_, isEmpty) > 0) {
-        byRuleValid_ = false;
-        byPlace_.reset();
-    }
+    std::vector<int32_t> empty;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->Ranges.IsEmpty())
+            empty.push_back(static_cast<int32_t>(i));
+    RemoveAt(empty);
     maybeEmpty_ = false;
 }
 
@@ -454,7 +515,7 @@ void TDataValidationList::CopyFrom(const TDataValidationList& other)
     maybeEmpty_ = true;
     namesSheets_ = -1;
     for (const auto& item : other.items_)
-        items_.push_back(item->Clone());
+        Append(item->Clone());
 }
 
 } // namespace zv

@@ -182,15 +182,29 @@ private:
     // Entries (ascending) that may have a range meeting the area.
     std::vector<int32_t> EntriesNear(const TExcelRange& area) const;
     void FilePlace(int32_t entry);
+    // An entry at the end, with the next id.
+    void Append(std::unique_ptr<TDataValidation> entry);
+    // The place of the entry of that id, or -1 when it left.
+    int32_t PositionOf(int32_t id) const;
+    // The entries at these places (ascending) leave; the indexes keep
+    // their ids, and drop the ones that left on their next use.
+    void RemoveAt(const std::vector<int32_t>& places);
+    void DropIndexes();
 
     std::vector<std::unique_ptr<TDataValidation>> items_;
+    // The id of each entry, ascending as entries are appended only: an
+    // entry's place is where its id stands. The indexes hold ids, so an
+    // entry leaving moves no other entry's place in them.
+    std::vector<int32_t> ids_;
+    int32_t nextId_ = 0;
     std::optional<std::array<uint8_t, DvalBytes>> dval_;
-    // Entries by rule, in list order; dropped when an entry may have changed
-    // or left, built again on the next search.
+    // Ids of entries by rule, in list order; dropped when an entry may have
+    // changed, built again on the next search.
     std::unordered_map<size_t, std::vector<int32_t>> byRule_;
     bool byRuleValid_ = false;
-    // Entries by the bounds of their ranges; an entry whose ranges grow is
-    // filed again, so the bounds on file hold the entry's ranges.
+    size_t ruleEntries_ = 0;
+    // Ids of entries by the bounds of their ranges; an entry whose ranges
+    // grow is filed again, so the bounds on file hold the entry's ranges.
     mutable std::unique_ptr<TMergedCellIndex> byPlace_;
     mutable size_t placeEntries_ = 0;
     // An entry may have no range left (loaded so, or reached through GetItem).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/SingleFormulaValue.h"
+#include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
 
 namespace zv {
@@ -16,10 +17,14 @@ int64_t TFormulaCache::Count() const
     return count;
 }
 
-void TFormulaCache::ForEach(const TVisit& visit) const
+namespace {
+
+// Every formula cell of the list, by row and then column.
+template <class F>
+void WalkCellFormulas(const TCellList& cells, F&& visit)
 {
-    for (int32_t r = 0; r < cells_.Count(); ++r) {
-        const TCellAndRowRecordList* list = cells_.GetRowList(r);
+    for (int32_t r = 0; r < cells.Count(); ++r) {
+        const TCellAndRowRecordList* list = cells.GetRowList(r);
         const int32_t formulas = list ? list->FormulaCount() : 0;
         for (int32_t i = 0, seen = 0; seen < formulas && i < list->Count(); ++i) {
             const TCell entry = list->GetCell(i);
@@ -30,6 +35,21 @@ void TFormulaCache::ForEach(const TVisit& visit) const
         }
     }
 }
+
+} // namespace
+
+void TFormulaCache::ForEach(const TVisit& visit) const
+{
+    // The visitor may change formulas: noted before and after the walk, so
+    // nothing read while it ran is kept.
+    NoteCellFormulaChange();
+    struct TNoteAfter {
+        ~TNoteAfter() { NoteCellFormulaChange(); }
+    } noteAfter;
+    WalkCellFormulas(cells_, visit);
+}
+
+void TFormulaCache::ForEachToRead(const TRead& read) const { WalkCellFormulas(cells_, read); }
 
 void TFormulaCache::ClearResults() const
 {

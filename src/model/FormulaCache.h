@@ -30,6 +30,9 @@ public:
     // Every formula cell, by row and then column (0-based). The visitor may
     // change the formula, not the cells of the list.
     void ForEach(const TVisit& visit) const;
+    // The same walk for reading only: no change of the formulas is noted.
+    using TRead = std::function<void(int32_t row, int32_t col, const TBaseRowColRecord& formula)>;
+    void ForEachToRead(const TRead& read) const;
     // Every formula forgets the result the file stored for it.
     void ClearResults() const;
     // Every formula follows a range edit whose cells have moved already;

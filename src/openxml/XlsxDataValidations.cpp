@@ -309,6 +309,22 @@ void ReadDataValidation(TOpenXmlReader& reader, TDvOverlaps& overlaps, const TDv
 
 } // namespace
 
+struct TXlsxSheetValidations::TImpl {
+    explicit TImpl(TDataValidationList& list) : List(&list), Overlaps(list) {}
+    TDataValidationList* List;
+    TDvOverlaps Overlaps;
+};
+
+TXlsxSheetValidations::TXlsxSheetValidations() = default;
+TXlsxSheetValidations::~TXlsxSheetValidations() = default;
+
+void TXlsxSheetValidations::Finish()
+{
+    if (impl_)
+        impl_->Overlaps.Finish();
+    impl_.reset();
+}
+
 int32_t DvTypeFromName(std::u16string_view name)
 {
     static constexpr std::array<std::u16string_view, 7> Names = {u"whole", u"decimal", u"list",      u"date",
@@ -381,7 +397,8 @@ TDvParseContext DvParseContextFor(std::shared_ptr<TFormulaBook> book, const TWor
     return context;
 }
 
-void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context, bool extension)
+void TXlsxSheetValidations::Read(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
+                                 bool extension)
 {
     if (!sheet.DataValidations) {
         reader.SkipElement();
@@ -403,24 +420,43 @@ void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvPar
         list.SetWindowTop(y);
     if (!reader.NextTag())
         return;
-    TDvOverlaps overlaps(list);
+    // The index of the rules read before is built once per sheet, not
+    // once per element.
+    if (impl_ && impl_->List != &list)
+        Finish();
+    if (!impl_)
+        impl_ = std::make_unique<TImpl>(list);
     while (!reader.AtEndTag(raw)) {
         if (reader.GetLocalName() == u"dataValidation")
-            ReadDataValidation(reader, overlaps, context, extension);
+            ReadDataValidation(reader, impl_->Overlaps, context, extension);
         else
             reader.SkipElement();
     }
-    overlaps.Finish();
+}
+
+void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context, bool extension)
+{
+    TXlsxSheetValidations rules;
+    rules.Read(reader, sheet, context, extension);
+    rules.Finish();
+}
+
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
+                         TXlsxSheetValidations& rules)
+{
+    ForEachChild(reader, [&] {
+        if (reader.GetLocalName() == u"dataValidations")
+            rules.Read(reader, sheet, context, true);
+        else
+            reader.SkipElement();
+    });
 }
 
 void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context)
 {
-    ForEachChild(reader, [&] {
-        if (reader.GetLocalName() == u"dataValidations")
-            ReadXlsxDataValidations(reader, sheet, context, true);
-        else
-            reader.SkipElement();
-    });
+    TXlsxSheetValidations rules;
+    ReadXlsxDvExtension(reader, sheet, context, rules);
+    rules.Finish();
 }
 
 } // namespace zv

@@ -37,11 +37,33 @@ TDvParseContext DvParseContextFor(const TWorkbook& workbook, const TSheet& sheet
 // of the sheet: their references follow later edits of the workbook.
 TDvParseContext DvParseContextFor(std::shared_ptr<TFormulaBook> book, const TWorkbook& workbook, const TSheet& sheet);
 
-// The reader stands on a dataValidations start tag and ends after the
-// element; context gives the book and sheet formulas are parsed against.
+// The validation elements of one sheet part. A rule takes its cells from
+// the rules read before it, in this element or an earlier one; the rules
+// left without cells go at Finish (or when the object goes).
+class TXlsxSheetValidations {
+public:
+    TXlsxSheetValidations();
+    ~TXlsxSheetValidations();
+    TXlsxSheetValidations(const TXlsxSheetValidations&) = delete;
+    TXlsxSheetValidations& operator=(const TXlsxSheetValidations&) = delete;
+
+    // The reader stands on a dataValidations start tag and ends after the
+    // element; context gives the book and sheet formulas are parsed against.
+    void Read(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context, bool extension);
+    void Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+// One dataValidations element read on its own.
 void ReadXlsxDataValidations(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
                              bool extension);
 // The reader stands on the ext element of that extension and ends after it.
+void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context,
+                         TXlsxSheetValidations& rules);
+// The extension read on its own, after no other validation element.
 void ReadXlsxDvExtension(TOpenXmlReader& reader, TSheet& sheet, const TDvParseContext& context);
 
 } // namespace zv

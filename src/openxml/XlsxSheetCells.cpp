@@ -264,6 +264,8 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
     TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
     state.XFCount = workbook.Globals->CellXFs.Count();
     state.Dates1904 = workbook.Globals->Date1904;
+    // Every validation element of the sheet cuts the rules read before it.
+    TXlsxSheetValidations validations;
     while (!reader_.AtEndTagPopFormat(raw)) {
         switch (reader_.TagToken()) {
         case xn::sheetData: {
@@ -295,11 +297,12 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
                 break;
             }
             TXlsxConditionalFormatReader(reader_, workbook, [this] { return ReadDxf(); })
-                .ReadSheetExtLst(sheet, [this, &workbook, &sheet] {
+                .ReadSheetExtLst(sheet, [this, &workbook, &sheet, &validations] {
                     if (reader_.GetLocalName() == u"ext" &&
                         StrEquals(reader_.GetAttribute(u"uri"), DvExtensionUri, scOrdinalIgnoreCase)) {
                         FormulaBook(workbook);
-                        ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet));
+                        ReadXlsxDvExtension(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet),
+                                            validations);
                     } else {
                         ReadOtherSheetExtension(reader_, sheet);
                     }
@@ -309,7 +312,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             // The workbook's own book: the rules' names and sheets are
             // the workbook's, and follow its later edits.
             FormulaBook(workbook);
-            ReadXlsxDataValidations(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet), false);
+            validations.Read(reader_, sheet, DvParseContextFor(formulaBook_, workbook, sheet), false);
             break;
         case xn::tableParts:
             TXlsxTableReader(reader_, workbook, FormulaBook(workbook), TableReferences())
@@ -355,6 +358,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
             break;
         }
     }
+    validations.Finish();
 }
 
 void TXlsxRecordLoader::ReadSheetData(TSheetState& state)

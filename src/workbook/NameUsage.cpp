@@ -19,6 +19,7 @@
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/WorkbookNames.h"
+#include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/DataValidation.h"
@@ -168,7 +169,10 @@ TNameUsage::~TNameUsage() = default;
 
 bool TNameUsage::IsUsed(int32_t position) const
 {
-    return position >= 0 && static_cast<size_t>(position) < used_.size() && used_[static_cast<size_t>(position)];
+    if (position < 0)
+        return false;
+    const auto at = static_cast<size_t>(position);
+    return (at < used_.size() && used_[at]) || (keptCells_ && at < keptCells_->size() && (*keptCells_)[at]);
 }
 
 void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames)
@@ -181,12 +185,24 @@ void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::v
     ScanNames(skipFirst, skipCount, exceptNames);
 }
 
-void TNameUsage::ScanHoldersOutsideNames()
+void TNameUsage::ScanHoldersOutsideNames(TFormulaBook::TNameReferences* kept)
 {
     const TSheetList& sheets = *file_.Workbook().Sheets;
     for (int32_t s = 0; s < sheets.Count(); ++s)
-        ScanSheet(s);
+        ScanSheet(s, !kept);
     ScanPivotCaches();
+    if (!kept)
+        return;
+    if (!kept->HasCellUses || kept->CellsAt != CellFormulaChanges()) {
+        TNameUsage cells(file_, names_);
+        for (int32_t s = 0; s < sheets.Count(); ++s)
+            cells.ScanCells(*sheets.GetSheet(s));
+        kept->CellUses = std::move(cells.used_);
+        kept->CellsAt = CellFormulaChanges();
+        kept->HasCellUses = true;
+    }
+    // Asked through IsUsed, not copied: a deletion asks for one name.
+    keptCells_ = &kept->CellUses;
 }
 
 const TFormulaBook::TNameReferences& TNameUsage::NameReferences(const TXlsFile& file, TFormulaBook& book)
@@ -243,10 +259,11 @@ void TNameUsage::ScanPivotCaches()
             }
 }
 
-void TNameUsage::ScanSheet(int32_t index)
+void TNameUsage::ScanSheet(int32_t index, bool cells)
 {
     const TSheet& sheet = *file_.Workbook().Sheets->GetSheet(index);
-    ScanCells(sheet);
+    if (cells)
+        ScanCells(sheet);
     ScanValidations(sheet);
     ScanConditionalFormats(sheet, index);
     ScanTables(sheet, index);
@@ -258,7 +275,7 @@ void TNameUsage::ScanCells(const TSheet& sheet)
 {
     if (!sheet.Cells)
         return;
-    sheet.Cells->FormulaCache().ForEach([this](int32_t, int32_t, TBaseRowColRecord& record) {
+    sheet.Cells->FormulaCache().ForEachToRead([this](int32_t, int32_t, const TBaseRowColRecord& record) {
         const auto* formula = dynamic_cast<const TFormulaRecord*>(&record);
         if (!formula)
             return;

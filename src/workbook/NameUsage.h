@@ -42,12 +42,16 @@ public:
     // are left out too.
     void ScanWorkbook(int32_t skipFirst = 0, int32_t skipCount = 0, const std::vector<int32_t>& exceptNames = {});
     // Every holder but the formulas of the names: these the formula book's
-    // kept references answer (see NameReferences).
-    void ScanHoldersOutsideNames();
+    // kept references answer (see NameReferences). Given those references,
+    // what the formulas of cells use is read from them while no cell
+    // formula changed since it was kept there, and kept there otherwise.
+    void ScanHoldersOutsideNames(TFormulaBook::TNameReferences* kept = nullptr);
     // What the formula of each listed name names, read once and kept by the
     // book until its names change otherwise than by deletion.
     static const TFormulaBook::TNameReferences& NameReferences(const TXlsFile& file, TFormulaBook& book);
 
+    // Without the kept uses of cells (see ScanHoldersOutsideNames), which
+    // IsUsed answers too.
     const std::vector<bool>& Used() const { return used_; }
     bool IsUsed(int32_t position) const;
 
@@ -59,7 +63,7 @@ public:
     void ScanText(std::u16string_view text, int32_t sheet);
 
 private:
-    void ScanSheet(int32_t sheet);
+    void ScanSheet(int32_t sheet, bool cells = true);
     void ScanCells(const TSheet& sheet);
     void ScanValidations(const TSheet& sheet);
     void ScanConditionalFormats(const TSheet& sheet, int32_t index);
@@ -77,6 +81,8 @@ private:
     const TXlsFile& file_;
     const IWorkbookNames& names_;
     std::vector<bool> used_;
+    // The cells' uses kept by the formula book, when read from there.
+    const std::vector<bool>* keptCells_ = nullptr;
     // While set, each use marked is also listed here.
     std::vector<int32_t>* recording_ = nullptr;
     // Names by folded text, built on the first text formula.

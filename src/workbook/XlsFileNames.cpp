@@ -229,10 +229,12 @@ void TXlsFile::DeleteNamedRange(int32_t index)
     CheckNamedRangeIndex(index);
     Touch();
     const int32_t position = book.DefinedNamePosition(index - 1);
-    // What the name's own formula names is no use of it. The name formulas
-    // are read once and kept across deletions.
+    // What the name's own formula names is no use of it. The name formulas,
+    // and the formulas of cells while none changes, are read once and kept
+    // across deletions.
+    TNameUsage::NameReferences(*this, book);
     TNameUsage usage(*this, book);
-    usage.ScanHoldersOutsideNames();
+    usage.ScanHoldersOutsideNames(book.KeptNameReferences());
     std::vector<bool> used(static_cast<size_t>(position) + 1, false);
     used[static_cast<size_t>(position)] =
         usage.IsUsed(position) || TNameUsage::NameReferences(*this, book).NamedByOthers(position);

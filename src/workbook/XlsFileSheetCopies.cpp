@@ -19,6 +19,7 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
+#include "model/CellFormulaChanges.h"
 #include "model/ExcelRange.h"
 #include "model/CustomViews.h"
 #include "model/Sheet.h"
@@ -202,6 +203,8 @@ void RenameCopiedNames(TSheet& copy, TFormulaBook& book, const std::map<int32_t,
                 rename(formula->Array ? formula->Array->Tokens.get() : nullptr);
             }
     }
+    // Renamed in place, through the cells' read access.
+    NoteCellFormulaChange();
     // So do the copy's validation rules that name them.
     if (copy.DataValidations)
         ForEachDvFormula(*copy.DataValidations,

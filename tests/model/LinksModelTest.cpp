@@ -361,6 +361,82 @@ TEST(DataValidationList, CellQueriesAnswerAsAWalkDoes)
     EXPECT_GT(list.Count(), 16);
 }
 
+// Rules added and cleared range by range, many of them emptied and gone,
+// keep the entries a plain model of the list keeps: the same rules in the
+// same order, each cell answered by the same rule.
+TEST(DataValidationList, EntriesLeavingKeepTheOthersInTheirPlaces)
+{
+    constexpr int32_t Rows = 60, Cols = 10;
+    struct TModelEntry {
+        std::u16string Title;
+        std::vector<bool> Cells = std::vector<bool>(Rows * Cols, false);
+        bool Empty() const { return std::find(Cells.begin(), Cells.end(), true) == Cells.end(); }
+    };
+    std::vector<TModelEntry> model;
+    const auto clearModel = [&model](const TExcelRange& area) {
+        for (TModelEntry& e : model)
+            for (int32_t r = area.FirstRow; r <= area.LastRow; ++r)
+                for (int32_t c = area.FirstCol; c <= area.LastCol; ++c)
+                    e.Cells[static_cast<size_t>(r * Cols + c)] = false;
+        std::erase_if(model, [](const TModelEntry& e) { return e.Empty(); });
+    };
+    const auto fill = [](TModelEntry& e, const TExcelRange& area) {
+        for (int32_t r = area.FirstRow; r <= area.LastRow; ++r)
+            for (int32_t c = area.FirstCol; c <= area.LastCol; ++c)
+                e.Cells[static_cast<size_t>(r * Cols + c)] = true;
+    };
+    uint32_t seed = 5;
+    const auto pick = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    TDataValidationList list;
+    int32_t most = 0;
+    for (int32_t step = 0; step < 2000; ++step) {
+        const int32_t row = pick(Rows), col = pick(Cols);
+        const TExcelRange area(row, std::min(Rows - 1, row + pick(3)), col, std::min(Cols - 1, col + pick(2)));
+        std::u16string title = u"r";
+        for (const char c : std::to_string(pick(1000)))
+            title.push_back(static_cast<char16_t>(c));
+        const int32_t action = pick(40);
+        if (action < 21) {
+            list.AddValidation(area, Rule(0, title), false);
+            clearModel(area);
+            auto same = std::find_if(model.begin(), model.end(), [&](const TModelEntry& e) { return e.Title == title; });
+            if (same == model.end())
+                same = model.insert(model.end(), TModelEntry{title});
+            fill(*same, area);
+        } else if (action < 39) {
+            list.ClearRange(area, false);
+            clearModel(area);
+        } else {
+            // A loaded entry may hold cells of others.
+            auto loaded = Rule(0, title);
+            loaded->Ranges.Add(area);
+            list.Add(std::move(loaded));
+            fill(model.emplace_back(TModelEntry{title}), area);
+        }
+        most = std::max(most, list.Count());
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size())) << "step " << step;
+        // Read through the const access, which keeps the indexes.
+        const TDataValidationList& read = list;
+        for (int32_t i = 0; i < read.Count(); ++i)
+            ASSERT_EQ(read.GetItem(i).ErrorTitle, model[static_cast<size_t>(i)].Title) << "step " << step;
+        // Some cells at each step, all of them now and then.
+        const bool all = step % 100 == 99;
+        for (int32_t q = 0; q < (all ? Rows * Cols : 12); ++q) {
+            const int32_t r = all ? q / Cols : pick(Rows), c = all ? q % Cols : pick(Cols);
+            int32_t expected = -1;
+            for (size_t i = 0; i < model.size() && expected < 0; ++i)
+                if (model[i].Cells[static_cast<size_t>(r * Cols + c)])
+                    expected = static_cast<int32_t>(i);
+            ASSERT_EQ(list.FindAt(r, c), expected) << "step " << step << " cell " << r << "," << c;
+        }
+    }
+    // Long enough for the indexes to serve.
+    EXPECT_GT(most, 40);
+}
+
 TEST(DataValidationList, DvalFields)
 {
     TDataValidationList list;

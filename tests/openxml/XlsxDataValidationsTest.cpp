@@ -139,6 +139,41 @@ TEST(XlsxDataValidations, ALaterValidationTakesItsCellsFromTheEarlierOnes)
     EXPECT_EQ(ext.File.GetDataValidation(1, 1, range).Kind, 3);
 }
 
+// Rules of later dataValidations elements, and of the extension, take their
+// cells from the rules of every element before, as one element's rules do.
+TEST(XlsxDataValidations, RulesOfLaterElementsCutTheEarlierOnes)
+{
+    TValidationsBook book(ExtDvOver("A1").replace(
+        0, std::string("<sheetData/>").size(),
+        "<sheetData/><dataValidations>"
+        "<dataValidation type=\"whole\" operator=\"greaterThan\" sqref=\"A2:A10\"><formula1>5</formula1></dataValidation>"
+        "<dataValidation type=\"textLength\" sqref=\"E1:E2\"><formula1>3</formula1></dataValidation>"
+        "</dataValidations><dataValidations>"
+        "<dataValidation type=\"decimal\" operator=\"lessThan\" sqref=\"A5 E1:F3\"><formula1>2</formula1></dataValidation>"
+        "</dataValidations><dataValidations>"
+        "<dataValidation type=\"date\" operator=\"lessThan\" sqref=\"A8:B8\"><formula1>2</formula1></dataValidation>"
+        "</dataValidations>"));
+    const TXlsFile& f = book.File;
+    // The text-length rule lost its cells to the decimal one, the helper's
+    // rule on A1 (a fourth element) its cell to the extension's list.
+    ASSERT_EQ(f.GetDataValidationCount(), 4);
+    std::vector<int32_t> kinds;
+    for (int32_t i = 1; i <= 4; ++i)
+        kinds.push_back(f.GetDataValidationInfo(i).Kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2, 4, 3}));
+    std::vector<std::string> ranges;
+    for (const TXlsCellRange& r : f.GetDataValidationRanges(1))
+        ranges.push_back(std::to_string(r.Top) + ":" + std::to_string(r.Left) + "-" + std::to_string(r.Bottom) + ":" +
+                         std::to_string(r.Right));
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::string>{"2:1-4:1", "6:1-7:1", "9:1-10:1"}));
+    TXlsCellRange range;
+    EXPECT_EQ(f.GetDataValidation(1, 1, range).Kind, 3);
+    EXPECT_EQ(f.GetDataValidation(5, 1, range).Kind, 2);
+    EXPECT_EQ(f.GetDataValidation(8, 2, range).Kind, 4);
+    EXPECT_EQ(f.GetDataValidation(2, 5, range).Kind, 2);
+}
+
 TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)
 {
     TValidationsBook both(ExtDv("<x14:dataValidations count=\"2\" xWindow=\"12\">"

@@ -9,6 +9,7 @@
 
 #include "DrawingMlNamespaces.h"
 #include "core/ZuraVezException.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/FormulaEditBounds.h"
 #include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
@@ -659,4 +660,104 @@ TEST(NameUsage, CopiesCarryAWordJoinedToItsName)
     file.ModifyNamedRange(1, defined(u"Tint"));
     EXPECT_EQ(text(file, 1), u"=Tint*2");
     EXPECT_EQ(text(file, 3), u"=Tint*2");
+}
+
+// Names deleted one by one between edits of cell formulas keep exactly the
+// names a plain walk over the whole workbook finds in use: what the cells
+// use is kept from one deletion to the next only while no cell formula
+// changes.
+TEST(NameUsage, DeletionsBetweenCellEditsAgreeWithAPlainWalk)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    auto& book = dynamic_cast<TFormulaBook&>(*file.Workbook().Globals->TextFormulaGlobals);
+    uint32_t seed = 3;
+    const auto pick = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    const auto nameText = [](int32_t k) { return u"Name_" + Utf8ToUtf16(std::to_string(k)); };
+    constexpr int32_t Names = 12;
+    for (int32_t k = 0; k < Names; ++k)
+        file.AddNamedRange(TXlsFile::TNamedRangeText{nameText(k), 0, 0, u"", u"Sheet1!$A$1"});
+    // The one cell using a name is overwritten, or its row deleted, between
+    // two deletions: the name then leaves.
+    file.SetCellFormula(1, 1, u"=Name_0+1", -1);
+    file.SetCellFormula(2, 1, u"=Name_1+1", -1);
+    file.DeleteNamedRange(file.FindNamedRange(u"Name_2", 0));
+    file.DeleteNamedRange(file.FindNamedRange(u"Name_0", 0));
+    EXPECT_GT(file.FindNamedRange(u"Name_0", 0), 0);
+    file.SetCellValue(1, 1, TCellValue::FromNumber(1), -1);
+    file.DeleteNamedRange(file.FindNamedRange(u"Name_0", 0));
+    EXPECT_LT(file.FindNamedRange(u"Name_0", 0), 0);
+    file.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    file.DeleteNamedRange(file.FindNamedRange(u"Name_1", 0));
+    EXPECT_LT(file.FindNamedRange(u"Name_1", 0), 0);
+    int32_t deletions = 0, keptInUse = 0;
+    for (int32_t step = 0; step < 1000; ++step) {
+        file.SetActiveSheetIndex(1 + pick(static_cast<uint32_t>(file.GetSheetCount())));
+        const int32_t row = 1 + pick(8), col = 1 + pick(2);
+        const std::u16string name = nameText(pick(Names));
+        const auto isDefined = [&file](const std::u16string& text) {
+            const int32_t at = file.FindNamedRange(text, 0);
+            return at > 0 && !file.GetNamedRange(at).Formula.empty();
+        };
+        const bool defined = isDefined(name);
+        switch (pick(9)) {
+        case 0: {
+            // Some names use another name.
+            const std::u16string other = nameText(pick(Names));
+            if (file.FindNamedRange(name, 0) < 0)
+                file.AddNamedRange(TXlsFile::TNamedRangeText{
+                    name, 0, 0, u"", other != name && isDefined(other) && pick(3) == 0 ? other + u"*2" : u"Sheet1!$B$2"});
+            break;
+        }
+        case 1:
+            if (defined)
+                file.SetCellFormula(row, col, u"=" + name + u"+1", -1);
+            break;
+        case 2:
+            file.SetCellValue(row, col, TCellValue::FromNumber(step), -1);
+            break;
+        case 3:
+            file.InsertAndCopyRange(TXlsCellRange::Create(row, 1, row, 3), TFlxInsertMode::ShiftRowDown);
+            break;
+        case 4:
+            file.DeleteRange(TXlsCellRange::Create(row, 1, row + pick(2), 3), TFlxInsertMode::ShiftRowDown);
+            break;
+        case 5:
+            file.InsertAndCopyRange(TXlsCellRange::Create(row, 1, row + 1, 3), 1 + pick(12), 1, 1,
+                                    TFlxInsertMode::ShiftRowDown);
+            break;
+        case 6:
+            if (file.GetSheetCount() < 4 && pick(4) == 0) {
+                file.InsertAndCopySheets(1 + pick(static_cast<uint32_t>(file.GetSheetCount())),
+                                         file.GetSheetCount() + 1, 1);
+            } else if (file.GetSheetCount() > 2 && pick(4) == 0) {
+                file.SetActiveSheetIndex(file.GetSheetCount());
+                file.DeleteSheets(1);
+            }
+            break;
+        default: {
+            const int32_t count = file.GetNamedRangeCount();
+            if (count == 0)
+                break;
+            const int32_t index = 1 + pick(static_cast<uint32_t>(count));
+            const std::u16string text = file.GetNamedRange(index).Name;
+            const int32_t position = book.DefinedNamePosition(index - 1);
+            TNameUsage plain(file, book);
+            plain.ScanWorkbook(0, 0, {position});
+            const bool inUse = plain.IsUsed(position);
+            file.DeleteNamedRange(index);
+            // A name in use stays listed (without a definition).
+            ASSERT_EQ(file.GetNamedRangeCount(), inUse ? count : count - 1) << "step " << step << " " << Utf16ToUtf8(text);
+            ++deletions;
+            keptInUse += inUse ? 1 : 0;
+            break;
+        }
+        }
+    }
+    // Both outcomes came up many times.
+    EXPECT_GT(keptInUse, 20);
+    EXPECT_GT(deletions - keptInUse, 20);
 }
