@@ -226,8 +226,18 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
     switch (rule->Kind) {
     case CfExpression:
     case CfCellIs:
-        if (rule->Kind == CfCellIs)
-            rule->Operator = CfOperatorFromName(reader_.GetAttribute(u"operator"));
+        if (rule->Kind == CfCellIs) {
+            const std::u16string name(reader_.GetAttribute(u"operator"));
+            rule->Operator = CfOperatorFromName(name);
+            // A comparison whose operator is unknown compares nothing: the rule goes.
+            if (rule->Operator == 0 && !name.empty()) {
+                ReportInvalidValue(u"A conditional format rule of no known operator (\"" + ClipQuotedText(name) +
+                                       u"\") was dropped.",
+                                   reader_.FileName());
+                reader_.SkipElement();
+                return nullptr;
+            }
+        }
         ReadRuleChildren(*rule, isExtension, true, formulas);
         if (!formulas.empty())
             rule->Formula1 = formulas[0];

@@ -1056,7 +1056,10 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
          {"<conditionalFormatting sqref=\"abc C3:D4\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE"
           "</formula></cfRule></conditionalFormatting>",
           "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"NaN\" priority=\"1\"/><cfRule type=\"expression\" "
-          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>"})
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"cellIs\" operator=\"bogus\" priority=\"1\">"
+          "<formula>1</formula></cfRule><cfRule type=\"expression\" priority=\"2\"><formula>TRUE</formula></cfRule>"
+          "</conditionalFormatting>"})
         cases.push_back({"a conditional format range or rule that does not read", sheet("", format),
                          [](TBook& loaded) {
                              ASSERT_EQ(loaded.Sheet().ConditionalFormats->Count(), 1);
