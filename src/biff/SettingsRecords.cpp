@@ -78,6 +78,21 @@ bool IsWorkbookOption(int32_t id)
     return id == IdPrecision || id == IdBackup || id == IdWindowProtect || id == IdFileSharing;
 }
 
+// A palette holds the colours its count names; the entries a cut body lacks
+// keep their standard colours, which is said.
+TRecordPtr<TPaletteRecord> LoadPalette(const TSettingsRecord& c)
+{
+    const size_t count = c.Body.size() >= 2 ? static_cast<size_t>(c.Body[0] | (c.Body[1] << 8)) : 0;
+    const size_t held = c.Body.size() >= 2 ? (c.Body.size() - 2) / 4 : 0;
+    const size_t wanted = std::min<size_t>(count, TPaletteRecord::ColorCount);
+    if (c.Body.size() < 2 || held < wanted)
+        ReportInvalidValue(u"The PALETTE record holds " + IntToStr(static_cast<int32_t>(std::min(held, wanted))) +
+                               u" of its " + IntToStr(static_cast<int32_t>(wanted)) +
+                               u" colours; the others keep their standard colours.",
+                           c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
+    return TPaletteRecord::Create(IdPalette, Bytes(c.Body));
+}
+
 bool PlaceGlobalsRecord(const TSettingsRecord& c)
 {
     TWorkbookGlobals& g = *c.Globals;
@@ -160,7 +175,7 @@ bool PlaceGlobalsRecord(const TSettingsRecord& c)
         g.ClrtClient = KeptRecordAs<TClrtClientRecord>(c.MakeRecord());
         return true;
     case IdPalette:
-        g.Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
+        g.Palette = LoadPalette(c);
         return true;
     case IdTabId:
         g.BoundSheets.LoadTabIds(c.Body);
@@ -443,7 +458,7 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         // without globals gives the workbook its palette.
         if (c.HasGlobalsSection)
             return false;
-        c.Globals->Palette = TPaletteRecord::Create(IdPalette, Bytes(c.Body));
+        c.Globals->Palette = LoadPalette(c);
         return true;
     default:
         break;

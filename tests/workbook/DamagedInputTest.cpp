@@ -280,6 +280,19 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
          onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultColWidth(), 255 * 256); }), 0, 1},
         {"DEFAULTROWHEIGHT", "0xFFFF twips", withSheetRecords({test::DefaultRowHeight(0, 0xFFFF)}),
          onData([](TXlsFile& f) { EXPECT_EQ(f.GetDefaultRowHeight(), MaxRowHeight); }), 0, 1},
+        {"PALETTE", "cut after 2 of its 56 colours: the others keep their standard colours",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Globals.insert(book.Globals.begin() + 1,
+                                 test::TRec{0x0092, test::Bytes().u16(56).u32(0x123456).u32(0x654321).v});
+             return book.Build();
+         },
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetPaletteColor(1), TUIColor::FromRgb(0x56, 0x34, 0x12));
+             EXPECT_EQ(f.GetPaletteColor(2), TUIColor::FromRgb(0x21, 0x43, 0x65));
+             EXPECT_EQ(f.GetPaletteColor(3), TUIColor::FromRgb(0xFF, 0x00, 0x00));
+         },
+         0, 1},
         {"PROTECT", "twice in a sheet, off then on: the later one counts",
          [] {
              TBiff8Book book = TwoSheets();
