@@ -1035,21 +1035,25 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
         "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
         "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    // A note on C3 with a VML drawing of those shapes.
+    auto noteWithVml = [&](auto& package, const std::string& shapes) {
+        package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+        package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                              "\"><authors><author>A</author></authors><commentList>"
+                                              "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
+                                              "</comment></commentList></comments>");
+        package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+        package.Part("/xl/drawings/vmlDrawing1.vml",
+                     "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                         shapes + "</xml>",
+                     "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    };
     cases.push_back({"a comment box whose row does not read", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
                      [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
-    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
-    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
-                                                       "\"><authors><author>A</author></authors><commentList>"
-                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
-                                                       "</comment></commentList></comments>");
-    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
-    cases.back().Package.Part(
-        "/xl/drawings/vmlDrawing1.vml",
-        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
-        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#123456\"><v:textbox/>"
-        "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>abc</x:Row>"
-        "<x:Column>2</x:Column></x:ClientData></v:shape></xml>",
-        "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    noteWithVml(cases.back().Package,
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#123456\"><v:textbox/>"
+                "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>abc</x:Row>"
+                "<x:Column>2</x:Column></x:ClientData></v:shape>");
     // A conditional format's range or rule that does not read costs only
     // itself.
     for (const std::string format :
@@ -1071,20 +1075,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     // standard box.
     cases.push_back({"a VML shape of no known kind", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
                      [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
-    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
-    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
-                                                       "\"><authors><author>A</author></authors><commentList>"
-                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>kept</t></text>"
-                                                       "</comment></commentList></comments>");
-    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rIdV", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
-    cases.back().Package.Part(
-        "/xl/drawings/vmlDrawing1.vml",
-        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
-        "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\"><v:textbox/><x:ClientData ObjectType=\"abc\">"
-        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row><x:Column>2</x:Column></x:ClientData>"
-        "</v:shape><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Edit\">"
-        "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor></x:ClientData></v:shape></xml>",
-        "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    noteWithVml(cases.back().Package,
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\"><v:textbox/><x:ClientData ObjectType=\"abc\">"
+                "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row><x:Column>2</x:Column></x:ClientData>"
+                "</v:shape><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Edit\">"
+                "<x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor></x:ClientData></v:shape>");
     // Two tables; damage to the first costs only the table, or its filter.
     const std::string tableXml = "<table xmlns=\"" + MainNs +
                                  "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"C3:D5\"><autoFilter ref=\"C3:D5\"/>"
