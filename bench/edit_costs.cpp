@@ -344,17 +344,23 @@ double DeletePicturesOneByOne(int32_t n)
     return Since(start);
 }
 
+// Names "Name0".."Name<n-1>", each for Sheet1!$A$1.
+void AddNamesToBook(TXlsFile& file, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$1";
+        file.AddNamedRange(name);
+    }
+}
+
 // n names, each added by its own call.
 double AddNames(int32_t n)
 {
     auto file = NewBook();
     const auto start = TClock::now();
-    for (int32_t i = 0; i < n; ++i) {
-        TXlsFile::TNamedRangeText name;
-        name.Name = Text("Name", i);
-        name.Formula = u"Sheet1!$A$1";
-        file->AddNamedRange(name);
-    }
+    AddNamesToBook(*file, n);
     return Since(start);
 }
 
@@ -362,12 +368,7 @@ double AddNames(int32_t n)
 double DeleteNames(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TXlsFile::TNamedRangeText name;
-        name.Name = Text("Name", i);
-        name.Formula = u"Sheet1!$A$1";
-        file->AddNamedRange(name);
-    }
+    AddNamesToBook(*file, n);
     const auto start = TClock::now();
     for (int32_t i = n; i >= 1; --i)
         file->DeleteNamedRange(i);
@@ -1003,12 +1004,7 @@ double ClearValidationsOneByOne(int32_t n)
 double ModifyNames(int32_t n)
 {
     auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TXlsFile::TNamedRangeText name;
-        name.Name = Text("Name", i);
-        name.Formula = u"Sheet1!$A$1";
-        file->AddNamedRange(name);
-    }
+    AddNamesToBook(*file, n);
     const auto start = TClock::now();
     for (int32_t i = 1; i <= n; ++i) {
         TXlsFile::TNamedRangeText name;

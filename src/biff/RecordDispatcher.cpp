@@ -16,7 +16,6 @@
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace zv {
@@ -306,14 +305,14 @@ void RecordDispatcher::AddBoundSheet(TRecordPtr<TBoundSheetRecord> record)
     const std::u16string name = record->GetSheetName();
     const std::u16string base = GetXlsMessage(XlsErr::DefaultSheetName);
     const int32_t taken = name.empty() ? -1 : sheets.IndexOf(name);
-    if (taken >= 0 && std::find(namedHere_.begin(), namedHere_.end(), taken) != namedHere_.end()) {
+    if (taken >= 0 && namedHere_.contains(taken)) {
         sheets.SetSheetName(taken, sheets.FirstFreeName(base));
     } else if (name.empty() || taken >= 0) {
         ReportInvalidValue(u"The BOUNDSHEET record of sheet " + IntToStr(sheets.Count() + 1) +
                                (name.empty() ? u" gives it no name" : u" gives it the name of another, \"" + name + u"\"") +
                                u"; it takes a free default name.",
                            FileName());
-        namedHere_.push_back(sheets.Count());
+        namedHere_.insert(sheets.Count());
         record = TBoundSheetRecord::CreateFromName(record->GetOptions(), sheets.FirstFreeName(base),
                                                    record->GetStreamPosition());
     }

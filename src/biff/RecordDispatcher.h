@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "biff/ChartSeries.h"
@@ -203,7 +204,7 @@ public:
 private:
     // The sheets AddBoundSheet named in place of a name their record lacked
     // or shared with a sheet before: a later sheet's own name wins.
-    std::vector<int32_t> namedHere_;
+    std::unordered_set<int32_t> namedHere_;
     TCellList& Cells() const;
     TSheet& Sheet() const;
     // Keeps only the last of the section's BITMAP records.

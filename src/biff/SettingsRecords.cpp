@@ -78,6 +78,11 @@ bool IsWorkbookOption(int32_t id)
     return id == IdPrecision || id == IdBackup || id == IdWindowProtect || id == IdFileSharing;
 }
 
+void ReportRepaired(const TSettingsRecord& c, const std::u16string& what)
+{
+    ReportInvalidValue(what, c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
+}
+
 // A palette holds the colours its count names; the entries a cut body lacks
 // keep their standard colours, which is said.
 TRecordPtr<TPaletteRecord> LoadPalette(const TSettingsRecord& c)
@@ -86,10 +91,9 @@ TRecordPtr<TPaletteRecord> LoadPalette(const TSettingsRecord& c)
     const size_t held = c.Body.size() >= 2 ? (c.Body.size() - 2) / 4 : 0;
     const size_t wanted = std::min<size_t>(count, TPaletteRecord::ColorCount);
     if (c.Body.size() < 2 || held < wanted)
-        ReportInvalidValue(u"The PALETTE record holds " + IntToStr(static_cast<int32_t>(std::min(held, wanted))) +
-                               u" of its " + IntToStr(static_cast<int32_t>(wanted)) +
-                               u" colours; the others keep their standard colours.",
-                           c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
+        ReportRepaired(c, u"The PALETTE record holds " + IntToStr(static_cast<int32_t>(std::min(held, wanted))) +
+                              u" of its " + IntToStr(static_cast<int32_t>(wanted)) +
+                              u" colours; the others keep their standard colours.");
     return TPaletteRecord::Create(IdPalette, Bytes(c.Body));
 }
 
@@ -229,11 +233,6 @@ void PutWord(std::vector<uint8_t>& data, size_t at, int32_t value)
 {
     data[at] = static_cast<uint8_t>(value);
     data[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void ReportRepaired(const TSettingsRecord& c, const std::u16string& what)
-{
-    ReportInvalidValue(what, c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
 }
 
 // A view's zoom word above 400% reads 400%, as the zoom setters store it.
@@ -410,13 +409,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         }
         PlacePane(sheet, RepairedRecord(c));
         return true;
-    case IdSelection:
-        if (c.Body.size() >= 1 && c.Body[0] > 3) {
-            RepairedRecord(c);  // reported
-            return true;
-        }
-        PlaceSelection(sheet, RepairedRecord(c));
+    case IdSelection: {
+        // One for a pane a sheet has not is left out (reported by the repair).
+        TRecordPtr<TxBaseRecord> record = RepairedRecord(c);
+        if (record->Data.empty() || record->Data[0] <= 3)
+            PlaceSelection(sheet, std::move(record));
         return true;
+    }
     case IdColInfo: {
         if (!sheet.ColInfo)
             return false;

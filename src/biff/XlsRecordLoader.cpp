@@ -263,10 +263,12 @@ TRecordPtr<TxBaseRecord> TXlsRecordLoader::LoadClientRecord()
     });
 }
 
-TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx)
+TRecordPtr<TBaseRecord> TXlsRecordLoader::LoadChartRecord(TRCX* rcx) { return ReadChartRecord(rcx, true); }
+
+TRecordPtr<TBaseRecord> TXlsRecordLoader::ReadChartRecord(TRCX* rcx, bool plainContinue)
 {
     return InRecordContext(reader_.NextId(), reader_.NextOffset(), [&](int32_t id) -> TRecordPtr<TBaseRecord> {
-        ReadRecordData(rcx, true, chartPlainContinue_);
+        ReadRecordData(rcx, true, plainContinue);
         CheckChartRecordSize(false);
         dispatcher_.ChartRecordRead(id, reader_.Body());
         return CreateUnknownRecord();
@@ -692,9 +694,7 @@ bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
             // The records a chart ends with take no plain CONTINUE: one
             // after them carries on the sheet's drawing, the chart's EOF
             // lost.
-            chartPlainContinue_ = !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next));
-            list.Add(LoadChartRecord(nullptr));
-            chartPlainContinue_ = true;
+            list.Add(ReadChartRecord(nullptr, !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next))));
             if (depth == 1)
                 chart.Read(next);
         }

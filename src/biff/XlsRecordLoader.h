@@ -64,6 +64,9 @@ public:
     // OBJ and TXO are kept as read, with their chains.
     TRecordPtr<TxBaseRecord> LoadClientRecord() override;
     TRecordPtr<TBaseRecord> LoadChartRecord(TRCX* rcx) override;
+    // A chart record; plainContinue: it takes the plain CONTINUE records
+    // after it (LoadSubstream turns that off where they cannot be its own).
+    TRecordPtr<TBaseRecord> ReadChartRecord(TRCX* rcx, bool plainContinue);
 
     // The password tried on a FILEPASS record and the engine maker; without
     // a maker an encrypted file raises XlsErr 54.
@@ -115,9 +118,6 @@ private:
     void EndSheet();
     void AddHeaderFooterPictures(TSheet& sheet);
 
-    // The chart records LoadChartRecord reads take the plain CONTINUE
-    // records after them (LoadSubstream turns it off where they cannot).
-    bool chartPlainContinue_ = true;
     // The chart sheet being read met its CHART record.
     bool chartSheetHasChart_ = false;
     std::u16string password_;

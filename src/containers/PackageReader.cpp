@@ -324,19 +324,33 @@ std::u16string WorkbookPartByContentType(TPackageReader& package, bool& strict)
     return {};
 }
 
-} // namespace
-
-std::u16string FindMainDocument(TPackageReader& package, bool& strict)
+// The part of the first internal officeDocument relationship (transitional
+// first) whose part `accept` takes; strict when that relationship is.
+template <class Accept>
+std::u16string OfficeDocumentPart(TPackageReader& package, bool& strict, Accept accept)
 {
     for (bool s : {false, true}) {
         const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
         for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
             if (rel.External)
                 continue;
+            std::u16string name = PackageAbsoluteName(rel.Target);
+            if (!accept(name))
+                continue;
             strict = s;
-            return PackageAbsoluteName(rel.Target);
+            return name;
         }
     }
+    return {};
+}
+
+} // namespace
+
+std::u16string FindMainDocument(TPackageReader& package, bool& strict)
+{
+    if (std::u16string named = OfficeDocumentPart(package, strict, [](const std::u16string&) { return true; });
+        !named.empty())
+        return named;
     // Without the relationship that names it, the workbook part is the one
     // whose content type is a workbook's.
     std::u16string name = WorkbookPartByContentType(package, strict);
@@ -354,16 +368,8 @@ std::u16string FindWorkbookPart(TPackageReader& package, bool& strict)
     // The part the relationship names is missing: another relationship's,
     // or the part whose content type is a workbook's, is read instead.
     bool otherStrict = false;
-    std::u16string other;
-    for (bool s : {false, true}) {
-        const std::u16string_view type = GetOpenXmlNamespaces(s).Get(TOpenXmlUri::OfficeDocumentRel);
-        for (const TRelationship& rel : package.GetRelationshipsByType(u"", type)) {
-            if (other.empty() && !rel.External && package.PartExists(PackageAbsoluteName(rel.Target))) {
-                other = PackageAbsoluteName(rel.Target);
-                otherStrict = s;
-            }
-        }
-    }
+    std::u16string other =
+        OfficeDocumentPart(package, otherStrict, [&package](const std::u16string& name) { return package.PartExists(name); });
     const bool byRelationship = !other.empty();
     if (!byRelationship)
         other = WorkbookPartByContentType(package, otherStrict);
