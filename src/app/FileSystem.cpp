@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Utf.h"
+#include "core/CharClass.h"
 
 namespace zv {
 
@@ -31,14 +32,12 @@ std::string HomeFolder()
     return ".";
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i]))
             return false;
     return true;
 }

@@ -10,7 +10,7 @@ namespace vf {
 
 namespace {
 
-const char* KindName(int32_t kind)
+const char* ValidationKindName(int32_t kind)
 {
     static constexpr std::array<const char*, 8> names = {"any",  "whole", "decimal",    "list",
                                                          "date", "time",  "textLength", "custom"};
@@ -59,7 +59,7 @@ void DumpValidations(zv::TExcelFile& wb, int32_t, std::string& out)
         std::u16string ranges;
         for (const zv::TXlsCellRange& r : xls->GetDataValidationRanges(i))
             ranges += (ranges.empty() ? u"" : u" ") + RangeText(r.Top, r.Left, r.Bottom, r.Right);
-        TDumpLine(out, "dv", name) << ranges << KindName(info.Kind) << OperatorName(info.Operator)
+        TDumpLine(out, "dv", name) << ranges << ValidationKindName(info.Kind) << OperatorName(info.Operator)
                                     << ListText(info.FirstFormula) << info.SecondFormula << info.ErrorTitle
                                     << info.ErrorMessage << info.InputTitle << info.InputMessage;
     }

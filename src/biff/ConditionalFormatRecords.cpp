@@ -25,7 +25,7 @@ bool Bit(uint32_t flags, int bit) { return (flags >> bit) & 1u; }
 TExcelColor IndexColor(uint32_t index) { return TExcelColor::FromBiffIndex(static_cast<int32_t>(index & 0x7F)); }
 
 // A 16-bit length, a flags byte, then 8- or 16-bit characters.
-std::u16string ReadUnicodeString(TByteReader& r)
+std::u16string ReadCfUnicodeString(TByteReader& r)
 {
     const uint16_t length = r.ReadU16();
     const uint8_t flags = r.ReadU8();
@@ -330,7 +330,7 @@ void ReadDxfn(TByteReader& r, TDXFRecord& dxf, TFormatRecordList* formats)
         if (g & 1) {
             const uint16_t size = r.ReadU16();
             TByteReader part = r.ReadSubReader(size >= 2 ? size - 2u : 0u);
-            std::u16string text = ReadUnicodeString(part);
+            std::u16string text = ReadCfUnicodeString(part);
             if (!Bit(f, 19)) {
                 // The workbook's list learns the format; a built-in text
                 // gets the built-in id.

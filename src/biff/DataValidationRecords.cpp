@@ -8,6 +8,7 @@
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaRecord.h"
 #include "model/BiffStrings.h"
+#include "core/ByteArray.h"
 
 namespace zv {
 
@@ -56,29 +57,17 @@ std::shared_ptr<const TDvFormula> ReadDvFormula(TByteReader& r, uint16_t& extra,
                                              std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 void PutDvText(std::vector<uint8_t>& out, std::u16string_view text, size_t limit)
 {
     std::u16string_view cut = text.substr(0, std::min(text.size(), limit));
     if (cut.empty()) {
-        Put16(out, 1);
+        AppendUInt16(out, 1);
         out.push_back(0);
         out.push_back(0);
         return;
     }
     const bool wide = IsWideString(cut);
-    Put16(out, static_cast<uint32_t>(cut.size()));
+    AppendUInt16(out, static_cast<uint32_t>(cut.size()));
     out.push_back(wide ? 1 : 0);
     for (char16_t c : cut) {
         out.push_back(static_cast<uint8_t>(c));
@@ -91,8 +80,8 @@ void PutDvFormula(std::vector<uint8_t>& out, const std::shared_ptr<const TDvForm
 {
     TByteSpan bytes = formula ? formula->Biff8Bytes() : TByteSpan{};
     const size_t size = std::min<size_t>(bytes.size(), 0xFFFF);
-    Put16(out, static_cast<uint32_t>(size));
-    Put16(out, extra);
+    AppendUInt16(out, static_cast<uint32_t>(size));
+    AppendUInt16(out, extra);
     out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
@@ -155,14 +144,14 @@ std::vector<TDvRecordBytes> SaveDvRecords(const TDataValidationList& list)
         dval.Body.assign(list.Dval()->begin(), list.Dval()->end());
     else
         dval.Body = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    Put32(dval.Body, static_cast<uint32_t>(written));
+    AppendUInt32(dval.Body, static_cast<uint32_t>(written));
     records.push_back(std::move(dval));
     for (int32_t i = 0; i < list.Count(); ++i) {
         const TDataValidation& dv = list.GetItem(i);
         if (dv.Ranges.IsEmpty())
             continue;
         std::vector<uint8_t> head;
-        Put32(head, OptionWord(dv));
+        AppendUInt32(head, OptionWord(dv));
         PutDvText(head, dv.InputTitle, TDataValidation::TitleLimit);
         PutDvText(head, dv.ErrorTitle, TDataValidation::TitleLimit);
         PutDvText(head, dv.InputMessage, TDataValidation::InputMessageLimit);

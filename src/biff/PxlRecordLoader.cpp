@@ -20,6 +20,7 @@
 #include "model/Window.h"
 #include "model/WorkbookGlobals.h"
 #include "platform/Stream.h"
+#include "core/ByteArray.h"
 
 #include <algorithm>
 #include <array>
@@ -66,12 +67,6 @@ bool IsContentError(XlsErr code)
 }
 
 [[noreturn]] void RaiseNotPxl() { RaiseXlsAdapterError(XlsErr::InvalidPocketExcel); }
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 // A colour byte: bit 7 for automatic, else a palette entry from 8 on.
 uint32_t PxlColor(uint8_t c) { return (c & 0x80) ? 64 : ((c + 8u) & 0x7F); }
@@ -268,11 +263,11 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
                 RaiseNotPxl();
         }
         std::vector<uint8_t> bof(16, 0);
-        Put16(bof, 0, 0x0600);
-        Put16(bof, 2, r.U16At(2));
-        Put16(bof, 4, 0x18D3);
-        Put16(bof, 6, 0x07CD);
-        Put16(bof, 12, 0x0306);
+        SetUInt16At(bof, 0, 0x0600);
+        SetUInt16At(bof, 2, r.U16At(2));
+        SetUInt16At(bof, 4, 0x18D3);
+        SetUInt16At(bof, 6, 0x07CD);
+        SetUInt16At(bof, 12, 0x0306);
         afterLastBof_ = pos_;
         ReadHeader();
         return TBOFRecord::Create(IdBof, std::move(bof));
@@ -466,12 +461,12 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
     }
     case IdRow: {
         std::vector<uint8_t> row(16, 0);
-        Put16(row, 0, r.U16At(0));
+        SetUInt16At(row, 0, r.U16At(0));
         const uint16_t height = r.U16At(2);
         // Version 1 heights are pixels; 15 twips make one.
-        Put16(row, 6, version_ >= 2 ? height : static_cast<uint32_t>(std::lround(height * 15.0)));
+        SetUInt16At(row, 6, version_ >= 2 ? height : static_cast<uint32_t>(std::lround(height * 15.0)));
         row[12] = static_cast<uint8_t>(0xC0 | ((r.U8At(4) & 1) ? 0x60 : 0));
-        Put16(row, 14, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
+        SetUInt16At(row, 14, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
         if (inCells)
             dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(row));
         return;
@@ -482,11 +477,11 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
     case 0x001D: {
         std::vector<uint8_t> selection(15, 0);
         selection[0] = 3;
-        Put16(selection, 1, r.U16At(6));
-        Put16(selection, 3, r.U8At(8));
-        Put16(selection, 7, 1);
-        Put16(selection, 9, r.U16At(0));
-        Put16(selection, 11, r.U16At(3));
+        SetUInt16At(selection, 1, r.U16At(6));
+        SetUInt16At(selection, 3, r.U8At(8));
+        SetUInt16At(selection, 7, 1);
+        SetUInt16At(selection, 9, r.U16At(0));
+        SetUInt16At(selection, 11, r.U16At(3));
         selection[13] = r.U8At(2);
         selection[14] = r.U8At(5);
         KeepSettings(id, std::move(selection), isGlobals);
@@ -501,7 +496,7 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
     case 0x0225: {
         std::vector<uint8_t> height(4, 0);
         height[0] = (r.U8At(0) & 1) ? 2 : 0;
-        Put16(height, 2, r.U16At(2));
+        SetUInt16At(height, 2, r.U16At(2));
         KeepSettings(id, std::move(height), isGlobals);
         return;
     }
@@ -512,16 +507,16 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         return;
     case IdWindow1: {
         std::vector<uint8_t> window(18, 0);
-        Put16(window, 10, r.U16At(2));
+        SetUInt16At(window, 10, r.U16At(2));
         window[8] = 0x38;
-        Put16(window, 16, 600);
+        SetUInt16At(window, 16, 600);
         dispatcher_.AddWindow1(TWindow1Record::Create(IdWindow1, std::move(window)), isGlobals);
         return;
     }
     case 0x023E: {
         std::vector<uint8_t> window(18, 0);
-        Put16(window, 2, r.U16At(0));
-        Put16(window, 4, r.U8At(2));
+        SetUInt16At(window, 2, r.U16At(0));
+        SetUInt16At(window, 4, r.U8At(2));
         window[0] = 0xB6;
         frozen_ = version_ >= 2 && (r.U8At(3) & 0x08);
         if (frozen_)
@@ -582,9 +577,9 @@ void TPxlRecordLoader::LoadFormula(TByteSpan body, TRCX& rcx)
     ReadCellAddress(body, rcx);
     TByteReader r(body);
     std::vector<uint8_t> formula(20, 0);
-    Put16(formula, 0, r.U16At(0));
+    SetUInt16At(formula, 0, r.U16At(0));
     formula[2] = r.U8At(2);
-    Put16(formula, 4, static_cast<uint32_t>(rcx.XF) & 0xFFFF);
+    SetUInt16At(formula, 4, static_cast<uint32_t>(rcx.XF) & 0xFFFF);
     const TByteSpan result = r.Data().subspan(5, 8);
     std::copy(result.begin(), result.end(), formula.begin() + 6);
     formula[14] = static_cast<uint8_t>(r.U8At(13) & 0x5B);
@@ -609,8 +604,8 @@ void TPxlRecordLoader::LoadName(TByteSpan body)
     out[0] = hidden ? 1 : 0;
     out[3] = static_cast<uint8_t>(length);
     if (sheet != 0xFFFF) {
-        Put16(out, 6, sheet);
-        Put16(out, 8, sheet);
+        SetUInt16At(out, 6, sheet);
+        SetUInt16At(out, 8, sheet);
     }
     out[14] = wide ? 1 : 0;
     for (char16_t c : name) {
@@ -640,7 +635,7 @@ void TPxlRecordLoader::LoadFont(TByteSpan body)
 {
     TByteReader r(body);
     std::vector<uint8_t> font(body.begin(), body.begin() + 14);
-    Put16(font, 4, PxlColor(r.U8At(4)));
+    SetUInt16At(font, 4, PxlColor(r.U8At(4)));
     const std::u16string name = ReadString(r.U8At(14));
     font.push_back(static_cast<uint8_t>(name.size()));
     font.push_back(1);
@@ -657,15 +652,15 @@ void TPxlRecordLoader::LoadColInfo(TByteSpan body, bool isGlobals)
     std::vector<uint8_t> col(12, 0);
     if (version_ >= 2) {
         std::copy_n(body.begin(), 6, col.begin());
-        Put16(col, 6, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
+        SetUInt16At(col, 6, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
         col[8] = static_cast<uint8_t>(r.U8At(8) & 1);
     } else {
         const uint16_t column = r.U16At(0);
-        Put16(col, 0, column);
-        Put16(col, 2, column);
+        SetUInt16At(col, 0, column);
+        SetUInt16At(col, 2, column);
         const double width = std::round((r.U16At(2) & 0x3FFF) * columnWidthFactor_ + 0.00001);
-        Put16(col, 4, static_cast<uint32_t>(std::clamp(width, 0.0, 65535.0)));
-        Put16(col, 6, static_cast<uint32_t>(r.U16At(4) + xfOffset_) & 0xFFFF);
+        SetUInt16At(col, 4, static_cast<uint32_t>(std::clamp(width, 0.0, 65535.0)));
+        SetUInt16At(col, 6, static_cast<uint32_t>(r.U16At(4) + xfOffset_) & 0xFFFF);
         col[8] = static_cast<uint8_t>((r.U8At(3) >> 6) & 1);
     }
     if (!isGlobals)
@@ -677,8 +672,8 @@ void TPxlRecordLoader::LoadXF(TByteSpan body)
     TByteReader r(body);
     const size_t d = version_ >= 2 ? 0 : 2;
     std::vector<uint8_t> xf(20, 0);
-    Put16(xf, 0, r.U16At(0));
-    Put16(xf, 2, r.U16At(2 + d));
+    SetUInt16At(xf, 0, r.U16At(0));
+    SetUInt16At(xf, 2, r.U16At(2 + d));
     xf[4] = 1;
     xf[9] = 0xFC;
     const uint8_t align = r.U8At(10 + d);
@@ -686,10 +681,10 @@ void TPxlRecordLoader::LoadXF(TByteSpan body)
     xf[6] = static_cast<uint8_t>((align & 0x0F) | ((vertical & 3) << 4));
     const uint8_t fill = r.U8At(14);
     if (fill == 0xFF) {
-        Put16(xf, 18, 64 | (65 << 7));
+        SetUInt16At(xf, 18, 64 | (65 << 7));
     } else {
         xf[17] = 4;
-        Put16(xf, 18, PxlColor(fill) | (65 << 7));
+        SetUInt16At(xf, 18, PxlColor(fill) | (65 << 7));
     }
     uint32_t left = 64, right = 64, top = 64, bottom = 64;
     if (version_ >= 2) {
@@ -698,8 +693,8 @@ void TPxlRecordLoader::LoadXF(TByteSpan body)
         top = PxlColor(r.U8At(16));
         bottom = PxlColor(r.U8At(18));
     }
-    Put16(xf, 12, left | (right << 7));
-    Put16(xf, 14, top | (bottom << 7));
+    SetUInt16At(xf, 12, left | (right << 7));
+    SetUInt16At(xf, 14, top | (bottom << 7));
     const uint8_t lines = r.U8At(11 + d);
     xf[10] = static_cast<uint8_t>(((lines & 0x02) ? 0x01 : 0) | ((lines & 0x08) ? 0x10 : 0));
     xf[11] = static_cast<uint8_t>(((lines & 0x01) ? 0x01 : 0) | ((lines & 0x04) ? 0x10 : 0));

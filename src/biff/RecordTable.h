@@ -88,7 +88,7 @@
     R(0x0083, HCenter, u"HCENTER", Other) \
     R(0x0084, VCenter, u"VCENTER", Other) \
     R(0x0085, BoundSheet, u"BOUNDSHEET", Other) \
-    N(0x0086, u"WRITEPROT", Other) \
+    R(0x0086, WriteProt, u"WRITEPROT", Other) \
     R(0x008C, Country, u"COUNTRY", Other) \
     N(0x008D, u"HIDEOBJ", Other) \
     R(0x0090, Sort, u"SORT", Other) \

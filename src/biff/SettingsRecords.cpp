@@ -29,7 +29,6 @@ namespace {
 
 using namespace biff;
 
-
 // Records the shared table gives no name.
 enum : int32_t {
     IdPrecision = 0x000E,
@@ -38,7 +37,6 @@ enum : int32_t {
     IdWindowProtect = 0x0019,
     IdBackup = 0x0040,
     IdObjProtect = 0x0063,
-    IdWriteProt = 0x0086,
     IdHideObj = 0x008D,
     IdScenProtect = 0x00DD,
     IdUsesElfs = 0x0160,

@@ -16,7 +16,7 @@ namespace {
 
 // Future records start with a 12-byte frame header (record id, flags and
 // 8 bytes that are zero or a range).
-constexpr size_t kFrtHeaderSize = 12;
+constexpr size_t kTableFrtHeaderSize = 12;
 // The fixed part of a table feature, before its name.
 constexpr size_t kTableFeatureFixedSize = 64;
 // A shared feature of this type is a table.
@@ -144,7 +144,7 @@ std::unique_ptr<TXlsxTableColumn> ReadColumn(TByteReader& r, uint32_t sourceType
 void ReadTableStyleRecord(int32_t id, TByteSpan body, TXlsxTableStyleRecordList& styles)
 {
     TByteReader r(body);
-    r.Skip(kFrtHeaderSize);
+    r.Skip(kTableFrtHeaderSize);
     if (id == biff::IdTableStyles) {
         r.Skip(4);  // count of styles
         const uint16_t tableChars = r.ReadU16(), pivotChars = r.ReadU16();
@@ -233,7 +233,7 @@ TXlsxTable* TTableIdIndex::Find(TXlsxTableList& tables, int32_t id)
 void ApplyList12(TByteSpan body, TXlsxTableList& tables, TTableIdIndex* index)
 {
     TByteReader r(body);
-    r.Skip(kFrtHeaderSize);
+    r.Skip(kTableFrtHeaderSize);
     const uint16_t kind = r.ReadU16();
     const int32_t id = static_cast<int32_t>(r.ReadU32());
     TXlsxTable* table = nullptr;

@@ -9,7 +9,7 @@ namespace zv {
 
 namespace {
 
-constexpr size_t FutureHeaderSize = 12;
+constexpr size_t kThemeFrtHeaderSize = 12;
 constexpr size_t ThemeHeaderSize = 16;
 
 } // namespace
@@ -23,9 +23,9 @@ std::shared_ptr<TThemeRecord> CreateThemeFromRecord(std::span<const TByteSpan> p
     std::vector<uint8_t>& data = record->Data;
     data.assign(pieces[0].begin(), pieces[0].end());
     for (const TByteSpan& piece : pieces.subspan(1)) {
-        if (piece.size() < FutureHeaderSize)
+        if (piece.size() < kThemeFrtHeaderSize)
             RaiseXlsAdapterError(XlsErr::InvalidFile);
-        data.insert(data.end(), piece.begin() + FutureHeaderSize, piece.end());
+        data.insert(data.end(), piece.begin() + kThemeFrtHeaderSize, piece.end());
     }
     if (data.size() >= ThemeHeaderSize) {
         TByteReader reader(data);

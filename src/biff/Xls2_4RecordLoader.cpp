@@ -18,6 +18,7 @@
 #include "model/WorkbookGlobals.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "core/ByteArray.h"
 
 #include <algorithm>
 #include <array>
@@ -29,18 +30,6 @@ namespace zv {
 namespace {
 
 using namespace biff;
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    Put16(out, at, v & 0xFFFF);
-    Put16(out, at + 2, v >> 16);
-}
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
 {
@@ -62,13 +51,13 @@ std::vector<uint8_t> ConvertXFBiff2(TByteSpan body, bool style, bool plain)
     const uint8_t format = r.U8At(2);
     const uint8_t attrs = r.U8At(3);
     std::vector<uint8_t> out(16, 0);
-    Put16(out, 0, font);
+    SetUInt16At(out, 0, font);
     if (!plain)
-        Put16(out, 2, format & 0x3F);
+        SetUInt16At(out, 2, format & 0x3F);
     uint32_t protection = ((format >> 6) & 1) + 2 * ((format >> 7) & 1) + (style ? 4 : 0);
     if (style)
         protection += 0xFFF0;
-    Put16(out, 4, protection);
+    SetUInt16At(out, 4, protection);
     out[6] = static_cast<uint8_t>((attrs & 7) | 0x20);
     out[7] = 0xB4;
     out[8] = 0xC0;
@@ -85,8 +74,8 @@ std::vector<uint8_t> ConvertXFBiff2(TByteSpan body, bool style, bool plain)
             borders |= (1u << 3) | (1u << 22);
         if (attrs & 0x10)
             borders |= (1u << 6) | (1u << 29);
-        Put32(out, 8, fill);
-        Put32(out, 12, borders);
+        SetUInt32At(out, 8, fill);
+        SetUInt32At(out, 12, borders);
     }
     return out;
 }
@@ -104,17 +93,17 @@ void ConvertFillAndBorders(TByteReader& r, std::vector<uint8_t>& out)
     borders |= MapColorIndex(top >> 3) << 9;
     borders |= MapColorIndex(left >> 3) << 16;
     borders |= MapColorIndex(right >> 3) << 23;
-    Put32(out, 8, fill);
-    Put32(out, 12, borders);
+    SetUInt32At(out, 8, fill);
+    SetUInt32At(out, 12, borders);
 }
 
 std::vector<uint8_t> ConvertXFBiff3(TByteSpan body)
 {
     TByteReader r(body);
     std::vector<uint8_t> out(16, 0);
-    Put16(out, 0, r.U8At(0));
-    Put16(out, 2, r.U8At(1));
-    Put16(out, 4, (r.U16At(4) & 0xFFF0) | (r.U8At(2) & 7));
+    SetUInt16At(out, 0, r.U8At(0));
+    SetUInt16At(out, 2, r.U8At(1));
+    SetUInt16At(out, 4, (r.U16At(4) & 0xFFF0) | (r.U8At(2) & 7));
     out[6] = static_cast<uint8_t>((r.U8At(4) & 0x0F) | 0x20);
     out[7] = static_cast<uint8_t>(r.U8At(3) & 0xFC);
     ConvertFillAndBorders(r, out);
@@ -125,9 +114,9 @@ std::vector<uint8_t> ConvertXFBiff4(TByteSpan body)
 {
     TByteReader r(body);
     std::vector<uint8_t> out(16, 0);
-    Put16(out, 0, r.U8At(0));
-    Put16(out, 2, r.U8At(1));
-    Put16(out, 4, r.U16At(2));
+    SetUInt16At(out, 0, r.U8At(0));
+    SetUInt16At(out, 2, r.U8At(1));
+    SetUInt16At(out, 4, r.U16At(2));
     out[6] = static_cast<uint8_t>(r.U8At(4) & 0x3F);
     out[7] = static_cast<uint8_t>((r.U8At(5) & 0xFC) | (r.U8At(4) >> 6));
     ConvertFillAndBorders(r, out);
@@ -329,10 +318,10 @@ void TXls2_4RecordLoader::LoadFont(TByteSpan body, bool biff2)
     const size_t nameAt = biff2 ? 4 : 6;
     std::vector<uint8_t> font(14, 0);
     const uint16_t options = r.U16At(2);
-    Put16(font, 0, r.U16At(0));
-    Put16(font, 2, options);
-    Put16(font, 4, biff2 ? 8 : r.U16At(4));
-    Put16(font, 6, (options & 1) ? 700 : 400);
+    SetUInt16At(font, 0, r.U16At(0));
+    SetUInt16At(font, 2, options);
+    SetUInt16At(font, 4, biff2 ? 8 : r.U16At(4));
+    SetUInt16At(font, 6, (options & 1) ? 700 : 400);
     font[10] = (options & 4) ? 1 : 0;
     r.Seek(nameAt);
     const TByteSpan name = r.ReadBytes(1 + static_cast<size_t>(r.PeekU8()));
@@ -375,13 +364,13 @@ void TXls2_4RecordLoader::LoadFormula(int32_t id, TRCX& rcx)
         std::copy_n(body.begin(), 6, formula.begin());
         std::copy_n(body.begin() + 7, 9, formula.begin() + 6);
         tokens = r.Data().subspan(17);
-        Put16(formula, 20, static_cast<uint32_t>(count));
+        SetUInt16At(formula, 20, static_cast<uint32_t>(count));
     } else {
         ReadCellAddress(rcx);
         const size_t count = r.U16At(16);
         std::copy_n(body.begin(), 16, formula.begin());
         tokens = r.Data().subspan(18);
-        Put16(formula, 20, static_cast<uint32_t>(count));
+        SetUInt16At(formula, 20, static_cast<uint32_t>(count));
     }
     formula.insert(formula.end(), tokens.begin(), tokens.end());
     const int32_t saved = formulaVersion_;
@@ -410,7 +399,7 @@ void TXls2_4RecordLoader::LoadArray(int32_t id)
     const bool biff2 = id == IdArray;
     const size_t count = biff2 ? r.U8At(7) : r.U16At(8);
     std::copy_n(body.begin(), biff2 ? 7 : 8, array.begin());
-    Put16(array, 12, static_cast<uint32_t>(count));
+    SetUInt16At(array, 12, static_cast<uint32_t>(count));
     const TByteSpan tokens = body.subspan(biff2 ? 8 : 10);
     array.insert(array.end(), tokens.begin(), tokens.end());
     const int32_t saved = formulaVersion_;
@@ -434,12 +423,12 @@ void TXls2_4RecordLoader::AddName(int32_t options, const std::u16string& shortcu
     // reserved word, the 1-based sheet (0: the workbook), four empty text
     // lengths, the name behind its option byte, the formula.
     std::vector<uint8_t> out(14, 0);
-    Put16(out, 0, static_cast<uint32_t>(options));
+    SetUInt16At(out, 0, static_cast<uint32_t>(options));
     out[2] = shortcut.empty() ? 0 : static_cast<uint8_t>(shortcut[0]);
     out[3] = static_cast<uint8_t>(name.size());
     const size_t ptgs = tokens.size() >= 2 ? (tokens[0] | (tokens[1] << 8)) : 0;
-    Put16(out, 4, static_cast<uint32_t>(ptgs));
-    Put16(out, 8, static_cast<uint32_t>(sheet + 1));
+    SetUInt16At(out, 4, static_cast<uint32_t>(ptgs));
+    SetUInt16At(out, 8, static_cast<uint32_t>(sheet + 1));
     const bool wide = IsWideString(name);
     out.push_back(wide ? 1 : 0);
     for (char16_t c : name) {
@@ -678,7 +667,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         std::vector<uint8_t> row(16, 0);
         std::copy_n(r.ReadBytes(8).begin(), 8, row.begin());
         if (body.size() > 17 && r.U8At(10) == 1)
-            Put16(row, 14, r.U16At(16) & 0x0FFF);
+            SetUInt16At(row, 14, r.U16At(16) & 0x0FFF);
         dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(row, [this](int32_t xf) { return MapXF(xf); }));
         return true;
     }
@@ -710,16 +699,16 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
     case IdColWidthBiff2: {
         // COLWIDTH: first and last column bytes and the width.
         std::vector<uint8_t> colInfo(12, 0);
-        Put16(colInfo, 0, r.U8At(0));
-        Put16(colInfo, 2, r.U8At(1));
-        Put16(colInfo, 4, r.U16At(2));
+        SetUInt16At(colInfo, 0, r.U8At(0));
+        SetUInt16At(colInfo, 2, r.U8At(1));
+        SetUInt16At(colInfo, 4, r.U16At(2));
         colInfo[8] = 0x02;
         DispatchSettings(IdColInfo, TByteSpan(colInfo.data(), colInfo.size()), false, true);
         return true;
     }
     case IdDefaultRowHeightBiff2: {
         std::vector<uint8_t> height(4, 0);
-        Put16(height, 2, r.U16At(0) & 0x7FFF);
+        SetUInt16At(height, 2, r.U16At(0) & 0x7FFF);
         DispatchSettings(IdDefaultRowHeight, TByteSpan(height.data(), height.size()), false, true);
         return true;
     }
@@ -754,7 +743,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         std::copy_n(r.ReadBytes(8).begin(), 8, window.begin());
         window[8] = static_cast<uint8_t>((body.size() > 8 ? body[8] & 1 : 0) | 0x38);
         window[14] = 1;
-        Put16(window, 16, 600);
+        SetUInt16At(window, 16, 600);
         dispatcher_.AddWindow1(TWindow1Record::Create(IdWindow1, std::move(window)), false);
         return true;
     }
@@ -765,10 +754,10 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
             if (r.U8At(i))
                 options |= 1u << i;
         std::vector<uint8_t> window(18, 0);
-        Put16(window, 0, options);
-        Put16(window, 2, r.U16At(5));
-        Put16(window, 4, r.U16At(7));
-        Put16(window, 6, 64);
+        SetUInt16At(window, 0, options);
+        SetUInt16At(window, 2, r.U16At(5));
+        SetUInt16At(window, 4, r.U16At(7));
+        SetUInt16At(window, 6, 64);
         DispatchSettings(IdWindow2, TByteSpan(window.data(), window.size()), false, true);
         return true;
     }
@@ -797,7 +786,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
     case IdSetup: {
         std::vector<uint8_t> setup(34, 0);
         std::copy_n(r.ReadBytes(10).begin(), 10, setup.begin());
-        Put16(setup, 10, r.U16At(10) & 0x000F);
+        SetUInt16At(setup, 10, r.U16At(10) & 0x000F);
         DispatchSettings(IdSetup, TByteSpan(setup.data(), setup.size()), false, true);
         return true;
     }

@@ -25,6 +25,7 @@
 #include "model/WorkbookGlobals.h"
 #include "formulas/FormulaSideRecords.h"
 #include "platform/Utf.h"
+#include "core/ByteArray.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -108,12 +109,6 @@ bool IsUnchangedId(int32_t id)
     }
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 // A text as the characters of a BIFF8 string: option byte, then one byte per
 // character when all fit, else two.
 void PutChars(std::vector<uint8_t>& out, const std::u16string& text)
@@ -122,7 +117,7 @@ void PutChars(std::vector<uint8_t>& out, const std::u16string& text)
     out.push_back(wide ? 1 : 0);
     for (char16_t c : text) {
         if (wide)
-            Put16(out, c);
+            AppendUInt16(out, c);
         else
             out.push_back(static_cast<uint8_t>(c));
     }
@@ -131,7 +126,7 @@ void PutChars(std::vector<uint8_t>& out, const std::u16string& text)
 // A BIFF8 string with a 16-bit count.
 void PutString16(std::vector<uint8_t>& out, const std::u16string& text)
 {
-    Put16(out, static_cast<uint32_t>(text.size()));
+    AppendUInt16(out, static_cast<uint32_t>(text.size()));
     PutChars(out, text);
 }
 
@@ -368,12 +363,12 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
         entries.push_back({static_cast<uint32_t>(b + 1), first, last});
     }
     std::vector<uint8_t> self;
-    Put16(self, static_cast<uint32_t>(globals.SheetCount()));
-    Put16(self, 0x0401);
+    AppendUInt16(self, static_cast<uint32_t>(globals.SheetCount()));
+    AppendUInt16(self, 0x0401);
     globals.References.Add(CreateRecord(0x01AE, std::move(self)));
     for (const TBook& book : books) {
         std::vector<uint8_t> external;
-        Put16(external, static_cast<uint32_t>(book.Sheets.size()));
+        AppendUInt16(external, static_cast<uint32_t>(book.Sheets.size()));
         PutString16(external, u"\x01" + book.Name);
         for (const std::u16string& sheet : book.Sheets)
             PutString16(external, sheet);
@@ -384,11 +379,11 @@ void TXls95RecordLoader::RegisterExternSheets(TWorkbookGlobals& globals)
             globals.References.Add(TExternNameRecord::CreateWithRefError(name));
     }
     std::vector<uint8_t> externSheet;
-    Put16(externSheet, static_cast<uint32_t>(entries.size()));
+    AppendUInt16(externSheet, static_cast<uint32_t>(entries.size()));
     for (const TEntry& e : entries) {
-        Put16(externSheet, e.Book);
-        Put16(externSheet, e.First);
-        Put16(externSheet, e.Last);
+        AppendUInt16(externSheet, e.Book);
+        AppendUInt16(externSheet, e.First);
+        AppendUInt16(externSheet, e.Last);
     }
     globals.References.Add(CreateRecord(IdExternSheet, std::move(externSheet)));
 }
@@ -466,7 +461,7 @@ TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
             record = CreateRecord(id, ConvertFormula(body, 6, encoding_.get()));
         } catch (const EZuraVezXlsAdapterException& e) {
             std::vector<uint8_t> kept(body.begin(), body.begin() + 6);
-            Put16(kept, 0);
+            AppendUInt16(kept, 0);
             record = unconverted(e, std::move(kept));
         }
     } else if (id == IdChartSeriesText && encoding_ && body.size() >= 3) {
@@ -476,7 +471,7 @@ TRecordPtr<TxBaseRecord> TXls95RecordLoader::CreateChartRecord(int32_t id)
             const std::u16string text = ByteString(body, 2, false).substr(0, 255);
             std::vector<uint8_t> converted{body[0], body[1], static_cast<uint8_t>(text.size()), 1};
             for (char16_t c : text)
-                Put16(converted, c);
+                AppendUInt16(converted, c);
             record = CreateRecord(id, std::move(converted));
         } catch (const EZuraVezXlsAdapterException& e) {
             record = unconverted(e, {body[0], body[1], 0, 1});
@@ -608,10 +603,10 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         // Options, top row and left column; the BIFF5 grid colour is an RGB
         // value BIFF8 does not hold there, so it takes the default.
         std::vector<uint8_t> window;
-        Put16(window, r.U16At(0));
-        Put16(window, r.U16At(2));
-        Put16(window, r.U16At(4));
-        Put16(window, 64);
+        AppendUInt16(window, r.U16At(0));
+        AppendUInt16(window, r.U16At(2));
+        AppendUInt16(window, r.U16At(4));
+        AppendUInt16(window, 64);
         window.resize(18, 0);
         DispatchSettings(id, window, isGlobals, inSheet);
         return;
@@ -653,11 +648,11 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         // Positions only: each break spans the whole other direction.
         const size_t count = body.size() >= 2 ? (body.size() - 2) / 2 : 0;
         std::vector<uint8_t> breaks;
-        Put16(breaks, static_cast<uint32_t>(count));
+        AppendUInt16(breaks, static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) {
-            Put16(breaks, r.U16At(2 + 2 * i));
-            Put16(breaks, 0);
-            Put16(breaks, id == IdVPageBreaks ? 0xFFFF : 0xFF);
+            AppendUInt16(breaks, r.U16At(2 + 2 * i));
+            AppendUInt16(breaks, 0);
+            AppendUInt16(breaks, id == IdVPageBreaks ? 0xFFFF : 0xFF);
         }
         DispatchSettings(id, breaks, false, true);
         return;
@@ -787,10 +782,10 @@ bool TXls95RecordLoader::DispatchCell(int32_t id, TRCX& rcx)
         r.CheckCount(runs, 2);
         std::vector<uint8_t> rich(body.begin(), body.begin() + 6);
         PutString16(rich, text);
-        Put16(rich, static_cast<uint32_t>(runs));
+        AppendUInt16(rich, static_cast<uint32_t>(runs));
         for (size_t i = 0; i < runs; ++i) {
-            Put16(rich, r.ReadU8());
-            Put16(rich, r.ReadU8());
+            AppendUInt16(rich, r.ReadU8());
+            AppendUInt16(rich, r.ReadU8());
         }
         TByteSpan piece(rich.data(), rich.size());
         dispatcher_.AddRichString(rcx, *TRStringRecord::Create(std::span<const TByteSpan>(&piece, 1)));

@@ -41,8 +41,6 @@ using namespace biff;
 
 namespace {
 
-constexpr int32_t IdWriteProt = 0x0086;
-
 // The first subrecord of every BIFF8 OBJ (ftCmo) and its fixed length.
 constexpr uint16_t ObjCommonSubrecordId = 0x0015;
 constexpr uint16_t ObjCommonSubrecordLength = 0x0012;

@@ -10,16 +10,11 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseRange()
-{
-    throw ERangeError(u"Range check error");
-}
-
 // The value of width bytes at offset must lie wholly inside a size-byte array.
 void CheckRange(size_t size, size_t offset, size_t width)
 {
     if (offset > size || width > size - offset)
-        RaiseRange();
+        RaiseRangeCheck();
 }
 
 uint64_t LoadLE(TByteSpan data, size_t offset, size_t width)
@@ -105,14 +100,14 @@ TBytes BytesFromBufferCount(TByteSpan buffer, size_t count)
 TBytes BytesFromBuffer(TByteSpan buffer, int64_t high)
 {
     if (high < -1)
-        RaiseRange();
+        RaiseRangeCheck();
     return BytesFromBufferCount(buffer, static_cast<size_t>(high + 1));
 }
 
 std::vector<std::u16string> StringsFromBuffer(std::span<const std::u16string> texts, int64_t high)
 {
     if (high < -1 || static_cast<uint64_t>(high + 1) > texts.size())
-        RaiseRange();
+        RaiseRangeCheck();
     return std::vector<std::u16string>(texts.begin(), texts.begin() + static_cast<ptrdiff_t>(high + 1));
 }
 
@@ -190,14 +185,14 @@ int32_t AddAndClamp(int32_t a, int32_t b, int32_t maximum, int32_t minimum)
 uint32_t BitIf(bool flag, int bit)
 {
     if (bit < 0 || bit > 31)
-        RaiseRange();
+        RaiseRangeCheck();
     return flag ? (1u << bit) : 0u;
 }
 
 uint32_t BoolArrayToBits(std::span<const bool> flags, int high)
 {
     if (high < -1 || high > 31 || static_cast<size_t>(high + 1) > flags.size())
-        RaiseRange();
+        RaiseRangeCheck();
     uint32_t bits = 0;
     for (int i = 0; i <= high; ++i)
         if (flags[static_cast<size_t>(i)])

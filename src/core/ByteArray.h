@@ -36,6 +36,18 @@ void SetUInt32At(TMutableByteSpan data, size_t offset, uint32_t value);
 void Int64ToBytesAt(TMutableByteSpan data, size_t offset, int64_t value);
 
 // New arrays holding one value.
+// Little-endian appends, for the records the engine builds itself.
+inline void AppendUInt16(TBytes& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+inline void AppendUInt32(TBytes& out, uint32_t value)
+{
+    AppendUInt16(out, value & 0xFFFF);
+    AppendUInt16(out, value >> 16);
+}
+
 TBytes DoubleToBytes(double value);
 TBytes Int64ToBytes(int64_t value);
 TBytes UInt32ToBytes(uint32_t value);

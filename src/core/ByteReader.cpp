@@ -56,6 +56,14 @@ std::u16string TByteReader::ReadUtf16(size_t count)
     return out;
 }
 
+std::u16string TByteReader::ReadBiffChars(size_t count, bool wide)
+{
+    if (wide)
+        return ReadUtf16(count);
+    const TByteSpan bytes = ReadBytes(CheckCount(count, 1));
+    return std::u16string(bytes.begin(), bytes.end());
+}
+
 TByteReader TByteReader::ReadSubReader(size_t count)
 {
     const uint64_t start = AbsolutePosition();

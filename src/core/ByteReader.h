@@ -81,6 +81,8 @@ public:
     TBytes ReadByteArray(size_t count);
     // count UTF-16LE code units.
     std::u16string ReadUtf16(size_t count);
+    // count characters of a BIFF string: UTF-16LE when wide, else one byte each (Latin-1).
+    std::u16string ReadBiffChars(size_t count, bool wide);
     // Consumes count bytes and answers a cursor over them with the same error
     // code; its error offsets stay absolute.
     TByteReader ReadSubReader(size_t count);

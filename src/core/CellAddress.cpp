@@ -16,19 +16,6 @@ namespace {
 // "R" 35, "C" 36, "[" 37, "]" 38.
 char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    return true;
-}
-
 void AppendInt(std::u16string& out, int64_t value)
 {
     char buf[24];

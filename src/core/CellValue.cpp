@@ -21,15 +21,6 @@ constexpr std::u16string_view kKindNames[] = {
     u"Empty", u"Number", u"DateTime", u"StringValue", u"Boolean", u"Error", u"Formula",
 };
 
-std::u16string_view TrimBlanks(std::u16string_view text)
-{
-    while (!text.empty() && text.front() <= u' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() <= u' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 bool IsNumeric(TCellValueKind kind) { return kind == TCellValueKind::Number || kind == TCellValueKind::DateTime; }
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -405,14 +396,14 @@ bool TryStrToNumber(std::u16string_view text, bool useCurrentSettings, TTypedNum
     result = TTypedNumber();
     const TFormatSettings& settings =
         useCurrentSettings ? GetFormatSettings().Settings() : InvariantFormatSettings().Settings();
-    std::u16string_view t = TrimBlanks(text);
+    std::u16string_view t = StrTrimView(text);
     TTypedNumber typed;
     if (!t.empty() && t.front() == u'%') {
         typed.HasPercent = true;
-        t = TrimBlanks(t.substr(1));
+        t = StrTrimView(t.substr(1));
     } else if (!t.empty() && t.back() == u'%') {
         typed.HasPercent = true;
-        t = TrimBlanks(t.substr(0, t.size() - 1));
+        t = StrTrimView(t.substr(0, t.size() - 1));
     }
     typed.HasExponent = t.find_first_of(u"eE") != std::u16string_view::npos;
 
@@ -436,7 +427,7 @@ bool TryStrToNumber(std::u16string_view text, bool useCurrentSettings, TTypedNum
         }
     }
     double value = 0;
-    if (!TryParseDoubleWithThousands(TrimBlanks(rest), settings, value))
+    if (!TryParseDoubleWithThousands(StrTrimView(rest), settings, value))
         return false;
     typed.Value = typed.HasPercent ? value / 100 : value;
     result = typed;
@@ -452,7 +443,7 @@ bool TryStrToDateTime(std::u16string_view text, double& result)
     double value = 0;
     const bool read = TryParseDateTimeCurrent(text, value) ||
                       (text.find(settings.TimeSeparator) != std::u16string_view::npos &&
-                       TryElapsedTime(TrimBlanks(text), settings, value));
+                       TryElapsedTime(StrTrimView(text), settings, value));
     if (!read || !ValidInBothDateSystems(value))
         return false;
     result = value;

@@ -66,8 +66,6 @@ const std::u16string kIsoPatterns[] = {
     u"yyyy-MM-ddTHH:mm:ss.fK",       u"yyyy-MM-ddTHH:mm:ssK",        u"yyyy-MM-ddTHH:mmK",
     u"yyyy-MM-dd"};
 
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 // One attempt to match a text; fresh state per attempt.
 class TMatcher {
 public:

@@ -27,9 +27,6 @@ bool IsInvalidNameChar(char16_t c)
     }
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
 // Letters then digits, each optionally after "$", inside the largest grid.
 bool IsA1Reference(std::u16string_view t)
 {
@@ -39,7 +36,7 @@ bool IsA1Reference(std::u16string_view t)
     int64_t col = 0;
     size_t letters = 0;
     while (i < t.size() && IsAsciiLetter(t[i]) && letters < 4) {
-        col = col * 26 + (Upper(t[i]) - u'A' + 1);
+        col = col * 26 + (AsciiUpper(t[i]) - u'A' + 1);
         ++i;
         ++letters;
     }
@@ -80,29 +77,19 @@ bool IsR1C1Reference(std::u16string_view t)
 {
     size_t i = 0;
     bool any = false;
-    if (i < t.size() && Upper(t[i]) == u'R') {
+    if (i < t.size() && AsciiUpper(t[i]) == u'R') {
         i = SkipR1C1Part(t, i + 1);
         if (i == std::u16string_view::npos)
             return false;
         any = true;
     }
-    if (i < t.size() && Upper(t[i]) == u'C') {
+    if (i < t.size() && AsciiUpper(t[i]) == u'C') {
         i = SkipR1C1Part(t, i + 1);
         if (i == std::u16string_view::npos)
             return false;
         any = true;
     }
     return any && i == t.size();
-}
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
 }
 
 } // namespace

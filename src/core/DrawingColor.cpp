@@ -10,7 +10,7 @@ namespace zv {
 
 namespace {
 
-using K = TDrawingColorType;
+using ColorKind = TDrawingColorType;
 
 struct TPresetEntry {
     const char16_t* Name;
@@ -238,16 +238,16 @@ constexpr const char16_t* kLegacyNames[TDrawingColor::SystemCount + 1] = {
     u"windowText",
 };
 
-const char16_t* KindName(K kind)
+const char16_t* KindName(ColorKind kind)
 {
     switch (kind)
     {
-    case K::HSL: return u"HSL";
-    case K::Preset: return u"Preset";
-    case K::RGB: return u"RGB";
-    case K::scRGB: return u"scRGB";
-    case K::System: return u"System";
-    case K::Theme: return u"Theme";
+    case ColorKind::HSL: return u"HSL";
+    case ColorKind::Preset: return u"Preset";
+    case ColorKind::RGB: return u"RGB";
+    case ColorKind::scRGB: return u"scRGB";
+    case ColorKind::System: return u"System";
+    case ColorKind::Theme: return u"Theme";
     }
     return u"";
 }
@@ -266,7 +266,7 @@ const std::unordered_map<int32_t, int32_t>& PresetsByColor()
 
 } // namespace
 
-TDrawingColor TDrawingColor::Create(K kind)
+TDrawingColor TDrawingColor::Create(ColorKind kind)
 {
     TDrawingColor c;
     c.kind_ = kind;
@@ -281,7 +281,7 @@ TDrawingColor TDrawingColor::Create(K kind)
 
 TDrawingColor TDrawingColor::FromHsl(const THslColor& hsl)
 {
-    TDrawingColor c = Create(K::HSL);
+    TDrawingColor c = Create(ColorKind::HSL);
     c.hsl_ = hsl;
     return c;
 }
@@ -290,21 +290,21 @@ TDrawingColor TDrawingColor::FromPreset(int32_t preset)
 {
     if (preset < 1 || preset > PresetCount)
         RaiseZuraVezError(ZvErr::InvalidColorValue, {u"Preset"});
-    TDrawingColor c = Create(K::Preset);
+    TDrawingColor c = Create(ColorKind::Preset);
     c.preset_ = preset;
     return c;
 }
 
 TDrawingColor TDrawingColor::FromRgb(int r, int g, int b)
 {
-    TDrawingColor c = Create(K::RGB);
+    TDrawingColor c = Create(ColorKind::RGB);
     c.rgb_ = TUIColor::FromRgb(r, g, b).ToArgbUnsigned();
     return c;
 }
 
 TDrawingColor TDrawingColor::FromScRgb(const TScRgbColor& linear)
 {
-    TDrawingColor c = Create(K::scRGB);
+    TDrawingColor c = Create(ColorKind::scRGB);
     c.scRgb_ = linear;
     return c;
 }
@@ -313,21 +313,21 @@ TDrawingColor TDrawingColor::FromSystem(int32_t system)
 {
     if (system < 1 || system > SystemCount)
         RaiseZuraVezError(ZvErr::InvalidColorValue, {u"System"});
-    TDrawingColor c = Create(K::System);
+    TDrawingColor c = Create(ColorKind::System);
     c.system_ = system;
     return c;
 }
 
 TDrawingColor TDrawingColor::FromTheme(int32_t theme)
 {
-    TDrawingColor c = Create(K::Theme);
+    TDrawingColor c = Create(ColorKind::Theme);
     c.theme_ = theme;
     return c;
 }
 
 TDrawingColor TDrawingColor::FromUIColor(TUIColor color)
 {
-    TDrawingColor c = Create(K::RGB);
+    TDrawingColor c = Create(ColorKind::RGB);
     c.rgb_ = color.ToArgbUnsigned() | 0xFF000000u;
     return c;
 }
@@ -375,7 +375,7 @@ int32_t TDrawingColor::SystemToLegacyIndex(int32_t system)
     }
 }
 
-void TDrawingColor::CheckKind(const char16_t* property, K expected) const
+void TDrawingColor::CheckKind(const char16_t* property, ColorKind expected) const
 {
     if (kind_ != expected)
         RaiseZuraVezError(ZvErr::WrongColorType, {std::u16string(u"TDrawingColor.") + property, KindName(kind_), KindName(expected)});
@@ -383,37 +383,37 @@ void TDrawingColor::CheckKind(const char16_t* property, K expected) const
 
 const THslColor& TDrawingColor::GetHsl() const
 {
-    CheckKind(u"HSL", K::HSL);
+    CheckKind(u"HSL", ColorKind::HSL);
     return hsl_;
 }
 
 int64_t TDrawingColor::GetRgb() const
 {
-    CheckKind(u"RGB", K::RGB);
+    CheckKind(u"RGB", ColorKind::RGB);
     return rgb_;
 }
 
 const TScRgbColor& TDrawingColor::GetScRgb() const
 {
-    CheckKind(u"ScRGB", K::scRGB);
+    CheckKind(u"ScRGB", ColorKind::scRGB);
     return scRgb_;
 }
 
 int32_t TDrawingColor::GetPreset() const
 {
-    CheckKind(u"Preset", K::Preset);
+    CheckKind(u"Preset", ColorKind::Preset);
     return preset_;
 }
 
 int32_t TDrawingColor::GetSystem() const
 {
-    CheckKind(u"System", K::System);
+    CheckKind(u"System", ColorKind::System);
     return system_;
 }
 
 int32_t TDrawingColor::GetTheme() const
 {
-    CheckKind(u"Theme", K::Theme);
+    CheckKind(u"Theme", ColorKind::Theme);
     return theme_;
 }
 
@@ -491,17 +491,17 @@ TUIColor TDrawingColor::BaseColor(const IWorkbookColors* workbook) const
 {
     switch (kind_)
     {
-    case K::HSL: return hsl_.ToColor();
-    case K::Preset: return PresetColor(preset_);
-    case K::RGB: return TUIColor::FromArgbUnsigned(static_cast<uint32_t>(rgb_) | 0xFF000000u);
-    case K::scRGB: return scRgb_.ToColor();
-    case K::System: return SystemColor(system_);
-    case K::Theme: {
+    case ColorKind::HSL: return hsl_.ToColor();
+    case ColorKind::Preset: return PresetColor(preset_);
+    case ColorKind::RGB: return TUIColor::FromArgbUnsigned(static_cast<uint32_t>(rgb_) | 0xFF000000u);
+    case ColorKind::scRGB: return scRgb_.ToColor();
+    case ColorKind::System: return SystemColor(system_);
+    case ColorKind::Theme: {
         if (workbook == nullptr)
             return TUIColor::CreateEmpty();
         const TDrawingColor themeColor = workbook->ResolveThemeColor(theme_);
         // A theme colour defined by another theme colour could loop.
-        if (themeColor.kind_ == K::Theme)
+        if (themeColor.kind_ == ColorKind::Theme)
             RaiseZuraVezError(ZvErr::InternalError);
         return themeColor.ToColor(workbook);
     }
@@ -522,7 +522,7 @@ TUIColor TDrawingColor::ToColor(const IWorkbookColors* workbook) const
 
 TDrawingColor TDrawingColor::ResolvePlaceholder(const TDrawingColor& styleColor) const
 {
-    if (kind_ != K::Theme || theme_ != -1)
+    if (kind_ != ColorKind::Theme || theme_ != -1)
         return *this;
     TDrawingColor result = styleColor;
     result.transforms_.insert(result.transforms_.end(), transforms_.begin(), transforms_.end());
@@ -550,22 +550,22 @@ int TDrawingColor::CompareTo(const TDrawingColor& other) const
             return c;
     switch (kind_)
     {
-    case K::HSL:
+    case ColorKind::HSL:
         if (int c = CompareValues(hsl_.Hue, other.hsl_.Hue); c != 0)
             return c;
         if (int c = CompareValues(hsl_.Saturation, other.hsl_.Saturation); c != 0)
             return c;
         return CompareValues(hsl_.Luminance, other.hsl_.Luminance);
-    case K::Preset: return CompareOrdinal(preset_, other.preset_);
-    case K::RGB: return CompareOrdinal(rgb_, other.rgb_);
-    case K::scRGB:
+    case ColorKind::Preset: return CompareOrdinal(preset_, other.preset_);
+    case ColorKind::RGB: return CompareOrdinal(rgb_, other.rgb_);
+    case ColorKind::scRGB:
         if (int c = CompareValues(scRgb_.R, other.scRgb_.R); c != 0)
             return c;
         if (int c = CompareValues(scRgb_.G, other.scRgb_.G); c != 0)
             return c;
         return CompareValues(scRgb_.B, other.scRgb_.B);
-    case K::System: return CompareOrdinal(system_, other.system_);
-    case K::Theme: return CompareOrdinal(theme_, other.theme_);
+    case ColorKind::System: return CompareOrdinal(system_, other.system_);
+    case ColorKind::Theme: return CompareOrdinal(theme_, other.theme_);
     }
     return 0;
 }
@@ -575,12 +575,12 @@ size_t TDrawingColor::GetHashCode() const
     size_t value = 0;
     switch (kind_)
     {
-    case K::HSL: value = hsl_.GetHashCode(); break;
-    case K::Preset: value = valuecmp::HashOf(preset_); break;
-    case K::RGB: value = valuecmp::HashOf(rgb_); break;
-    case K::scRGB: value = scRgb_.GetHashCode(); break;
-    case K::System: value = valuecmp::HashOf(system_); break;
-    case K::Theme: value = valuecmp::HashOf(theme_); break;
+    case ColorKind::HSL: value = hsl_.GetHashCode(); break;
+    case ColorKind::Preset: value = valuecmp::HashOf(preset_); break;
+    case ColorKind::RGB: value = valuecmp::HashOf(rgb_); break;
+    case ColorKind::scRGB: value = scRgb_.GetHashCode(); break;
+    case ColorKind::System: value = valuecmp::HashOf(system_); break;
+    case ColorKind::Theme: value = valuecmp::HashOf(theme_); break;
     }
     return valuecmp::HashCombine(valuecmp::HashOf(static_cast<int32_t>(kind_)), value);
 }

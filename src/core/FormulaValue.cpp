@@ -14,7 +14,6 @@ namespace {
 [[noreturn]] void RaiseArrayNotSingle() { throw Exception(u"Formula value is an array. Expecting simple type."); }
 [[noreturn]] void RaiseWrongType() { throw Exception(u"Wrong formula type."); }
 [[noreturn]] void RaiseBadDimension() { throw Exception(u"Dimension must be 0 or 1"); }
-[[noreturn]] void RaiseRange() { throw ERangeError(u"Range check error"); }
 
 } // namespace
 
@@ -23,10 +22,10 @@ namespace {
 TFormulaValueArray2::TFormulaValueArray2(int32_t rows, int32_t cols)
 {
     if (rows < 0 || cols < 0)
-        RaiseRange();
+        RaiseRangeCheck();
     const uint64_t count = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
     if (count > std::vector<TSingleFormulaValue>().max_size())
-        RaiseRange();
+        RaiseRangeCheck();
     items_.resize(static_cast<size_t>(count));
     rows_ = rows;
     cols_ = cols;
@@ -35,7 +34,7 @@ TFormulaValueArray2::TFormulaValueArray2(int32_t rows, int32_t cols)
 size_t TFormulaValueArray2::IndexOf(int32_t row, int32_t col) const
 {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
-        RaiseRange();
+        RaiseRangeCheck();
     return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
 }
 
@@ -204,7 +203,7 @@ int32_t TFormulaValue::AsInteger() const
 {
     const double t = std::trunc(AsNumber());
     if (!(t >= INT32_MIN && t <= INT32_MAX))
-        RaiseRange();
+        RaiseRangeCheck();
     return static_cast<int32_t>(t);
 }
 
@@ -274,7 +273,7 @@ TSingleFormulaValue TFormulaValue::GetItem(int32_t row, int32_t col) const
     if (IsScalar())
         return ToSingleValue();
     if (!array_)
-        RaiseRange();
+        RaiseRangeCheck();
     return array_->At(row, col);
 }
 
@@ -285,7 +284,7 @@ void TFormulaValue::SetItem(int32_t row, int32_t col, const TSingleFormulaValue&
         return;
     }
     if (!array_)
-        RaiseRange();
+        RaiseRangeCheck();
     // Check the place before copying a shared array.
     (void)static_cast<const TFormulaValueArray2&>(*array_).At(row, col);
     if (array_.use_count() > 1)

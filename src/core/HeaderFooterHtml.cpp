@@ -12,14 +12,11 @@ namespace zv {
 
 namespace {
 
-
 std::u16string NumberText(int64_t value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
 }
-
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 bool Contains(std::u16string_view text, std::u16string_view word)
 {
@@ -100,7 +97,7 @@ private:
                 Change([&](TZvFont& f) { f.Size = points * 20; });
             return end;
         }
-        switch (Upper(code)) {
+        switch (AsciiUpper(code)) {
         case u'&': text_ += u'&'; break;
         case u'P': return PageNumber(s, i);
         case u'N': text_ += NumberText(options_.PageCount); break;

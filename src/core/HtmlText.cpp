@@ -7,6 +7,7 @@
 #include "core/ExcelColor.h"
 #include "core/HtmlEntities.h"
 #include "platform/Exception.h"
+#include "core/CharClass.h"
 
 namespace zv {
 
@@ -16,8 +17,6 @@ bool IsAsciiAlnum(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 int HexValue(char16_t c)
 {

@@ -150,7 +150,7 @@ std::u16string CompactText(double value, int digits, char16_t sep)
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 
-std::u16string_view TrimBlanks(std::u16string_view s)
+std::u16string_view TrimWhiteSpace(std::u16string_view s)
 {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
@@ -173,7 +173,7 @@ template <typename T>
 bool ParseInteger(std::u16string_view text, T& result)
 {
     result = 0;
-    std::u16string_view s = TrimBlanks(text);
+    std::u16string_view s = TrimWhiteSpace(text);
     bool negative = false;
     if (!s.empty() && (s[0] == u'+' || s[0] == u'-')) {
         negative = s[0] == u'-';
@@ -257,7 +257,7 @@ std::u16string TimeToShortText(const TFormatSettings& settings, TDateTime value)
 
 std::optional<double> TryParseDouble(std::u16string_view text, const TFormatSettings& settings)
 {
-    std::u16string_view s = TrimBlanks(text);
+    std::u16string_view s = TrimWhiteSpace(text);
     if (s.empty())
         return std::nullopt;
     std::string buf;

@@ -13,10 +13,6 @@ namespace zv {
 
 namespace {
 
-char16_t Syntax(int index) { return FormulaSyntaxChar(index); }
-
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
 std::vector<std::u16string_view> SplitAt(std::u16string_view text, char16_t separator)
 {
     std::vector<std::u16string_view> parts;
@@ -36,8 +32,8 @@ std::vector<std::u16string_view> SplitAt(std::u16string_view text, char16_t sepa
 // quote, for an unquoted name the last "!".
 size_t FindRangeSheetSeparator(std::u16string_view text)
 {
-    const char16_t quote = Syntax(17);
-    const char16_t bang = Syntax(18);
+    const char16_t quote = FormulaSyntaxChar(17);
+    const char16_t bang = FormulaSyntaxChar(18);
     if (text.empty() || text[0] != quote)
         return text.rfind(bang);
     for (size_t i = 1; i < text.size(); ++i) {
@@ -55,7 +51,7 @@ size_t FindRangeSheetSeparator(std::u16string_view text)
 // "$AB" with letters only.
 bool ReadColumnOnly(std::u16string_view part, int32_t& col)
 {
-    if (!part.empty() && part[0] == Syntax(15))
+    if (!part.empty() && part[0] == FormulaSyntaxChar(15))
         part.remove_prefix(1);
     if (part.empty() || !std::all_of(part.begin(), part.end(), IsAsciiLetter))
         return false;
@@ -65,7 +61,7 @@ bool ReadColumnOnly(std::u16string_view part, int32_t& col)
 // "$12" with digits only.
 bool ReadRowOnly(std::u16string_view part, int32_t& row)
 {
-    if (!part.empty() && part[0] == Syntax(15))
+    if (!part.empty() && part[0] == FormulaSyntaxChar(15))
         part.remove_prefix(1);
     if (part.empty())
         return false;
@@ -140,7 +136,7 @@ bool ReadR1C1Cells(std::span<const std::u16string_view> parts, int32_t baseRow, 
 
 std::u16string UnquoteSheetName(std::u16string_view text)
 {
-    const char16_t quote = Syntax(17);
+    const char16_t quote = FormulaSyntaxChar(17);
     if (text.empty() || text[0] != quote)
         return std::u16string(text);
     std::u16string result;
@@ -164,11 +160,11 @@ std::u16string UnquoteSheetName(std::u16string_view text)
 std::pair<std::u16string, std::u16string> SplitExternalReference(std::u16string_view text)
 {
     std::u16string name = UnquoteSheetName(text);
-    const size_t close = name.rfind(Syntax(20));
+    const size_t close = name.rfind(FormulaSyntaxChar(20));
     if (close == std::u16string::npos || close == 0 || close + 1 == name.size())
         return {std::u16string(), std::move(name)};
     std::u16string book = name.substr(0, close);
-    const size_t open = book.find(Syntax(19));
+    const size_t open = book.find(FormulaSyntaxChar(19));
     if (open != std::u16string::npos)
         book.erase(0, open + 1);
     return {std::move(book), name.substr(close + 1)};
@@ -192,7 +188,7 @@ bool TryParseRangeRefEx(const IReferenceWorkbook* workbook, std::u16string_view 
             target = target->GetLinkedWorkbook(book);
         if (!target)
             return false;
-        const std::vector<std::u16string_view> names = SplitAt(sheetPart, Syntax(16));
+        const std::vector<std::u16string_view> names = SplitAt(sheetPart, FormulaSyntaxChar(16));
         if (names.size() > 2)
             return false;
         const int32_t first = target->FindSheetIndex(names.front(), false);
@@ -204,11 +200,11 @@ bool TryParseRangeRefEx(const IReferenceWorkbook* workbook, std::u16string_view 
         r.LastSheet = last;
     }
 
-    const std::vector<std::u16string_view> parts = SplitAt(cells, Syntax(16));
+    const std::vector<std::u16string_view> parts = SplitAt(cells, FormulaSyntaxChar(16));
     if (parts.size() > 2)
         return false;
     for (std::u16string_view part : parts)
-        if (part.empty() || part.find(Syntax(18)) != std::u16string_view::npos)
+        if (part.empty() || part.find(FormulaSyntaxChar(18)) != std::u16string_view::npos)
             return false;
     const bool ok = notation == TReferenceNotation::R1C1 ? ReadR1C1Cells(parts, baseRow, baseCol, r)
                                                           : ReadA1Cells(parts, r);

@@ -1,6 +1,7 @@
 #include "core/RichString.h"
 
 #include "platform/Exception.h"
+#include "core/CharClass.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,8 +20,6 @@ TRichString WithRuns(std::u16string text, std::vector<TRTFRun> runs)
 {
     return TRichString::CreateWithRuns(std::move(text), std::move(runs));
 }
-
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 std::u16string UpperAscii(std::u16string_view text)
 {

@@ -5,19 +5,18 @@
 
 #include "core/ExcelColor.h"
 #include "core/HtmlText.h"
+#include "core/CharClass.h"
 
 namespace zv {
 
 namespace {
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 std::u16string LowerAscii(std::u16string_view s)
 {
     std::u16string r(s);
-    for (auto& c : r) c = Lower(c);
+    for (auto& c : r) c = AsciiLower(c);
     return r;
 }
 

@@ -28,7 +28,7 @@ constexpr std::u16string_view kTypeNames[] = {
 }
 
 // The code an error element holds; a number no code can be gives -1 ("#N/A").
-int32_t ErrorCodeOf(double number)
+int32_t ElementErrorCode(double number)
 {
     const double r = std::nearbyint(number);
     return r >= INT32_MIN && r <= INT32_MAX ? static_cast<int32_t>(r) : -1;
@@ -268,7 +268,7 @@ std::u16string TSingleFormulaValue::ToString(const TFormatSettings& settings) co
     case TFormulaValueType::Boolean:
         return BoolToFormulaText(number_ != 0);
     case TFormulaValueType::Error:
-        return ErrorCodeToString(ErrorCodeOf(number_));
+        return ErrorCodeToString(ElementErrorCode(number_));
     case TFormulaValueType::CellAddress:
         return AddressListText(addresses_, false);
     case TFormulaValueType::CellRange:
@@ -304,7 +304,7 @@ bool operator==(const TSingleFormulaValue& a, const TSingleFormulaValue& b)
     case TFormulaValueType::Boolean:
         return (a.number_ != 0) == (b.number_ != 0);
     case TFormulaValueType::Error:
-        return ErrorCodeOf(a.number_) == ErrorCodeOf(b.number_);
+        return ElementErrorCode(a.number_) == ElementErrorCode(b.number_);
     case TFormulaValueType::CellAddress:
     case TFormulaValueType::CellRange:
     case TFormulaValueType::Range3D:

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/LocaleText.h"
+#include "core/CharClass.h"
 
 #include <algorithm>
 #include <bitset>
@@ -18,9 +19,6 @@ size_t Clamp(int pos, size_t size)
         return 0;
     return static_cast<size_t>(pos) > size ? size : static_cast<size_t>(pos);
 }
-
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 std::u16string AsciiUpperText(std::u16string_view s)
 {
@@ -40,7 +38,7 @@ std::u16string AsciiLowerText(std::u16string_view s)
 
 const std::u16string& CurrentLocale() { return GetFormatSettings().LocaleName(); }
 
-int Sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
+int CompareSign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
 
 int AsciiIgnoreCaseCompare(std::u16string_view a, std::u16string_view b)
 {
@@ -198,6 +196,15 @@ std::u16string StrToUpperByLocale(std::u16string_view text, bool localeAware)
 
 std::u16string StrToLowerInvariant(std::u16string_view text) { return AsciiLowerText(text); }
 std::u16string StrToUpperInvariant(std::u16string_view text) { return AsciiUpperText(text); }
+
+std::u16string_view StrTrimView(std::u16string_view text)
+{
+    while (!text.empty() && text.front() <= u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() <= u' ')
+        text.remove_suffix(1);
+    return text;
+}
 
 std::u16string StrToUpperByMode(std::u16string_view text, int mode)
 {
@@ -411,7 +418,7 @@ int StrCompare(std::u16string_view a, std::u16string_view b, TStringComparison k
     switch (kind) {
     case scOrdinal:
     case scOrdinalLength:
-        return Sign(a.compare(b));
+        return CompareSign(a.compare(b));
     case scIgnoreCaseAscii:
     case scOrdinalIgnoreCase:
         return AsciiIgnoreCaseCompare(a, b);
@@ -444,7 +451,7 @@ uint64_t StrToCaseKey(std::u16string_view text)
 
 // ---- Comparers ----------------------------------------------------------
 
-int TZvStringComparer::Compare(std::u16string_view a, std::u16string_view b) const { return Sign(a.compare(b)); }
+int TZvStringComparer::Compare(std::u16string_view a, std::u16string_view b) const { return CompareSign(a.compare(b)); }
 
 size_t TZvStringComparer::GetHashCode(std::u16string_view s) const
 {

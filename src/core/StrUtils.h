@@ -46,6 +46,8 @@ std::u16string StrToLowerByLocale(std::u16string_view text, bool localeAware);
 std::u16string StrToUpperByLocale(std::u16string_view text, bool localeAware);
 std::u16string StrToLowerInvariant(std::u16string_view text);
 std::u16string StrToUpperInvariant(std::u16string_view text);
+// The run-time trim: control characters and blanks at both ends.
+std::u16string_view StrTrimView(std::u16string_view text);
 // Mode 0 ASCII, 1 locale-aware; any other mode gives the empty text.
 std::u16string StrToUpperByMode(std::u16string_view text, int mode);
 

@@ -4,6 +4,7 @@
 #include "core/RangeReference.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "core/StrUtils.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,16 +12,6 @@
 namespace zv {
 
 namespace {
-
-// The run-time trim: control characters and blanks at both ends.
-std::u16string_view TrimBlanks(std::u16string_view text)
-{
-    while (!text.empty() && text.front() <= u' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() <= u' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 // Coordinates from a file may sit at the ends of the integer range; wrap instead of overflowing.
 int32_t Add(int64_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a + b)); }
@@ -42,7 +33,7 @@ TXlsCellRange TXlsCellRange::Parse(std::u16string_view text)
 {
     if (text.empty())
         RaiseZuraVezError(ZvErr::InvalidRange, {u""});
-    const std::u16string_view trimmed = TrimBlanks(text);
+    const std::u16string_view trimmed = StrTrimView(text);
     const TRangeReference ref = ParseRangeRefOrRaise(nullptr, trimmed, -1);
     if (ref.FirstSheet != -1 || ref.LastSheet != -1)
         RaiseZuraVezError(ZvErr::InvalidRange, {text});

@@ -801,7 +801,7 @@ std::u16string GetBuiltInShortDateFormat()
 {
     const std::u16string& p = GetFormatSettings().Settings().ShortDateFormat;
     auto isDateLetter = [](char16_t c) {
-        c = nf::AsciiUpper(c);
+        c = AsciiUpper(c);
         return c == u'D' || c == u'M' || c == u'Y';
     };
     std::u16string sep = u"/";
@@ -815,7 +815,7 @@ std::u16string GetBuiltInShortDateFormat()
     int years = 0, months = 0, days = 0;
     char16_t first = 0;
     for (char16_t c : p) {
-        char16_t u = nf::AsciiUpper(c);
+        char16_t u = AsciiUpper(c);
         if (u == u'Y')
             ++years;
         else if (u == u'M')
@@ -851,7 +851,7 @@ std::u16string GetBuiltInDateTimeFormat()
         while (r < t.size() && (t[r] == u'h' || t[r] == u'H'))
             ++r;
         if (r < t.size()) {
-            char16_t c = nf::AsciiUpper(t[r]);
+            char16_t c = AsciiUpper(t[r]);
             if (c != u'H' && c != u'M' && c != u'S' && c != u'T')
                 sep = t[r] == u':' ? std::u16string(u":") : std::u16string(u"\\") + t[r];
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/CharClass.h"
 
 namespace zv::nf {
 
@@ -17,7 +18,6 @@ namespace zv::nf {
 // quadratic); they render the plain number. Real formats stay below 256.
 constexpr size_t MaxInterpretedSection = 4096;
 
-inline char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 std::u16string AsciiUpperCopy(std::u16string_view s);
 bool StartsWithAt(std::u16string_view s, size_t p, std::u16string_view what);  // exact
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }

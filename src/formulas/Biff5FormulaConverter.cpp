@@ -6,6 +6,7 @@
 #include "model/ExternalLinkRecords.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
+#include "core/ByteArray.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,25 +168,19 @@ namespace {
 
 [[noreturn]] void RaiseUnsupportedToken(int32_t id) { RaiseXlsAdapterError(XlsErr::UnsupportedFormulaToken, {id}); }
 
-void Put16(TBytes& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 // A text as a BIFF8 string: count (8 or 16 bits), option byte, characters
 // compressed to one byte each when they all fit.
 void PutBiff8String(TBytes& out, const std::u16string& text, bool wideCount)
 {
     const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
     if (wideCount)
-        Put16(out, static_cast<uint32_t>(text.size()));
+        AppendUInt16(out, static_cast<uint32_t>(text.size()));
     else
         out.push_back(static_cast<uint8_t>(text.size()));
     out.push_back(wide ? 1 : 0);
     for (char16_t c : text) {
         if (wide)
-            Put16(out, c);
+            AppendUInt16(out, c);
         else
             out.push_back(static_cast<uint8_t>(c));
     }
@@ -392,12 +387,12 @@ private:
             // of the new one.
             else if (area && i == 1 && row == 0x3FFF)
                 row = 0xFFFF;
-            Put16(ptgs_, row);
+            AppendUInt16(ptgs_, row);
         }
         for (int32_t i = 0; i < count; ++i) {
             const uint16_t word = r_.U16At(at + 2 * static_cast<size_t>(i));
             const uint8_t col = r_.U8At(at + 2 * static_cast<size_t>(count) + static_cast<size_t>(i));
-            Put16(ptgs_, static_cast<uint32_t>(col) | (word & 0xC000));
+            AppendUInt16(ptgs_, static_cast<uint32_t>(col) | (word & 0xC000));
         }
     }
 
@@ -435,17 +430,17 @@ private:
             const uint16_t nameIndex = r_.U16At(p + 1);
             Flush(p + 1);
             if (!sheetEntry) {
-                Put16(ptgs_, nameIndex);
-                Put16(ptgs_, 0);
+                AppendUInt16(ptgs_, nameIndex);
+                AppendUInt16(ptgs_, 0);
             } else if (inFile && o_.ExternSheets && inFile->IsSelfReference(sheetEntry_)) {
                 ChangeId(ptg, 0x39);
-                Put16(ptgs_, static_cast<uint32_t>(o_.ExternSheets->FindOrAddLocal(0, 0)));
-                Put16(ptgs_, nameIndex);
-                Put16(ptgs_, 0);
+                AppendUInt16(ptgs_, static_cast<uint32_t>(o_.ExternSheets->FindOrAddLocal(0, 0)));
+                AppendUInt16(ptgs_, nameIndex);
+                AppendUInt16(ptgs_, 0);
             } else {
                 ChangeId(ptg, 0x2A);
-                Put16(ptgs_, 0);
-                Put16(ptgs_, 0);
+                AppendUInt16(ptgs_, 0);
+                AppendUInt16(ptgs_, 0);
             }
             Drop(next);
             return next;
@@ -461,7 +456,7 @@ private:
                 // Through an EXTERNSHEET that did not read: a reference to
                 // no sheet.
                 ChangeId(ptg, area ? 0x3D : 0x3C);
-                Put16(ptgs_, 0xFFFF);
+                AppendUInt16(ptgs_, 0xFFFF);
                 ptgs_.insert(ptgs_.end(), area ? 8 : 4, uint8_t{0});
                 Drop(next);
                 return next;
@@ -475,7 +470,7 @@ private:
                 } else {
                     index = LocalEntry();
                 }
-                Put16(ptgs_, static_cast<uint32_t>(index));
+                AppendUInt16(ptgs_, static_cast<uint32_t>(index));
             }
             PutRowsAndCols(p + 1, area, base == 0x2C || base == 0x2D);
             Drop(next);
@@ -488,7 +483,7 @@ private:
             Flush(p + 1);
             if (o_.Names || sheetEntry) {
                 ChangeId(ptg, area ? 0x3D : 0x3C);
-                Put16(ptgs_, 0xFFFF);
+                AppendUInt16(ptgs_, 0xFFFF);
             }
             ptgs_.insert(ptgs_.end(), area ? 8 : 4, uint8_t{0});
             Drop(next);
@@ -509,9 +504,9 @@ private:
                 entry = static_cast<uint32_t>(o_.ExternSheets->FindOrAddExternal(book, u"", u""));
                 nameIndex = static_cast<uint32_t>(o_.ExternSheets->FindOrAddExternalName(book, name));
             }
-            Put16(ptgs_, entry);
-            Put16(ptgs_, nameIndex);
-            Put16(ptgs_, 0);
+            AppendUInt16(ptgs_, entry);
+            AppendUInt16(ptgs_, nameIndex);
+            AppendUInt16(ptgs_, 0);
             Drop(next);
             return next;
         }
@@ -536,7 +531,7 @@ private:
                 if (o_.ExternSheets)
                     index = static_cast<uint32_t>(o_.ExternSheets->FindOrAddLocal(0xFFFF, 0xFFFF));
             }
-            Put16(ptgs_, index);
+            AppendUInt16(ptgs_, index);
             PutRowsAndCols(p + 15, area, false);
             Drop(next);
             return next;
@@ -554,7 +549,7 @@ private:
         const uint32_t rows = x.ReadU16();
         const uint32_t c = cols == 0 ? 256 : cols;
         extra_.push_back(static_cast<uint8_t>(c - 1));
-        Put16(extra_, rows == 0 ? 0 : rows - 1);
+        AppendUInt16(extra_, rows == 0 ? 0 : rows - 1);
         // Every item takes at least two bytes: the count cannot outrun them.
         const uint64_t items = static_cast<uint64_t>(c) * rows;
         x.CheckCount(items, 2);
@@ -630,7 +625,7 @@ TBytes ConvertFormulaInBody(TByteSpan body, size_t lengthPos, const TBiff5Conver
     if (converter.Ptgs().size() > 0xFFFF)
         RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
     TBytes out(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(lengthPos));
-    Put16(out, static_cast<uint32_t>(converter.Ptgs().size()));
+    AppendUInt16(out, static_cast<uint32_t>(converter.Ptgs().size()));
     out.resize(start + converter.GetResultLength());
     converter.CopyResult(out, start);
     return out;

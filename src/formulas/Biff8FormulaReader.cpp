@@ -103,14 +103,6 @@ private:
     int32_t removed_ = 0;
 };
 
-std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
-{
-    if (wide)
-        return r.ReadUtf16(count);
-    TByteSpan bytes = r.ReadBytes(count);
-    return std::u16string(bytes.begin(), bytes.end());
-}
-
 // A string of a tStr: 8-bit count, option byte, optional rich and phonetic
 // blocks, the characters.
 std::u16string ReadShortString(TByteReader& r)
@@ -122,7 +114,7 @@ std::u16string ReadShortString(TByteReader& r)
         runs = r.ReadU16();
     if (options & 0x04)
         phonetic = r.ReadU32();
-    std::u16string text = ReadChars(r, count, (options & 0x01) != 0);
+    std::u16string text = r.ReadBiffChars(count, (options & 0x01) != 0);
     r.Skip(r.CheckCount(runs, 4) * 4);
     r.Skip(r.CheckCount(phonetic, 1));
     return text;
@@ -133,7 +125,7 @@ std::u16string ReadLongString(TByteReader& r)
 {
     const size_t count = r.ReadU16();
     const uint8_t options = r.ReadU8();
-    return ReadChars(r, r.CheckCount(count, (options & 0x01) ? 2 : 1), (options & 0x01) != 0);
+    return r.ReadBiffChars(r.CheckCount(count, (options & 0x01) ? 2 : 1), (options & 0x01) != 0);
 }
 
 class TBiff8Reader {

@@ -6,6 +6,7 @@
 #include "core/ZuraVezException.h"
 #include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
+#include "core/CharClass.h"
 
 namespace zv {
 
@@ -76,8 +77,6 @@ namespace {
 constexpr int32_t SynArrayOpen = 9, SynArrayClose = 10, SynEquals = 3, SynTable = 21, SynOpen = 11, SynClose = 12,
                   SynListSeparator = 7;
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 bool SkipWord(std::u16string_view text, size_t& at, int syntaxIndex)
 {
     const std::u16string& word = FormulaSyntaxString(syntaxIndex);
@@ -86,7 +85,7 @@ bool SkipWord(std::u16string_view text, size_t& at, int syntaxIndex)
     if (text.size() - at < word.size())
         return false;
     for (size_t i = 0; i < word.size(); ++i)
-        if (Upper(text[at + i]) != Upper(word[i]))
+        if (AsciiUpper(text[at + i]) != AsciiUpper(word[i]))
             return false;
     at += word.size();
     return true;

@@ -18,20 +18,17 @@ namespace {
 
 char16_t Syn(int index) { return FormulaSyntaxChar(index); }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 // Letters beyond ASCII are taken as letters: names and sheets may use any script.
 bool IsLetter(char16_t c) { return IsAsciiLetter(c) || c >= 0x80; }
 bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
 bool IsBlank(char16_t c) { return c == u' ' || IsLineBreak(c); }
 bool IsNameChar(char16_t c) { return IsLetter(c) || c == u'_' || c == u'\\' || IsDigit(c); }
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 std::u16string Upper(std::u16string_view text)
 {
     std::u16string out(text);
     for (char16_t& c : out)
-        c = UpperAscii(c);
+        c = AsciiUpper(c);
     return out;
 }
 
@@ -495,7 +492,7 @@ void TBaseFormulaParser::ParseError()
     for (;;) {
         if (AtEnd())
             RaiseZuraVezError(ZvErr::UnexpectedIdentifier, {read, text_});
-        read.push_back(UpperAscii(Peek()));
+        read.push_back(AsciiUpper(Peek()));
         Advance();
         bool prefix = false;
         for (const auto& [text, code] : errors) {
@@ -902,7 +899,7 @@ bool TBaseFormulaParser::ScanA1(TRefPart& part)
     }
     int64_t col = 0;
     while (IsAsciiLetter(Peek()) && col <= MaxColumn() + 1) {
-        col = col * 26 + (UpperAscii(Peek()) - u'A' + 1);
+        col = col * 26 + (AsciiUpper(Peek()) - u'A' + 1);
         Advance();
     }
     part.HasCol = col > 0;
@@ -929,7 +926,7 @@ bool TBaseFormulaParser::ScanA1(TRefPart& part)
 bool TBaseFormulaParser::ScanR1C1Part(char16_t letter, bool& has, int64_t& value, bool& abs, int32_t start)
 {
     const int32_t begin = pos_;
-    if (UpperAscii(Peek()) != letter)
+    if (AsciiUpper(Peek()) != letter)
         return false;
     Advance();
     const int64_t count = letter == Syn(35) ? int64_t{MaxRow()} + 1 : int64_t{MaxColumn()} + 1;

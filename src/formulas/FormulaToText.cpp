@@ -20,7 +20,7 @@ namespace zv {
 
 namespace {
 
-const std::u16string& Syn(int index) { return FormulaSyntaxString(index); }
+const std::u16string& SynText(int index) { return FormulaSyntaxString(index); }
 
 // Partial texts; whitespace attributes wait in the pending texts for the
 // next push, so they never outlive the token that follows them.
@@ -61,7 +61,7 @@ public:
 
     std::u16string Convert(const TParsedTokenList& tokens)
     {
-        std::u16string lead = Syn(3);
+        std::u16string lead = SynText(3);
         TFormulaStack stack;
         for (int32_t i = 0; i < tokens.Count(); ++i)
             Append(*tokens.GetToken(i), stack, lead);
@@ -92,7 +92,7 @@ private:
             std::u16string l = st.Pop();
             const int op = base <= ptg::Concat ? 22 + (base - ptg::Add) + (base == ptg::Concat ? 1 : 0)
                                                : 29 + (base - ptg::LT);
-            st.Push(l + s + Syn(op) + r);
+            st.Push(l + s + SynText(op) + r);
             return;
         }
         case ptg::Isect:
@@ -100,19 +100,19 @@ private:
         case ptg::Range: {
             std::u16string r = st.Pop();
             std::u16string l = st.Pop();
-            st.Push(l + s + Syn(base == ptg::Isect ? 8 : base == ptg::Union ? 7 : 16) + r);
+            st.Push(l + s + SynText(base == ptg::Isect ? 8 : base == ptg::Union ? 7 : 16) + r);
             return;
         }
-        case ptg::UPlus: st.Push(s + Syn(22) + st.Pop()); return;
-        case ptg::UMinus: st.Push(s + Syn(23) + st.Pop()); return;
+        case ptg::UPlus: st.Push(s + SynText(22) + st.Pop()); return;
+        case ptg::UMinus: st.Push(s + SynText(23) + st.Pop()); return;
         case ptg::Percent: {
             std::u16string x = st.Pop();
-            st.Push(x + s + Syn(27));
+            st.Push(x + s + SynText(27));
             return;
         }
         case ptg::Paren: {
             std::u16string x = st.Pop();
-            st.Push(st.PendingOpenSpace + Syn(11) + x + st.PendingCloseSpace + Syn(12));
+            st.Push(st.PendingOpenSpace + SynText(11) + x + st.PendingCloseSpace + SynText(12));
             return;
         }
         case ptg::MissArg: st.Push(s); return;
@@ -186,8 +186,8 @@ private:
         }
         if (dynamic_cast<const TAttrSumToken*>(&t)) {
             std::u16string x = st.Pop();
-            st.Push(st.PendingSpace + GetFunctionData(SumFunctionId).Name + Syn(11) + st.PendingOpenSpace + x +
-                    st.PendingCloseSpace + Syn(12));
+            st.Push(st.PendingSpace + GetFunctionData(SumFunctionId).Name + SynText(11) + st.PendingOpenSpace + x +
+                    st.PendingCloseSpace + SynText(12));
         }
     }
 
@@ -209,7 +209,7 @@ private:
         if (count > 0) {
             args = st.Pop();
             for (int32_t i = 1; i < count; ++i)
-                args = st.Pop() + Syn(6) + args;
+                args = st.Pop() + SynText(6) + args;
         }
         if (udf) {
             std::u16string popped = st.Pop();
@@ -218,7 +218,7 @@ private:
             // The stored form keeps the name the file stores ("_xlfn." and all).
             head += c && !o_.StorageForm ? c->Function->Name : popped;
         }
-        st.Push(head + Syn(11) + open + args + close + Syn(12));
+        st.Push(head + SynText(11) + open + args + close + SynText(12));
     }
 
     // 1-based row and column.
@@ -231,10 +231,10 @@ private:
             return TCellAddress::EncodeR1C1(r, c, row_, col_, rowAbs, colAbs);
         std::u16string text;
         if (colAbs)
-            text += Syn(15);
+            text += SynText(15);
         text += TCellAddress::EncodeColumn(c);
         if (rowAbs)
-            text += Syn(15);
+            text += SynText(15);
         text += IntToText(r);
         return text;
     }
@@ -248,9 +248,9 @@ private:
     std::u16string LinePart(int64_t v, bool abs, bool isRow) const
     {
         if (r1c1_)
-            return Syn(isRow ? 35 : 36) +
+            return SynText(isRow ? 35 : 36) +
                    TCellAddress::EncodeR1C1Part(static_cast<int32_t>(v), isRow ? row_ : col_, abs);
-        std::u16string text = abs ? Syn(15) : std::u16string();
+        std::u16string text = abs ? SynText(15) : std::u16string();
         return text + (isRow ? IntToText(v) : TCellAddress::EncodeColumn(static_cast<int32_t>(v)));
     }
 
@@ -258,7 +258,7 @@ private:
     {
         if (r1c1_ && absA == absB && a == b)
             return LinePart(a, absA, isRow);
-        return LinePart(a, absA, isRow) + Syn(16) + LinePart(b, absB, isRow);
+        return LinePart(a, absA, isRow) + SynText(16) + LinePart(b, absB, isRow);
     }
 
     std::u16string AreaText(const TAreaToken& t, bool error) const
@@ -272,7 +272,7 @@ private:
             return LineRange(r1, r2, t.Row1Abs, t.Row2Abs, true);
         if (r1 == 1 && r2 == lastRow && c1 >= 1 && c2 <= lastCol)
             return LineRange(c1, c2, t.Col1Abs, t.Col2Abs, false);
-        return CellReferenceText(r1, c1, t.Row1Abs, t.Col1Abs) + Syn(16) +
+        return CellReferenceText(r1, c1, t.Row1Abs, t.Col1Abs) + SynText(16) +
                CellReferenceText(r2, c2, t.Row2Abs, t.Col2Abs);
     }
 
@@ -341,13 +341,13 @@ private:
 
     std::u16string ArrayConstantText(const TArrayDataToken& t) const
     {
-        std::u16string text = Syn(9);
+        std::u16string text = SynText(9);
         for (int32_t r = 0; r < t.Values.Rows(); ++r) {
             if (r > 0)
-                text += Syn(13);
+                text += SynText(13);
             for (int32_t c = 0; c < t.Values.Cols(); ++c) {
                 if (c > 0)
-                    text += Syn(14);
+                    text += SynText(14);
                 const TSingleFormulaValue& v = t.Values.At(r, c);
                 switch (v.Kind()) {
                 case TFormulaValueType::Empty: break;
@@ -359,7 +359,7 @@ private:
                 }
             }
         }
-        return text + Syn(10);
+        return text + SynText(10);
     }
 
     std::u16string ArrayFormulaText(const TExp_Token& t) const
@@ -379,7 +379,7 @@ private:
         std::u16string text = c.Convert(inner);
         if (o_.StorageForm)
             return text;
-        return Syn(9) + text + Syn(10);
+        return SynText(9) + text + SynText(10);
     }
 
     std::u16string DataTableText(const TTableToken& t) const
@@ -396,13 +396,13 @@ private:
         };
         std::u16string args;
         if (!table->IsRowInput() && !table->IsTwoInput())
-            args = Syn(7) + input(table->Input1Row, table->Input1Col);
+            args = SynText(7) + input(table->Input1Row, table->Input1Col);
         else {
-            args = input(table->Input1Row, table->Input1Col) + Syn(7);
+            args = input(table->Input1Row, table->Input1Col) + SynText(7);
             if (table->IsTwoInput())
                 args += input(table->Input2Row, table->Input2Col);
         }
-        return Syn(9) + Syn(3) + Syn(21) + Syn(11) + args + Syn(12) + Syn(10);
+        return SynText(9) + SynText(3) + SynText(21) + SynText(11) + args + SynText(12) + SynText(10);
     }
 
     int32_t row_, col_;

@@ -4,6 +4,7 @@
 
 #include "core/ByteReader.h"
 #include "core/CellAddress.h"
+#include "core/DefinedNameSyntax.h"
 #include "core/StrFormat.h"
 #include "core/StringComparer.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -26,14 +27,6 @@ constexpr int32_t IdExternSheet = 0x0017, IdName = 0x0018, IdExternName = 0x0023
 // The future-record header of NAMECMT: its id and ten bytes.
 constexpr size_t NameCmtHeaderSize = 12;
 
-std::u16string ReadChars(TByteReader& r, size_t count, bool wide)
-{
-    if (wide)
-        return r.ReadUtf16(r.CheckCount(count, 2));
-    TByteSpan bytes = r.ReadBytes(r.CheckCount(count, 1));
-    return std::u16string(bytes.begin(), bytes.end());
-}
-
 // Option byte and characters (rich and phonetic blocks skipped).
 std::u16string ReadStringNoCount(TByteReader& r, size_t count)
 {
@@ -43,7 +36,7 @@ std::u16string ReadStringNoCount(TByteReader& r, size_t count)
         runs = r.ReadU16();
     if (options & 0x04)
         ext = r.ReadU32();
-    std::u16string text = ReadChars(r, count, (options & 0x01) != 0);
+    std::u16string text = r.ReadBiffChars(count, (options & 0x01) != 0);
     r.Skip(r.CheckCount(runs, 4) * 4);
     r.Skip(r.CheckCount(ext, 1));
     return text;
@@ -64,15 +57,13 @@ const std::u16string& RefError() { return ErrorCodeToString(TZvFormulaErrorValue
 
 } // namespace
 
-std::u16string BuiltInNameText(int32_t code)
+std::u16string BuiltInNameTextOrCode(int32_t code)
 {
-    static const char16_t* const names[] = {u"Consolidate_Area", u"Auto_Open",     u"Auto_Close",    u"Extract",
-                                            u"Database",         u"Criteria",      u"Print_Area",    u"Print_Titles",
-                                            u"Recorder",         u"Data_Form",     u"Auto_Activate", u"Auto_Deactivate",
-                                            u"Sheet_Title",      u"_FilterDatabase"};
-    if (code < 0 || code > 13)
+    constexpr std::u16string_view storagePrefix = u"_xlnm.";
+    const std::u16string_view written = BuiltInNameText(code);
+    if (written.empty())
         return std::u16string(1, static_cast<char16_t>(code));
-    return names[code];
+    return std::u16string(written.substr(storagePrefix.size()));
 }
 
 TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, std::u16string fileName,
@@ -370,7 +361,7 @@ std::u16string TFormulaWorkbookReferences::NameText(int32_t index) const
     if (index < 0 || index >= NameCount())
         return {};
     const TName& n = names_[static_cast<size_t>(index)];
-    return n.BuiltIn ? BuiltInNameText(n.Text[0]) : n.Text;
+    return n.BuiltIn ? BuiltInNameTextOrCode(n.Text[0]) : n.Text;
 }
 
 std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool storageForm) const
@@ -378,7 +369,7 @@ std::u16string TFormulaWorkbookReferences::GetNameText(int32_t index, bool stora
     CheckNameIndex(index, NameCount());
     const TName& n = names_[static_cast<size_t>(index)];
     if (n.BuiltIn)
-        return (storageForm ? u"_xlnm." : u"") + BuiltInNameText(n.Text[0]);
+        return (storageForm ? u"_xlnm." : u"") + BuiltInNameTextOrCode(n.Text[0]);
     return NameTextForFormula(n.Text);
 }
 

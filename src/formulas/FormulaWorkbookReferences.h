@@ -47,7 +47,6 @@ public:
     // is reported once: such references read #REF!.
     void NoteExternSheet(int32_t index) const override;
 
-
     // IWorkbookNames
     int32_t DefinedNameCount() const override { return NameCount(); }
     TDefinedNameView DefinedNameAt(int32_t index) const override;
@@ -118,8 +117,9 @@ private:
     mutable bool reportedPastList_ = false;
 };
 
-// "Print_Area" and the other built-in names, by their one-character code.
-std::u16string BuiltInNameText(int32_t code);
+// "Print_Area" and the other built-in names, by their one-character code; past them, the code
+// itself as the name's one character.
+std::u16string BuiltInNameTextOrCode(int32_t code);
 
 // The cache the workbook's formulas point into, made on first use.
 std::shared_ptr<TFunctionCache> WorkbookFunctionCache(TWorkbookGlobals& globals);

@@ -7,8 +7,6 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseRangeError() { throw ERangeError("Range check error"); }
-
 } // namespace
 
 TParsedTokenList::TParsedTokenList(std::vector<TTokenPtr> tokens)
@@ -24,21 +22,21 @@ TParsedTokenList::TParsedTokenList(TTokenPtr token) : hasArray_(true), position_
 TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const
 {
     if (index < 0 || index >= Count())
-        RaiseRangeError();
+        RaiseRangeCheck();
     return tokens_[static_cast<size_t>(index)].get();
 }
 
 TBaseParsedToken* TParsedTokenList::NextToken()
 {
     if (position_ + 1 < 0 || position_ + 1 >= Count())
-        RaiseRangeError();
+        RaiseRangeCheck();
     return tokens_[static_cast<size_t>(++position_)].get();
 }
 
 TBaseParsedToken* TParsedTokenList::PrevToken()
 {
     if (position_ - 1 < 0 || position_ - 1 >= Count())
-        RaiseRangeError();
+        RaiseRangeCheck();
     return tokens_[static_cast<size_t>(--position_)].get();
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The extended ptgs hold references (natural-language ones among them) in
 // a form this system keeps unread.
-constexpr int32_t ExtendedPtg = 0x18;
+constexpr int32_t kExtendedPtgId = 0x18;
 
 bool Within(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 
@@ -128,7 +128,7 @@ void CheckArrangeable(const TParsedTokenList& tokens)
 {
     for (int32_t i = 0; i < tokens.Count(); ++i)
         if (const auto* u = dynamic_cast<const TUnsupportedToken*>(tokens.GetToken(i));
-            u && BaseTokenId(u->Id) == ExtendedPtg)
+            u && BaseTokenId(u->Id) == kExtendedPtgId)
             throw ETokenException(u"A reference this system does not read cannot follow the edit", u->Id);
 }
 

@@ -69,6 +69,13 @@ protected:
     virtual ~TBaseRecord() = default;
 };
 
+// A nil-safe deep copy that keeps the record's class.
+template <class T>
+TRecordPtr<T> CopyRecordAs(const T* record, TSheetInfo* info)
+{
+    return StaticRecordCast<T>(TBaseRecord::CopyTo(record, info));
+}
+
 // A record kept with its body as read, and the CONTINUE records that carried
 // its overflow, in stream order.
 class TxBaseRecord : public TBaseRecord {

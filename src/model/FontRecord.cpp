@@ -9,7 +9,7 @@ namespace zv {
 
 namespace {
 
-constexpr size_t kNameOffset = 14;
+constexpr size_t kFontNameOffset = 14;
 
 TUnderlineKind UnderlineOfByte(uint8_t value)
 {
@@ -30,7 +30,7 @@ TRecordPtr<TFontRecord> TFontRecord::Create(int32_t id, const TCodePageDecoder* 
     r->RecordIdRead = id;
     TByteReader reader(body);
     TZvFont& font = r->Font;
-    ReadEncodedString(false, body, kNameOffset, font.Name, encoding);
+    ReadEncodedString(false, body, kFontNameOffset, font.Name, encoding);
     font.Size = reader.U16At(0);
     const uint16_t options = reader.U16At(2);
     font.Color = TExcelColor::FromBiffIndex(reader.U16At(4));
@@ -85,7 +85,7 @@ TRecordPtr<TBaseRecord> TFontRecord::Clone() const { return TRecordPtr<TBaseReco
 int64_t TFontRecord::TotalSizeNoHeaders() const
 {
     const bool wide = std::any_of(Font.Name.begin(), Font.Name.end(), [](char16_t c) { return c > 0xFF; });
-    return static_cast<int64_t>(kNameOffset) + 2 + static_cast<int64_t>(Font.Name.size()) * (wide ? 2 : 1);
+    return static_cast<int64_t>(kFontNameOffset) + 2 + static_cast<int64_t>(Font.Name.size()) * (wide ? 2 : 1);
 }
 
 // --- TFontRecordList ----------------------------------------------------------

@@ -14,7 +14,7 @@ namespace zv {
 
 namespace {
 
-constexpr size_t HeaderSize = 23;
+constexpr size_t kProtectionHeaderSize = 23;
 constexpr size_t AllowedOffset = 19;
 
 // Upper-case hexadecimal of at least four digits.
@@ -53,7 +53,7 @@ bool IsProtectionFeature(std::span<const uint8_t> data)
 
 TRecordPtr<TxBaseRecord> CreateSheetProtectHeader(uint32_t allowed)
 {
-    std::vector<uint8_t> body(HeaderSize, 0);
+    std::vector<uint8_t> body(kProtectionHeaderSize, 0);
     body[0] = FeatHdrRecordId & 0xFF;
     body[1] = FeatHdrRecordId >> 8;
     body[12] = FeatureKindProtection;
@@ -68,7 +68,7 @@ TRecordPtr<TxBaseRecord> CreateSheetProtectHeader(uint32_t allowed)
 uint32_t SheetProtectAllowedBits(std::span<const uint8_t> data)
 {
     uint32_t bits = DefaultAllowedOperations;
-    for (size_t i = AllowedOffset; i < std::min(data.size(), HeaderSize); ++i) {
+    for (size_t i = AllowedOffset; i < std::min(data.size(), kProtectionHeaderSize); ++i) {
         const uint32_t shift = static_cast<uint32_t>(8 * (i - AllowedOffset));
         bits = (bits & ~(0xFFu << shift)) | (static_cast<uint32_t>(data[i]) << shift);
     }
@@ -77,7 +77,7 @@ uint32_t SheetProtectAllowedBits(std::span<const uint8_t> data)
 
 void SetSheetProtectAllowedBits(TxBaseRecord& header, uint32_t allowed)
 {
-    if (header.Data.size() < HeaderSize) {
+    if (header.Data.size() < kProtectionHeaderSize) {
         // A short header: the missing bytes are those of a new one.
         TRecordPtr<TxBaseRecord> fresh = CreateSheetProtectHeader(DefaultAllowedOperations);
         std::copy(header.Data.begin(), header.Data.end(), fresh->Data.begin());

@@ -8,6 +8,7 @@
 #include "core/ZuraVezException.h"
 #include "model/MergedCellIndex.h"
 #include "platform/Exception.h"
+#include "core/ByteArray.h"
 
 namespace zv {
 
@@ -37,12 +38,6 @@ bool Joins(const TExcelRange& r, const TExcelRange& range)
         return Touch(r.FirstRow, r.LastRow, range.FirstRow, range.LastRow);
     return r.FirstRow == range.FirstRow && r.LastRow == range.LastRow &&
            Touch(r.FirstCol, r.LastCol, range.FirstCol, range.LastCol);
-}
-
-void Put16(std::vector<uint8_t>& out, int32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 } // namespace
@@ -350,13 +345,13 @@ void TRangeValuesList::SaveRecordRanges(std::vector<uint8_t>& out, int32_t recor
     const size_t per = static_cast<size_t>(options_.RangesPerRecord);
     const size_t first = std::min(ranges_.size(), static_cast<size_t>(std::max(record, 0)) * per);
     const size_t last = std::min(ranges_.size(), first + per);
-    Put16(out, static_cast<int32_t>(last - first));
+    AppendUInt16(out, static_cast<int32_t>(last - first));
     for (size_t i = first; i < last; ++i) {
         const TExcelRange& r = ranges_[i];
-        Put16(out, std::clamp(r.FirstRow, 0, 0xFFFF));
-        Put16(out, std::clamp(r.LastRow, 0, 0xFFFF));
-        Put16(out, std::clamp(r.FirstCol, 0, 0xFF));
-        Put16(out, std::clamp(r.LastCol, 0, 0xFF));
+        AppendUInt16(out, std::clamp(r.FirstRow, 0, 0xFFFF));
+        AppendUInt16(out, std::clamp(r.LastRow, 0, 0xFFFF));
+        AppendUInt16(out, std::clamp(r.FirstCol, 0, 0xFF));
+        AppendUInt16(out, std::clamp(r.LastCol, 0, 0xFF));
     }
 }
 

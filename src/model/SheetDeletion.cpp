@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t IdName = 0x0018;
 constexpr int32_t IdExternSheet = 0x0017;
 constexpr int32_t IdSupBook = 0x01AE;
-constexpr uint16_t SelfMarker = 0x0401;
+constexpr uint16_t kSelfSupBookMarker = 0x0401;
 // Sheet values of an EXTERNSHEET entry that name no sheet of the book.
 constexpr int32_t NoSheetValue = 0xFFFE;
 constexpr int32_t DeletedSheetValue = 0xFFFF;
@@ -24,7 +24,7 @@ constexpr int32_t NameSheetOffset = 8;
 
 bool IsOwnSupBook(const TxBaseRecord& record)
 {
-    return record.Id == IdSupBook && record.GetDataSize() == 4 && record.GetWord(2) == SelfMarker;
+    return record.Id == IdSupBook && record.GetDataSize() == 4 && record.GetWord(2) == kSelfSupBookMarker;
 }
 
 // The entries of one EXTERNSHEET body on this workbook's SUPBOOKs, each

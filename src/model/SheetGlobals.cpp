@@ -81,12 +81,6 @@ uint16_t TWsBool::ToWord() const
 
 namespace {
 
-template <class T>
-TRecordPtr<T> CopyRecord(const T* record, TSheetInfo* info)
-{
-    return StaticRecordCast<T>(TBaseRecord::CopyTo(record, info));
-}
-
 } // namespace
 
 std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyWithInfo(TSheetInfo* info) const
@@ -96,10 +90,10 @@ std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyWithInfo(TSheetInfo* info) con
     g->PrintGridLines = PrintGridLines;
     g->GridSet = GridSet;
     g->WsBool = WsBool;
-    g->Guts = CopyRecord(Guts.get(), info);
-    g->DefaultRowHeight = CopyRecord(DefaultRowHeight.get(), info);
-    g->Sync = CopyRecord(Sync.get(), info);
-    g->Lpr = CopyRecord(Lpr.get(), info);
+    g->Guts = CopyRecordAs(Guts.get(), info);
+    g->DefaultRowHeight = CopyRecordAs(DefaultRowHeight.get(), info);
+    g->Sync = CopyRecordAs(Sync.get(), info);
+    g->Lpr = CopyRecordAs(Lpr.get(), info);
     g->HPageBreaks.CopyFrom(HPageBreaks);
     g->VPageBreaks.CopyFrom(VPageBreaks);
     return g;

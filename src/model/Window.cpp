@@ -281,21 +281,15 @@ void TPaneRecord::CorrectActivePane()
 
 namespace {
 
-template <class T>
-TRecordPtr<T> CopyRecord(const T* record, TSheetInfo* info)
-{
-    return StaticRecordCast<T>(TBaseRecord::CopyTo(record, info));
-}
-
 } // namespace
 
 std::unique_ptr<TWindow> TWindow::CopyTo(TSheetInfo* info) const
 {
     auto w = std::make_unique<TWindow>();
-    w->Window2 = CopyRecord(Window2.get(), info);
-    w->Scl = CopyRecord(Scl.get(), info);
-    w->Plv = CopyRecord(Plv.get(), info);
-    w->Pane = CopyRecord(Pane.get(), info);
+    w->Window2 = CopyRecordAs(Window2.get(), info);
+    w->Scl = CopyRecordAs(Scl.get(), info);
+    w->Plv = CopyRecordAs(Plv.get(), info);
+    w->Pane = CopyRecordAs(Pane.get(), info);
     w->Selection = Selection;
     w->IsChart = IsChart;
     w->ZoomToFit = ZoomToFit;

@@ -20,7 +20,7 @@ namespace zv {
 
 namespace {
 
-constexpr char16_t kNormalStyle[] = u"Normal";
+constexpr char16_t kNormalStyleName[] = u"Normal";
 
 TExcelColor BiffColor(uint32_t value) { return TExcelColor::FromBiffIndex(static_cast<int32_t>(value & 0x7F)); }
 
@@ -280,7 +280,7 @@ TRecordPtr<TXFRecord> TXFRecord::Create(const TZvFormat& format, bool createMiss
     if (format.IsStyle) {
         xf->Parent = NoParent;
     } else {
-        const std::u16string parentName = format.Parent.empty() ? std::u16string(kNormalStyle) : format.Parent;
+        const std::u16string parentName = format.Parent.empty() ? std::u16string(kNormalStyleName) : format.Parent;
         const int32_t parent = tables.Styles.FindStyleXF(parentName);
         xf->Parent = parent;
         if (parent < 0 || parent >= tables.StyleXFs.Count()) {
@@ -582,8 +582,8 @@ void TXFRecordList::EnsureDefaultCellXF(TCellFormatTables& tables)
 
 void TXFRecordList::EnsureNormalStyle(TStyleRecordList& styles)
 {
-    if (!styles.Contains(kNormalStyle))
-        styles.SetStyle(kNormalStyle, 0);
+    if (!styles.Contains(kNormalStyleName))
+        styles.SetStyle(kNormalStyleName, 0);
 }
 
 void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleXF, const TXFRecord* newStyle, bool styleDeleted)

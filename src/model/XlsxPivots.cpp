@@ -54,7 +54,7 @@ std::u16string TXlsxPivotTable::Attribute(std::u16string_view localName) const
 namespace {
 
 template <class T>
-std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p)
+std::unique_ptr<T> CopyOwned(const std::unique_ptr<T>& p)
 {
     return p ? std::make_unique<T>(*p) : nullptr;
 }
@@ -77,10 +77,10 @@ TXlsxPivotRecord ClonePivotRecord(const TXlsxPivotRecord& record)
         copy.Source->Type = record.Source->Type;
         copy.Source->ConnectionId = record.Source->ConnectionId;
         copy.Source->KeptXml = record.Source->KeptXml;
-        copy.Source->Worksheet = CopyOf(record.Source->Worksheet);
-        copy.Source->Consolidation = CopyOf(record.Source->Consolidation);
+        copy.Source->Worksheet = CopyOwned(record.Source->Worksheet);
+        copy.Source->Consolidation = CopyOwned(record.Source->Consolidation);
     }
-    copy.Location = CopyOf(record.Location);
+    copy.Location = CopyOwned(record.Location);
     return copy;
 }
 

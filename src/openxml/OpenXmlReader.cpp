@@ -29,11 +29,6 @@ constexpr std::u16string_view MceNamespace = u"http://schemas.openxmlformats.org
     throw EConvertError(u"'" + std::u16string(text) + u"' is not a valid value");
 }
 
-bool EndsWith(std::u16string_view text, std::u16string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // Namespaces whose choices a level understands, by the end of their URI.
 bool UnderstoodAt(TExcelFileFormat level, std::u16string_view ns)
 {
@@ -45,12 +40,12 @@ bool UnderstoodAt(TExcelFileFormat level, std::u16string_view ns)
     if (level <= TExcelFileFormat::v2007 || ns.empty())
         return false;
     for (std::u16string_view path : Level2010)
-        if (EndsWith(ns, path))
+        if (StrEndsWith(ns, path))
             return true;
     if (level < TExcelFileFormat::v2013)
         return false;
     for (std::u16string_view path : Level2013)
-        if (EndsWith(ns, path))
+        if (StrEndsWith(ns, path))
             return true;
     return false;
 }
@@ -649,7 +644,7 @@ bool TOpenXmlReader::RequiresUnderstood(std::u16string_view required)
         if (j > i) {
             const std::u16string prefix(required.substr(i, j - i));
             const std::u16string_view ns = xml_->LookupNamespace(prefix);
-            if (!UnderstoodAt(level_, ns) || (!declined_.empty() && EndsWith(ns, declined_)))
+            if (!UnderstoodAt(level_, ns) || (!declined_.empty() && StrEndsWith(ns, declined_)))
                 return false;
             any = true;
         }

@@ -11,17 +11,13 @@
 #include "openxml/XmlChildren.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
+#include "core/StrUtils.h"
 
 namespace zv {
 
 namespace {
 
 constexpr std::u16string_view ExtensionMainNs = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
-
-bool EndsWith(std::u16string_view text, std::u16string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 std::u16string Lower(std::u16string_view text)
 {
@@ -390,7 +386,7 @@ void ReadXlsxControlParts(TOpenXmlReader& reader, TXlsxControlDefinitions& defin
                                              d.RelationshipId + u"\", which the sheet lacks; it is kept without it.");
             continue;
         }
-        if (!EndsWith(rel.Type, u"/ctrlProp")) {
+        if (!StrEndsWith(rel.Type, u"/ctrlProp")) {
             NoteKeptPart(reader, d, rel);
             continue;
         }

@@ -36,7 +36,7 @@ constexpr uint16_t kOptShapeBooleans = 831;
 constexpr uint16_t kOptBlackWhiteMode = 0x304;
 
 // EMU to whole pixels at 96 dpi.
-int32_t EmuToPixels(int64_t emu)
+int32_t AnchorEmuToPixels(int64_t emu)
 {
     const double px = std::nearbyint(static_cast<double>(emu) / 9525.0);
     return static_cast<int32_t>(std::clamp(px, -2147483647.0, 2147483647.0));
@@ -269,7 +269,6 @@ void SetShapeFill(TBuiltShape& shape, IFillStyle fill, ILineStyle line, const TX
     shape.ShapeEffects = ShapeEffectsFromStyle(refs);
 }
 
-
 // The object elements of an anchor or a group, as their shape starts.
 bool StartObject(int32_t element, TBuiltShape& shape)
 {
@@ -429,24 +428,24 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
     try {
         TClientAnchor a = TClientAnchor::CreateUnset();
         if (kind == 2 && from.Read && to.Read) {
-            a = TClientAnchor::CreateFromAbsolute(type, from.Row + 1, EmuToPixels(from.RowOff), from.Col + 1,
-                                                  EmuToPixels(from.ColOff), to.Row + 1, EmuToPixels(to.RowOff),
-                                                  to.Col + 1, EmuToPixels(to.ColOff), &sizes, false);
+            a = TClientAnchor::CreateFromAbsolute(type, from.Row + 1, AnchorEmuToPixels(from.RowOff), from.Col + 1,
+                                                  AnchorEmuToPixels(from.ColOff), to.Row + 1, AnchorEmuToPixels(to.RowOff),
+                                                  to.Col + 1, AnchorEmuToPixels(to.ColOff), &sizes, false);
         } else if (kind != 2 && cx > 0 && cy > 0) {
             int32_t row = from.Row + 1, col = from.Col + 1;
-            int32_t dy = EmuToPixels(from.RowOff), dx = EmuToPixels(from.ColOff);
+            int32_t dy = AnchorEmuToPixels(from.RowOff), dx = AnchorEmuToPixels(from.ColOff);
             if (kind == 0) {
                 // The cell under the top-left point.
                 const TClientAnchor corner = TClientAnchor::CreateFromSize(
-                    TZvAnchorType::DontMoveAndDontResize, 1, 0, 1, 0, std::max(EmuToPixels(y), 0),
-                    std::max(EmuToPixels(x), 0), &sizes);
+                    TZvAnchorType::DontMoveAndDontResize, 1, 0, 1, 0, std::max(AnchorEmuToPixels(y), 0),
+                    std::max(AnchorEmuToPixels(x), 0), &sizes);
                 row = corner.Row2;
                 col = corner.Col2;
                 dy = corner.Dy2Pixels(sizes);
                 dx = corner.Dx2Pixels(sizes);
             }
-            a = TClientAnchor::CreateFromSize(type, std::max(row, 1), dy, std::max(col, 1), dx, EmuToPixels(cy),
-                                              EmuToPixels(cx), &sizes);
+            a = TClientAnchor::CreateFromSize(type, std::max(row, 1), dy, std::max(col, 1), dx, AnchorEmuToPixels(cy),
+                                              AnchorEmuToPixels(cx), &sizes);
         }
         if (a.IsSet()) {
             a = a.DecRowCol();
@@ -491,7 +490,6 @@ struct TXlsxSheetObjectLoader::TObjectRead {
     std::optional<uint32_t> ShadowObscured;
     bool PreferRelativeResize = true;
 };
-
 
 TBuiltShape TXlsxSheetObjectLoader::ReadDrawingObject(TSheet& sheet, int32_t depth, TXlsxGraphicFrameRecord*& frame,
                                                       std::vector<TRecordPtr<TXlsxGraphicFrameRecord>>& frames)

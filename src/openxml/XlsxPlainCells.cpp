@@ -1,5 +1,6 @@
 #include "openxml/XlsxPlainCells.h"
 
+#include "core/CharClass.h"
 #include "core/SheetLimits.h"
 
 namespace zv {
@@ -179,14 +180,16 @@ bool ScanPlainCell(std::u16string_view text, TPlainCell& cell)
     return true;
 }
 
-int32_t ColumnOfReference(std::u16string_view r)
+namespace {
+
+// Column letters from i on, any case; i ends after them. -1 without letters
+// or past the last column.
+int32_t ScanColumnLetters(std::u16string_view r, size_t& i)
 {
     int64_t col = 0;
     int32_t letters = 0;
-    for (char16_t c : r) {
-        if (c == u'$')
-            continue;
-        char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    for (; i < r.size(); ++i) {
+        const char16_t u = AsciiUpper(r[i]);
         if (u < u'A' || u > u'Z')
             break;
         if (++letters > MaxColumnLetters())
@@ -198,23 +201,23 @@ int32_t ColumnOfReference(std::u16string_view r)
     return static_cast<int32_t>(col - 1);
 }
 
+} // namespace
+
+int32_t ColumnOfReference(std::u16string_view r)
+{
+    size_t i = 0;
+    while (i < r.size() && r[i] == u'$')
+        ++i;
+    return ScanColumnLetters(r, i);
+}
+
 int32_t ColumnOfCellReference(std::u16string_view r)
 {
     size_t i = 0;
     if (i < r.size() && r[i] == u'$')
         ++i;
-    int64_t col = 0;
-    int32_t letters = 0;
-    for (; i < r.size(); ++i) {
-        const char16_t c = r[i];
-        const char16_t u = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-        if (u < u'A' || u > u'Z')
-            break;
-        if (++letters > MaxColumnLetters())
-            return -1;
-        col = col * 26 + (u - u'A' + 1);
-    }
-    if (letters == 0 || col - 1 > MaxColumn())
+    const int32_t col = ScanColumnLetters(r, i);
+    if (col < 0)
         return -1;
     if (i < r.size() && r[i] == u'$')
         ++i;
@@ -227,7 +230,7 @@ int32_t ColumnOfCellReference(std::u16string_view r)
     }
     if (i == digits || i != r.size() || row < 1)
         return -1;
-    return static_cast<int32_t>(col - 1);
+    return col;
 }
 
 } // namespace zv

@@ -17,7 +17,7 @@ namespace zv {
 
 namespace {
 
-int64_t Coordinate(TOpenXmlReader& reader, std::u16string_view name)
+int64_t AttributeCoordinate(TOpenXmlReader& reader, std::u16string_view name)
 {
     try {
         return reader.GetAttributeAsCoordinate(name, 0);
@@ -37,7 +37,7 @@ bool Flag(TOpenXmlReader& reader, std::u16string_view name)
 void ReadTransform(TOpenXmlReader& reader, TXlsxShapeProperties& props)
 {
     props.HasTransform = true;
-    props.Rotation = static_cast<double>(Coordinate(reader, u"rot")) / 60000;
+    props.Rotation = static_cast<double>(AttributeCoordinate(reader, u"rot")) / 60000;
     props.FlipH = Flag(reader, u"flipH");
     props.FlipV = Flag(reader, u"flipV");
     const std::u16string raw(reader.GetRawTagName());
@@ -46,10 +46,10 @@ void ReadTransform(TOpenXmlReader& reader, TXlsxShapeProperties& props)
     while (!reader.AtEndTag(raw)) {
         const std::u16string_view name = reader.GetLocalName();
         if (name == u"off")
-            props.Offset = {TDrawingCoordinate(Coordinate(reader, u"x")), TDrawingCoordinate(Coordinate(reader, u"y"))};
+            props.Offset = {TDrawingCoordinate(AttributeCoordinate(reader, u"x")), TDrawingCoordinate(AttributeCoordinate(reader, u"y"))};
         else if (name == u"ext")
-            props.Extents = {TDrawingCoordinate(Coordinate(reader, u"cx")),
-                             TDrawingCoordinate(Coordinate(reader, u"cy"))};
+            props.Extents = {TDrawingCoordinate(AttributeCoordinate(reader, u"cx")),
+                             TDrawingCoordinate(AttributeCoordinate(reader, u"cy"))};
         reader.SkipElement();
     }
 }

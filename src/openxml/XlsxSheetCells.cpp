@@ -42,7 +42,7 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+[[noreturn]] void RaiseInvalidSheet() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 // "C2" for row 1, column 2.
 std::u16string CellName(int32_t row, int32_t col)
@@ -258,7 +258,7 @@ void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)
     }
     if (!reader_.NextTag()) {
         reader_.PopFileFormat();
-        RaiseInvalid();
+        RaiseInvalidSheet();
     }
     sheetDrawings_ = std::make_unique<TXlsxLegacyInfo>();
     TSheetState state{workbook, sheet, *sheet.Cells, -1, 0, false, {}, {}};
@@ -369,7 +369,7 @@ void TXlsxRecordLoader::ReadSheetData(TSheetState& state)
         return;
     while (!reader_.AtEndTag(raw)) {
         if (reader_.Eof())
-            RaiseInvalid();
+            RaiseInvalidSheet();
         if (reader_.GetLocalName() == u"row")
             ReadRow(state);
         else
@@ -512,7 +512,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     }
     const std::u16string raw(reader_.GetRawTagName());
     if (!reader_.NextTag())
-        RaiseInvalid();
+        RaiseInvalidSheet();
     std::u16string& value = state.Value;
     value.clear();
     bool hasValue = false;
@@ -521,7 +521,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     bool hasInline = false;
     while (!reader_.OnEndTag(raw)) {
         if (reader_.Eof())
-            RaiseInvalid();
+            RaiseInvalidSheet();
         const std::u16string_view local = reader_.GetLocalName();
         if (local == u"v") {
             value.assign(reader_.ReadValueView());

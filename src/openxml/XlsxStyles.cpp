@@ -20,7 +20,7 @@ namespace zv {
 
 namespace {
 
-[[noreturn]] void RaiseInvalid() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
+[[noreturn]] void RaiseInvalidStyles() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 int32_t PatternFromName(std::u16string_view name)
 {
@@ -160,7 +160,7 @@ void ReadPatternFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptio
 void ReadGradientStop(TOpenXmlReader& reader, TGradientStops& stops)
 {
     if (stops.size() >= static_cast<size_t>(IExcelGradient::MaxStopCount))
-        RaiseInvalid();
+        RaiseInvalidStyles();
     TExcelColor color = TExcelColor::FromUIColor(TUIColor());
     const double position = reader.GetAttributeAsDouble(u"position", 0);
     ForEachChild(reader, [&] {

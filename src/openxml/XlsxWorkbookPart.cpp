@@ -21,7 +21,7 @@ namespace zv {
 
 namespace {
 
-int32_t ClampWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
+int32_t ClampToWord(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); }
 
 } // namespace
 
@@ -212,7 +212,7 @@ void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& globals)
     default: break;
     }
     globals.CalcOptions.Iteration = record(0x0011, word(reader_.GetAttributeAsBool(u"iterate", false) ? 1 : 0));
-    globals.CalcOptions.CalcCount = record(0x000C, word(ClampWord(reader_.GetAttributeAsInt(u"iterateCount", 100))));
+    globals.CalcOptions.CalcCount = record(0x000C, word(ClampToWord(reader_.GetAttributeAsInt(u"iterateCount", 100))));
     {
         const double delta = reader_.GetAttributeAsDouble(u"iterateDelta", 0.001);
         std::vector<uint8_t> body(8);
@@ -277,6 +277,5 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
         names_.push_back(std::move(name));
     });
 }
-
 
 } // namespace zv

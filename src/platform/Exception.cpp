@@ -22,4 +22,6 @@ void RaiseStreamReadError() { throw EReadError(u"Stream read error"); }
 
 void RaiseStreamWriteError() { throw EWriteError(u"Stream write Error"); }
 
+void RaiseRangeCheck() { throw ERangeError(u"Range check error"); }
+
 } // namespace zv

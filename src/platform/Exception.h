@@ -24,6 +24,8 @@ class EArgumentException : public Exception { using Exception::Exception; };
 class EArgumentOutOfRangeException : public EArgumentException { using EArgumentException::EArgumentException; };
 // A value or offset outside its range (the run-time range error).
 class ERangeError : public Exception { using Exception::Exception; };
+// Raises ERangeError with the run-time library's message, "Range check error".
+[[noreturn]] void RaiseRangeCheck();
 // Stream failures: "Stream read error", "Stream write Error".
 class EReadError : public Exception { using Exception::Exception; };
 class EWriteError : public Exception { using Exception::Exception; };

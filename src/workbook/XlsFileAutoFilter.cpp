@@ -27,7 +27,7 @@ namespace zv {
 namespace {
 
 constexpr uint32_t kHiddenName = 0x0001;
-constexpr uint16_t kHostControl = 201;
+constexpr uint16_t kShapeHostControl = 201;
 constexpr int32_t kDropDown = 20;
 
 // The range a name's formula text gives when it is one area of the sheet
@@ -61,7 +61,7 @@ void AddAutoFilterArrows(TXlsFile& xls, int32_t row, const std::vector<int32_t>&
     for (const int32_t col : cols) {
         TBuiltShape shape;
         shape.ObjType = static_cast<TBuiltObjType>(kDropDown);
-        shape.ShapeType = kHostControl;
+        shape.ShapeType = kShapeHostControl;
         shape.Anchor =
             TClientAnchor::Create(TZvAnchorType::MoveDontResize, row - 1, 0, col - 1, 0, row, 0, col, 0);
         shape.OptTemplate = TOptTemplate::FilterArrow;

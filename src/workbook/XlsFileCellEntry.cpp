@@ -42,7 +42,6 @@ struct TTypedValue {
     std::u16string Format;
 };
 
-
 std::u16string_view TrimBlanks(std::u16string_view text)
 {
     const size_t first = text.find_first_not_of(u' ');
@@ -197,7 +196,7 @@ std::optional<TTypedValue> Number(std::u16string_view text)
     return TTypedValue{TCellValue::FromNumber(*value), format};
 }
 
-std::optional<TTypedValue> ErrorValue(std::u16string_view text)
+std::optional<TTypedValue> TypedErrorValue(std::u16string_view text)
 {
     const std::u16string upper = StrToUpperInvariant(text);
     for (const int32_t code : {0, 7, 15, 23, 29, 36, 42})
@@ -215,7 +214,7 @@ TTypedValue TypedValue(std::u16string_view text, const TXlsFile::TTextConversion
     const std::u16string upper = StrToUpperInvariant(text);
     if (upper == u"TRUE" || upper == u"FALSE")
         return {TCellValue::FromBoolean(upper == u"TRUE"), {}};
-    if (std::optional<TTypedValue> error = ErrorValue(text))
+    if (std::optional<TTypedValue> error = TypedErrorValue(text))
         return *error;
     if (std::optional<TTypedValue> number = Number(text))
         return *number;

@@ -24,7 +24,7 @@ namespace zv {
 
 namespace {
 
-constexpr uint16_t kTextTopLeft = 0x0212;
+constexpr uint16_t kTextAnchorTopLeft = 0x0212;
 
 // The shape an index and path address among the objects: a group's own
 // shape for a group.
@@ -98,7 +98,7 @@ void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, con
         if (run.FirstChar >= 0 && static_cast<size_t>(run.FirstChar) < text.Value().size())
             runs.push_back(TTxoRun{run.FirstChar, xls.AddFont(run.Font)});
     const int32_t font = text.Value().empty() ? -1 : ControlTextFont(xls, ShapeObjType(shape));
-    SetShapeText(shape, text.Value(), std::move(runs), font, kTextTopLeft);
+    SetShapeText(shape, text.Value(), std::move(runs), font, kTextAnchorTopLeft);
     KeepDrawingText(xls, shape, drawingText);
 }
 
@@ -124,7 +124,7 @@ void SetObjectText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
 void SetObjectTextLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view cell)
 {
     const TBytes tokens = ObjectLinkTokens(xls, cell, false);
-    SetShapeTextLink(EditedShape(xls, objectIndex, path), tokens, kTextTopLeft);
+    SetShapeTextLink(EditedShape(xls, objectIndex, path), tokens, kTextAnchorTopLeft);
 }
 
 void SetObjectTextRich(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text)

@@ -39,10 +39,6 @@ constexpr size_t kVerifierHash = 40;
 constexpr uint32_t kCryptoSaltSize = 16;
 constexpr uint32_t kSha1Size = 20;
 
-// CryptoAPI header flags: CryptoAPI, external, AES.
-constexpr uint32_t kFlagCryptoApi = 0x04;
-constexpr uint32_t kFlagExternal = 0x10;
-constexpr uint32_t kFlagAes = 0x20;
 constexpr uint32_t kAlgRc4 = 0x6801;
 constexpr uint32_t kAlgSha1 = 0x8004;
 
@@ -62,7 +58,7 @@ std::unique_ptr<TEncryptionEngine> CreateCryptoApiRc4(TByteSpan body)
     const uint32_t algorithm = r.U32At(kHeaderAlgorithm);
     const uint32_t hash = r.U32At(kHeaderHash);
     // AlgID and AlgIDHash 0 mean RC4 and SHA-1 when the flags say CryptoAPI.
-    if ((flags & (kFlagCryptoApi | kFlagExternal | kFlagAes)) != kFlagCryptoApi ||
+    if ((flags & (kEncryptionFlagCryptoApi | kEncryptionFlagExternal | kEncryptionFlagAes)) != kEncryptionFlagCryptoApi ||
         (algorithm != kAlgRc4 && algorithm != 0) || (hash != kAlgSha1 && hash != 0))
         RaiseXlsAdapterError(XlsErr::UnsupportedEncryption);
     const int32_t keyBits = static_cast<int32_t>(r.U32At(kHeaderKeyBits) & 0xFFFF);

@@ -14,6 +14,11 @@
 
 namespace zv {
 
+// Flags of the encryption header (CryptoAPI and standard encryption).
+constexpr uint32_t kEncryptionFlagCryptoApi = 0x04;
+constexpr uint32_t kEncryptionFlagExternal = 0x10;
+constexpr uint32_t kEncryptionFlagAes = 0x20;
+
 // The password files are encrypted with when their author set none.
 extern const std::u16string DefaultEncryptionPassword;
 

@@ -21,10 +21,6 @@ constexpr uint8_t kKeyValueBlock[8] = {0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0,
 
 constexpr char16_t kPasswordEncryptorNs[] = u"http://schemas.microsoft.com/office/2006/keyEncryptor/password";
 
-// Header flags of standard encryption.
-constexpr uint32_t kFlagExternal = 0x10;
-constexpr uint32_t kFlagAes = 0x20;
-
 [[noreturn]] void Unsupported() { RaiseXlsAdapterError(XlsErr::UnsupportedEncryption); }
 
 TBytes Concat(TByteSpan a, TByteSpan b)
@@ -84,7 +80,7 @@ private:
 
 std::unique_ptr<TPackageEncryption> ReadStandard(TByteReader& r, uint32_t flags)
 {
-    if (flags == kFlagExternal)
+    if (flags == kEncryptionFlagExternal)
         Unsupported();
     const size_t headerSize = r.U32At(8);
     const uint32_t algorithm = r.U32At(12 + 8);
@@ -97,7 +93,7 @@ std::unique_ptr<TPackageEncryption> ReadStandard(TByteReader& r, uint32_t flags)
     case 0x6610: settings.KeyBits = 256; break;
     case 0:
         // Determined by the flags: AES-128 when they say AES.
-        if ((r.U32At(12) & kFlagAes) == 0)
+        if ((r.U32At(12) & kEncryptionFlagAes) == 0)
             RaiseXlsAdapterError(XlsErr::UnsupportedFormat);
         settings.KeyBits = 128;
         break;

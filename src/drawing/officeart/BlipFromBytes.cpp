@@ -10,11 +10,7 @@ namespace {
 
 using escherbytes::Put16;
 
-void Put32(TBytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using escherbytes::Put32;
 
 using escherbytes::Get32;
 int16_t GetS16(TByteSpan b, size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }

@@ -9,6 +9,7 @@
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/OptFillLine.h"
 #include "drawing/officeart/OptRecord.h"
+#include "drawing/officeart/EscherBytes.h"
 
 namespace zv {
 
@@ -48,11 +49,7 @@ T Or(const Nullable<T>& value, T def)
     return value.HasValue() ? value.GetValue() : def;
 }
 
-void Put32(TBytes& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using escherbytes::Put32;
 
 } // namespace
 

@@ -30,7 +30,7 @@ bool SizeAcceptable(uint64_t width, uint64_t height, size_t inputSize)
     return pixels <= kMaxPixels && pixels <= uint64_t{inputSize} * 4096 + 65536;
 }
 
-void WriteToVector(png_structp png, png_bytep data, png_size_t length)
+void WritePngToVector(png_structp png, png_bytep data, png_size_t length)
 {
     auto* out = static_cast<TBytes*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
@@ -116,7 +116,7 @@ bool RgbaToPng(const TBytes& rgba, uint32_t width, uint32_t height, TBytes& png)
         png_destroy_write_struct(&writer, info ? &info : nullptr);
         return false;
     }
-    png_set_write_fn(writer, &out, WriteToVector, nullptr);
+    png_set_write_fn(writer, &out, WritePngToVector, nullptr);
     png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(writer, info, rows.data());

@@ -7,6 +7,7 @@
 #include "core/SheetLimits.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/TokenArranger.h"
+#include "core/CharClass.h"
 
 namespace zv {
 
@@ -114,18 +115,6 @@ void ForEachReferencePtg(const TBytes& b, F visit)
     }
 }
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-bool SameSheetName(std::u16string_view parsed, std::u16string_view sheetName)
-{
-    if (parsed.size() != sheetName.size())
-        return false;
-    for (size_t i = 0; i < parsed.size(); ++i)
-        if (Upper(parsed[i]) != Upper(sheetName[i]))
-            return false;
-    return true;
-}
-
 // The parts of a link text: the sheet prefix as written (with its "!"), and
 // the one or two cells after it.
 struct TLinkText {
@@ -227,7 +216,7 @@ std::u16string LinkTextOf(std::u16string_view prefix, const TBaseRefToken& token
 std::u16string ArrangeLinkText(std::u16string_view text, const TLinkEdit& edit, std::u16string_view sheetName)
 {
     TLinkText link;
-    if (!ParseLinkText(text, link) || (!link.First.Sheet().empty() && !SameSheetName(link.First.Sheet(), sheetName)))
+    if (!ParseLinkText(text, link) || (!link.First.Sheet().empty() && !EqualsIgnoreAsciiCase(link.First.Sheet(), sheetName)))
         return std::u16string(text);
     std::unique_ptr<TBaseRefToken> token = LinkToken(link);
     ArrangeReference(*token, edit);

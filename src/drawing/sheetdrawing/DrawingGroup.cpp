@@ -14,18 +14,13 @@
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "drawing/sheetdrawing/DrawingRecordIds.h"
 
 namespace zv {
 
 namespace {
 
-constexpr int32_t kIdObj = 0x005D;
-constexpr int32_t kIdTxo = 0x01B6;
-constexpr int32_t kIdBof = 0x0809;
-constexpr int32_t kIdEof = 0x000A;
-constexpr int32_t kIdContinue = 0x003C;
-constexpr int32_t kIdDrawing = 0x00EC;
-constexpr int32_t kIdHeaderFooterImage = 0x0866;
+using namespace drawingrecords;
 constexpr size_t kHeaderFooterPrefix = 14;
 constexpr uint16_t kIdDrawingGroupContainer = 0xF000;
 constexpr uint16_t kIdDrawingContainer = 0xF002;

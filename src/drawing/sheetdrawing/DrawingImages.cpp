@@ -61,7 +61,7 @@ TBytes EmptyImage()
     return dib;
 }
 
-uint16_t Word(TByteSpan b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t ImageWord(TByteSpan b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 bool StorableKind(TXlsImgType kind)
 {
@@ -94,10 +94,9 @@ TXlsCellRange ReferenceRange(TByteSpan tokens)
     const TByteSpan r = tokens.subspan(1 + skip);
     constexpr uint16_t ColMask = 0x3FFF;
     if (cell)
-        return TXlsCellRange::Create(Word(r, 0), Word(r, 2) & ColMask, Word(r, 0), Word(r, 2) & ColMask);
-    return TXlsCellRange::Create(Word(r, 0), Word(r, 4) & ColMask, Word(r, 2), Word(r, 6) & ColMask);
+        return TXlsCellRange::Create(ImageWord(r, 0), ImageWord(r, 2) & ColMask, ImageWord(r, 0), ImageWord(r, 2) & ColMask);
+    return TXlsCellRange::Create(ImageWord(r, 0), ImageWord(r, 4) & ColMask, ImageWord(r, 2), ImageWord(r, 6) & ColMask);
 }
-
 
 TEscherOPTRecord& OptOf(TEscherSpContainerRecord& shape)
 {

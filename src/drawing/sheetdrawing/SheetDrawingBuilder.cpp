@@ -15,24 +15,18 @@
 #include "drawing/sheetdrawing/ObjTemplates.h"
 #include "drawingmodel/shapes/ShapeOptionList.h"
 #include "model/BaseRecord.h"
+#include "drawing/sheetdrawing/DrawingRecordIds.h"
 
 namespace zv {
 
 namespace {
 
-constexpr int32_t kIdDrawingGroup = 0x00EB;
-constexpr int32_t kIdDrawing = 0x00EC;
-constexpr int32_t kIdObj = 0x005D;
-constexpr int32_t kIdTxo = 0x01B6;
+using namespace drawingrecords;
 constexpr size_t kMaxRecordData = 8224;
 
 using escherbytes::Put16;
 
-void Put32(TBytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using escherbytes::Put32;
 
 void Set32(TBytes& b, size_t at, uint32_t v)
 {

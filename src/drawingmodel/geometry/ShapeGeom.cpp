@@ -24,7 +24,7 @@ constexpr TOpInfo kOps[] = {
     {u"max", 2}, {u"min", 2}, {u"mod", 3}, {u"pin", 3}, {u"sat2", 3}, {u"sin", 2}, {u"sqrt", 1}, {u"tan", 2},
 };
 
-constexpr const char16_t* kPresetNames[] = {u"cd", u"b", u"h",  u"hc", u"hd", u"l", u"ls",
+constexpr const char16_t* kPresetFormulaNames[] = {u"cd", u"b", u"h",  u"hc", u"hd", u"l", u"ls",
                                             u"r",  u"ss", u"ssd", u"t", u"vc", u"w", u"wd"};
 constexpr int32_t kPresetCount = 14;
 
@@ -212,7 +212,7 @@ size_t TShapePresetFormula::GetHashCode() const
 
 std::u16string TShapePresetFormula::ToText() const
 {
-    return FloatToStrInvariant(Multiplier) + kPresetNames[static_cast<int>(Kind)] + FloatToStrInvariant(Divisor);
+    return FloatToStrInvariant(Multiplier) + kPresetFormulaNames[static_cast<int>(Kind)] + FloatToStrInvariant(Divisor);
 }
 
 double TShapePresetFormula::DoEvaluate(int32_t, const TDrawingRelativeRect& rect, uint64_t) const
@@ -326,7 +326,7 @@ IShapeGuide FindBuiltInGuide(std::u16string_view name)
         std::vector<IShapeGuide> list;
         for (int32_t i = 0; i < kPresetCount; ++i)
             list.push_back(std::make_shared<TShapeGuide>(
-                kPresetNames[i], std::make_unique<TShapePresetFormula>(static_cast<TShapePresetKind>(i), 1, 1)));
+                kPresetFormulaNames[i], std::make_unique<TShapePresetFormula>(static_cast<TShapePresetKind>(i), 1, 1)));
         return list;
     }();
     auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
@@ -344,7 +344,7 @@ IShapeGuide FindBuiltInGuide(std::u16string_view name)
         return nullptr;
     int32_t kind = -1;
     for (int32_t i = 0; i < kPresetCount; ++i)
-        if (baseName == kPresetNames[i])
+        if (baseName == kPresetFormulaNames[i])
             kind = i;
     if (kind < 0)
         return nullptr;

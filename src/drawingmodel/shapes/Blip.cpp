@@ -4,12 +4,11 @@
 
 #include "core/NumberConversions.h"
 #include "platform/Exception.h"
+#include "core/ValueCompare.h"
 
 namespace zv {
 
 namespace {
-
-int Cmp(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 int CompareText(const std::u16string& a, const std::u16string& b)
 {
@@ -29,9 +28,9 @@ int CompareBytes(const TBytes& a, const TBytes& b)
 
 int CompareTiles(const TBlipFillTile& a, const TBlipFillTile& b)
 {
-    if (int c = Cmp(static_cast<int32_t>(a.Alignment), static_cast<int32_t>(b.Alignment)))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(static_cast<int32_t>(a.Alignment), static_cast<int32_t>(b.Alignment)))
         return c;
-    if (int c = Cmp(static_cast<int32_t>(a.Flip), static_cast<int32_t>(b.Flip)))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(static_cast<int32_t>(a.Flip), static_cast<int32_t>(b.Flip)))
         return c;
     if (int c = a.Tx.CompareTo(b.Tx))
         return c;
@@ -61,7 +60,7 @@ int TBlipTransform::CompareTo(const TBlipTransform* other) const
 {
     if (!other)
         return 1;
-    return Cmp(static_cast<int32_t>(kind_), static_cast<int32_t>(other->kind_));
+    return valuecmp::CompareOrdinal<int64_t>(static_cast<int32_t>(kind_), static_cast<int32_t>(other->kind_));
 }
 
 bool TBlipTransform::Equals(const TZuraVezObject& other) const
@@ -86,7 +85,7 @@ int TColorChangeBlipTransform::CompareTo(const TBlipTransform* other) const
         return c;
     if (int c = ColorTo.CompareTo(change->ColorTo))
         return c;
-    return Cmp(UseAlpha, change->UseAlpha);
+    return valuecmp::CompareOrdinal<int64_t>(UseAlpha, change->UseAlpha);
 }
 
 size_t TColorChangeBlipTransform::GetHashCode() const
@@ -146,7 +145,7 @@ const TBlipTransform* TBlipTransformList::Items(int32_t index) const
 
 int TBlipTransformList::CompareTo(const TBlipTransformList& other) const
 {
-    if (int c = Cmp(Count(), other.Count()))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(Count(), other.Count()))
         return c;
     for (size_t i = 0; i < items_.size(); ++i) {
         const TBlipTransform* a = items_[i].get();
@@ -180,7 +179,7 @@ const TBytes& TBlip::GetData() const
 
 int TBlip::CompareTo(const TBlip& other) const
 {
-    if (int c = Cmp(Compression, other.Compression))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(Compression, other.Compression))
         return c;
     if (int c = CompareBytes(GetData(), other.GetData()))
         return c;
@@ -195,7 +194,7 @@ int TBlip::CompareTo(const TBlip& other) const
         return c;
     }
     // Two references to different store entries are different pictures.
-    return Cmp(BlipIndex, other.BlipIndex);
+    return valuecmp::CompareOrdinal<int64_t>(BlipIndex, other.BlipIndex);
 }
 
 size_t TBlip::GetHashCode() const
@@ -238,9 +237,9 @@ int TBlipFill::CompareTo(const TFillStyle* other) const
     const auto* fill = dynamic_cast<const TBlipFill*>(other);
     if (!fill)
         return -1;
-    if (int c = Cmp(Dpi, fill->Dpi))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(Dpi, fill->Dpi))
         return c;
-    if (int c = Cmp(RotWithShape, fill->RotWithShape))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(RotWithShape, fill->RotWithShape))
         return c;
     // A fill without a picture after one with a picture.
     if (Blip.IsEmpty() != fill->Blip.IsEmpty())
@@ -250,7 +249,7 @@ int TBlipFill::CompareTo(const TFillStyle* other) const
     if (int c = SourceRect.CompareTo(fill->SourceRect))
         return c;
     // Fill modes: none, stretch, tile; then their own values.
-    if (int c = Cmp(static_cast<int32_t>(GetFillModeKind()), static_cast<int32_t>(fill->GetFillModeKind())))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(static_cast<int32_t>(GetFillModeKind()), static_cast<int32_t>(fill->GetFillModeKind())))
         return c;
     if (Stretch.HasValue())
         if (int c = Stretch.GetValue().FillRect.CompareTo(fill->Stretch.GetValue().FillRect))

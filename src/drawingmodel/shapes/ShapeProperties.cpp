@@ -13,7 +13,7 @@ constexpr TShapeOption SecondTextOption = 0x00C1;
 constexpr TShapeOption FillBlipOption = 0x0186;
 constexpr TShapeOption FillWidthOption = 0x0189;
 constexpr TShapeOption FillHeightOption = 0x018A;
-constexpr double EmuPerPoint = 12700.0;
+constexpr double kShapeEmuPerPoint = 12700.0;
 
 // The BLIP kinds a fill converts: WMF, EMF, JPEG, PNG, DIB by record instance.
 bool IsConvertibleBlip(const TBytes& blip)
@@ -146,8 +146,8 @@ std::optional<TShapeFillImage> TShapeProperties::GetFillImage(IShapePictureSourc
     }
     if (image.Bytes.empty())
         return std::nullopt;
-    image.Width = static_cast<double>(shapeOptions_->GetInt64(FillWidthOption, 0)) / EmuPerPoint;
-    image.Height = static_cast<double>(shapeOptions_->GetInt64(FillHeightOption, 0)) / EmuPerPoint;
+    image.Width = static_cast<double>(shapeOptions_->GetInt64(FillWidthOption, 0)) / kShapeEmuPerPoint;
+    image.Height = static_cast<double>(shapeOptions_->GetInt64(FillHeightOption, 0)) / kShapeEmuPerPoint;
     return image;
 }
 

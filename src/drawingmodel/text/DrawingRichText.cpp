@@ -30,8 +30,6 @@ int CmpShownText(const std::u16string& a, const std::u16string& b)
     return CmpText(a, b);
 }
 
-[[noreturn]] void RaiseRange() { throw ERangeError(u"Range check error"); }
-
 TUIColor Resolve(const TDrawingColor& color, const TDrawingTextContext& context)
 {
     return color.ToColor(context.Colors);
@@ -178,7 +176,7 @@ TDrawingTextParagraph TDrawingTextParagraph::CreateFromText(std::u16string text,
 const TDrawingTextRun& TDrawingTextParagraph::GetRun(int32_t index) const
 {
     if (index < 0 || index >= RunCount())
-        RaiseRange();
+        RaiseRangeCheck();
     return Runs[static_cast<size_t>(index)];
 }
 
@@ -217,7 +215,7 @@ TDrawingRichString TDrawingRichString::CreateFromString(std::u16string text, TDr
 const TDrawingTextParagraph& TDrawingRichString::GetParagraph(int32_t index) const
 {
     if (index < 0 || index >= ParagraphCount())
-        RaiseRange();
+        RaiseRangeCheck();
     return paragraphs_[static_cast<size_t>(index)];
 }
 

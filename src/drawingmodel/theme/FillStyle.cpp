@@ -5,6 +5,7 @@
 
 #include "core/NumberConversions.h"
 #include "platform/Exception.h"
+#include "core/ValueCompare.h"
 
 namespace zv {
 
@@ -21,14 +22,12 @@ constexpr std::u16string_view kPatternNames[DrawingPatternCount] = {
     u"divot",      u"shingle",    u"wave",      u"trellis",    u"zigZag",
 };
 
-int Cmp(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
-
 TDrawingColor Placeholder(std::initializer_list<TColorTransform> transforms)
 {
     return TDrawingColor::FromTheme(-1).AddTransforms(std::vector<TColorTransform>(transforms));
 }
 
-TColorTransform T(TColorTransformKind kind, double v) { return TColorTransform::Create(kind, v); }
+TColorTransform MakeTransform(TColorTransformKind kind, double v) { return TColorTransform::Create(kind, v); }
 
 constexpr auto Tint = TColorTransformKind::Tint;
 constexpr auto Shade = TColorTransformKind::Shade;
@@ -60,7 +59,7 @@ int TFillStyle::CompareTo(const TFillStyle* other) const
 {
     if (!SameClass(other))
         return -1;
-    return Cmp(static_cast<int>(type_), static_cast<int>(other->type_));
+    return valuecmp::CompareOrdinal<int64_t>(static_cast<int>(type_), static_cast<int>(other->type_));
 }
 
 bool TFillStyle::Equals(const TRefCountObject& other) const
@@ -103,7 +102,7 @@ int TPatternFill::CompareTo(const TFillStyle* other) const
         return c;
     if (int c = back_.CompareTo(o->back_))
         return c;
-    if (int c = Cmp(pattern_, o->pattern_))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(pattern_, o->pattern_))
         return c;
     return TFillStyle::CompareTo(other);
 }
@@ -134,7 +133,7 @@ int TDrawingLinearGradient::CompareTo(const TDrawingGradientDef& other) const
         return -1;
     if (int c = CompareDouble(Angle, o->Angle))
         return c;
-    return Cmp(Scaled, o->Scaled);
+    return valuecmp::CompareOrdinal<int64_t>(Scaled, o->Scaled);
 }
 
 size_t TDrawingLinearGradient::GetHashCode() const { return HashCombine(HashDouble(Angle), Scaled); }
@@ -151,7 +150,7 @@ int TDrawingPathGradient::CompareTo(const TDrawingGradientDef& other) const
         return 1;
     if (int c = FillToRect.CompareTo(o->FillToRect))
         return c;
-    return Cmp(static_cast<int>(Path), static_cast<int>(o->Path));
+    return valuecmp::CompareOrdinal<int64_t>(static_cast<int>(Path), static_cast<int>(o->Path));
 }
 
 size_t TDrawingPathGradient::GetHashCode() const
@@ -182,11 +181,11 @@ int TGradientFill::CompareTo(const TFillStyle* other) const
     const auto* o = static_cast<const TGradientFill*>(other);
     if (int c = tileRect_.CompareTo(o->tileRect_))
         return c;
-    if (int c = Cmp(rotWithShape_, o->rotWithShape_))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(rotWithShape_, o->rotWithShape_))
         return c;
-    if (int c = Cmp(static_cast<int>(flip_), static_cast<int>(o->flip_)))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(static_cast<int>(flip_), static_cast<int>(o->flip_)))
         return c;
-    if (int c = Cmp(static_cast<int64_t>(stops_.size()), static_cast<int64_t>(o->stops_.size())))
+    if (int c = valuecmp::CompareOrdinal<int64_t>(static_cast<int64_t>(stops_.size()), static_cast<int64_t>(o->stops_.size())))
         return c;
     for (size_t i = 0; i < stops_.size(); ++i)
         if (int c = stops_[i].CompareTo(o->stops_[i]))
@@ -277,12 +276,12 @@ IFillStyle DefaultFillStyle(int32_t index)
     switch (index) {
     case 0: return NewSolidFill(TDrawingColor::FromTheme(-1));
     case 1:
-        return Gradient({Stop(0, {T(Tint, 0.5), T(SatMod, 3)}), Stop(0.35, {T(Tint, 0.37), T(SatMod, 3)}),
-                         Stop(1, {T(Tint, 0.15), T(SatMod, 3.5)})},
+        return Gradient({Stop(0, {MakeTransform(Tint, 0.5), MakeTransform(SatMod, 3)}), Stop(0.35, {MakeTransform(Tint, 0.37), MakeTransform(SatMod, 3)}),
+                         Stop(1, {MakeTransform(Tint, 0.15), MakeTransform(SatMod, 3.5)})},
                         std::make_unique<TDrawingLinearGradient>(true, 270));
     case 2:
-        return Gradient({Stop(0, {T(Shade, 0.51), T(SatMod, 1.3)}), Stop(0.8, {T(Shade, 0.93), T(SatMod, 1.3)}),
-                         Stop(1, {T(Shade, 0.94), T(SatMod, 1.35)})},
+        return Gradient({Stop(0, {MakeTransform(Shade, 0.51), MakeTransform(SatMod, 1.3)}), Stop(0.8, {MakeTransform(Shade, 0.93), MakeTransform(SatMod, 1.3)}),
+                         Stop(1, {MakeTransform(Shade, 0.94), MakeTransform(SatMod, 1.35)})},
                         std::make_unique<TDrawingLinearGradient>(false, 270));
     default: return NewNoFill();
     }
@@ -293,13 +292,13 @@ IFillStyle DefaultBackgroundFillStyle(int32_t index)
     switch (index) {
     case 0: return NewSolidFill(TDrawingColor::FromTheme(-1));
     case 1:
-        return Gradient({Stop(0, {T(Tint, 0.4), T(SatMod, 3.5)}),
-                         Stop(0.4, {T(Tint, 0.45), T(Shade, 0.99), T(SatMod, 3.5)}),
-                         Stop(1, {T(Shade, 0.2), T(SatMod, 2.55)})},
+        return Gradient({Stop(0, {MakeTransform(Tint, 0.4), MakeTransform(SatMod, 3.5)}),
+                         Stop(0.4, {MakeTransform(Tint, 0.45), MakeTransform(Shade, 0.99), MakeTransform(SatMod, 3.5)}),
+                         Stop(1, {MakeTransform(Shade, 0.2), MakeTransform(SatMod, 2.55)})},
                         std::make_unique<TDrawingPathGradient>(TDrawingRelativeRect::Create(0.5, -0.8, 0.5, 1.8),
                                                                TPathShadeType::Circle));
     case 2:
-        return Gradient({Stop(0, {T(Tint, 0.8), T(SatMod, 3)}), Stop(1, {T(Shade, 0.3), T(SatMod, 2)})},
+        return Gradient({Stop(0, {MakeTransform(Tint, 0.8), MakeTransform(SatMod, 3)}), Stop(1, {MakeTransform(Shade, 0.3), MakeTransform(SatMod, 2)})},
                         std::make_unique<TDrawingPathGradient>(TDrawingRelativeRect::Create(0.5, 0.5, 0.5, 0.5),
                                                                TPathShadeType::Circle));
     default: return NewNoFill();
