@@ -762,6 +762,48 @@ std::vector<uint8_t> EmbeddedChartBook(const std::vector<TRec>& chart)
     return CompoundFile({{u"Workbook", DrawingBook(EscherBox(0xF002, {EscherBox(0xF003, {shape})}), after).Build()}});
 }
 
+// A worksheet holding n embedded charts of one series each: the drawing's
+// shapes come one per MSODRAWING record, each followed by its OBJ and chart.
+std::vector<uint8_t> EmbeddedChartsBook(int64_t n, const std::vector<TRec>& chart)
+{
+    std::vector<EscherBytes> shapes;
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes anchor, sp;
+        const auto row = static_cast<unsigned>(2 * i % 60000);
+        for (unsigned w : {0u, 1u, 0u, row, 0u, 8u, 0u, row + 1, 0u})
+            anchor.u16(w);
+        sp.u32(static_cast<uint32_t>(1025 + i)).u32(0xA00);
+        shapes.push_back(EscherBox(0xF004, {EscherRecord(0x12, 0xF00A, sp.v), EscherRecord(0, 0xF010, anchor.v),
+                                            EscherRecord(0, 0xF011, {})}));
+    }
+    size_t shapeBytes = 0;
+    for (const EscherBytes& shape : shapes)
+        shapeBytes += shape.size();
+    // The containers' headers hold the whole length; the first record holds
+    // them and the first shape.
+    EscherBytes head = EscherRecord(0xF, 0xF002, {});
+    EscherBytes group = EscherRecord(0xF, 0xF003, {});
+    const auto put32 = [](EscherBytes& b, size_t value) {
+        for (int k = 0; k < 4; ++k)
+            b[4 + k] = static_cast<uint8_t>(value >> (8 * k));
+    };
+    put32(group, shapeBytes);
+    put32(head, shapeBytes + group.size());
+    TBiff8Book book = DrawingBook(JoinBytes({head, group, shapes.empty() ? EscherBytes{} : shapes[0]}), {});
+    for (int64_t i = 0; i < n; ++i) {
+        if (i > 0)
+            AddToSheet(book, 0, {0x00EC, shapes[static_cast<size_t>(i)]});
+        Bytes obj;
+        obj.u16(0x15).u16(0x12).u16(0x05).u16(static_cast<unsigned>(i + 1)).u16(0x6011).zeros(12).u32(0);
+        AddToSheet(book, 0, {0x005D, obj.v});
+        AddToSheet(book, 0, Bof(0x20));
+        for (const TRec& r : chart)
+            AddToSheet(book, 0, r);
+        AddToSheet(book, 0, Eof());
+    }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
 // n series, every other one a trend line of the series before it.
 std::vector<TRec> ChartOfSeries(int64_t n)
 {
@@ -1524,6 +1566,7 @@ const std::vector<TCase>& Cases()
         {"xlsxnames", "names + local names", 500, [](int64_t n) { return OpenAndReadNames(XlsxNames(n)); }},
         {"xlsxstyles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(XlsxStyles(n), n); }},
         {"b8pivot", "caches, fields, lines", 2000, [](int64_t n) { return OpenAndDump(Biff8Pivot(n)); }},
+        {"b8embeddedcharts", "charts", 250, [](int64_t n) { return OpenAndDump(EmbeddedChartsBook(n, ChartOfSeries(1))); }},
     };
     return cases;
 }
