@@ -4,7 +4,9 @@
 //
 //   bench_load_costs [case [n]]
 //
-// Without arguments every case runs at its default n. Never fails.
+// Without arguments every case runs at its default n. Never fails. With
+// BENCH_SHOW set, the cases that read a workbook whole write what they read
+// to stderr, to check that the file built holds what the case means.
 #include "containers/XmlReader.h"
 #include "core/CellValue.h"
 #include "drawing/officeart/PictureToPng.h"
@@ -1166,6 +1168,29 @@ std::vector<uint8_t> Biff5StylesBook(int64_t n)
     return Biff5Book(g, {"Sheet1"}, {cells});
 }
 
+// BIFF2: fonts, formats, XFs (each of its own font and format) and cells of
+// their own XF (named by an IXFE record before each).
+std::vector<uint8_t> Biff2StylesSheet(int64_t n)
+{
+    Bytes r;
+    for (int64_t i = 0; i < n + 5; ++i) {
+        const std::string face = i < 5 ? "Arial" : "F" + std::to_string(i);
+        Rec(r, 0x0031, Bytes().u16(200 + static_cast<unsigned>(i % 100)).u16(0).u8(static_cast<unsigned>(face.size())).chars(face));
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string f = "0.00\"" + std::to_string(i) + "\"";
+        Rec(r, 0x001E, Bytes().u8(static_cast<unsigned>(f.size())).chars(f));
+    }
+    for (int64_t i = 0; i < n; ++i)
+        Rec(r, 0x0043, Bytes().u8(static_cast<unsigned>((5 + i) & 0xFF)).u8(0).u8(static_cast<unsigned>(i & 0x3F)).u8(0));
+    for (int64_t i = 0; i < n; ++i) {
+        Rec(r, 0x0044, Bytes().u16(static_cast<unsigned>(i % 4000)));
+        Rec(r, 0x0003, Bytes().u16(static_cast<unsigned>(i % 16000)).u16(static_cast<unsigned>(i / 16000)).u8(63).u8(0).u8(0)
+                           .f64(1.5));
+    }
+    return OldSheet(2, r);
+}
+
 // BIFF4: fonts, formats, XFs and styles, cells of their own XF.
 std::vector<uint8_t> Biff4StylesSheet(int64_t n)
 {
@@ -1544,11 +1569,11 @@ const std::vector<TCase>& Cases()
         {"xlsxlinks", "hyperlink elements", 4000, [](int64_t n) { return OpenBytes(LinkElements(n)); }},
         {"cfelements", "conditional format elements", 1000,
          [](int64_t n) { return OpenBytes(ConditionalFormatElements(n)); }},
-        {"b8chartseries", "series", 500, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfSeries(n))); }},
+        {"b8chartseries", "series", 4000, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfSeries(n))); }},
         {"b8chartlabels", "data labels", 500, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfLabels(n))); }},
         {"b8chartpoints", "point formats", 500,
          [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfPointFormats(n))); }},
-        {"b8chartaxes", "axis groups + titles", 200, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfAxes(n))); }},
+        {"b8chartaxes", "axis groups + titles", 1000, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfAxes(n))); }},
         {"b8embedded", "series", 500, [](int64_t n) { return OpenAndDump(EmbeddedChartBook(ChartOfSeries(n))); }},
         {"b8names", "names + local names", 500, [](int64_t n) { return OpenAndReadNames(Biff8Names(n)); }},
         {"b8externnames", "external names", 2000, [](int64_t n) { return OpenAndReadNames(Biff8ExternNames(n)); }},
@@ -1557,16 +1582,17 @@ const std::vector<TCase>& Cases()
         {"b8styles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(Biff8Styles(n), n); }},
         {"b5styles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(Biff5StylesBook(n), n); }},
         {"b4styles", "styles of each kind", 250, [](int64_t n) { return OpenAndReadFormats(Biff4StylesSheet(n), n); }},
-        {"xlsxchartseries", "series", 250, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(n, 4, 0, 0)).Build()); }},
+        {"xlsxchartseries", "series", 2000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(n, 4, 0, 0)).Build()); }},
         {"xlsxchartpoints", "cached points", 2000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(2, n, 0, 0)).Build()); }},
         {"xlsxchartdpt", "point formats", 1000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(1, 4, n, 0)).Build()); }},
         {"xlsxchartdlbl", "data labels", 1000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(1, 4, 0, n)).Build()); }},
         {"xlsxpivot", "fields, items, records", 1000, [](int64_t n) { return OpenAndDump(XlsxPivot(n)); }},
         {"xlsxpivotcaches", "caches + tables", 250, [](int64_t n) { return OpenAndDump(XlsxPivotCaches(n)); }},
-        {"xlsxnames", "names + local names", 500, [](int64_t n) { return OpenAndReadNames(XlsxNames(n)); }},
+        {"xlsxnames", "names + local names", 2000, [](int64_t n) { return OpenAndReadNames(XlsxNames(n)); }},
         {"xlsxstyles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(XlsxStyles(n), n); }},
         {"b8pivot", "caches, fields, lines", 2000, [](int64_t n) { return OpenAndDump(Biff8Pivot(n)); }},
         {"b8embeddedcharts", "charts", 250, [](int64_t n) { return OpenAndDump(EmbeddedChartsBook(n, ChartOfSeries(1))); }},
+        {"b2styles", "styles of each kind", 250, [](int64_t n) { return OpenAndReadFormats(Biff2StylesSheet(n), n); }},
     };
     return cases;
 }
