@@ -4,7 +4,9 @@
 //
 //   bench_load_costs [case [n]]
 //
-// Without arguments every case runs at its default n. Never fails.
+// Without arguments every case runs at its default n. Never fails. With
+// BENCH_SHOW set, the cases that read a workbook whole write what they read
+// to stderr, to check that the file built holds what the case means.
 #include "containers/XmlReader.h"
 #include "core/CellValue.h"
 #include "drawing/officeart/PictureToPng.h"
@@ -21,6 +23,9 @@
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsFile.h"
 
+#include "app/WorkbookDump.h"
+
+#include "../tests/drawing/EscherFixture.h"
 #include "../tests/workbook/WorkbookFixtures.h"
 
 #include <chrono>
@@ -28,8 +33,10 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zv;
@@ -648,6 +655,881 @@ TBiff8Book UnnamedSections(int64_t n)
     return book;
 }
 
+// --- Binary charts ---------------------------------------------------------------
+
+// Opens the workbook and reads all it holds, as the dump tool does: the
+// charts and pivot records are read when asked for, not at the open.
+std::function<void()> OpenAndDump(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        const std::string dump = vf::DumpWorkbook(workbook, {});
+        if (std::getenv("BENCH_SHOW"))
+            std::fwrite(dump.data(), 1, dump.size(), stderr);
+    };
+}
+
+namespace chartrec {
+const TRec Begin{0x1033, {}};
+const TRec End{0x1034, {}};
+TRec Chart() { return {0x1002, std::vector<uint8_t>(16, 0)}; }
+TRec Series() { return {0x1003, Bytes().u16(1).u16(1).u16(4).u16(4).u16(1).u16(0).v}; }
+// A link: 0 the name (a literal), 1 the values ($B$2:$B$5), 2 the categories, 3 bubble sizes.
+TRec Link(unsigned id, bool area)
+{
+    Bytes b = Bytes().u8(id).u8(area ? 2 : 1).u16(0).u16(0);
+    if (area)
+        b.u16(9).u8(0x25).u16(1).u16(4).u16(1).u16(1);
+    else
+        b.u16(0);
+    return {0x1051, b.v};
+}
+TRec SeriesText(const std::string& s) { return {0x100D, Bytes().u16(0).u8(static_cast<unsigned>(s.size())).u8(0).chars(s).v}; }
+TRec DataFormat(unsigned point, unsigned series) { return {0x1006, Bytes().u16(point).u16(series).u16(series).u16(0).v}; }
+TRec LineFormat() { return {0x1007, Bytes().u32(0xFF).u16(0).u16(0).u16(1).u16(8).v}; }
+TRec SerToCrt() { return {0x1045, Bytes().u16(0).v}; }
+TRec SerParent(unsigned parent) { return {0x104A, Bytes().u16(parent).v}; }
+TRec SerAuxTrend() { return {0x104B, Bytes().u8(0).u8(1).f64(0).f64(0).u8(0).u8(0).f64(0).f64(0).v}; }
+TRec Text() { return {0x1025, Bytes().u8(2).u8(2).u16(1).u32(0).u32(0).u32(0).u32(0).u32(0).u16(0).u16(0).u16(0).u16(0).v}; }
+TRec ObjectLink(unsigned kind, unsigned series, unsigned point)
+{
+    return {0x1027, Bytes().u16(kind).u16(series).u16(point).v};
+}
+TRec AxisParent(unsigned index) { return {0x1041, Bytes().u16(index).zeros(16).v}; }
+TRec Axis(unsigned type) { return {0x101D, Bytes().u16(type).zeros(16).v}; }
+TRec ChartFormat() { return {0x1014, std::vector<uint8_t>(20, 0)}; }
+TRec Bar() { return {0x1017, Bytes().u16(0).u16(50).u16(0).v}; }
+TRec Legend() { return {0x1015, std::vector<uint8_t>(20, 0)}; }
+
+void Add(std::vector<TRec>& out, std::initializer_list<TRec> records) { out.insert(out.end(), records); }
+
+// A series of its four links, a series format and its chart group; a
+// trend line names its parent (1-based).
+void AddSeries(std::vector<TRec>& out, unsigned index, unsigned parent)
+{
+    Add(out, {Series(), Begin, Link(0, false), SeriesText("S" + std::to_string(index)), Link(1, true), Link(2, true),
+              Link(3, false), DataFormat(0xFFFF, index), Begin, LineFormat(), End});
+    if (parent > 0)
+        Add(out, {SerParent(parent), SerAuxTrend()});
+    else
+        Add(out, {SerToCrt()});
+    Add(out, {End});
+}
+
+// The chart's one axis group, its chart format and legend.
+void AddAxisGroup(std::vector<TRec>& out)
+{
+    Add(out, {AxisParent(0), Begin, Axis(0), Begin, End, Axis(1), Begin, End, ChartFormat(), Begin, Bar(), Legend(),
+              Begin, End, End, End});
+}
+} // namespace chartrec
+
+// The chart substream's records between BOF and EOF.
+std::vector<TRec> ChartRecords(const std::function<void(std::vector<TRec>&)>& body)
+{
+    using namespace chartrec;
+    std::vector<TRec> out{{0x1001, {0, 0}}, Chart(), Begin};
+    body(out);
+    out.push_back(End);
+    return out;
+}
+
+// A worksheet and a chart sheet of the records.
+std::vector<uint8_t> ChartSheetBook(const std::vector<TRec>& chart)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5), Window1(0), BoundSheet("Sheet1"), BoundSheet("Chart1", 0x0200), Eof()};
+    book.Sheets.push_back({Bof(0x10), Eof()});
+    book.Sheets.push_back({Bof(0x20)});
+    book.Sheets[1].insert(book.Sheets[1].end(), chart.begin(), chart.end());
+    book.Sheets[1].push_back(Eof());
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// A worksheet holding the chart as an embedded object.
+std::vector<uint8_t> EmbeddedChartBook(const std::vector<TRec>& chart)
+{
+    Bytes anchor, sp, obj;
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 8u, 0u, 20u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape = EscherBox(0xF004, {EscherRecord(0x12, 0xF00A, sp.v), EscherRecord(0, 0xF010, anchor.v),
+                                          EscherRecord(0, 0xF011, {})});
+    obj.u16(0x15).u16(0x12).u16(0x05).u16(1).u16(0x6011).zeros(12).u32(0);
+    std::vector<TRec> after{{0x005D, obj.v}, Bof(0x20)};
+    after.insert(after.end(), chart.begin(), chart.end());
+    after.push_back(Eof());
+    return CompoundFile({{u"Workbook", DrawingBook(EscherBox(0xF002, {EscherBox(0xF003, {shape})}), after).Build()}});
+}
+
+// A worksheet holding n embedded charts of one series each: the drawing's
+// shapes come one per MSODRAWING record, each followed by its OBJ and chart.
+std::vector<uint8_t> EmbeddedChartsBook(int64_t n, const std::vector<TRec>& chart)
+{
+    std::vector<EscherBytes> shapes;
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes anchor, sp;
+        const auto row = static_cast<unsigned>(2 * i % 60000);
+        for (unsigned w : {0u, 1u, 0u, row, 0u, 8u, 0u, row + 1, 0u})
+            anchor.u16(w);
+        sp.u32(static_cast<uint32_t>(1025 + i)).u32(0xA00);
+        shapes.push_back(EscherBox(0xF004, {EscherRecord(0x12, 0xF00A, sp.v), EscherRecord(0, 0xF010, anchor.v),
+                                            EscherRecord(0, 0xF011, {})}));
+    }
+    size_t shapeBytes = 0;
+    for (const EscherBytes& shape : shapes)
+        shapeBytes += shape.size();
+    // The containers' headers hold the whole length; the first record holds
+    // them and the first shape.
+    EscherBytes head = EscherRecord(0xF, 0xF002, {});
+    EscherBytes group = EscherRecord(0xF, 0xF003, {});
+    const auto put32 = [](EscherBytes& b, size_t value) {
+        for (int k = 0; k < 4; ++k)
+            b[4 + k] = static_cast<uint8_t>(value >> (8 * k));
+    };
+    put32(group, shapeBytes);
+    put32(head, shapeBytes + group.size());
+    TBiff8Book book = DrawingBook(JoinBytes({head, group, shapes.empty() ? EscherBytes{} : shapes[0]}), {});
+    for (int64_t i = 0; i < n; ++i) {
+        if (i > 0)
+            AddToSheet(book, 0, {0x00EC, shapes[static_cast<size_t>(i)]});
+        Bytes obj;
+        obj.u16(0x15).u16(0x12).u16(0x05).u16(static_cast<unsigned>(i + 1)).u16(0x6011).zeros(12).u32(0);
+        AddToSheet(book, 0, {0x005D, obj.v});
+        AddToSheet(book, 0, Bof(0x20));
+        for (const TRec& r : chart)
+            AddToSheet(book, 0, r);
+        AddToSheet(book, 0, Eof());
+    }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// n series, every other one a trend line of the series before it.
+std::vector<TRec> ChartOfSeries(int64_t n)
+{
+    return ChartRecords([n](std::vector<TRec>& out) {
+        for (int64_t i = 0; i < n; ++i)
+            chartrec::AddSeries(out, static_cast<unsigned>(i), i % 2 ? static_cast<unsigned>(i) : 0);
+        chartrec::AddAxisGroup(out);
+    });
+}
+
+// One series and n data labels of its points (TEXT blocks linked to them).
+std::vector<TRec> ChartOfLabels(int64_t n)
+{
+    using namespace chartrec;
+    return ChartRecords([n](std::vector<TRec>& out) {
+        AddSeries(out, 0, 0);
+        AddAxisGroup(out);
+        for (int64_t i = 0; i < n; ++i)
+            Add(out, {Text(), Begin, ObjectLink(4, 0, static_cast<unsigned>(i)), Link(0, false),
+                      SeriesText("L" + std::to_string(i)), End});
+    });
+}
+
+// One series with n point formats.
+std::vector<TRec> ChartOfPointFormats(int64_t n)
+{
+    using namespace chartrec;
+    return ChartRecords([n](std::vector<TRec>& out) {
+        Add(out, {Series(), Begin, Link(0, false), Link(1, true), Link(2, true), Link(3, false)});
+        for (int64_t i = 0; i < n; ++i)
+            Add(out, {DataFormat(static_cast<unsigned>(i), 0), Begin, LineFormat(), End});
+        Add(out, {SerToCrt(), End});
+        AddAxisGroup(out);
+    });
+}
+
+// n axis groups of two axes and a title each, and n axis titles on the chart.
+std::vector<TRec> ChartOfAxes(int64_t n)
+{
+    using namespace chartrec;
+    return ChartRecords([n](std::vector<TRec>& out) {
+        AddSeries(out, 0, 0);
+        for (int64_t i = 0; i < n; ++i)
+            Add(out, {AxisParent(static_cast<unsigned>(i % 2)), Begin, Axis(0), Begin, End, Axis(1), Begin, End,
+                      Text(), Begin, ObjectLink(2, 0, 0), Link(0, false), SeriesText("Y"), End, ChartFormat(), Begin,
+                      Bar(), End, End});
+        for (int64_t i = 0; i < n; ++i)
+            Add(out, {Text(), Begin, ObjectLink(3, 0, 0), Link(0, false), SeriesText("X"), End});
+    });
+}
+
+// --- Names ------------------------------------------------------------------------
+
+// Opens the workbook and reads each name's text and formula and each
+// external link (the dump's names; the whole dump makes every sheet the
+// active one in turn, which costs the count of sheets each time).
+std::function<void()> OpenAndReadNames(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t seen = 0;
+        for (int32_t i = 1; i <= workbook.GetNamedRangeCount(); ++i) {
+            const TXlsFile::TNamedRangeText name = workbook.GetNamedRange(i);
+            seen += name.Name.size() + name.Formula.size();
+            if (std::getenv("BENCH_SHOW"))
+                std::fprintf(stderr, "name %d %s %s\n", name.SheetIndex, Utf16ToUtf8(name.Name).c_str(),
+                             Utf16ToUtf8(name.Formula).c_str());
+        }
+        for (int32_t i = 1; i <= workbook.GetLinkCount(); ++i)
+            seen += workbook.GetExternalLink(i).SheetNames.size();
+        for (int32_t i = 1; i <= workbook.GetSheetCount() && i <= 4; ++i)
+            seen += vf::DumpWorkbook(workbook, {workbook.GetSheetName(i)}).size();
+        if (std::getenv("BENCH_SHOW"))
+            std::fprintf(stderr, "names %d, links %d, read %zu\n", workbook.GetNamedRangeCount(), workbook.GetLinkCount(),
+                         seen);
+    };
+}
+
+// A BIFF8 NAME of 8-bit characters; sheet is 1-based, 0 for the workbook.
+TRec Name8(const std::string& name, unsigned sheet, const Bytes& formula)
+{
+    Bytes b = Bytes().u16(0).u8(0).u8(static_cast<unsigned>(name.size())).u16(static_cast<unsigned>(formula.v.size()));
+    b.u16(0).u16(sheet).u32(0).u8(0).chars(name).append(formula.v);
+    return {0x0018, b.v};
+}
+
+// Name i refers to cell A(i+1) of the first sheet, or to the name before it.
+Bytes NameFormula8(int64_t i)
+{
+    if (i % 2)
+        return Bytes().u8(0x23).u32(static_cast<uint32_t>(i));  // tName, 1-based: the name before
+    return Bytes().u8(0x3A).u16(0).u16(static_cast<unsigned>(i)).u16(0xC000);  // tRef3d
+}
+
+// n global names, and n sheets each with a local name of one text.
+std::vector<uint8_t> Biff8Names(int64_t n)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5), Window1(0)};
+    for (int64_t i = 0; i < n; ++i)
+        book.Globals.push_back(BoundSheet("S" + std::to_string(i)));
+    book.Globals.push_back({0x01AE, Bytes().u16(static_cast<unsigned>(n)).u16(0x0401).v});
+    book.Globals.push_back({0x0017, Bytes().u16(1).u16(0).u16(0).u16(0).v});
+    for (int64_t i = 0; i < n; ++i)
+        book.Globals.push_back(Name8("G" + std::to_string(i), 0, NameFormula8(i)));
+    for (int64_t i = 0; i < n; ++i)
+        book.Globals.push_back(Name8("Local", static_cast<unsigned>(i + 1), NameFormula8(0)));
+    book.Globals.push_back(Eof());
+    for (int64_t i = 0; i < n; ++i)
+        book.Sheets.push_back({Bof(0x10), Eof()});
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// An external book of n names, each used by a cell formula.
+std::vector<uint8_t> Biff8ExternNames(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec> globals;
+    globals.push_back({0x01AE, Bytes().u16(1).u16(6).u8(0).chars("\x01x.xls").u16(1).u8(0).chars("A").v});
+    globals.push_back({0x01AE, Bytes().u16(1).u16(0x0401).v});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "E" + std::to_string(i);
+        globals.push_back({0x0023, Bytes().u16(0).u32(0).u8(static_cast<unsigned>(name.size())).u8(0).chars(name)
+                                       .u16(2).u8(0x1C).u8(0x17).v});
+    }
+    globals.push_back({0x0017, Bytes().u16(2).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0).v});
+    book.Globals.insert(book.Globals.end() - 1, globals.begin(), globals.end());
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes tokens = Bytes().u8(0x39).u16(0).u16(static_cast<unsigned>(i + 1)).u16(0);
+        Bytes f = Bytes().u16(static_cast<unsigned>(i % 60000)).u16(static_cast<unsigned>(i / 60000)).u16(15).f64(0);
+        f.u16(0).u32(0).u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        AddToSheet(book, 0, {0x0006, f.v});
+    }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// A BIFF5 workbook stream: globals, then the sheets (each BOF..EOF after
+// its BOUNDSHEET position is filled).
+std::vector<uint8_t> Biff5Book(const Bytes& globals, const std::vector<std::string>& sheetNames,
+                               const std::vector<Bytes>& sheetBodies)
+{
+    auto bof = [](unsigned type) { return Bytes().u16(0x0500).u16(type).u16(0x0DBB).u16(0x07CC); };
+    Bytes head;
+    Rec(head, 0x0809, bof(5));
+    head.append(globals.v);
+    size_t boundSize = 0;
+    for (const std::string& name : sheetNames)
+        boundSize += 4 + 4 + 2 + 1 + name.size();
+    size_t at = head.v.size() + boundSize + 4;
+    std::vector<Bytes> sections;
+    for (size_t i = 0; i < sheetNames.size(); ++i) {
+        Bytes s;
+        Rec(s, 0x0809, bof(0x10));
+        s.append(i < sheetBodies.size() ? sheetBodies[i].v : std::vector<uint8_t>{});
+        Rec(s, 0x000A, Bytes());
+        sections.push_back(s);
+    }
+    for (size_t i = 0; i < sheetNames.size(); ++i) {
+        Rec(head, 0x0085, Bytes().u32(static_cast<uint32_t>(at)).u8(0).u8(0).u8(static_cast<unsigned>(sheetNames[i].size()))
+                              .chars(sheetNames[i]));
+        at += sections[i].v.size();
+    }
+    Rec(head, 0x000A, Bytes());
+    for (const Bytes& s : sections)
+        head.append(s.v);
+    return CompoundFile({{u"Book", head.v}});
+}
+
+void Biff5Styles(Bytes& globals)
+{
+    for (int i = 0; i < 5; ++i)
+        Rec(globals, 0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5).chars("Arial"));
+    for (int i = 0; i < 16; ++i)
+        Rec(globals, 0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10));
+}
+
+// n global names (each odd one naming the one before), n sheets each with a
+// local name of one text, and n external names.
+std::vector<uint8_t> Biff5Names(int64_t n)
+{
+    Bytes globals;
+    Biff5Styles(globals);
+    std::vector<std::string> sheets;
+    for (int64_t i = 0; i < n; ++i)
+        sheets.push_back("S" + std::to_string(i));
+    Rec(globals, 0x0017, Bytes().u8(9).chars("\x01[x.xls]A"));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "E" + std::to_string(i);
+        Rec(globals, 0x0023, Bytes().u16(0).u32(0).u8(static_cast<unsigned>(name.size())).chars(name).u16(2).u8(0x1C).u8(0x17));
+    }
+    Rec(globals, 0x0017, Bytes().u8(1).u8(3));
+    // A cell formula per external name (tNameX).
+    Bytes cells;
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes tokens = Bytes().u8(0x39).u16(1).zeros(8).u16(static_cast<unsigned>(i + 1)).zeros(12);
+        Bytes f = Bytes().u16(static_cast<unsigned>(i % 16000)).u16(static_cast<unsigned>(i / 16000)).u16(15).f64(0);
+        f.u16(0).u32(0).u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        Rec(cells, 0x0006, f);
+    }
+    auto name5 = [](const std::string& name, unsigned sheet, const Bytes& formula) {
+        return Bytes().u16(0).u8(0).u8(static_cast<unsigned>(name.size())).u16(static_cast<unsigned>(formula.v.size()))
+            .u16(sheet ? 0 : 0).u16(sheet).u32(0).chars(name).append(formula.v);
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes f = i % 2 ? Bytes().u8(0x23).u16(static_cast<unsigned>(i)).zeros(12)
+                        : Bytes().u8(0x44).u16(static_cast<unsigned>(i)).u8(0);
+        Rec(globals, 0x0018, name5("G" + std::to_string(i), 0, f));
+    }
+    for (int64_t i = 0; i < n; ++i)
+        Rec(globals, 0x0018, name5("Local", static_cast<unsigned>(i + 1), Bytes().u8(0x44).u16(0).u8(0)));
+    return Biff5Book(globals, sheets, {cells});
+}
+
+// A BIFF2-4 worksheet stream.
+std::vector<uint8_t> OldSheet(int version, const Bytes& records)
+{
+    const unsigned bofId = version == 2 ? 0x0009 : version == 3 ? 0x0209 : 0x0409;
+    Bytes s;
+    Rec(s, bofId, Bytes().u16(0).u16(0x10).u16(0));
+    s.append(records.v);
+    Rec(s, 0x000A, Bytes());
+    return s.v;
+}
+
+// n names in BIFF3 (each odd one naming the one before) and n external names.
+std::vector<uint8_t> Biff3Names(int64_t n)
+{
+    Bytes r;
+    Rec(r, 0x0017, Bytes().u8(6).chars("\x01x.xlsA"));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "E" + std::to_string(i);
+        Rec(r, 0x0223, Bytes().u16(0).u8(static_cast<unsigned>(name.size())).chars(name));
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "G" + std::to_string(i);
+        Bytes f = i % 2 ? Bytes().u8(0x23).u16(static_cast<unsigned>(i)).zeros(5) : Bytes().u8(0x44).u16(static_cast<unsigned>(i)).u8(0);
+        Rec(r, 0x0218, Bytes().u8(0).u8(0).u8(0).u8(static_cast<unsigned>(name.size())).u16(static_cast<unsigned>(f.v.size()))
+                         .chars(name).append(f.v));
+    }
+    return OldSheet(3, r);
+}
+
+// --- Styles ------------------------------------------------------------------------
+
+// Opens the workbook and reads every named style and the format of each of
+// its first sheet's cells (n of them), as a converter does.
+std::function<void()> OpenAndReadFormats(std::vector<uint8_t> file, int64_t cells)
+{
+    return [file = std::move(file), cells] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t seen = 0;
+        for (int32_t i = 1; i <= workbook.GetStyleCount(); ++i)
+            seen += workbook.GetStyleName(i).size() + workbook.GetStyleFormatByIndex(i).Format.size();
+        for (int64_t i = 0; i < cells; ++i)
+            seen += workbook.GetCellFormatRecord(static_cast<int32_t>(i % 16000 + 1), static_cast<int32_t>(i / 16000 + 1))
+                        .Format.size();
+        if (std::getenv("BENCH_SHOW"))
+            std::fprintf(stderr, "styles %d, table styles %d, formats %d, fonts %d, read %zu\n", workbook.GetStyleCount(),
+                         workbook.GetTableStyleCount(), workbook.GetCellFormatCount(), workbook.GetFontCount(), seen);
+    };
+}
+
+// n fonts, formats, cell XFs (each of its own font and format), user and
+// built-in styles, XF extensions, differential formats and table styles;
+// n cells, each of its own XF.
+std::vector<uint8_t> Biff8Styles(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec> g;
+    auto font = [](const std::string& face, unsigned height) {
+        return TRec{0x0031, Bytes().u16(height).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0)
+                                .u8(static_cast<unsigned>(face.size())).u8(0).chars(face).v};
+    };
+    for (int64_t i = 0; i < n + 5; ++i)
+        g.push_back(font(i < 5 ? "Arial" : "F" + std::to_string(i), 200 + static_cast<unsigned>(i % 100)));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string f = "0.00\"" + std::to_string(i) + "\"";
+        g.push_back({0x041E, Bytes().u16(static_cast<unsigned>(164 + i)).u16(static_cast<unsigned>(f.size())).u8(0).chars(f).v});
+    }
+    auto xf = [](unsigned font, unsigned format, bool style) {
+        return TRec{0x00E0, Bytes().u16(font).u16(format).u16(style ? 0xFFF5 : 0x0001).u8(0x20).u8(0).u8(0).u8(0)
+                                .u16(0).u16(0).u32(0).u16(0x20C0).v};
+    };
+    for (int i = 0; i < 16; ++i)
+        g.push_back(xf(0, 0, i < 15));
+    for (int64_t i = 0; i < n; ++i)
+        g.push_back(xf(static_cast<unsigned>(i % 2 ? 6 + i : 0), static_cast<unsigned>(164 + i), false));
+    // Style XFs for the user styles.
+    for (int64_t i = 0; i < n; ++i)
+        g.push_back(xf(0, 0, true));
+    for (int64_t i = 0; i < n; ++i) {
+        const auto at = static_cast<unsigned>(16 + n + i);
+        if (i % 2) {
+            const std::string name = "Style" + std::to_string(i);
+            g.push_back({0x0293, Bytes().u16(at).u16(static_cast<unsigned>(name.size())).u8(0).chars(name).v});
+        } else {
+            g.push_back({0x0293, Bytes().u16(at | 0x8000).u8(static_cast<unsigned>(i / 2 % 2 ? 3 : 4)).u8(0xFF).v});
+        }
+    }
+    for (int64_t i = 0; i < n; ++i)
+        g.push_back({0x087D, Bytes().u16(0x087D).zeros(10).u16(0).u16(static_cast<unsigned>(16 + i)).u16(0).u16(1)
+                                 .u16(4).u16(20).u16(2).u16(0).u32(0xFF0000u | static_cast<uint32_t>(i)).zeros(8).v});
+    for (int64_t i = 0; i < n; ++i)
+        g.push_back({0x088D, Bytes().u16(0x088D).zeros(10).u16(0).u16(0).u16(1).u16(1).u16(6).u32(0x80000000u).v});
+    g.push_back({0x088E, Bytes().u16(0x088E).zeros(10).u32(static_cast<uint32_t>(n)).u16(0).u16(0).v});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "TS" + std::to_string(i);
+        Bytes style = Bytes().u16(0x088F).zeros(10).u16(0).u32(1).u16(static_cast<unsigned>(name.size()));
+        for (char c : name)
+            style.u16(static_cast<unsigned char>(c));
+        g.push_back({0x088F, style.v});
+        g.push_back({0x0890, Bytes().u16(0x0890).zeros(10).u32(0).u32(1).u32(static_cast<uint32_t>(i % n)).v});
+    }
+    book.Globals.insert(book.Globals.end() - 1, g.begin(), g.end());
+    for (int64_t i = 0; i < n; ++i)
+        AddToSheet(book, 0, Number(static_cast<unsigned>(i % 16000), static_cast<unsigned>(i / 16000),
+                                   static_cast<unsigned>(16 + i), 1.5));
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// The same in BIFF5: fonts, formats, XFs, user and built-in styles, cells.
+std::vector<uint8_t> Biff5StylesBook(int64_t n)
+{
+    Bytes g;
+    for (int64_t i = 0; i < n + 5; ++i) {
+        const std::string face = i < 5 ? "Arial" : "F" + std::to_string(i);
+        Rec(g, 0x0031, Bytes().u16(200 + static_cast<unsigned>(i % 100)).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0)
+                           .u8(0).u8(0).u8(static_cast<unsigned>(face.size())).chars(face));
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string f = "0.00\"" + std::to_string(i) + "\"";
+        Rec(g, 0x041E, Bytes().u16(static_cast<unsigned>(164 + i)).u8(static_cast<unsigned>(f.size())).chars(f));
+    }
+    auto xf = [&g](unsigned font, unsigned format, bool style) {
+        Rec(g, 0x00E0, Bytes().u16(font).u16(format).u16(style ? 0xFFF5 : 0x0001).u16(0x20).u16(0x20C0).zeros(6));
+    };
+    for (int i = 0; i < 16; ++i)
+        xf(0, 0, i < 15);
+    for (int64_t i = 0; i < n; ++i)
+        xf(static_cast<unsigned>(i % 2 ? 6 + i : 0), static_cast<unsigned>(164 + i), false);
+    for (int64_t i = 0; i < n; ++i)
+        xf(0, 0, true);
+    for (int64_t i = 0; i < n; ++i) {
+        const auto at = static_cast<unsigned>(16 + n + i);
+        if (i % 2) {
+            const std::string name = "Style" + std::to_string(i);
+            Rec(g, 0x0293, Bytes().u16(at).u8(static_cast<unsigned>(name.size())).chars(name));
+        } else {
+            Rec(g, 0x0293, Bytes().u16(at | 0x8000).u8(static_cast<unsigned>(i / 2 % 2 ? 3 : 4)).u8(0xFF));
+        }
+    }
+    Bytes cells;
+    for (int64_t i = 0; i < n; ++i)
+        Rec(cells, 0x0203, Bytes().u16(static_cast<unsigned>(i % 16000)).u16(static_cast<unsigned>(i / 16000))
+                               .u16(static_cast<unsigned>(16 + i)).f64(1.5));
+    return Biff5Book(g, {"Sheet1"}, {cells});
+}
+
+// BIFF2: fonts, formats, XFs (each of its own font and format) and cells of
+// their own XF (named by an IXFE record before each).
+std::vector<uint8_t> Biff2StylesSheet(int64_t n)
+{
+    Bytes r;
+    for (int64_t i = 0; i < n + 5; ++i) {
+        const std::string face = i < 5 ? "Arial" : "F" + std::to_string(i);
+        Rec(r, 0x0031, Bytes().u16(200 + static_cast<unsigned>(i % 100)).u16(0).u8(static_cast<unsigned>(face.size())).chars(face));
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string f = "0.00\"" + std::to_string(i) + "\"";
+        Rec(r, 0x001E, Bytes().u8(static_cast<unsigned>(f.size())).chars(f));
+    }
+    for (int64_t i = 0; i < n; ++i)
+        Rec(r, 0x0043, Bytes().u8(static_cast<unsigned>((5 + i) & 0xFF)).u8(0).u8(static_cast<unsigned>(i & 0x3F)).u8(0));
+    for (int64_t i = 0; i < n; ++i) {
+        Rec(r, 0x0044, Bytes().u16(static_cast<unsigned>(i % 4000)));
+        Rec(r, 0x0003, Bytes().u16(static_cast<unsigned>(i % 16000)).u16(static_cast<unsigned>(i / 16000)).u8(63).u8(0).u8(0)
+                           .f64(1.5));
+    }
+    return OldSheet(2, r);
+}
+
+// BIFF4: fonts, formats, XFs and styles, cells of their own XF.
+std::vector<uint8_t> Biff4StylesSheet(int64_t n)
+{
+    Bytes r;
+    for (int64_t i = 0; i < n + 5; ++i) {
+        const std::string face = i < 5 ? "Arial" : "F" + std::to_string(i);
+        Rec(r, 0x0231, Bytes().u16(200 + static_cast<unsigned>(i % 100)).u16(0).u16(0x7FFF).u8(static_cast<unsigned>(face.size()))
+                           .chars(face));
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string f = "0.00\"" + std::to_string(i) + "\"";
+        Rec(r, 0x041E, Bytes().u16(0).u8(static_cast<unsigned>(f.size())).chars(f));
+    }
+    for (int i = 0; i < 16; ++i)
+        Rec(r, 0x0443, Bytes().u8(0).u8(0).u16(i < 15 ? 0xFFF4 : 0).u8(0x20).u8(0).u16(0).u32(0));
+    for (int64_t i = 0; i < n; ++i)
+        Rec(r, 0x0443, Bytes().u8(static_cast<unsigned>((i % 2 ? 6 + i : 0) & 0xFF)).u8(static_cast<unsigned>(i & 0xFF))
+                           .u16(0).u8(0x20).u8(0).u16(0).u32(0));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "Style" + std::to_string(i);
+        Rec(r, 0x0293, Bytes().u16(static_cast<unsigned>(i % 16)).u8(static_cast<unsigned>(name.size())).chars(name));
+    }
+    for (int64_t i = 0; i < n; ++i)
+        Rec(r, 0x0203, Bytes().u16(static_cast<unsigned>(i % 16000)).u16(static_cast<unsigned>(i / 16000))
+                           .u16(static_cast<unsigned>((16 + i) % 4000)).f64(1.5));
+    return OldSheet(4, r);
+}
+
+// --- Binary pivot tables ------------------------------------------------------------
+
+// n pivot caches named in the globals (their streams absent), and a pivot
+// table of n fields (each with an item), n row lines and n data fields.
+std::vector<uint8_t> Biff8Pivot(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec> g;
+    for (int64_t i = 0; i < n; ++i) {
+        g.push_back({0x00D5, Bytes().u16(static_cast<unsigned>(i + 1)).v});
+        g.push_back({0x00E3, Bytes().u16(1).v});
+    }
+    book.Globals.insert(book.Globals.end() - 1, g.begin(), g.end());
+    const auto count = static_cast<unsigned>(n);
+    Bytes view = Bytes().u16(0).u16(10).u16(3).u16(4).u16(1).u16(2).u16(1).u16(0).u16(0).u16(2).u16(0);
+    view.u16(count).u16(1).u16(0).u16(0).u16(count).u16(count).u16(1).u16(0).u16(0).u16(2).u16(6).u8(0).chars("PT").u8(0)
+        .chars("Values");
+    AddToSheet(book, 0, {0x00B0, view.v});
+    for (int64_t i = 0; i < n; ++i) {
+        AddToSheet(book, 0, {0x00B1, Bytes().u16(i == 0 ? 1 : 8).u16(1).u16(1).u16(1).u16(0xFFFF).v});
+        AddToSheet(book, 0, {0x00B2, Bytes().u16(0).u16(0).u16(static_cast<unsigned>(i)).u16(0xFFFF).v});
+        AddToSheet(book, 0, {0x0100, Bytes().u32(0).u16(0).u16(0).zeros(16).v});
+    }
+    AddToSheet(book, 0, {0x00B4, Bytes().u16(0).v});
+    for (int64_t i = 0; i < n; ++i)
+        AddToSheet(book, 0, {0x00B5, Bytes().u16(0).u16(0).u16(1).u16(0).u16(static_cast<unsigned>(i)).v});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "Sum" + std::to_string(i);
+        AddToSheet(book, 0, {0x00C5, Bytes().u16(static_cast<unsigned>(i)).u16(0).u16(0).u16(0).u16(0).u16(0)
+                                         .u16(static_cast<unsigned>(name.size())).u8(0).chars(name).v});
+    }
+    AddToSheet(book, 0, {0x00F1, Bytes().u16(0).u16(1).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0)
+                                     .u16(0).zeros(8).v});
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// --- Open XML parts ------------------------------------------------------------
+
+const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kContentBase = "application/vnd.openxmlformats-officedocument.";
+
+// A package of the parts given (name without the leading slash, XML, content
+// type) and their relationships (source part, id, type, target).
+struct TXlsxBench {
+    std::vector<std::tuple<std::string, std::string, std::string>> Parts;
+    std::vector<std::tuple<std::string, std::string, std::string, std::string>> Rels;
+
+    std::vector<uint8_t> Build() const
+    {
+        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"rels\" ContentType=\"application/"
+                            "vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+        for (const auto& [name, xml, type] : Parts)
+            if (!type.empty())
+                types += "<Override PartName=\"/" + name + "\" ContentType=\"" + kContentBase + type + "\"/>";
+        std::vector<std::pair<std::string, std::string>> entries{{"[Content_Types].xml", types + "</Types>"}};
+        std::map<std::string, std::string> rels;
+        rels[""] = "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
+        for (const auto& [source, id, type, target] : Rels)
+            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target + "\"/>";
+        for (const auto& [source, list] : rels) {
+            const size_t slash = source.rfind('/');
+            const std::string name = source.empty() ? "_rels/.rels"
+                                                    : source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
+            entries.push_back({name, "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                                         list + "</Relationships>"});
+        }
+        for (const auto& [name, xml, type] : Parts)
+            entries.push_back({name, xml});
+        return ZipArchive(entries);
+    }
+};
+
+// A workbook of a worksheet (its children given) and, if a chart part is
+// given, a chart sheet showing it and the worksheet's drawing showing it too.
+TXlsxBench XlsxBook(const std::string& sheetXml, const std::string& chartXml = "", const std::string& workbookTail = "")
+{
+    TXlsxBench b;
+    std::string sheets = "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>";
+    if (!chartXml.empty())
+        sheets += "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId2\"/>";
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets +
+                                              "</sheets>" + workbookTail + "</workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    const std::string drawing = chartXml.empty() ? "" : "<drawing r:id=\"rId1\"/>";
+    b.Parts.push_back({"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">" + sheetXml +
+                                                       drawing + "</worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    if (chartXml.empty())
+        return b;
+    b.Rels.push_back({"xl/workbook.xml", "rId2", "chartsheet", "chartsheets/sheet1.xml"});
+    b.Parts.push_back({"xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                                        "\"><sheetPr/><drawing r:id=\"rId1\"/></chartsheet>",
+                       "spreadsheetml.chartsheet+xml"});
+    const std::string frame = "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+                              "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+                              "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"" + kChartNs +
+                              "\"><c:chart xmlns:c=\"" + kChartNs + "\" r:id=\"rId1\"/></a:graphicData></a:graphic>"
+                              "</xdr:graphicFrame>";
+    const std::string wsDr = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + kRelNs + "\">";
+    b.Parts.push_back({"xl/drawings/drawing1.xml", wsDr + "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"8000000\" "
+                                                   "cy=\"5000000\"/>" + frame + "<xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>",
+                       "drawing+xml"});
+    b.Parts.push_back({"xl/drawings/drawing2.xml", wsDr + Anchor(1, frame) + "</xdr:wsDr>", "drawing+xml"});
+    b.Rels.push_back({"xl/chartsheets/sheet1.xml", "rId1", "drawing", "../drawings/drawing1.xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId1", "drawing", "../drawings/drawing2.xml"});
+    b.Rels.push_back({"xl/drawings/drawing1.xml", "rId1", "chart", "../charts/chart1.xml"});
+    b.Rels.push_back({"xl/drawings/drawing2.xml", "rId1", "chart", "../charts/chart1.xml"});
+    b.Parts.push_back({"xl/charts/chart1.xml", chartXml, "drawingml.chart+xml"});
+    return b;
+}
+
+std::string NumCache(int64_t points)
+{
+    std::string out = "<c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"" + std::to_string(points) + "\"/>";
+    for (int64_t i = 0; i < points; ++i)
+        out += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i) + "</c:v></c:pt>";
+    return out + "</c:numCache>";
+}
+
+// A bar chart of the series, each with its name, categories and values.
+std::string XlsxChart(int64_t series, int64_t points, int64_t pointFormats, int64_t labels)
+{
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>";
+    for (int64_t s = 0; s < series; ++s) {
+        const std::string col = std::string(1, static_cast<char>('B' + s % 20));
+        plot += "<c:ser><c:idx val=\"" + std::to_string(s) + "\"/><c:order val=\"" + std::to_string(s) +
+                "\"/><c:tx><c:strRef><c:f>Sheet1!$" + col + "$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\">"
+                "<c:v>S" + std::to_string(s) + "</c:v></c:pt></c:strCache></c:strRef></c:tx>";
+        for (int64_t p = 0; p < pointFormats; ++p)
+            plot += "<c:dPt><c:idx val=\"" + std::to_string(p) + "\"/><c:invertIfNegative val=\"0\"/><c:bubble3D val=\"0\"/>"
+                    "<c:spPr><a:solidFill xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:srgbClr "
+                    "val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt>";
+        if (labels > 0) {
+            plot += "<c:dLbls>";
+            for (int64_t p = 0; p < labels; ++p)
+                plot += "<c:dLbl><c:idx val=\"" + std::to_string(p) + "\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/>"
+                        "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize "
+                        "val=\"0\"/></c:dLbl>";
+            plot += "<c:showVal val=\"0\"/></c:dLbls>";
+        }
+        const std::string rows = "$2:$" + col + "$" + std::to_string(points + 1);
+        plot += "<c:cat><c:numRef><c:f>Sheet1!$A$2:$A$" + std::to_string(points + 1) + "</c:f>" + NumCache(points) +
+                "</c:numRef></c:cat><c:val><c:numRef><c:f>Sheet1!$" + col + rows + "</c:f>" + NumCache(points) +
+                "</c:numRef></c:val></c:ser>";
+    }
+    plot += "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+            "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+            "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation "
+            "val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    return "<c:chartSpace xmlns:c=\"" + kChartNs + "\" xmlns:r=\"" + kRelNs + "\"><c:chart><c:autoTitleDeleted val=\"1\"/>"
+           "<c:plotArea><c:layout/>" + plot + "</c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend>"
+           "<c:plotVisOnly val=\"1\"/></c:chart></c:chartSpace>";
+}
+
+// --- Open XML pivot tables ------------------------------------------------------
+
+// A pivot cache of n fields (the first with n shared items), n records, and
+// a pivot table of n row items and n items in its first field.
+std::vector<uint8_t> XlsxPivot(int64_t n)
+{
+    TXlsxBench b = XlsxBook("<sheetData/>", "", "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/></pivotCaches>");
+    std::string fields;
+    for (int64_t f = 0; f < n; ++f) {
+        fields += "<cacheField name=\"F" + std::to_string(f) + "\" numFmtId=\"0\"><sharedItems";
+        if (f == 0) {
+            fields += " count=\"" + std::to_string(n) + "\">";
+            for (int64_t i = 0; i < n; ++i)
+                fields += "<s v=\"I" + std::to_string(i) + "\"/>";
+            fields += "</sharedItems>";
+        } else {
+            fields += " containsNumber=\"1\"/>";
+        }
+        fields += "</cacheField>";
+    }
+    b.Parts.push_back({"xl/pivotCache/pivotCacheDefinition1.xml",
+                       "<pivotCacheDefinition xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                           "\" r:id=\"rId1\" recordCount=\"" + std::to_string(n) + "\"><cacheSource type=\"worksheet\">"
+                           "<worksheetSource ref=\"A1:B9\" sheet=\"Sheet1\"/></cacheSource><cacheFields count=\"" +
+                           std::to_string(n) + "\">" + fields + "</cacheFields></pivotCacheDefinition>",
+                       "spreadsheetml.pivotCacheDefinition+xml"});
+    std::string records;
+    for (int64_t r = 0; r < n; ++r)
+        records += "<r><x v=\"" + std::to_string(r) + "\"/><n v=\"" + std::to_string(r) + "\"/></r>";
+    b.Parts.push_back({"xl/pivotCache/pivotCacheRecords1.xml",
+                       "<pivotCacheRecords xmlns=\"" + kMainNs + "\" count=\"" + std::to_string(n) + "\">" + records +
+                           "</pivotCacheRecords>",
+                       "spreadsheetml.pivotCacheRecords+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId7", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"});
+    b.Rels.push_back({"xl/pivotCache/pivotCacheDefinition1.xml", "rId1", "pivotCacheRecords", "pivotCacheRecords1.xml"});
+    std::string items, rowItems;
+    for (int64_t i = 0; i < n; ++i) {
+        items += "<item x=\"" + std::to_string(i) + "\"/>";
+        rowItems += "<i><x v=\"" + std::to_string(i) + "\"/></i>";
+    }
+    std::string pivotFields = "<pivotField axis=\"axisRow\" showAll=\"0\"><items count=\"" + std::to_string(n + 1) + "\">" +
+                              items + "<item t=\"default\"/></items></pivotField>";
+    for (int64_t f = 1; f < n; ++f)
+        pivotFields += "<pivotField dataField=\"1\" showAll=\"0\"/>";
+    b.Parts.push_back({"xl/pivotTables/pivotTable1.xml",
+                       "<pivotTableDefinition xmlns=\"" + kMainNs + "\" name=\"P1\" cacheId=\"5\" dataCaption=\"Values\">"
+                       "<location ref=\"D1:E9\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields "
+                       "count=\"" + std::to_string(n) + "\">" + pivotFields + "</pivotFields><rowFields count=\"1\"><field "
+                       "x=\"0\"/></rowFields><rowItems count=\"" + std::to_string(n) + "\">" + rowItems +
+                           "</rowItems><dataFields count=\"1\"><dataField name=\"Sum\" fld=\"1\" baseField=\"0\" baseItem=\"0\"/>"
+                           "</dataFields></pivotTableDefinition>",
+                       "spreadsheetml.pivotTable+xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId9", "pivotTable", "../pivotTables/pivotTable1.xml"});
+    b.Rels.push_back({"xl/pivotTables/pivotTable1.xml", "rId1", "pivotCacheDefinition",
+                      "../pivotCache/pivotCacheDefinition1.xml"});
+    return b.Build();
+}
+
+// n pivot caches, each of its own definition, and n pivot tables on them.
+std::vector<uint8_t> XlsxPivotCaches(int64_t n)
+{
+    std::string list;
+    for (int64_t i = 0; i < n; ++i)
+        list += "<pivotCache cacheId=\"" + std::to_string(i + 1) + "\" r:id=\"rP" + std::to_string(i) + "\"/>";
+    TXlsxBench b = XlsxBook("<sheetData/>", "", "<pivotCaches>" + list + "</pivotCaches>");
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        b.Parts.push_back({"xl/pivotCache/pivotCacheDefinition" + k + ".xml",
+                           "<pivotCacheDefinition xmlns=\"" + kMainNs + "\"><cacheSource type=\"worksheet\"><worksheetSource "
+                           "ref=\"A1:B9\" sheet=\"Sheet1\"/></cacheSource><cacheFields count=\"1\"><cacheField name=\"F\" "
+                           "numFmtId=\"0\"><sharedItems/></cacheField></cacheFields></pivotCacheDefinition>",
+                           "spreadsheetml.pivotCacheDefinition+xml"});
+        b.Rels.push_back({"xl/workbook.xml", "rP" + std::to_string(i), "pivotCacheDefinition",
+                          "pivotCache/pivotCacheDefinition" + k + ".xml"});
+        b.Parts.push_back({"xl/pivotTables/pivotTable" + k + ".xml",
+                           "<pivotTableDefinition xmlns=\"" + kMainNs + "\" name=\"P" + k + "\" cacheId=\"" + k +
+                               "\" dataCaption=\"Values\"><location ref=\"D" + k + ":E" + k +
+                               "\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/></pivotTableDefinition>",
+                           "spreadsheetml.pivotTable+xml"});
+        b.Rels.push_back({"xl/worksheets/sheet1.xml", "rT" + k, "pivotTable", "../pivotTables/pivotTable" + k + ".xml"});
+    }
+    return b.Build();
+}
+
+// --- Open XML names and styles ----------------------------------------------------
+
+// n sheets, n global names (each odd one naming the one before) and a local
+// name of one text on each sheet.
+std::vector<uint8_t> XlsxNames(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets, names;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        sheets += "<sheet name=\"S" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet1.xml"});
+        names += "<definedName name=\"Nm_" + std::to_string(i) + "\">" +
+                 (i % 2 ? "Nm_" + std::to_string(i - 1) + "+1" : "S1!$A$" + k) + "</definedName>";
+        names += "<definedName name=\"Local\" localSheetId=\"" + std::to_string(i) + "\">S" + k + "!$B$1</definedName>";
+    }
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets +
+                                              "</sheets><definedNames>" + names + "</definedNames></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    // Each sheet has a filter, whose hidden name the loader makes unless
+    // the sheet has one.
+    b.Parts.push_back({"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMainNs + "\"><sheetData/><autoFilter "
+                                                   "ref=\"A1:B5\"/></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    return b.Build();
+}
+
+// n number formats, fonts, cell XFs (each of its own font and format), cell
+// styles, differential formats, table styles and colours; n cells each of
+// its own XF.
+std::vector<uint8_t> XlsxStyles(int64_t n)
+{
+    const std::string k = std::to_string(n);
+    std::string numFmts, fonts, cellXfs, styleXfs, cellStyles, dxfs, tableStyles, colors, cells;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string s = std::to_string(i);
+        numFmts += "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"0.00&quot;" + s + "&quot;\"/>";
+        fonts += "<font><sz val=\"" + std::to_string(8 + i % 20) + "\"/><name val=\"F" + s + "\"/></font>";
+        cellXfs += "<xf numFmtId=\"" + std::to_string(164 + i) + "\" fontId=\"" + std::to_string(i + 1) +
+                   "\" fillId=\"0\" borderId=\"0\" xfId=\"" + std::to_string(i + 1) + "\" applyNumberFormat=\"1\"/>";
+        styleXfs += "<xf numFmtId=\"0\" fontId=\"" + std::to_string(i + 1) + "\" fillId=\"0\" borderId=\"0\"/>";
+        cellStyles += i % 2 ? "<cellStyle name=\"Style" + s + "\" xfId=\"" + std::to_string(i + 1) + "\"/>"
+                            : "<cellStyle name=\"Heading " + s + "\" xfId=\"" + std::to_string(i + 1) + "\" builtinId=\"" +
+                                  std::to_string(16 + i % 4) + "\"/>";
+        dxfs += "<dxf><font><b/><color rgb=\"FF" + std::string(6 - std::min<size_t>(6, s.size()), '0') + s.substr(0, 6) +
+                "\"/></font></dxf>";
+        tableStyles += "<tableStyle name=\"TS" + s + "\" count=\"1\"><tableStyleElement type=\"wholeTable\" dxfId=\"" + s +
+                       "\"/></tableStyle>";
+        colors += "<color rgb=\"FF00" + std::string(4 - std::min<size_t>(4, s.size()), '0') + s.substr(0, 4) + "\"/>";
+        cells += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"" +
+                 std::to_string(i + 1) + "\"><v>1.5</v></c></row>";
+    }
+    const std::string styles =
+        "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"" + k + "\">" + numFmts + "</numFmts><fonts count=\"" + k +
+        "\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>" + fonts + "</fonts><fills count=\"2\"><fill><patternFill "
+        "patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
+        "</borders><cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>" + styleXfs +
+        "</cellStyleXfs><cellXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>" + cellXfs +
+        "</cellXfs><cellStyles><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>" + cellStyles +
+        "</cellStyles><dxfs count=\"" + k + "\">" + dxfs + "</dxfs><tableStyles count=\"" + k + "\">" + tableStyles +
+        "</tableStyles><colors><mruColors>" + colors + "</mruColors></colors></styleSheet>";
+    TXlsxBench b = XlsxBook("<sheetData>" + cells + "</sheetData>");
+    b.Parts.push_back({"xl/styles.xml", styles, "spreadsheetml.styles+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId5", "styles", "styles.xml"});
+    return b.Build();
+}
+
 struct TCase {
     const char* Name;
     const char* Unit;
@@ -687,6 +1569,30 @@ const std::vector<TCase>& Cases()
         {"xlsxlinks", "hyperlink elements", 4000, [](int64_t n) { return OpenBytes(LinkElements(n)); }},
         {"cfelements", "conditional format elements", 1000,
          [](int64_t n) { return OpenBytes(ConditionalFormatElements(n)); }},
+        {"b8chartseries", "series", 4000, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfSeries(n))); }},
+        {"b8chartlabels", "data labels", 500, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfLabels(n))); }},
+        {"b8chartpoints", "point formats", 500,
+         [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfPointFormats(n))); }},
+        {"b8chartaxes", "axis groups + titles", 1000, [](int64_t n) { return OpenAndDump(ChartSheetBook(ChartOfAxes(n))); }},
+        {"b8embedded", "series", 500, [](int64_t n) { return OpenAndDump(EmbeddedChartBook(ChartOfSeries(n))); }},
+        {"b8names", "names + local names", 500, [](int64_t n) { return OpenAndReadNames(Biff8Names(n)); }},
+        {"b8externnames", "external names", 2000, [](int64_t n) { return OpenAndReadNames(Biff8ExternNames(n)); }},
+        {"b5names", "names + local + external", 500, [](int64_t n) { return OpenAndReadNames(Biff5Names(n)); }},
+        {"b3names", "names + external", 1000, [](int64_t n) { return OpenAndReadNames(Biff3Names(n)); }},
+        {"b8styles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(Biff8Styles(n), n); }},
+        {"b5styles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(Biff5StylesBook(n), n); }},
+        {"b4styles", "styles of each kind", 250, [](int64_t n) { return OpenAndReadFormats(Biff4StylesSheet(n), n); }},
+        {"xlsxchartseries", "series", 2000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(n, 4, 0, 0)).Build()); }},
+        {"xlsxchartpoints", "cached points", 2000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(2, n, 0, 0)).Build()); }},
+        {"xlsxchartdpt", "point formats", 1000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(1, 4, n, 0)).Build()); }},
+        {"xlsxchartdlbl", "data labels", 1000, [](int64_t n) { return OpenAndDump(XlsxBook("<sheetData/>", XlsxChart(1, 4, 0, n)).Build()); }},
+        {"xlsxpivot", "fields, items, records", 1000, [](int64_t n) { return OpenAndDump(XlsxPivot(n)); }},
+        {"xlsxpivotcaches", "caches + tables", 250, [](int64_t n) { return OpenAndDump(XlsxPivotCaches(n)); }},
+        {"xlsxnames", "names + local names", 2000, [](int64_t n) { return OpenAndReadNames(XlsxNames(n)); }},
+        {"xlsxstyles", "styles of each kind", 500, [](int64_t n) { return OpenAndReadFormats(XlsxStyles(n), n); }},
+        {"b8pivot", "caches, fields, lines", 2000, [](int64_t n) { return OpenAndDump(Biff8Pivot(n)); }},
+        {"b8embeddedcharts", "charts", 250, [](int64_t n) { return OpenAndDump(EmbeddedChartsBook(n, ChartOfSeries(1))); }},
+        {"b2styles", "styles of each kind", 250, [](int64_t n) { return OpenAndReadFormats(Biff2StylesSheet(n), n); }},
     };
     return cases;
 }

@@ -1,6 +1,7 @@
 #include "model/BoundSheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/NumberConversions.h"
@@ -135,6 +136,12 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 
 // --- TBoundSheetList -------------------------------------------------------
 
+uint64_t TBoundSheetList::NextNamesStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
+}
+
 void TBoundSheetList::CheckRoom() const
 {
     if (Count() >= MaxSheets)
@@ -146,6 +153,7 @@ void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
     CheckRoom();
     names_.Add(record->GetSheetName(), Count());
     records_.Add(std::move(record));
+    NamesChanged();
 }
 
 void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> record)
@@ -169,6 +177,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
     records_.Add(std::move(record));
     for (auto it = after.rbegin(); it != after.rend(); ++it)
         records_.Add(std::move(*it));
+    NamesChanged();
 }
 
 void TBoundSheetList::Delete(int32_t index, int32_t count)
@@ -193,6 +202,7 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     freeFrom_ = 1;
     for (int32_t i = index; i < Count(); ++i)
         names_.SetIndex(GetSheetName(i), i);
+    NamesChanged();
 }
 
 std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
@@ -215,6 +225,7 @@ void TBoundSheetList::Clear()
 {
     records_.Clear();
     names_.Clear();
+    NamesChanged();
     freeFrom_ = 1;
     TabId.reset();
     sheetIds_.clear();
@@ -253,6 +264,7 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
     names_.Add(valid, index);
     freeFrom_ = 1;
     record->SetSheetName(valid);
+    NamesChanged();
 }
 
 int32_t TBoundSheetList::GetSheetVisible(int32_t index) const

@@ -109,6 +109,11 @@ public:
     // holds, ignoring case.
     std::u16string FirstFreeName(std::u16string_view base);
     const TSheetNameList& Names() const { return names_; }
+    // Moves on every change of the sheets' names or order. The values come
+    // from one count for the whole process: two lists that differ never
+    // show the same one, so a reader may keep what it built from the names
+    // while the value stays.
+    uint64_t NamesStamp() const { return namesStamp_; }
 
     // TABID: the tab identifiers, kept as read.
     TRecordPtr<TxBaseRecord> TabId;
@@ -125,6 +130,8 @@ public:
 
 private:
     void CheckRoom() const;
+    static uint64_t NextNamesStamp();
+    void NamesChanged() { namesStamp_ = NextNamesStamp(); }
 
     TBaseRecordList<TBoundSheetRecord> records_;
     TSheetNameList names_;
@@ -134,6 +141,7 @@ private:
     // the search for the next free one starts there, until a name goes.
     std::u16string freeBase_;
     int32_t freeFrom_ = 1;
+    uint64_t namesStamp_ = NextNamesStamp();
 };
 
 } // namespace zv

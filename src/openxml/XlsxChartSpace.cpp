@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "core/ZuraVezErrorInfo.h"
@@ -529,17 +531,36 @@ void AppendRunTexts(const TXlsxChartElement& element, std::u16string& out)
     }
 }
 
+// The chart's formulas by the element that holds each (the first where two
+// name one), gathered once for a reading of many links: a walk of the list
+// per link cost the count of links for each.
+class TChartFormulaIndex {
+public:
+    explicit TChartFormulaIndex(const TXlsxChartSpace& space)
+    {
+        for (const TXlsxChartFormula& f : space.Formulas)
+            byElement_.try_emplace(f.Element, &f);
+    }
+    const TXlsxChartFormula* Find(const TXlsxChartElement* element) const
+    {
+        const auto found = byElement_.find(element);
+        return found == byElement_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<const TXlsxChartElement*, const TXlsxChartFormula*> byElement_;
+};
+
 // A title's text as the binary charts give it: the formula of a linked
 // title, a literal text in double quotes, nothing for an automatic one.
-std::u16string TitleText(const TXlsxChartSpace& space, const TXlsxChartElement* title)
+std::u16string TitleText(const TXlsxChartSpace& space, const TXlsxChartElement* title, const TChartFormulaIndex& formulas)
 {
     const TXlsxChartElement* tx = title ? title->Child(u"tx") : nullptr;
     if (!tx)
         return {};
     if (const TXlsxChartElement* ref = tx->Child(u"strRef"); ref && ref->Child(u"f")) {
-        for (const TXlsxChartFormula& f : space.Formulas)
-            if (f.Element == ref->Child(u"f"))
-                return ChartFormulaText(space, f);
+        if (const TXlsxChartFormula* f = formulas.Find(ref->Child(u"f")))
+            return ChartFormulaText(space, *f);
         return ref->Child(u"f")->Text;
     }
     std::u16string text;
@@ -561,13 +582,14 @@ std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
     const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
     if (!plot)
         return axes;
-    std::vector<std::u16string_view> primary;
+    const TChartFormulaIndex formulas(space);
+    std::set<std::u16string_view> primary;
     for (const auto& group : plot->Children) {
         const std::u16string& name = group->LocalName;
         if (name.size() > 5 && name.ends_with(u"Chart")) {
             for (const auto& c : group->Children)
                 if (c->LocalName == u"axId")
-                    primary.push_back(c->Attribute(u"val"));
+                    primary.insert(c->Attribute(u"val"));
             break;
         }
     }
@@ -578,7 +600,7 @@ std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
         TChartAxisInfo axis;
         axis.Kind = e.LocalName;
         const TXlsxChartElement* id = e.Child(u"axId");
-        axis.Group = id && std::find(primary.begin(), primary.end(), id->Attribute(u"val")) != primary.end() ? 1 : 2;
+        axis.Group = id && primary.contains(id->Attribute(u"val")) ? 1 : 2;
         if (const TXlsxChartElement* scaling = e.Child(u"scaling")) {
             const TXlsxChartElement* orientation = scaling->Child(u"orientation");
             axis.Reversed = orientation && orientation->Attribute(u"val") == u"maxMin";
@@ -595,7 +617,7 @@ std::vector<TChartAxisInfo> GetXlsxChartAxes(const TXlsxChartSpace& space)
         axis.MajorTickMark = major && !major->Attribute(u"val").empty() ? major->Attribute(u"val") : u"cross";
         axis.MinorTickMark = minor && !minor->Attribute(u"val").empty() ? minor->Attribute(u"val") : u"cross";
         axis.TickLabelPosition = labels && !labels->Attribute(u"val").empty() ? labels->Attribute(u"val") : u"nextTo";
-        axis.Title = TitleText(space, e.Child(u"title"));
+        axis.Title = TitleText(space, e.Child(u"title"), formulas);
         axes.push_back(std::move(axis));
     }
     return axes;
@@ -606,7 +628,7 @@ std::optional<std::u16string> GetXlsxChartTitle(const TXlsxChartSpace& space)
     const TXlsxChartElement* title = space.Chart ? space.Chart->Child(u"title") : nullptr;
     if (!title)
         return std::nullopt;
-    return TitleText(space, title);
+    return TitleText(space, title, TChartFormulaIndex(space));
 }
 
 namespace {
@@ -638,15 +660,14 @@ std::u16string XlsxGroupKind(const TXlsxChartElement& group)
 // The text of a series link element (c:tx, c:cat, c:val, ...): its
 // reference's formula, or a literal value in quotes.
 std::u16string XlsxLinkText(const TXlsxChartSpace& space, const TXlsxChartElement* link,
-                            const ITableCellText* tableCells)
+                            const ITableCellText* tableCells, const TChartFormulaIndex& formulas)
 {
     if (!link)
         return {};
     for (const auto& ref : link->Children) {
         if (const auto* f = ref->Child(u"f")) {
-            for (const auto& formula : space.Formulas)
-                if (formula.Element == f)
-                    return ChartFormulaText(space, formula, tableCells);
+            if (const TXlsxChartFormula* formula = formulas.Find(f))
+                return ChartFormulaText(space, *formula, tableCells);
             return f->Text;
         }
         if (ref->LocalName == u"v")
@@ -663,6 +684,7 @@ TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space, const ITableCellT
     const TXlsxChartElement* plot = space.Chart ? space.Chart->Child(u"plotArea") : nullptr;
     if (!plot)
         return summary;
+    const TChartFormulaIndex formulas(space);
     for (const auto& group : plot->Children) {
         const std::u16string& name = group->LocalName;
         if (name.size() <= 5 || name.compare(name.size() - 5, 5, u"Chart") != 0)
@@ -674,11 +696,12 @@ TChartSummary SummarizeXlsxChart(const TXlsxChartSpace& space, const ITableCellT
             if (ser->LocalName != u"ser")
                 continue;
             TChartSeriesSummary s;
-            s.Name = XlsxLinkText(space, ser->Child(u"tx"), tableCells);
-            s.Categories =
-                XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"), tableCells);
-            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"), tableCells);
-            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"), tableCells);
+            s.Name = XlsxLinkText(space, ser->Child(u"tx"), tableCells, formulas);
+            s.Categories = XlsxLinkText(space, ser->Child(u"cat") ? ser->Child(u"cat") : ser->Child(u"xVal"),
+                                        tableCells, formulas);
+            s.Values = XlsxLinkText(space, ser->Child(u"val") ? ser->Child(u"val") : ser->Child(u"yVal"), tableCells,
+                                    formulas);
+            s.Bubbles = XlsxLinkText(space, ser->Child(u"bubbleSize"), tableCells, formulas);
             for (const auto& c : ser->Children)
                 s.ChildSeries += c->LocalName == u"trendline" || c->LocalName == u"errBars";
             summary.Series.push_back(std::move(s));

@@ -248,10 +248,8 @@ void TXlsxRecordLoader::ReadSheetAutoFilter(TWorkbook& workbook, TSheet& sheet)
     if (!range.IsNull() && sheet.AutoFilter && index >= 0) {
         sheet.AutoFilter->DropDownCount = range.ColCount();
         constexpr char16_t filterDatabase = 13;
-        const bool named = std::any_of(names_.begin(), names_.end(), [&](const TXlsxDefinedName& name) {
-            return name.LocalSheetId == index && name.Name == std::u16string_view(&filterDatabase, 1);
-        });
-        if (!named) {
+        // (A name left out for a scope past the sheets never has this one's.)
+        if (!filterDatabaseScopes_.contains(index)) {
             // Defined as the spreadsheet writes it: hidden, over the whole range.
             TFormulaBook& book = FormulaBook(workbook);
             const std::u16string sheetName = workbook.Globals->GetSheetName(index);

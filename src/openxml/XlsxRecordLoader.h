@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "formulas/FormulaBook.h"
@@ -219,6 +220,10 @@ private:
     void NoteSheetDrawing();
     std::vector<std::u16string> externalLinkIds_;
     std::vector<TXlsxDefinedName> names_;
+    // The scopes (0-based sheets) of the filter database names among names_,
+    // noted as they are read: each sheet's filter asks, and a walk of every
+    // name per sheet cost the count of names for each.
+    std::unordered_set<int32_t> filterDatabaseScopes_;
     // What the formulas of the workbook refer to: sheets, external links and
     // defined names (XlsxDefinedNames.cpp); made once the links are read.
     std::shared_ptr<TFormulaBook> formulaBook_;

@@ -274,6 +274,8 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
                       std::u16string(reader_.GetAttribute(u"help")),
                       std::u16string(reader_.GetAttribute(u"statusBar"))};
         name.Formula = reader_.ReadValue();
+        if (name.Name == std::u16string_view(u"\x0D", 1))
+            filterDatabaseScopes_.insert(name.LocalSheetId);
         names_.push_back(std::move(name));
     });
 }

@@ -66,13 +66,15 @@ const IFormulaGlobals& TFormulaTextSource::References(const TWorkbookGlobals& gl
             book->SetUserFunctions(UserFunctions);
         return *globals.TextFormulaGlobals;
     }
-    // Sheet names and the counts of the kept records tell whether what the
-    // formulas refer to changed since the last read.
+    // The sheet list's stamp (it moves with every change of a name or of the
+    // order) and the counts of the kept records tell whether what the
+    // formulas refer to changed since the last read. Each formula asks:
+    // spelling out every sheet name here cost the count of sheets per cell.
     std::u16string signature;
-    for (int32_t i = 0; i < globals.SheetCount(); ++i) {
-        signature += globals.GetSheetName(i);
-        signature += u'\0';
-    }
+    const uint64_t stamp = globals.BoundSheets.NamesStamp();
+    for (int shift = 0; shift < 64; shift += 16)
+        signature += static_cast<char16_t>((stamp >> shift) & 0xFFFF);
+    signature += static_cast<char16_t>(globals.SheetCount() & 0xFFFF);
     signature += static_cast<char16_t>(globals.References.Count() & 0xFFFF);
     signature += static_cast<char16_t>(globals.Names.Count() & 0xFFFF);
     signature += static_cast<char16_t>(globals.OtherRecords.Count() & 0xFFFF);

@@ -4,6 +4,7 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include "formulas/FormulaBook.h"
 #include "formulas/FunctionCache.h"
 #include "formulas/UserDefinedFunctions.h"
@@ -99,14 +100,17 @@ void ReportMissingPivotCacheStreams(TOle2File& ole2, const TWorkbookGlobals& glo
     } catch (const Exception&) {
         return;  // the container's copy reports a directory that does not read
     }
+    // The file's stream paths, found by their text ignoring case: a walk of
+    // them per cache cost the count of streams for each.
+    std::unordered_set<std::u16string, TIgnoreCaseHash, TIgnoreCaseEqual> paths;
+    for (const TOle2StreamInfo& s : streams)
+        paths.insert(s.Path);
     static constexpr char16_t Digits[] = u"0123456789ABCDEF";
     for (uint16_t number : numbers) {
         std::u16string path = u"_SX_DB_CUR/";
         for (int shift = 12; shift >= 0; shift -= 4)
             path += Digits[(number >> shift) & 0xF];
-        const bool found = std::any_of(streams.begin(), streams.end(),
-                                       [&](const TOle2StreamInfo& s) { return TIgnoreCaseEqual()(s.Path, path); });
-        if (!found)
+        if (!paths.contains(path))
             ReportInvalidValue(u"The pivot cache stream \"" + path +
                                    u"\" that an SXIDSTM record names is missing; the pivot tables drawing on it are "
                                    u"kept without their data.",

@@ -154,6 +154,46 @@ TEST(ChartObjects, TitleIsTheTextLinkedToTheChartUnlessDeleted)
     EXPECT_FALSE(GetChartTitle(none.Chart, nullptr).has_value());
 }
 
+// An axis takes the first title of its kind that reads as text: its
+// group's own, else the chart's; titles of other kinds and deleted ones pass.
+TEST(ChartObjects, AxisTitlesComeFromTheGroupFirstThenFromTheChart)
+{
+    const auto title = [](TRecords& r, uint16_t link, const std::string& text, uint16_t flags = 0) {
+        TBytes body(32, 0);
+        body[24] = static_cast<uint8_t>(flags);
+        r.Add(chartid::Text, body).Add(chartid::Begin);
+        if (!text.empty()) {
+            TBytes chars{0, 0, static_cast<uint8_t>(text.size()), 0};
+            chars.insert(chars.end(), text.begin(), text.end());
+            r.Add(chartid::AI, {0, 1, 0, 0, 0, 0, 0, 0}).Add(chartid::SeriesText, chars);
+        }
+        r.Add(chartid::ObjectLink, Le16({link, 0, 0})).Add(chartid::End);
+    };
+    // Two groups of a category and a value axis; the second group titles
+    // its value axis itself.
+    TRecords r;
+    r.Add(chartid::Chart, TBytes(16)).Add(chartid::Begin);
+    for (int group = 0; group < 2; ++group) {
+        r.Add(chartid::AxisParent, TBytes(18)).Add(chartid::Begin);
+        r.Add(chartid::Axis, TBytes(18)).Add(chartid::Begin).Add(chartid::End);
+        r.Add(chartid::Axis, Le16({1, 0, 0, 0, 0, 0, 0, 0, 0})).Add(chartid::Begin).Add(chartid::End);
+        if (group == 1)
+            title(r, 2, "Own");
+        r.Add(chartid::End);
+    }
+    title(r, 3, "");                    // a category title without text
+    title(r, 3, "Deleted", 0x0040);     // deleted
+    title(r, 3, "Month");
+    title(r, 3, "Later");
+    title(r, 2, "Amount");
+    r.Add(chartid::End);
+    TLoadedChart loaded(r);
+    std::vector<std::u16string> titles;
+    for (const TChartAxisInfo& axis : GetChartAxes(loaded.Chart, nullptr))
+        titles.push_back(axis.Title);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"\"Month\"", u"\"Amount\"", u"\"Month\"", u"\"Own\""}));
+}
+
 TEST(ChartObjects, LegendPositionFromItsByte)
 {
     TLoadedChart loaded(TwoSeriesChart());

@@ -2,6 +2,9 @@
 // record classes' checked accessors and load-time adjustments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "core/ZuraVezException.h"
@@ -182,6 +185,57 @@ TEST(ChartTree, SerParentHangsTrendLinesUnderTheirSeries)
     EXPECT_EQ(series[0]->ChildSeries[0]->FindChild(chartid::SerParent)->U16(0), 1);
     EXPECT_EQ(series[1]->FindChild(chartid::SerParent)->U16(0), 0);
     EXPECT_EQ(series[2]->FindChild(chartid::SerParent)->U16(0), 9);
+}
+
+// Parents named in any order, also forward and past the end: the series
+// that stay and the children of each are those of the plain walk from the
+// last series, which takes each child out of the list as it goes.
+TEST(ChartTree, SerParentLinksAgreeWithAWalkThatErasesAsItGoes)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + static_cast<int>(random() % 24);
+        std::vector<int> parents;  // 1-based as stored, 0 for none
+        TRecords r;
+        r.Add(chartid::Chart).Add(chartid::Begin);
+        for (int i = 0; i < count; ++i) {
+            parents.push_back(random() % 3 == 0 ? 0 : static_cast<int>(random() % (count + 3)));
+            r.Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
+            if (parents.back() > 0)
+                r.Add(chartid::SerParent, {static_cast<uint8_t>(parents.back()), 0});
+            r.Add(chartid::End);
+        }
+        r.Add(chartid::End);
+        std::vector<int> list(static_cast<size_t>(count));
+        std::iota(list.begin(), list.end(), 0);
+        std::vector<std::vector<int>> children(static_cast<size_t>(count));
+        for (size_t i = list.size(); i-- > 0;) {
+            const int number = parents[static_cast<size_t>(list[i])] - 1;
+            if (parents[static_cast<size_t>(list[i])] == 0 || number >= static_cast<int>(list.size()) ||
+                number == static_cast<int>(i))
+                continue;
+            children[static_cast<size_t>(list[static_cast<size_t>(number)])].push_back(list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+
+        TLoadedChart loaded(r);
+        std::vector<const TChartRecord*> read;
+        for (const auto& c : loaded.Chart.ChartRecord()->Children)
+            if (c->Id == chartid::Series)
+                read.push_back(c.get());
+        const auto placeOf = [&read](const TChartRecord* s) {
+            return static_cast<int>(std::find(read.begin(), read.end(), s) - read.begin());
+        };
+        std::vector<int> listed;
+        std::vector<std::vector<int>> linked(static_cast<size_t>(count));
+        for (const TChartSeriesRecord* s : loaded.Chart.Cache().SeriesRecords)
+            listed.push_back(placeOf(s));
+        for (const TChartRecord* s : read)
+            for (const TChartSeriesRecord* child : static_cast<const TChartSeriesRecord*>(s)->ChildSeries)
+                linked[static_cast<size_t>(placeOf(s))].push_back(placeOf(child));
+        ASSERT_EQ(listed, list) << "round " << round;
+        ASSERT_EQ(linked, children) << "round " << round;
+    }
 }
 
 TEST(ChartRecords, LineFormatColourFlagAndIndexAgreeWhereTheBodyHoldsThem)

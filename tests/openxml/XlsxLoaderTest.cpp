@@ -3,6 +3,7 @@
 // columns, merged cells and hyperlinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -293,6 +294,39 @@ TEST(XlsxWorkbookPart, UnknownChildrenAreDropped)
     EXPECT_EQ(globalsRecords("<fileRecoveryPr repairLoad=\"1\"/><futureThing><x>1</x></futureThing>"
                              "<smartTagPr/>"),
               globalsRecords(""));
+}
+
+// A sheet filter defines the hidden filter database name of its sheet
+// unless the sheet has one: a name of another sheet, a global one or one of
+// a scope past the sheets does not count.
+TEST(XlsxWorkbookPart, FiltersDefineTheirNameOnlyOnSheetsWithoutOne)
+{
+    TPackageBuilder b;
+    std::string sheets;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string k = std::to_string(i);
+        sheets += "<sheet name=\"S" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rel("/xl/workbook.xml", {"rId" + k, RelBase + "worksheet", "s.xml"});
+    }
+    const auto name = [](const std::string& scope, const std::string& formula) {
+        return "<definedName name=\"_xlnm._FilterDatabase\" " + scope + "hidden=\"1\">" + formula + "</definedName>";
+    };
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets>" + sheets +
+                                   "</sheets><definedNames>" + name("localSheetId=\"1\" ", "S2!$A$1:$B$9") +
+                                   name("", "S1!$A$1") + name("localSheetId=\"9\" ", "S1!$A$2") +
+                                   "</definedNames></workbook>")
+        .Part("/xl/s.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/><autoFilter ref=\"A1:B5\"/></worksheet>");
+    TBook l(b);
+    std::vector<std::string> filterNames;
+    for (int32_t i = 1; i <= l.File.GetNamedRangeCount(); ++i) {
+        const TXlsFile::TNamedRangeText n = l.File.GetNamedRange(i);
+        if (n.Name == u"_FilterDatabase" && n.SheetIndex > 0)
+            filterNames.push_back(std::to_string(n.SheetIndex) + " " + Utf16ToUtf8(n.Formula));
+    }
+    std::sort(filterNames.begin(), filterNames.end());
+    // (Sheet names that read as cells are quoted.)
+    EXPECT_EQ(filterNames, (std::vector<std::string>{"1 'S1'!$A$1:$B$5", "2 'S2'!$A$1:$B$9", "3 'S3'!$A$1:$B$5",
+                                                     "4 'S4'!$A$1:$B$5"}));
 }
 
 // A part cut short is a damaged file: XlsErr 4, whichever part it is.

@@ -5,7 +5,10 @@
 #include "formulas/ParsedTokenList.h"
 #include "formulas/UserDefinedFunctions.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "workbook/XlsFile.h"
+
+#include "WorkbookFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -191,4 +194,27 @@ TEST(FormulaSupport, CachedFontWidthAndDeletingNamesWithExternalReferences)
     file.DeleteNamesWithExternalReferences(false);
     ASSERT_EQ(file.GetNamedRangeCount(), 1);
     EXPECT_EQ(file.GetNamedRange(1).Name, u"Inside");
+}
+
+// A workbook read from records names its sheets in formula texts through a
+// table made once and kept while the sheets stay as they are: a sheet
+// renamed after a formula was read shows in the next reading.
+TEST(FormulaSupport, FormulaTextsFollowARenamedSheetAfterAReading)
+{
+    test::TBiff8Book book = test::SimpleBook({"Sheet1", "Sheet2"});
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, test::Bytes().u16(2).u16(0x0401).v});
+    book.Globals.insert(book.Globals.end() - 1, {0x0017, test::Bytes().u16(1).u16(0).u16(1).u16(1).v});
+    // Sheet1!A1: =Sheet2!B3 (tRef3d through extern sheet 0).
+    const std::vector<uint8_t> tokens = test::Bytes().u8(0x3A).u16(0).u16(2).u16(0xC001).v;
+    test::AddToSheet(book, 0, {0x0006, test::Bytes().u16(0).u16(0).u16(15).f64(0).u16(0).u32(0)
+                                           .u16(static_cast<unsigned>(tokens.size())).append(tokens).v});
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    file.SetActiveSheetIndex(1);
+    ASSERT_EQ(FormulaAt(file, 1, 1), u"=Sheet2!B3");
+    file.SetActiveSheetIndex(2);
+    file.SetActiveSheetName(u"Data");
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(FormulaAt(file, 1, 1), u"=Data!B3");
 }

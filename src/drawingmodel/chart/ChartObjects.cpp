@@ -1,6 +1,7 @@
 #include "drawingmodel/chart/ChartObjects.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "drawingmodel/chart/ChartSummary.h"
@@ -249,6 +250,22 @@ std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaG
     const TChartRecord* top = chart.ChartRecord();
     if (!top)
         return axes;
+    // The chart's own titles by the axis kind they link to, in file order,
+    // and the first of each kind that reads as text once asked for: every
+    // group looks there after its own texts.
+    std::map<uint16_t, std::vector<const TChartTextRecord*>> chartTitles;
+    for (const auto& c : top->Children)
+        if (const auto* text = dynamic_cast<const TChartTextRecord*>(c.get()); text && !(text->LabelFlags() & TextDeleted))
+            chartTitles[text->LinkedObject()].push_back(text);
+    std::map<uint16_t, std::u16string> chartTitleTexts;
+    const auto chartTitle = [&](uint16_t link) -> const std::u16string& {
+        const auto [known, added] = chartTitleTexts.try_emplace(link);
+        if (const auto texts = chartTitles.find(link); added && texts != chartTitles.end())
+            for (const TChartTextRecord* text : texts->second)
+                if (known->second.empty())
+                    known->second = TitleText(*text, globals);
+        return known->second;
+    };
     for (const auto& parent : top->Children) {
         const auto* axisParent = dynamic_cast<const TChartAxisParentRecord*>(parent.get());
         if (!axisParent)
@@ -263,16 +280,17 @@ std::vector<TChartAxisInfo> GetChartAxes(const TChartDef& chart, const IFormulaG
         }
         // Titles: TEXT blocks of the group (and, in some writers, of the
         // chart) linked to an axis kind.
-        for (const auto* holder : {static_cast<const TChartRecord*>(axisParent), top}) {
-            for (const auto& c : holder->Children) {
-                const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
-                if (!text || (text->LabelFlags() & TextDeleted))
-                    continue;
-                for (size_t i = first; i < axes.size(); ++i)
-                    if (axes[i].Title.empty() && text->LinkedObject() == TitleLinkOf(types[i - first]))
-                        axes[i].Title = TitleText(*text, globals);
-            }
+        for (const auto& c : axisParent->Children) {
+            const auto* text = dynamic_cast<const TChartTextRecord*>(c.get());
+            if (!text || (text->LabelFlags() & TextDeleted))
+                continue;
+            for (size_t i = first; i < axes.size(); ++i)
+                if (axes[i].Title.empty() && text->LinkedObject() == TitleLinkOf(types[i - first]))
+                    axes[i].Title = TitleText(*text, globals);
         }
+        for (size_t i = first; i < axes.size(); ++i)
+            if (axes[i].Title.empty())
+                axes[i].Title = chartTitle(TitleLinkOf(types[i - first]));
     }
     return axes;
 }

@@ -32,17 +32,25 @@ void Register(TChartCache& cache, TChartRecord* record)
 
 void TChartCache::LinkSeriesParents()
 {
+    // From the last series: one with a parent leaves the list, and a parent
+    // number counts in the list as it stands then. The list before i stands
+    // as read; after i it holds the series kept so far (nearest last in
+    // keptAfter), so that no series moves down once per child.
+    std::vector<TChartSeriesRecord*> keptAfter;
     for (size_t i = SeriesRecords.size(); i-- > 0;) {
         TChartSeriesRecord* series = SeriesRecords[i];
         const auto* parent = dynamic_cast<const TChartSerParentRecord*>(series->FindChild(chartid::SerParent));
-        if (!parent)
+        const int64_t number = parent ? static_cast<int64_t>(parent->ParentNumber()) - 1 : -1;
+        const auto place = static_cast<int64_t>(i);
+        if (number < 0 || number >= place + 1 + static_cast<int64_t>(keptAfter.size()) || number == place) {
+            keptAfter.push_back(series);
             continue;
-        const int32_t number = static_cast<int32_t>(parent->ParentNumber()) - 1;
-        if (number < 0 || number >= static_cast<int32_t>(SeriesRecords.size()) || static_cast<size_t>(number) == i)
-            continue;
-        SeriesRecords[static_cast<size_t>(number)]->ChildSeries.push_back(series);
-        SeriesRecords.erase(SeriesRecords.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        TChartSeriesRecord* target = number < place ? SeriesRecords[static_cast<size_t>(number)]
+                                                    : keptAfter[keptAfter.size() - static_cast<size_t>(number - place)];
+        target->ChildSeries.push_back(series);
     }
+    SeriesRecords.assign(keptAfter.rbegin(), keptAfter.rend());
 }
 
 void TChartCache::Forget(const TChartRecord& record)
