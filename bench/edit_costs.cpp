@@ -1044,6 +1044,204 @@ double DeleteTablesOneByOne(int32_t n)
     return Since(start);
 }
 
+// n names deleted one by one, the last first, beside n holders of the kind
+// the builder adds; none of them names a name.
+double DeleteNamesBeside(int32_t n, const std::function<void(TXlsFile&, int32_t)>& addHolders)
+{
+    auto file = NewBook();
+    AddNamesToBook(*file, n);
+    addHolders(*file, n);
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        file->DeleteNamedRange(i);
+    return Since(start);
+}
+
+double DeleteNamesBesideValidations(int32_t n)
+{
+    return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
+        const TDataValidationInfo rule = WholeNumberRule();
+        for (int32_t r = 1; r <= count; ++r) {
+            TDataValidationInfo own = rule;
+            own.ErrorTitle = Text("Rule", r);
+            file.AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+        }
+    });
+}
+
+double DeleteNamesBesideConditionalFormats(int32_t n)
+{
+    return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
+        auto rule = std::make_shared<TConditionalExpressionRule>(u"$B$1>0", 1, false);
+        rule->Def->FontColor = true;
+        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        for (int32_t r = 1; r <= count; ++r)
+            file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
+    });
+}
+
+// Check boxes, each linked to a cell: a formula in each object.
+double DeleteNamesBesideObjects(int32_t n)
+{
+    return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
+        for (int32_t r = 1; r <= count; ++r)
+            AddCheckbox(file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 0, 2, 0, r, 200, 3, 0), u"box", 0,
+                        TCellAddress::Create(r, 5), u"");
+    });
+}
+
+double DeleteNamesBesideTables(int32_t n)
+{
+    return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            TTableDefinition table;
+            table.Name = Text("Table", i);
+            table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
+            file.AddTable(table);
+        }
+    });
+}
+
+// n tables, each given a new range by its own call.
+double ResizeEveryTable(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TTableDefinition table;
+        table.Name = Text("Table", i);
+        table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 2, 2);
+        file->SetTable(table);
+    }
+    return Since(start);
+}
+
+// n tables, each renamed by its own call.
+double RenameEveryTable(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->RenameTable(Text("Table", i), Text("Renamed", i));
+    return Since(start);
+}
+
+// A sheet of n formulas naming it from another sheet and n names of it,
+// renamed once.
+double RenameSheetNamedByFormulas(int32_t n)
+{
+    auto file = NewBook();
+    file->InsertAndCopySheets(0, 2, 1);
+    file->SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormula(r, 1, u"=Sheet1!A" + Text("", r) + u"+1", -1);
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$" + Text("", i + 1);
+        file->AddNamedRange(name);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    file->SetActiveSheetName(u"Renamed");
+    return Since(start);
+}
+
+// n rows holding rules of their own and conditional formats, moved down
+// past their height.
+double MoveRowsHoldingRules(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    format->Def->FontColor = true;
+    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 2, r, 2)}, {format}, false));
+    }
+    const auto start = TClock::now();
+    file->MoveRange(TXlsCellRange::Create(1, 1, n, 2), n + 5, 3, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+// n rows holding rules of their own, copied below them in one call.
+double CopyRowsHoldingValidations(int32_t n)
+{
+    auto file = NewBook();
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 1), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n merges, each of two columns of its own row; the first column deleted.
+double DeleteColumnHoldingMerges(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->MergeCells(r, 1 + r % 3, r, 2 + r % 3);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n, 1), TFlxInsertMode::ShiftColRight);
+    return Since(start);
+}
+
+// One formula copied down n rows (the copies share it), then each cell
+// given a value of its own.
+double OverwriteCopiedFormulas(int32_t n)
+{
+    auto file = NewBook();
+    file->SetCellFormula(1, 2, u"=A1*2", -1);
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 2, 2, n - 1, TFlxInsertMode::NoneDown);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueNumber(r, 2, r, -1);
+    return Since(start);
+}
+
+// n comments and hyperlinks moved to another sheet by copying their rows
+// there and deleting them here.
+double CopyCommentsAndLinksToAnotherSheet(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddHyperlink(TXlsCellRange::Create(r, 2, r, 2), link);
+    file->InsertAndCopySheets(0, 2, 1);
+    auto other = NewBook();
+    const auto start = TClock::now();
+    other->InsertAndCopySheets(1, 2, 1, file.get());
+    return Since(start);
+}
+
+// A sheet of n tables, n rules of their own and n conditional formats,
+// copied in the same book.
+double CopySheetHoldingTablesAndRules(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const TDataValidationInfo rule = WholeNumberRule();
+    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    format->Def->FontColor = true;
+    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file->AddDataValidation(TXlsCellRange::Create(r, 4, r, 4), own);
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 5, r, 5)}, {format}, false));
+    }
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1);
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1118,6 +1316,19 @@ int main()
         {"ModifyNamedRange of each of n names", 1000, ModifyNames},
         {"AddTable n times", 500, AddTables},
         {"DeleteTable n times", 500, DeleteTablesOneByOne},
+        {"DeleteNamedRange n times beside n data validations", 250, DeleteNamesBesideValidations},
+        {"DeleteNamedRange n times beside n conditional formats", 250, DeleteNamesBesideConditionalFormats},
+        {"DeleteNamedRange n times beside n objects", 250, DeleteNamesBesideObjects},
+        {"DeleteNamedRange n times beside n tables", 250, DeleteNamesBesideTables},
+        {"SetTable of each of n tables", 500, ResizeEveryTable},
+        {"RenameTable of each of n tables", 250, RenameEveryTable},
+        {"SetActiveSheetName named by n formulas and names", 2000, RenameSheetNamedByFormulas},
+        {"MoveRange of n rows holding rules and formats", 1000, MoveRowsHoldingRules},
+        {"InsertAndCopyRange of n rows holding data validations", 1000, CopyRowsHoldingValidations},
+        {"DeleteRange of a column beside n merges", 2000, DeleteColumnHoldingMerges},
+        {"SetCellValue over each of n copied formulas", 2000, OverwriteCopiedFormulas},
+        {"copy a sheet of n comments and links into another book", 250, CopyCommentsAndLinksToAnotherSheet},
+        {"InsertAndCopySheets of a sheet of n tables, rules and formats", 250, CopySheetHoldingTablesAndRules},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -42,6 +42,19 @@ void TFoldedTextIndex::Retext(int32_t position, std::u16string_view oldText, std
     target.insert(std::lower_bound(target.begin(), target.end(), position), position);
 }
 
+void TFoldedTextIndex::Forget(int32_t position, std::u16string_view text)
+{
+    if (position < 0 || static_cast<size_t>(position) >= covered_)
+        return;
+    if (const auto found = positions_.find(FoldText(text)); found != positions_.end()) {
+        const auto at = std::lower_bound(found->second.begin(), found->second.end(), position);
+        if (at != found->second.end() && *at == position)
+            found->second.erase(at);
+        if (found->second.empty())
+            positions_.erase(found);
+    }
+}
+
 void TFoldedTextIndex::Clear()
 {
     positions_.clear();

@@ -35,6 +35,9 @@ public:
     // Item position changed its text from oldText to newText: one entry
     // moves instead of the whole list being indexed anew.
     void Retext(int32_t position, std::u16string_view oldText, std::u16string_view newText);
+    // Item position, of that text, left the list without the later ones
+    // moving: it is found no more.
+    void Forget(int32_t position, std::u16string_view text);
     // For a list that lost or changed items: index it anew.
     void Clear();
 

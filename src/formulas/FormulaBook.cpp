@@ -158,6 +158,15 @@ void TFormulaBook::MarkDeleted(int32_t index)
     }
     name.Deleted = true;
     name.Formula = std::make_shared<TParsedTokenList>();
+    // Formula text that named this name may name another of its text now.
+    if (TNameReferences* kept = KeptNameReferences(); kept && kept->HasHolderUses) {
+        const std::vector<int32_t>* sameText = PositionsOfText(name.Text);
+        for (size_t i = 0; sameText && i < sameText->size() && kept->HasHolderUses; ++i) {
+            const TName& other = names_[static_cast<size_t>((*sameText)[i])];
+            if ((*sameText)[i] != index && !other.Deleted && !other.Implicit)
+                kept->HasHolderUses = false;
+        }
+    }
 }
 
 bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
@@ -364,18 +373,44 @@ void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex) { tables
 
 void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table)
 {
-    for (auto& entry : tables_)
-        if (GetOrdinalIgnoreCaseComparer().Equals(entry.first.Name, name)) {
-            entry.first = std::move(table);
-            break;
-        }
-    tableIndex_.Clear();
+    const int32_t at = TablePlace(name);
+    if (at < 0)
+        return;
+    TTableDefinition& entry = tables_[static_cast<size_t>(at)].first;
+    const std::u16string before = entry.Name;
+    entry = std::move(table);
+    tableIndex_.Retext(at, before, entry.Name);
 }
 
 void TFormulaBook::RemoveTable(std::u16string_view name)
 {
-    std::erase_if(tables_, [name](const auto& entry) { return GetOrdinalIgnoreCaseComparer().Equals(entry.first.Name, name); });
+    // Every table of the name goes.
+    for (int32_t at = TablePlace(name); at >= 0; at = TablePlace(name)) {
+        auto& entry = tables_[static_cast<size_t>(at)];
+        tableIndex_.Forget(at, entry.first.Name);
+        entry.first = TTableDefinition();
+        entry.second = RemovedTable;
+        ++removedTables_;
+    }
+    if (removedTables_ * 2 > tables_.size())
+        DropRemovedTables();
+}
+
+void TFormulaBook::DropRemovedTables()
+{
+    std::erase_if(tables_, [](const auto& entry) { return entry.second == RemovedTable; });
+    removedTables_ = 0;
     tableIndex_.Clear();
+}
+
+int32_t TFormulaBook::TablePlace(std::u16string_view name) const
+{
+    tableIndex_.CatchUp(tables_.size(), [this](size_t i) -> std::u16string_view { return tables_[i].first.Name; });
+    const std::vector<int32_t>* found = tableIndex_.Find(name);
+    for (size_t i = 0; found && i < found->size(); ++i)
+        if (tables_[static_cast<size_t>((*found)[i])].second != RemovedTable)
+            return (*found)[i];
+    return -1;
 }
 
 int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) const
@@ -541,7 +576,10 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     MakeGlobalNamesUnique(madeGlobal);
 
     // Tables know their sheet 1-based, as the sheet being read counts it.
-    std::erase_if(tables_, [&](const auto& table) { return table.second > first && table.second <= first + count; });
+    std::erase_if(tables_, [&](const auto& table) {
+        return table.second == RemovedTable || (table.second > first && table.second <= first + count);
+    });
+    removedTables_ = 0;
     for (auto& table : tables_)
         if (table.second > first + count)
             table.second -= count;
@@ -842,20 +880,14 @@ void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& extern
 
 const TTableDefinition* TFormulaBook::GetTable(std::u16string_view name) const
 {
-    tableIndex_.CatchUp(tables_.size(), [this](size_t i) -> std::u16string_view { return tables_[i].first.Name; });
-    const int32_t found = tableIndex_.First(name);
+    const int32_t found = TablePlace(name);
     return found < 0 ? nullptr : &tables_[static_cast<size_t>(found)].first;
 }
 
 int32_t TFormulaBook::GetTableSheetIndex(std::u16string_view name) const
 {
-    const TTableDefinition* table = GetTable(name);
-    if (!table)
-        return -1;
-    for (const auto& [definition, sheet] : tables_)
-        if (&definition == table)
-            return sheet;
-    return -1;
+    const int32_t found = TablePlace(name);
+    return found < 0 ? -1 : tables_[static_cast<size_t>(found)].second;
 }
 
 std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const

@@ -3,6 +3,7 @@
 // defined names, the external books ("[1]Sheet1") and their names, the
 // EXTERNSHEET entries made for them, and its tables. Serves the parser and
 // the tokens-to-text printer alike, so a parsed formula prints back.
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -150,6 +151,14 @@ public:
         std::vector<bool> CellUses;
         uint64_t CellsAt = 0;
         bool HasCellUses = false;
+        // The same for every other holder (validations, conditional formats,
+        // tables, objects, chart links, pivot sources), read when the count
+        // of formula holder changes stood at HoldersAt. Those holding text
+        // find a name by its text: a deletion that leaves another listed
+        // name of the same text drops them.
+        std::vector<bool> HolderUses;
+        uint64_t HoldersAt = 0;
+        bool HasHolderUses = false;
         // Whether a name formula other than that of position uses position.
         bool NamedByOthers(int32_t position) const;
     };
@@ -302,7 +311,16 @@ private:
     void DropReferencesOf(int32_t index);
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
+    // Tables (1-based sheet) in order of adding. One that goes leaves a hole
+    // (sheet RemovedTable), so the places the index by name holds stay and
+    // removing tables one by one costs no walk; the holes leave together
+    // once they are half the list.
+    static constexpr int32_t RemovedTable = INT32_MIN;
     std::vector<std::pair<TTableDefinition, int32_t>> tables_;
+    size_t removedTables_ = 0;
+    // The first table of that name (case ignored) still there, or -1.
+    int32_t TablePlace(std::u16string_view name) const;
+    void DropRemovedTables();
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool rejectUnknownSheets_ = false;
     bool fileLinksKnown_ = false;

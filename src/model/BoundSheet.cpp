@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezException.h"
 #include "model/RecordText.h"
@@ -150,6 +151,7 @@ void TBoundSheetList::CheckRoom() const
 
 void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
 {
+    NoteFormulaHolderChange();
     CheckRoom();
     names_.Add(record->GetSheetName(), Count());
     records_.Add(std::move(record));
@@ -158,6 +160,7 @@ void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
 
 void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> record)
 {
+    NoteFormulaHolderChange();
     if (position < 0 || position > Count())
         RaiseIndexOutOfBounds();
     CheckRoom();
@@ -182,6 +185,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
 
 void TBoundSheetList::Delete(int32_t index, int32_t count)
 {
+    NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     int32_t n = std::min(count, Count() - index);
@@ -223,6 +227,7 @@ std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
 
 void TBoundSheetList::Clear()
 {
+    NoteFormulaHolderChange();
     records_.Clear();
     names_.Clear();
     NamesChanged();
@@ -255,6 +260,7 @@ void TBoundSheetList::LoadTabIds(std::span<const uint8_t> body)
 
 void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
 {
+    NoteFormulaHolderChange();
     TBoundSheetRecord* record = GetItem(index);
     std::u16string valid = TSheetNameList::MakeValidSheetName(name);
     int32_t existing = names_.IndexOf(valid);

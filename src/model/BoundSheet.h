@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/StringComparer.h"
 #include "model/BaseRecord.h"
 #include "model/RecordList.h"
@@ -54,6 +55,9 @@ private:
     static std::vector<uint8_t> MakeBody(uint32_t position, int32_t options, std::u16string_view name);
 
     std::u16string name_;
+    // Formula text names sheets by these names: a record made, renamed
+    // (SetSheetName makes a fresh body) or freed moves the count.
+    TFormulaHolderMark holderMark_;
 };
 
 // Sheet name -> 0-based position, names compared without regard to case.

@@ -372,15 +372,24 @@ std::unique_ptr<TConditionalFormatDXF> TConditionalFormatDXF::FromConditionalFor
 
 // --- The sheet's list ---------------------------------------------------------------------
 
-TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index) const
+const TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return *items_[static_cast<size_t>(index)];
 }
 
+TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    NoteFormulaHolderChange();
+    return *items_[static_cast<size_t>(index)];
+}
+
 int32_t TConditionalFormatDXFList::Add(std::unique_ptr<TConditionalFormatDXF> format)
 {
+    NoteFormulaHolderChange();
     items_.push_back(std::move(format));
     Changed = true;
     return Count() - 1;
@@ -396,6 +405,7 @@ void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditio
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
+    NoteFormulaHolderChange();
     items_[static_cast<size_t>(index)] = std::move(format);
     ruleIds_.clear();
     Changed = true;
@@ -405,6 +415,7 @@ void TConditionalFormatDXFList::Delete(int32_t index)
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
+    NoteFormulaHolderChange();
     items_.erase(items_.begin() + index);
     ruleIds_.clear();
     Changed = true;
@@ -412,6 +423,7 @@ void TConditionalFormatDXFList::Delete(int32_t index)
 
 void TConditionalFormatDXFList::Clear()
 {
+    NoteFormulaHolderChange();
     items_.clear();
     ruleIds_.clear();
     Changed = true;
@@ -431,6 +443,7 @@ void TConditionalFormatDXFList::RegisterLastRuleIds()
 void TConditionalFormatDXFList::MergeExtensionRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules,
                                                     std::vector<TXlsCellRange> ranges)
 {
+    NoteFormulaHolderChange();
     std::vector<TConditionalFormatRuleDXF> kept;
     for (TConditionalFormatRuleDXF& ext : rules) {
         auto found = ext.Id.empty() ? ruleIds_.end() : ruleIds_.find(IdKey(ext.Id));

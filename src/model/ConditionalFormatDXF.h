@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/ExcelColor.h"
 #include "core/XlsCellRange.h"
 #include "model/ConditionalFormat.h"
@@ -141,7 +142,9 @@ class TConditionalFormatDXFList {
 public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside the list: "Index out of bounds".
-    TConditionalFormatDXF& GetItem(int32_t index) const;
+    const TConditionalFormatDXF& GetItem(int32_t index) const;
+    // For changes of the format: moves the count of formula holder changes.
+    TConditionalFormatDXF& GetItem(int32_t index);
     // Returns its index.
     int32_t Add(std::unique_ptr<TConditionalFormatDXF> format);
     int32_t AddFromRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules, std::vector<TXlsCellRange> ranges);
@@ -170,6 +173,10 @@ private:
     // A deque: deleting the first format, one after another, moves nothing.
     std::deque<std::unique_ptr<TConditionalFormatDXF>> items_;
     std::unordered_map<std::u16string, TRuleRef> ruleIds_;  // keys upper-cased
+    // Formats reach the list through Add, change through the mutable
+    // GetItem, Replace and MergeExtensionRules and leave through Delete and
+    // Clear: each moves the count, as the list's making and freeing do.
+    TFormulaHolderMark holderMark_;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

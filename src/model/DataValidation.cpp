@@ -202,6 +202,7 @@ TDataValidation& TDataValidationList::GetItem(int32_t index)
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     // The caller may change the rule or the ranges.
+    NoteFormulaHolderChange();
     byRuleValid_ = false;
     maybeEmpty_ = true;
     byPlace_.reset();
@@ -218,6 +219,7 @@ void TDataValidationList::SetFormulas(int32_t index, std::shared_ptr<const TDvFo
     if (entry.Formula1 == first && entry.Formula2 == second)
         return;
     // The rule's key changes with its formulas; its places do not.
+    NoteFormulaHolderChange();
     byRuleValid_ = false;
     entry.Formula1 = std::move(first);
     entry.Formula2 = std::move(second);
@@ -284,6 +286,7 @@ void TDataValidationList::FilePlace(int32_t entry)
 
 void TDataValidationList::Append(std::unique_ptr<TDataValidation> entry)
 {
+    NoteFormulaHolderChange();
     // Ids run out only after two billion entries: number the list again.
     if (nextId_ == std::numeric_limits<int32_t>::max()) {
         DropIndexes();
@@ -305,6 +308,7 @@ void TDataValidationList::RemoveAt(const std::vector<int32_t>& places)
 {
     if (places.empty())
         return;
+    NoteFormulaHolderChange();
     size_t kept = static_cast<size_t>(places.front()), next = 0;
     for (size_t i = kept; i < items_.size(); ++i) {
         if (next < places.size() && static_cast<size_t>(places[next]) == i) {
@@ -415,6 +419,7 @@ void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
 
 void TDataValidationList::Clear()
 {
+    NoteFormulaHolderChange();
     items_.clear();
     ids_.clear();
     byPlace_.reset();
@@ -425,6 +430,7 @@ void TDataValidationList::Clear()
 
 void TDataValidationList::RemoveEmpty()
 {
+    NoteFormulaHolderChange();
     std::vector<int32_t> empty;
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->Ranges.IsEmpty())

@@ -14,6 +14,7 @@
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/RangeValuesList.h"
 
 namespace zv {
@@ -192,6 +193,11 @@ private:
     void DropIndexes();
 
     std::vector<std::unique_ptr<TDataValidation>> items_;
+    // Entries come and go through Append, RemoveAt, RemoveEmpty and Clear;
+    // their formulas change through the mutable GetItem and SetFormulas.
+    // Each moves the count of formula holder changes, as the list's own
+    // making and freeing do.
+    TFormulaHolderMark holderMark_;
     // The id of each entry, ascending as entries are appended only: an
     // entry's place is where its id stands. The indexes hold ids, so an
     // entry leaving moves no other entry's place in them.

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/ZuraVezException.h"
 #include "model/CellNote.h"
 #include "model/RecordLoader.h"
@@ -268,6 +269,8 @@ void TSheet::SetSelected(bool selected)
 
 void TSheet::CopyTo(TSheet& dest, TSheetInfo* info, bool full) const
 {
+    // The copy's drawing and chart records hold formulas read later.
+    NoteFormulaHolderChange();
     dest.SetBOF(GetBOF() ? StaticRecordCast<TBOFRecord>(GetBOF()->DoCopyTo(info)) : nullptr);
     dest.SetEOF(GetEOF() ? StaticRecordCast<TEOFRecord>(GetEOF()->DoCopyTo(info)) : nullptr);
 
@@ -398,6 +401,8 @@ std::unique_ptr<TSheet> TSheet::CopySettingsOnly(TSheetInfo& info) const
 
 std::unique_ptr<TSheet> TSheet::ClearSheet()
 {
+    // The drawing goes with its objects' formulas.
+    NoteFormulaHolderChange();
     if (Cells)
         Cells->Clear();
     if (Notes)

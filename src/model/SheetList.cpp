@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
 #include "model/WorkbookGlobals.h"
@@ -100,12 +101,14 @@ TSheet* TSheetList::GetSheet(int32_t index) const
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 {
+    NoteFormulaHolderChange();
     sheets_.push_back(std::move(sheet));
     return Count() - 1;
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     sheets_.insert(sheets_.begin() + index, std::move(sheet));
@@ -113,6 +116,7 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    NoteFormulaHolderChange();
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     std::unique_ptr<TSheet> old = std::move(sheets_[index]);
@@ -121,6 +125,7 @@ void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
 {
+    NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     int32_t n = std::clamp(count, 0, Count() - index);
@@ -137,6 +142,7 @@ int32_t TSheetList::IndexOfGuid(const TGuid& guid) const
 
 void TSheetList::Clear()
 {
+    NoteFormulaHolderChange();
     // Later sheets first, as they were added.
     while (!sheets_.empty())
         sheets_.pop_back();

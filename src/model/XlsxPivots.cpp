@@ -113,6 +113,7 @@ int64_t TXlsxPivotCacheList::NextCacheId() const
 
 void TXlsxPivotCacheList::Add(std::unique_ptr<TXlsxPivotCache> cache)
 {
+    NoteFormulaHolderChange();
     byId_[cache->CacheId] = cache.get();
     items_.push_back(std::move(cache));
 }

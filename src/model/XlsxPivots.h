@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/XlsCellRange.h"
 #include "model/BaseRecord.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
@@ -18,6 +20,8 @@ struct TWorksheetSource {
     TXlsCellRange Range;  // 0-based; unset when the file gives none
     std::u16string Name;  // a table or defined name
     std::u16string Sheet;
+    // Changed in place only through the mutable cache list.
+    TFormulaHolderMark HolderMark;
 };
 
 struct TRangeSet {
@@ -84,15 +88,25 @@ class TXlsxPivotCacheList {
 public:
     // A later cache with the same id takes the id; both stay in the list.
     void Add(std::unique_ptr<TXlsxPivotCache> cache);
+    TXlsxPivotCache* FindById(int64_t id)
+    {
+        NoteFormulaHolderChange();
+        return std::as_const(*this).FindById(id);
+    }
     TXlsxPivotCache* FindById(int64_t id) const;
     // An id no cache of the list has: one past the largest.
     int64_t NextCacheId() const;
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     const TXlsxPivotCache& GetItem(int32_t index) const { return *items_.at(static_cast<size_t>(index)); }
-    TXlsxPivotCache& GetItem(int32_t index) { return *items_.at(static_cast<size_t>(index)); }
+    TXlsxPivotCache& GetItem(int32_t index)
+    {
+        NoteFormulaHolderChange();
+        return *items_.at(static_cast<size_t>(index));
+    }
 
 private:
     std::vector<std::unique_ptr<TXlsxPivotCache>> items_;
+    TFormulaHolderMark holderMark_;
     std::unordered_map<int64_t, TXlsxPivotCache*> byId_;
 };
 

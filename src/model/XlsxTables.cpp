@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "core/StringComparer.h"
@@ -73,6 +74,7 @@ TXlsCellRange TXlsxTable::GetRange() const { return TXlsCellRange::Create(FirstR
 
 int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
 {
+    NoteFormulaHolderChange();
     items_.push_back(std::move(table));
     return Count() - 1;
 }
@@ -94,7 +96,18 @@ TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
 
 bool TXlsxTableList::Remove(const TXlsxTable& table)
 {
-    return std::erase_if(items_, [&table](const std::unique_ptr<TXlsxTable>& t) { return t.get() == &table; }) > 0;
+    // Looked for from both ends at once: tables deleted in the order they
+    // were added, or the other way round, are found at the first step.
+    for (size_t front = 0, back = items_.size(); front < back; ++front) {
+        --back;
+        const size_t at = items_[front].get() == &table ? front : items_[back].get() == &table ? back : items_.size();
+        if (at < items_.size()) {
+            NoteFormulaHolderChange();
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) const
@@ -139,6 +152,12 @@ void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
 
 void TXlsxTableCache::Remove(const TXlsxTable& table)
 {
+    // Filed under its display name: one step of the tree. A table renamed
+    // behind the cache's back is looked for over the whole.
+    if (const auto found = items_.find(table.DisplayName); found != items_.end() && found->second == &table) {
+        items_.erase(found);
+        return;
+    }
     std::erase_if(items_, [&table](const auto& entry) { return entry.second == &table; });
 }
 

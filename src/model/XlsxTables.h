@@ -13,17 +13,20 @@
 #include "core/Guid.h"
 #include "core/XlsCellRange.h"
 #include "model/ExcelRange.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
 class TParsedTokenList;
 
 // A calculated-column or totals-row formula. The text is as the file wrote
-// it; the tokens are nil when the parser refused the text.
+// it; the tokens are nil when the parser refused the text. Made once; a
+// text rewritten in place goes through the table's TakeColumns.
 struct TXlsxTableFormula {
     std::u16string Text;
     std::shared_ptr<TParsedTokenList> Tokens;
     bool Array = false;
+    TFormulaHolderMark HolderMark;
 };
 
 // Numbers of totalsRowFunction.
@@ -74,11 +77,21 @@ class TXlsxTable final : public TExcelRange {
 public:
     void SetRange(const TXlsCellRange& range);
     TXlsCellRange GetRange() const;
-    void AddColumn(std::unique_ptr<TXlsxTableColumn> column) { columns_.push_back(std::move(column)); }
+    void AddColumn(std::unique_ptr<TXlsxTableColumn> column)
+    {
+        NoteFormulaHolderChange();
+        columns_.push_back(std::move(column));
+    }
     int32_t ColumnCount() const { return static_cast<int32_t>(columns_.size()); }
     const TXlsxTableColumn& Column(int32_t index) const { return *columns_.at(static_cast<size_t>(index)); }
     // The columns leave the table, for it to take them again in a new order.
-    std::vector<std::unique_ptr<TXlsxTableColumn>> TakeColumns() { return std::exchange(columns_, {}); }
+    // Their formulas may change meanwhile: the count of formula holder
+    // changes moves.
+    std::vector<std::unique_ptr<TXlsxTableColumn>> TakeColumns()
+    {
+        NoteFormulaHolderChange();
+        return std::exchange(columns_, {});
+    }
 
     bool IsHeaderRow(int32_t row) const { return row < int64_t{FirstRow} + HeaderRowCount; }
     bool IsTotalsRow(int32_t row) const { return TotalsRowShown && row > int64_t{LastRow} - TotalsRowCount; }
@@ -124,6 +137,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TXlsxTable>> items_;
+    TFormulaHolderMark holderMark_;
 };
 
 // Every table of the workbook by display name; refers to the tables the

@@ -16,6 +16,7 @@
 #include "core/ByteArray.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/BaseRecord.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
@@ -47,6 +48,8 @@ struct TXlsxChartFormula {
     // nil when the text did not parse; Error holds the parser's message.
     std::unique_ptr<TParsedTokenList> Tokens;
     std::u16string Error;
+    // The walks that change Text or Tokens in place move the count too.
+    TFormulaHolderMark HolderMark;
 };
 
 // How the formulas of a part are read: the workbook's sheets and names as

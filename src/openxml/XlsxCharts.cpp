@@ -1,3 +1,4 @@
+#include "model/FormulaHolderChanges.h"
 #include "openxml/XlsxCharts.h"
 
 #include <memory>
@@ -195,6 +196,7 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
 
 void ResolveXlsxChartTables(TWorkbook& workbook)
 {
+    NoteFormulaHolderChange();
     for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
         TSheet& sheet = *workbook.Sheets->GetSheet(s);
         for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {

@@ -14,6 +14,7 @@
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/shapes/Blip.h"
 #include "model/BaseRecord.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
@@ -132,6 +133,8 @@ public:
     bool ShowAsIcon = false;
     // controlPr / objectPr as read; the drawing's OBJ holds what it stores.
     std::optional<TXlsxControlProperties> Properties;
+    // Writers of the links of a record already on a sheet move the count.
+    TFormulaHolderMark HolderMark;
 
 private:
     TXlsxControlRecord() = default;

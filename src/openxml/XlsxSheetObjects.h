@@ -14,6 +14,7 @@
 
 #include "core/RichString.h"
 #include "core/RowColSize.h"
+#include "model/FormulaHolderChanges.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/BaseRecord.h"
@@ -101,6 +102,8 @@ public:
     std::u16string Name;
     std::u16string Formula;
     std::u16string Error;
+    // Writers of the formula of a record already on a sheet move the count.
+    TFormulaHolderMark HolderMark;
 
 private:
     TXlsxTextLinkRecord() = default;

@@ -21,6 +21,7 @@
 #include "formulas/WorkbookNames.h"
 #include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/DataValidation.h"
 #include "model/RecordList.h"
@@ -172,7 +173,8 @@ bool TNameUsage::IsUsed(int32_t position) const
     if (position < 0)
         return false;
     const auto at = static_cast<size_t>(position);
-    return (at < used_.size() && used_[at]) || (keptCells_ && at < keptCells_->size() && (*keptCells_)[at]);
+    const auto flags = [at](const std::vector<bool>* uses) { return uses && at < uses->size() && (*uses)[at]; };
+    return flags(&used_) || flags(keptCells_) || flags(keptHolders_);
 }
 
 void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::vector<int32_t>& exceptNames)
@@ -188,11 +190,25 @@ void TNameUsage::ScanWorkbook(int32_t skipFirst, int32_t skipCount, const std::v
 void TNameUsage::ScanHoldersOutsideNames(TFormulaBook::TNameReferences* kept)
 {
     const TSheetList& sheets = *file_.Workbook().Sheets;
-    for (int32_t s = 0; s < sheets.Count(); ++s)
-        ScanSheet(s, !kept);
-    ScanPivotCaches();
-    if (!kept)
+    if (!kept) {
+        for (int32_t s = 0; s < sheets.Count(); ++s)
+            ScanSheet(s);
+        ScanPivotCaches();
         return;
+    }
+    if (!kept->HasHolderUses || kept->HoldersAt != FormulaHolderChanges()) {
+        // Counted before the reading: a holder the reading itself makes
+        // (a drawing read at the first question) costs one more reading.
+        const uint64_t at = FormulaHolderChanges();
+        TNameUsage holders(file_, names_);
+        for (int32_t s = 0; s < sheets.Count(); ++s)
+            holders.ScanSheet(s, false);
+        holders.ScanPivotCaches();
+        kept->HolderUses = std::move(holders.used_);
+        kept->HoldersAt = at;
+        kept->HasHolderUses = true;
+    }
+    keptHolders_ = &kept->HolderUses;
     if (!kept->HasCellUses || kept->CellsAt != CellFormulaChanges()) {
         TNameUsage cells(file_, names_);
         for (int32_t s = 0; s < sheets.Count(); ++s)
@@ -310,8 +326,9 @@ void TNameUsage::ScanConditionalFormats(const TSheet& sheet, int32_t index)
         for (int32_t v = 0; v < values.Count(); ++v)
             ScanText(values.GetItem(v).Formula, index);
     };
-    for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
-        for (const TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules) {
+    const TConditionalFormatDXFList& formats = *sheet.ConditionalFormats;
+    for (int32_t i = 0; i < formats.Count(); ++i)
+        for (const TConditionalFormatRuleDXF& rule : formats.GetItem(i).Rules) {
             ScanText(rule.Formula1, index);
             ScanText(rule.Formula2, index);
             if (rule.ColorScale)
@@ -352,9 +369,8 @@ void TNameUsage::ScanObjects(const TSheet& sheet, int32_t index)
             if (!data || data->ExpectedKind() != TClientType::Object)
                 return;
             const auto* raw = dynamic_cast<const TRawClientData*>(data->ClientData.get());
-            // The walk only reads the formulas it visits.
             if (raw && raw->Obj())
-                const_cast<TObjRecord*>(raw->Obj())->ForEachFormula([this](TObjFormula& f) { ScanObjBytes(f.Tokens); });
+                raw->Obj()->ForEachFormulaToRead([this](const TObjFormula& f) { ScanObjBytes(f.Tokens); });
         });
     // Open XML controls keep their links as written.
     for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i) {

@@ -44,14 +44,15 @@ public:
     // Every holder but the formulas of the names: these the formula book's
     // kept references answer (see NameReferences). Given those references,
     // what the formulas of cells use is read from them while no cell
-    // formula changed since it was kept there, and kept there otherwise.
+    // formula changed since it was kept there, and kept there otherwise;
+    // what the other holders use likewise while no holder changed.
     void ScanHoldersOutsideNames(TFormulaBook::TNameReferences* kept = nullptr);
     // What the formula of each listed name names, read once and kept by the
     // book until its names change otherwise than by deletion.
     static const TFormulaBook::TNameReferences& NameReferences(const TXlsFile& file, TFormulaBook& book);
 
-    // Without the kept uses of cells (see ScanHoldersOutsideNames), which
-    // IsUsed answers too.
+    // Without the kept uses of cells and other holders (see
+    // ScanHoldersOutsideNames), which IsUsed answers too.
     const std::vector<bool>& Used() const { return used_; }
     bool IsUsed(int32_t position) const;
 
@@ -83,6 +84,7 @@ private:
     std::vector<bool> used_;
     // The cells' uses kept by the formula book, when read from there.
     const std::vector<bool>* keptCells_ = nullptr;
+    const std::vector<bool>* keptHolders_ = nullptr;
     // While set, each use marked is also listed here.
     std::vector<int32_t>* recording_ = nullptr;
     // Names by folded text, built on the first text formula.

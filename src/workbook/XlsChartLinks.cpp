@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/FormulaHolderChanges.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "drawingmodel/chart/ChartTree.h"
@@ -46,6 +47,7 @@ std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
 template <typename F>
 void ForEachBinaryLink(TXlsFile& file, F&& step)
 {
+    NoteFormulaHolderChange();
     const int32_t sheets = file.Workbook().Sheets->Count();
     for (int32_t s = 0; s < sheets; ++s)
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
@@ -62,6 +64,7 @@ void ForEachBinaryLink(TXlsFile& file, F&& step)
 template <typename F>
 void ForEachOpenXmlLink(TXlsFile& file, F&& step)
 {
+    NoteFormulaHolderChange();
     const TSheetList& sheets = *file.Workbook().Sheets;
     for (int32_t s = 0; s < sheets.Count(); ++s) {
         TSheet& sheet = *sheets.GetSheet(s);
@@ -270,6 +273,7 @@ void CloneCharts(const TChartPairs& pairs, TChartCopyIndexes& indexes,
 void ArrangeChartSheetCopy(TXlsFile& file, int32_t sourceSheet, int32_t destSheet,
                            const std::function<int32_t(int32_t)>& map, const TFormulaBook* book)
 {
+    NoteFormulaHolderChange();
     TSheet& copy = *file.Workbook().Sheets->GetSheet(destSheet - 1);
     for (int32_t i = 0; copy.ChartDef && i < copy.ChartDef->Count(); ++i)
         if (auto* record = dynamic_cast<TXlsxChartRecord*>(copy.ChartDef->GetItem(i));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "model/FormulaHolderChanges.h"
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
 #include "core/ZuraVezErrorInfo.h"
@@ -230,6 +231,8 @@ TXlsDrawings::~TXlsDrawings() = default;
 
 void TXlsDrawings::Clear()
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     released_ = {};
     sheets_.clear();
@@ -240,6 +243,8 @@ void TXlsDrawings::Clear()
 
 void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     const std::set<const TSheet*> live = LiveSheets(book);
@@ -426,6 +431,8 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
 
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     EditPictureTree(book, sheet);
     return EditAnchors(book, sheet);
@@ -433,6 +440,8 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
 
 TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
@@ -450,6 +459,8 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
 
 TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
@@ -464,6 +475,8 @@ TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TShee
 
 TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const TSheet& sheet)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     Entry(book, sheet).Kept.reset();
@@ -482,6 +495,8 @@ void TXlsDrawings::ShapeRenamed(const TWorkbook& book, const TSheet& sheet, cons
 std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const TSheet& sheet,
                                                    const std::set<int32_t>& objIds)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     std::unique_ptr<TObjectIdIndex> ids = std::move(entry.ObjectIds);
@@ -508,6 +523,8 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
@@ -672,6 +689,8 @@ TXlsImgType TXlsDrawings::StoredPictureBytes(const TWorkbook& book, int32_t blip
 
 void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, size_t index)
 {
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const std::vector<TDrawingPicture>& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);

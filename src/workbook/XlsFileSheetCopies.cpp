@@ -4,10 +4,12 @@
 // sheet's settings, validations, conditional formats, drawing and comments
 // come along too.
 #include <functional>
+#include <utility>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "model/FormulaHolderChanges.h"
 #include "biff/RecordIds.h"
 #include "core/CellAddress.h"
 #include "core/StringComparer.h"
@@ -363,6 +365,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     ArrangeCopiedConditionalFormulas(*this, sourceSheet, destSheet);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
     GivePivotCachesToCopy(*workbook_->Globals, copy, sourceName, copyName, false);
+    NoteFormulaHolderChange();
     for (int32_t i = 0; copy.OtherRecords && i < copy.OtherRecords->Count(); ++i)
         if (auto* control = dynamic_cast<TXlsxControlRecord*>((*copy.OtherRecords)[i]);
             control && !control->LinkUnreadable) {
@@ -414,7 +417,7 @@ void TXlsFile::CopySheetObjects(const TXlsFile& source, int32_t sourceSheet, int
             to.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
         for (int32_t i = 0; i < from.ConditionalFormats->Count(); ++i) {
             const TConditionalFormat format =
-                from.ConditionalFormats->GetItem(i).ToConditionalFormat(&source.Workbook().Globals->DXFs);
+                std::as_const(*from.ConditionalFormats).GetItem(i).ToConditionalFormat(&source.Workbook().Globals->DXFs);
             to.ConditionalFormats->Add(TConditionalFormatDXF::FromConditionalFormat(format, workbook_->Globals->DXFs));
         }
     }

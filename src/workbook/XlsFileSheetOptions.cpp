@@ -3,6 +3,7 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/ConditionalFormatDXF.h"
 #include "model/Sheet.h"
@@ -73,7 +74,7 @@ TConditionalFormat TXlsFile::GetConditionalFormat(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
     CheckRange(index, 1, GetConditionalFormatCount(), TParameterKind::ConditionalFormatIndex);
-    return sheet.ConditionalFormats->GetItem(index - 1).ToConditionalFormat(&workbook_->Globals->DXFs);
+    return std::as_const(*sheet.ConditionalFormats).GetItem(index - 1).ToConditionalFormat(&workbook_->Globals->DXFs);
 }
 
 namespace {

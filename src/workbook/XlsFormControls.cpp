@@ -1,3 +1,4 @@
+#include "model/FormulaHolderChanges.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFormulaRangeEdits.h"
 
@@ -417,6 +418,7 @@ namespace {
 // other sheets follow only where they name the edited sheet.
 void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
 {
+    NoteFormulaHolderChange();
     TMiscRecordList* records = sheet.OtherRecords.get();
     for (int32_t i = 0; records && i < records->Count(); ++i) {
         if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty()) {
@@ -768,6 +770,7 @@ int32_t ExternSheetForLink(const TXlsFile& xls, const TLinkTarget& target, std::
 
 TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
 {
+    NoteFormulaHolderChange();
     return const_cast<TXlsxControlRecord*>(KeptRecord(sheet, objId));
 }
 

@@ -140,3 +140,107 @@ TEST(FormulaBookIndex, EachTextIsReadOnceHoweverOftenItIsLookedUp)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// Tables added, replaced, removed and moved with their sheets in random
+// order answer every lookup as a plain list walked from the front does.
+TEST(FormulaBookIndex, TableEditsAnswerAsAPlainListDoes)
+{
+    struct TPlainTable {
+        std::u16string Name;
+        TXlsCellRange Range;
+        int32_t Sheet;
+    };
+    std::vector<TPlainTable> plain;
+    const auto firstOf = [&plain](std::u16string_view name) -> const TPlainTable* {
+        for (const TPlainTable& t : plain)
+            if (SameText(t.Name, name))
+                return &t;
+        return nullptr;
+    };
+    const std::u16string pool[] = {u"Sales", u"SALES", u"Übersicht", u"ÜBERSICHT", u"Costs", u"costs", u"T1", u"t2"};
+    TFormulaBook book;
+    for (int32_t s = 0; s < 4; ++s)
+        book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(u'0' + s)));
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const auto definition = [&](std::u16string name) {
+        TTableDefinition t = Table(std::move(name));
+        const auto row = static_cast<int32_t>(1 + next(12)), col = static_cast<int32_t>(1 + next(4));
+        t.Range = TXlsCellRange::Create(row, col, row + static_cast<int32_t>(next(3)), col + 1);
+        return t;
+    };
+    for (int32_t step = 0; step < 3000; ++step) {
+        const std::u16string& name = pool[next(std::size(pool))];
+        switch (next(10)) {
+        case 0: case 1: case 2: case 3: {
+            const auto sheet = static_cast<int32_t>(1 + next(static_cast<uint32_t>(book.SheetCount())));
+            TTableDefinition t = definition(name);
+            plain.push_back({t.Name, t.Range, sheet});
+            book.AddTable(std::move(t), sheet);
+            break;
+        }
+        case 4: case 5:
+            std::erase_if(plain, [&](const TPlainTable& t) { return SameText(t.Name, name); });
+            book.RemoveTable(name);
+            break;
+        case 6: case 7: {
+            TTableDefinition t = definition(pool[next(std::size(pool))]);
+            for (TPlainTable& p : plain)
+                if (SameText(p.Name, name)) {
+                    p.Name = t.Name;
+                    p.Range = t.Range;
+                    break;
+                }
+            book.ReplaceTable(name, std::move(t));
+            break;
+        }
+        case 8: {
+            const auto at = static_cast<int32_t>(next(static_cast<uint32_t>(book.SheetCount()) + 1));
+            for (TPlainTable& t : plain)
+                if (t.Sheet > at)
+                    ++t.Sheet;
+            book.InsertSheets(at, {u"New" + std::u16string(1, static_cast<char16_t>(u'a' + step % 26))});
+            break;
+        }
+        default: {
+            if (book.SheetCount() < 3)
+                break;
+            const auto first = static_cast<int32_t>(next(static_cast<uint32_t>(book.SheetCount())));
+            std::erase_if(plain, [&](const TPlainTable& t) { return t.Sheet == first + 1; });
+            for (TPlainTable& t : plain)
+                if (t.Sheet > first + 1)
+                    --t.Sheet;
+            book.DeleteSheets(first, 1);
+            break;
+        }
+        }
+        for (const std::u16string& asked : pool) {
+            const TPlainTable* expected = firstOf(asked);
+            const TTableDefinition* found = book.GetTable(asked);
+            ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+            if (expected) {
+                EXPECT_EQ(found->Name, expected->Name) << "step " << step;
+                EXPECT_EQ(found->Range, expected->Range) << "step " << step;
+            }
+            EXPECT_EQ(book.GetTableSheetIndex(asked), expected ? expected->Sheet : -1) << "step " << step;
+        }
+        const auto sheet = static_cast<int32_t>(1 + next(static_cast<uint32_t>(book.SheetCount())));
+        const auto row = static_cast<int32_t>(next(14)), col = static_cast<int32_t>(next(6));
+        std::u16string atCell;
+        for (const TPlainTable& t : plain)
+            if (t.Sheet == sheet && t.Range.HasCell(row + 1, col + 1)) {
+                atCell = t.Name;
+                break;
+            }
+        EXPECT_EQ(book.GetTableNameAtCell(sheet, row, col), atCell) << "step " << step;
+    }
+}
+
+} // namespace
+} // namespace zv

@@ -17,6 +17,7 @@
 #include "platform/Utf.h"
 #include "workbook/NameUsage.h"
 #include "workbook/XlsChartAccess.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
 
@@ -761,3 +762,139 @@ TEST(NameUsage, DeletionsBetweenCellEditsAgreeWithAPlainWalk)
     EXPECT_GT(keptInUse, 20);
     EXPECT_GT(deletions - keptInUse, 20);
 }
+
+namespace {
+
+// Deletions between edits of the holders outside cells (validations,
+// conditional formats, tables, objects) and of rows and sheets: each
+// answers as a plain walk over every holder does, and deletions with no
+// edit between them read those holders once.
+TEST(NameUsage, DeletionsBetweenHolderEditsAgreeWithAPlainWalk)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    auto& book = dynamic_cast<TFormulaBook&>(*file.Workbook().Globals->TextFormulaGlobals);
+    uint32_t seed = 7;
+    const auto pick = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    const auto nameText = [](int32_t k) { return u"Item_" + Utf8ToUtf16(std::to_string(k)); };
+    constexpr int32_t Names = 10;
+    const auto isDefined = [&file](const std::u16string& text) {
+        const int32_t at = file.FindNamedRange(text, 0);
+        return at > 0 && !file.GetNamedRange(at).Formula.empty();
+    };
+    const auto deleteOne = [&](int32_t index, int32_t step) {
+        const int32_t count = file.GetNamedRangeCount();
+        const int32_t position = book.DefinedNamePosition(index - 1);
+        TNameUsage plain(file, book);
+        plain.ScanWorkbook(0, 0, {position});
+        const bool inUse = plain.IsUsed(position);
+        file.DeleteNamedRange(index);
+        // A name in use stays listed (without a definition).
+        EXPECT_EQ(file.GetNamedRangeCount(), inUse ? count : count - 1) << "step " << step;
+        return inUse;
+    };
+    int32_t deletions = 0, keptInUse = 0, tables = 0;
+    for (int32_t step = 0; step < 1500; ++step) {
+        file.SetActiveSheetIndex(1 + pick(static_cast<uint32_t>(file.GetSheetCount())));
+        const int32_t row = 1 + pick(10);
+        const std::u16string name = nameText(pick(Names));
+        const bool defined = isDefined(name);
+        switch (pick(12)) {
+        case 0:
+            if (file.FindNamedRange(name, 0) < 0)
+                file.AddNamedRange(TXlsFile::TNamedRangeText{name, 0, 0, u"", u"Sheet1!$A$1:$A$3"});
+            break;
+        case 1:
+            if (defined) {
+                TDataValidationInfo rule;
+                rule.Kind = TDataValidation::ListOfItems;
+                rule.FirstFormula = u"=" + name;
+                file.AddDataValidation(TXlsCellRange::Create(row, 1, row + pick(2), 1), rule);
+            }
+            break;
+        case 2:
+            file.ClearDataValidationRange(TXlsCellRange::Create(row, 1, row + pick(3), 1));
+            break;
+        case 3:
+            if (defined)
+                file.AddConditionalFormat(TConditionalFormat::Create(
+                    {TXlsCellRange::Create(row, 2, row, 2)},
+                    {std::make_shared<TConditionalExpressionRule>(u"SUM(" + name + u")>0", 1, false)}, false));
+            break;
+        case 4:
+            if (file.GetConditionalFormatCount() > 0)
+                file.DeleteConditionalFormat(1 + pick(static_cast<uint32_t>(file.GetConditionalFormatCount())));
+            break;
+        case 5:
+            if (pick(2) == 0) {
+                TTableDefinition table;
+                table.Name = u"Table" + Utf8ToUtf16(std::to_string(++tables));
+                table.Range = TXlsCellRange::Create(20 + 3 * pick(20), 4, 22 + 3 * pick(20), 5);
+                try {
+                    file.AddTable(table);
+                } catch (const EZuraVezException&) {
+                    // overlaps another table
+                }
+            } else if (tables > 0) {
+                try {
+                    file.DeleteTable(u"Table" + Utf8ToUtf16(std::to_string(1 + pick(static_cast<uint32_t>(tables)))));
+                } catch (const EZuraVezException&) {
+                    // gone already
+                }
+            }
+            break;
+        case 6:
+            if (pick(2) == 0 || file.GetObjectCount() == 0)
+                AddCheckbox(file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, row, 0, 6, 0, row, 200, 7, 0),
+                            u"box", 0, TCellAddress::Create(row, 8), u"");
+            else
+                DeleteObject(file, 1 + pick(static_cast<uint32_t>(file.GetObjectCount())));
+            break;
+        case 7:
+            if (pick(2) == 0)
+                file.InsertAndCopyRange(TXlsCellRange::Create(row, 1, row, 3), TFlxInsertMode::ShiftRowDown);
+            else
+                file.DeleteRange(TXlsCellRange::Create(row, 1, row + pick(3), 3), TFlxInsertMode::ShiftRowDown);
+            break;
+        case 8:
+            if (file.GetSheetCount() < 4 && pick(3) == 0) {
+                file.InsertAndCopySheets(1 + pick(static_cast<uint32_t>(file.GetSheetCount())),
+                                         file.GetSheetCount() + 1, 1);
+            } else if (file.GetSheetCount() > 2 && pick(3) == 0) {
+                file.SetActiveSheetIndex(file.GetSheetCount());
+                file.DeleteSheets(1);
+            }
+            break;
+        default: {
+            if (file.GetNamedRangeCount() == 0)
+                break;
+            keptInUse += deleteOne(1 + pick(static_cast<uint32_t>(file.GetNamedRangeCount())), step) ? 1 : 0;
+            ++deletions;
+            break;
+        }
+        }
+    }
+    // Both outcomes came up many times.
+    EXPECT_GT(keptInUse, 20);
+    EXPECT_GT(deletions - keptInUse, 20);
+
+    // With nothing changed between them, deletions read the holders once.
+    for (int32_t k = 0; k < 4; ++k)
+        if (file.FindNamedRange(nameText(100 + k), 0) < 0)
+            file.AddNamedRange(TXlsFile::TNamedRangeText{nameText(100 + k), 0, 0, u"", u"Sheet1!$B$1"});
+    file.DeleteNamedRange(file.FindNamedRange(nameText(100), 0));
+    const TFormulaBook::TNameReferences* kept = book.KeptNameReferences();
+    ASSERT_TRUE(kept && kept->HasHolderUses);
+    const uint64_t readAt = kept->HoldersAt;
+    for (int32_t k = 1; k < 4; ++k) {
+        deleteOne(file.FindNamedRange(nameText(100 + k), 0), -k);
+        kept = book.KeptNameReferences();
+        ASSERT_TRUE(kept && kept->HasHolderUses);
+        EXPECT_EQ(kept->HoldersAt, readAt);
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherRecord.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/RecordList.h"
 
 namespace zv {
@@ -59,7 +60,11 @@ public:
     const TObjRecord* Obj() const { return obj_.get(); }
     const TTxo* Txo() const { return txo_.get(); }
     // The OBJ read, to change in memory (the kept records stay as read).
-    TObjRecord* EditObj() { return obj_.get(); }
+    TObjRecord* EditObj()
+    {
+        NoteFormulaHolderChange();
+        return obj_.get();
+    }
     // The TXO read, to change in memory likewise.
     TTxo* EditTxo() { return txo_.get(); }
     // Never the same for two client data of the process, even once one is

@@ -230,6 +230,7 @@ const TObjSubrecord* TObjRecord::Find(uint16_t ft) const
 
 bool TObjRecord::Add(TObjSubrecord subrecord)
 {
+    NoteFormulaHolderChange();
     if (Find(subrecord.Ft))
         return false;
     size_t at = 0;
@@ -409,6 +410,7 @@ bool TObjRecord::IsOleObjectWithData() const { return IsOleObject() && (GetRelat
 
 void TObjRecord::RemoveFormula(uint16_t ft)
 {
+    NoteFormulaHolderChange();
     const auto it = std::find_if(items_.begin(), items_.end(), [ft](const TObjSubrecord& s) { return s.Ft == ft; });
     if (it == items_.end() || it->Kind == TObjSubrecordKind::Raw)
         return;
@@ -420,7 +422,21 @@ void TObjRecord::RemoveFormula(uint16_t ft)
 
 void TObjRecord::ForEachFormula(const std::function<void(TObjFormula&)>& visit)
 {
+    NoteFormulaHolderChange();
     for (TObjSubrecord& sub : items_) {
+        if (sub.Kind == TObjSubrecordKind::Raw)
+            continue;
+        visit(sub.Formula);
+        if (sub.HasLinks) {
+            visit(sub.LinkedCell);
+            visit(sub.FillRange);
+        }
+    }
+}
+
+void TObjRecord::ForEachFormulaToRead(const std::function<void(const TObjFormula&)>& visit) const
+{
+    for (const TObjSubrecord& sub : items_) {
         if (sub.Kind == TObjSubrecordKind::Raw)
             continue;
         visit(sub.Formula);

@@ -13,6 +13,7 @@
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ByteArray.h"
 #include "core/CellAddressRange.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
@@ -84,7 +85,13 @@ public:
     // written back after the others, not interpreted.
     const std::vector<TBytes>& Unread() const { return unread_; }
     const TObjSubrecord* Find(uint16_t ft) const;
-    TObjSubrecord* FindToEdit(uint16_t ft) { return const_cast<TObjSubrecord*>(Find(ft)); }
+    // Every change of the record goes through here, Add, RemoveFormula or
+    // ForEachFormula: each moves the count of formula holder changes.
+    TObjSubrecord* FindToEdit(uint16_t ft)
+    {
+        NoteFormulaHolderChange();
+        return const_cast<TObjSubrecord*>(Find(ft));
+    }
     // Adds in rank order; a type already held is refused (false).
     bool Add(TObjSubrecord subrecord);
 
@@ -139,6 +146,8 @@ public:
     // macro, the cell links, the list range and the picture formula with a
     // control's linked cell and list fill.
     void ForEachFormula(const std::function<void(TObjFormula&)>& visit);
+    // The same formulas, for reading only.
+    void ForEachFormulaToRead(const std::function<void(const TObjFormula&)>& visit) const;
 
     // The body as written back.
     TBytes Save() const;
@@ -154,6 +163,7 @@ public:
 private:
     std::vector<TObjSubrecord> items_;
     std::vector<TBytes> unread_;
+    TFormulaHolderMark holderMark_;
 };
 
 // The last token of a BIFF8 formula, which names what an object formula

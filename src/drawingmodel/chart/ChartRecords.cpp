@@ -273,6 +273,7 @@ TChartAIRecord::TChartAIRecord(uint8_t linkId) : TChartRecord(chartid::AI, {}), 
 void TChartAIRecord::SetDefinition(std::u16string_view text, bool linked, uint16_t numberFormat,
                                    const std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view)>& parse)
 {
+    NoteFormulaHolderChange();
     // The new literal is made first: a text too long leaves the link as it was.
     std::unique_ptr<TChartSeriesTextRecord> literal;
     std::unique_ptr<TParsedTokenList> tokens;
@@ -337,6 +338,7 @@ bool TChartAIRecord::MayBeReachedBy(const TRangeEdit& edit)
 
 void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
 {
+    NoteFormulaHolderChange();
     if (!Tokens || Tokens->Count() == 0 || !MayBeReachedBy(edit))
         return;
     std::unique_ptr<TParsedTokenList> tokens = Tokens->Clone();

@@ -15,6 +15,7 @@
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
 #include "formulas/ParsedTokenList.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/RangeEdit.h"
 
 namespace zv {
@@ -218,6 +219,10 @@ public:
 private:
     // Set once computed; the inner value is empty without references.
     std::optional<std::optional<TXlsCellRange>> bounds_;
+    // Links come and go with their records; SetDefinition and
+    // ArrangeRangeEdit, and the walks that change Tokens in place, move
+    // the count of formula holder changes too.
+    TFormulaHolderMark holderMark_;
 };
 
 class TChartSeriesTextRecord;
