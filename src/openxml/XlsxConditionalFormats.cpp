@@ -198,7 +198,10 @@ void TXlsxConditionalFormatReader::ReadConditionalFormatting(TSheet& sheet, bool
         sheet.ConditionalFormats->AddFromRules(pivot, std::move(rules), std::move(ranges));
         sheet.ConditionalFormats->RegisterLastRuleIds();
     } else {
-        sheet.ConditionalFormats->MergeExtensionRules(pivot, std::move(rules), std::move(ranges));
+        for (const std::u16string& id : sheet.ConditionalFormats->MergeExtensionRules(pivot, std::move(rules), std::move(ranges)))
+            ReportInvalidValue(u"The extension of a data bar names no rule of the sheet (\"" + ClipQuotedText(id) +
+                                   u"\"); it was merged into the data bar of its cells.",
+                               reader_.FileName());
     }
 }
 
