@@ -15,6 +15,7 @@
 #include "model/CellList.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/DXFRecord.h"
+#include "model/FileProps.h"
 #include "model/MergedCellList.h"
 #include "model/PageSetup.h"
 #include "model/SST.h"
@@ -1319,6 +1320,36 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         cases.push_back({part.Damage, sheet("", "")});
         cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + part.Type, part.Target});
         cases.back().Package.Part(std::string("/xl/") + part.Target, part.Xml);
+    }
+    // A package relationship to a document properties part whose Type is
+    // damaged: the part whose content type is theirs is read.
+    const struct {
+        const char* Type;
+        const char* ContentType;
+        std::string Xml;
+        std::function<void(TBook&)> Kept;
+    } propertyParts[] = {
+        {"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-propertiesX",
+         "application/vnd.openxmlformats-package.core-properties+xml",
+         "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Kept</dc:title></cp:coreProperties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Core->Title, u"Kept"); }},
+        {"extended-properties-damaged", "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+         "<Company>Kept</Company></Properties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Extended->Company, u"Kept"); }},
+        {"", "application/vnd.openxmlformats-officedocument.custom-properties+xml",
+         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+         "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
+         "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Kept\"><vt:lpwstr>yes</vt:lpwstr></property>"
+         "</Properties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Custom->GetNames(), std::vector<std::u16string>{u"Kept"}); }},
+    };
+    for (const auto& part : propertyParts) {
+        cases.push_back({"a document properties relationship of a damaged type", sheet("", ""), part.Kept});
+        cases.back().Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"});
+        cases.back().Package.Rel("", {"rId2", part.Type, "docProps/props.xml"});
+        cases.back().Package.Part("/docProps/props.xml", part.Xml, part.ContentType);
     }
     // A sheet's relationships cut short after the first: the link the
     // first names is kept (what the lost ones led to would be reported as
