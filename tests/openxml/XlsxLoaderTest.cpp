@@ -317,6 +317,44 @@ TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
     EXPECT_EQ(XlsErrOf([&] { TBook l(strings); }), 4);
 }
 
+// Cut inside a tag, a name, a value or a text, a part fails the load as one
+// cut between tags does; an end tag that closes another element than the
+// one open is the XML error of a malformed part.
+TEST(XlsxSheet, APartCutAnywhereIsXlsErr4AndAMismatchedEndTagIsMalformed)
+{
+    const std::string sheetHead = "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\">";
+    for (const std::string cut : {"<c r=\"A1", "<c r=\"A1\" t", "<c r=\"A1\"><v>5", "<c r=\"A1\"><v>5</v", "<c r=\"A1\">"
+                                  "<v>&am", "<c r=\"A1\"></c", "<"}) {
+        SCOPED_TRACE(cut);
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/worksheets/sheet1.xml", sheetHead + cut);
+        EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
+    }
+    for (const std::string& styles : {"<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf numFmtId=\"1", std::string("<sty")}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>", "<cellXfs><xf/></cellXfs>");
+        b.Part("/xl/styles.xml", styles);
+        EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
+    }
+    TPackageBuilder strings;
+    strings.Workbook("<sheetData/>", "", "<si><t>a</t></si>");
+    strings.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>a</t></si><si><r><t xml:sp");
+    EXPECT_EQ(XlsErrOf([&] { TBook l(strings); }), 4);
+
+    for (const std::string data : {"<sheetData><row r=\"1\"><c r=\"A1\"><v>5</w></c></row></sheetData>",
+                                   "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></row></c></sheetData>",
+                                   "<sheetData/></sheetData>"}) {
+        SCOPED_TRACE(data);
+        try {
+            TBook l(data);
+            ADD_FAILURE() << "loaded";
+        } catch (const EZuraVezXmlException& e) {
+            EXPECT_EQ(e.ErrorCode(), XmlErr::InvalidXmlFile);
+        }
+    }
+}
+
 TEST(XlsxWorkbookPart, TheMainPartsContentTypeGivesMacroAndTemplateFlags)
 {
     const std::string base = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
@@ -1023,6 +1061,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     const std::string chartPart = "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart></c:chartSpace>";
     cases.push_back({"a chart part cut short", chart("r:id=\"rId7\"", chartPart.substr(0, chartPart.size() / 2))});
     cases.push_back({"a chart frame that names no chart part", chart("", chartPart)});
+    {
+        std::string mismatched = chartPart;
+        mismatched.replace(mismatched.find("</c:chart>"), 10, "</c:chartX>");
+        cases.push_back({"a chart part whose end tag closes another element", chart("r:id=\"rId7\"", mismatched)});
+    }
     // A drawing object whose anchor row does not read is anchored at the
     // first row; a comment box whose row does not read loses its look.
     cases.push_back({"a drawing anchor row that does not read", sheet("", "<drawing r:id=\"rId5\"/>"),
@@ -1112,6 +1155,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     };
     cases.push_back({"a table part cut short", withTables(tableXml.substr(0, tableXml.size() / 2)), tablesKept(1, false)});
     {
+        std::string mismatched = tableXml;
+        mismatched.replace(mismatched.find("</tableColumns>"), 15, "</tableColumn>");
+        cases.push_back({"a table part whose end tag closes another element", withTables(mismatched), tablesKept(1, false)});
+    }
+    {
         std::string badRange = tableXml;
         badRange.replace(badRange.find("C3:D5"), 5, "abc");
         cases.push_back({"a table range that does not read", withTables(badRange), tablesKept(1, false)});
@@ -1125,6 +1173,12 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                                        "\"><authors><author>A</author></authors><commentList>"
                                                        "<comment authorId=\"0\"><text><t>lost</t></text></comment>"
                                                        "</commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    cases.push_back({"a comments part whose end tag closes another element", sheet("", "")});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>lost</text></t>"
+                                                       "</comment></commentList></comments>");
     cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
     // The note stays, only without its author.
     for (const char* authorId : {"abc", "1", "-1"}) {
