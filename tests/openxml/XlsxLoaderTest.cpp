@@ -12,6 +12,7 @@
 #include "core/CellValue.h"
 #include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "drawingmodel/theme/Theme.h"
 #include "model/CellList.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/DXFRecord.h"
@@ -1404,6 +1405,41 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         cases.back().Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"});
         cases.back().Package.Rel("", {"rId2", part.Type, "docProps/props.xml"});
         cases.back().Package.Part("/docProps/props.xml", part.Xml, part.ContentType);
+    }
+    // The workbook's relationship to its shared strings, styles or theme of
+    // a damaged Type: the part whose content type is one is read.
+    {
+        TPackageBuilder b = sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" t=\"s\">"
+                                          "<v>0</v></c></row></sheetData>");
+        b.Rel("/xl/workbook.xml", {"rId3", RelBase + "sharedStringsX", "sharedStrings.xml"});
+        b.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>kept</t></si></sst>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+        cases.push_back({"a shared strings relationship of a damaged type", b,
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(1, 2).ToStringValue(), u"kept"); }});
+    }
+    {
+        TPackageBuilder b = sheet("", "");
+        b.Rel("/xl/workbook.xml", {"rId2", "", "styles.xml"});
+        b.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><numFmts><numFmt numFmtId=\"170\" "
+                                 "formatCode=\"0.000\"/></numFmts><cellXfs><xf/></cellXfs></styleSheet>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+        cases.push_back({"a styles relationship of a damaged type", b, [](TBook& loaded) {
+                             const auto* format = loaded.File.Workbook().Globals->Formats.GetFormatRecord(170);
+                             ASSERT_NE(format, nullptr);
+                             EXPECT_EQ(format->Text, u"0.000");
+                         }});
+    }
+    {
+        TPackageBuilder b = sheet("", "");
+        b.Rel("/xl/workbook.xml", {"rId4", "abc", "theme/theme1.xml"});
+        b.Part("/xl/theme/theme1.xml",
+               "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Kept\"><a:themeElements>"
+               "<a:clrScheme name=\"Mine\"><a:dk1><a:srgbClr val=\"123456\"/></a:dk1></a:clrScheme></a:themeElements>"
+               "</a:theme>",
+               "application/vnd.openxmlformats-officedocument.theme+xml");
+        cases.push_back({"a theme relationship of a damaged type", b, [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
+                         }});
     }
     // A sheet's relationships cut short after the first: the link the
     // first names is kept (what the lost ones led to would be reported as
