@@ -1104,6 +1104,12 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     for (const std::string format :
          {"<conditionalFormatting sqref=\"abc C3:D4\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE"
           "</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting><cfRule type=\"expression\" priority=\"1\"><formula>TRUE</formula></cfRule>"
+          "</conditionalFormatting><conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting sqref=\"abc\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE</formula>"
+          "</cfRule></conditionalFormatting><conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
           "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"NaN\" priority=\"1\"/><cfRule type=\"expression\" "
           "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
           "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"cellIs\" operator=\"bogus\" priority=\"1\">"
@@ -1439,6 +1445,29 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                "application/vnd.openxmlformats-officedocument.theme+xml");
         cases.push_back({"a theme relationship of a damaged type", b, [](TBook& loaded) {
                              EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
+                         }});
+    }
+    // An external link part cut short: the link keeps its book and sheets,
+    // so the formula that names it stays.
+    {
+        TPackageBuilder b = sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\">"
+                                          "<f>[1]Rates!A1</f><v>5</v></c></row></sheetData>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<externalReferences><externalReference r:id=\"rId9\"/></externalReferences>"
+                                       "</workbook>");
+        b.Rel("/xl/workbook.xml", {"rId9", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+        b.Part("/xl/externalLinks/externalLink1.xml",
+               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Rates\"/>"
+                   "</sheetNames><sheetDataSet><sheetData sheetId=\"1\"><row r=\"1\"><cell r=\"A1\"><v>5");
+        b.Rel("/xl/externalLinks/externalLink1.xml",
+              {"rId1", RelBase + "externalLinkPath", "file:///C:/Other.xlsx", true});
+        cases.push_back({"an external link part cut short", b, [](TBook& loaded) {
+                             const TCellValue v = loaded.Value(1, 2);
+                             ASSERT_TRUE(v.IsFormula());
+                             EXPECT_NE(v.AsFormula().Text().find(u"[Other.xlsx]Rates'!A1"), std::u16string::npos)
+                                 << Utf16ToUtf8(v.AsFormula().Text());
                          }});
     }
     // A sheet's relationships cut short after the first: the link the
