@@ -455,7 +455,18 @@ void TOpenXmlReader::ReadTargetBytes(int32_t gap, int32_t offset, std::vector<ui
         ReportMissingPart(name);
         return;
     }
-    std::unique_ptr<TPackagePartReader> part = package_->GetPart(name);
+    std::unique_ptr<TPackagePartReader> part;
+    try {
+        part = package_->GetPart(name);
+    } catch (const EZuraVezCoreException& e) {
+        // A part the content types leave untyped (their table damaged)
+        // costs only itself: a picture or printer settings go, not the
+        // workbook.
+        if (e.ErrorCode() != ZvErr::InvalidContentType)
+            throw;
+        ReportInvalidValue(u"The part \"" + name + u"\" has no content type: it is left out.", fileName_);
+        return;
+    }
     contentType = part->ContentType();
     std::vector<uint8_t> data = ReadAll(part->GetStream());
     const size_t from = std::min(data.size(), static_cast<size_t>(std::max(offset, 0)));

@@ -1447,6 +1447,15 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                              EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
                          }});
     }
+    // The printer settings of a page setup in a part the content types do
+    // not type: the settings go, the page setup stays.
+    cases.push_back({"a part without a content type",
+                     sheet("", "<pageSetup orientation=\"landscape\" r:id=\"rId4\"/>"), [](TBook& loaded) {
+                         EXPECT_TRUE(loaded.Sheet().PageSetup->Setup->GetLandscape(false));
+                     }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml",
+                             {"rId4", RelBase + "printerSettings", "../printerSettings/printerSettings1.prn"});
+    cases.back().Package.Part("/xl/printerSettings/printerSettings1.prn", "settings");
     // An external link part cut short: the link keeps its book and sheets,
     // so the formula that names it stays.
     {
