@@ -346,6 +346,21 @@ std::u16string OfficeDocumentPart(TPackageReader& package, bool& strict, Accept 
 
 } // namespace
 
+std::u16string FindPartByContentType(TPackageReader& package, std::u16string_view type)
+{
+    const TContentTypes* types = nullptr;
+    try {
+        types = &package.ContentTypes();
+    } catch (const Exception&) {
+        return {};
+    }
+    const TIgnoreCaseEqual same;
+    for (const auto& [name, partType] : types->Overrides())
+        if (same(partType, type) && package.PartExists(name))
+            return name;
+    return {};
+}
+
 std::u16string FindMainDocument(TPackageReader& package, bool& strict)
 {
     if (std::u16string named = OfficeDocumentPart(package, strict, [](const std::u16string&) { return true; });

@@ -133,6 +133,9 @@ std::u16string ResolvePartTarget(std::u16string_view sourcePart, std::u16string_
 // relationship, transitional first, then strict (strict tells which); empty
 // when it names none.
 std::u16string FindMainDocument(TPackageReader& package, bool& strict);
+// The first part the package holds whose content type (an override, any
+// letter case) is type; empty when there is none.
+std::u16string FindPartByContentType(TPackageReader& package, std::u16string_view type);
 // The workbook part to read: the main document when the package holds it;
 // when it names a part the package lacks, another internal officeDocument
 // relationship's part, or the part whose content type is a workbook's, is

@@ -140,14 +140,14 @@ void TXmlReader::PopPending()
 char16_t TXmlReader::ReadInTag()
 {
     if (in_.Eof())
-        RaiseXmlError(XmlErr::InvalidXmlFile);
+        RaiseXmlError(XmlErr::EndOfXmlFile);
     return in_.ReadUnchecked();
 }
 
 char16_t TXmlReader::PeekInTag()
 {
     if (in_.Eof())
-        RaiseXmlError(XmlErr::InvalidXmlFile);
+        RaiseXmlError(XmlErr::EndOfXmlFile);
     return in_.Buffer()[in_.Position()];
 }
 
@@ -163,7 +163,7 @@ void TXmlReader::SkipWhitespace()
         if (p < e)
             return;
         if (!in_.Fill())
-            RaiseXmlError(XmlErr::InvalidXmlFile);
+            RaiseXmlError(XmlErr::EndOfXmlFile);
     }
 }
 
@@ -194,7 +194,7 @@ void TXmlReader::ReadName(std::u16string& out)
         if (p < e)
             break;
         if (!in_.Fill())
-            RaiseXmlError(XmlErr::InvalidXmlFile);
+            RaiseXmlError(XmlErr::EndOfXmlFile);
     }
     if (out.size() == start)
         RaiseXmlError(XmlErr::InvalidXmlFile);
@@ -242,11 +242,21 @@ bool TXmlReader::NextTag()
             ReadName(name_);
             colon_ = name_.rfind(u':');
             ReadEndTagRest();
+            CloseElement(name_);
             return true;
         }
         ReadStartTag();
         return true;
     }
+}
+
+void TXmlReader::CloseElement(std::u16string_view name)
+{
+    // An end tag must name the innermost open element: "<v>5</w>" is no XML.
+    if (openStarts_.empty() || std::u16string_view(openNames_).substr(openStarts_.back()) != name)
+        RaiseXmlError(XmlErr::InvalidXmlFile);
+    openNames_.resize(openStarts_.back());
+    openStarts_.pop_back();
 }
 
 void TXmlReader::ReadEndTagRest()
@@ -270,6 +280,8 @@ void TXmlReader::ReadStartTag()
         const char16_t c = PeekInTag();
         if (c == u'>') {
             in_.Skip();
+            openStarts_.push_back(static_cast<uint32_t>(openNames_.size()));
+            openNames_ += name_;
             return;
         }
         if (c == u'/') {
@@ -333,7 +345,7 @@ void TXmlReader::ReadAttributeValue(char16_t quote)
         if (p == e) {
             in_.SetPosition(p);
             if (!in_.Fill())
-                RaiseXmlError(XmlErr::InvalidXmlFile);
+                RaiseXmlError(XmlErr::EndOfXmlFile);
             continue;
         }
         in_.SetPosition(p + 1);
@@ -355,7 +367,8 @@ void TXmlReader::DecodeReference(std::u16string& out)
         const char16_t c = ReadInTag();
         if (c == u';')
             break;
-        if (n == 11)
+        // Markup or space ends no reference: the ";" is missing.
+        if (n == 11 || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || IsWhitespace(c))
             RaiseXmlError(XmlErr::InvalidXmlFile);
         ref[n++] = c;
     }
@@ -621,7 +634,7 @@ bool TXmlReader::ReadText(std::u16string& text)
         if (p == e) {
             in_.SetPosition(p);
             if (!in_.Fill())
-                RaiseXmlError(XmlErr::InvalidXmlFile);
+                RaiseXmlError(XmlErr::EndOfXmlFile);
             continue;
         }
         in_.SetPosition(p + 1);
@@ -650,6 +663,7 @@ bool TXmlReader::ReadText(std::u16string& text)
                 ReadName(name_);
                 colon_ = name_.rfind(u':');
                 ReadEndTagRest();
+                CloseElement(name_);
                 return true;
             }
             if (next == u'!') {
@@ -792,10 +806,9 @@ void TXmlReader::CaptureTag(std::u16string& tag)
 
 void TXmlReader::CaptureContent(std::u16string* out)
 {
-    // Runs to the end tag that matches the current start tag, counting
-    // nested elements of the same raw name; other tags do not count.
-    const std::u16string_view self(name_);
-    size_t depth = 1;
+    // Runs to the end tag of the current start tag (the innermost open
+    // element), each end tag on the way closing the element it names.
+    const size_t base = openStarts_.size();
     std::u16string& tag = scratch_;
     for (;;) {
         for (;;) {
@@ -823,13 +836,17 @@ void TXmlReader::CaptureContent(std::u16string* out)
             size_t stop = start;
             while (stop < tag.size() && !IsNameEnd(tag[stop]))
                 ++stop;
-            if (std::u16string_view(tag).substr(start, stop - start) == self) {
-                if (isEnd) {
-                    if (--depth == 0)
-                        break;
-                } else if (!(tag.size() >= 2 && tag[tag.size() - 2] == u'/')) {
-                    ++depth;
-                }
+            const std::u16string_view tagName = std::u16string_view(tag).substr(start, stop - start);
+            if (isEnd) {
+                CloseElement(tagName);
+                if (openStarts_.size() < base)
+                    break;
+            } else if (!(tag.size() >= 2 && tag[tag.size() - 2] == u'/')) {
+                if (tagName.empty())
+                    RaiseXmlError(XmlErr::InvalidXmlFile);
+                openStarts_.push_back(static_cast<uint32_t>(openNames_.size()));
+                openNames_ += tagName;
+                CheckLength(openNames_.size(), MaxCaptureLength);
             }
         }
         if (out) {

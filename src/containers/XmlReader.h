@@ -113,6 +113,7 @@ private:
     void PopPending();
     void ReadStartTag();
     void ReadEndTagRest();
+    void CloseElement(std::u16string_view name);
     void ReadName(std::u16string& out);
     void ReadAttribute();
     void ReadAttributeValue(char16_t quote);
@@ -141,6 +142,9 @@ private:
     bool endTag_ = false;
     bool emptyElement_ = false;
     bool popPending_ = false;
+    // Raw names of the open elements, back to back, and where each starts.
+    std::u16string openNames_;
+    std::vector<uint32_t> openStarts_;
     // Attribute names and values of the current tag, back to back.
     std::u16string arena_;
     std::vector<TAttSpan> atts_;

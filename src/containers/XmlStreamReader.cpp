@@ -31,7 +31,7 @@ TXmlStreamReader::TXmlStreamReader(TStream& source, size_t chunkSize)
     if (got == 0)
         return;  // an empty part reads as empty UTF-8
     if (got < 3)
-        RaiseXmlError(XmlErr::InvalidXmlFile);
+        RaiseXmlError(XmlErr::EndOfXmlFile);  // a part cut short
     size_t drop = 0;
     const uint8_t b0 = bytes_[0], b1 = bytes_[1];
     if (b0 == 0x00) {

@@ -23,6 +23,21 @@ constexpr int32_t FirstUserNumberFormat = 164;
 
 std::u16string IdKey(std::u16string_view id) { return StrToUpperByLocale(id, false); }
 
+// The ranges as a key: four numbers a range.
+std::u16string RangesKey(const std::vector<TXlsCellRange>& ranges)
+{
+    std::u16string key;
+    key.reserve(ranges.size() * 8);
+    for (const TXlsCellRange& r : ranges)
+        for (const int32_t v : {r.Top, r.Left, r.Bottom, r.Right}) {
+            key.push_back(static_cast<char16_t>(static_cast<uint32_t>(v) >> 16));
+            key.push_back(static_cast<char16_t>(static_cast<uint32_t>(v) & 0xFFFF));
+        }
+    return key;
+}
+
+int64_t RuleKey(int32_t format, int32_t rule) { return (int64_t{format} << 32) | static_cast<uint32_t>(rule); }
+
 void FillStandard(TConditionalFormatDefStandard& def, const TDXFRecord& dxf)
 {
     const TDxfFontOptions& f = dxf.FontOptions;
@@ -407,7 +422,7 @@ void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditio
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
     items_[static_cast<size_t>(index)] = std::move(format);
-    ruleIds_.clear();
+    FreeRuleIds();
     Changed = true;
 }
 
@@ -417,7 +432,7 @@ void TConditionalFormatDXFList::Delete(int32_t index)
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
     items_.erase(items_.begin() + index);
-    ruleIds_.clear();
+    FreeRuleIds();
     Changed = true;
 }
 
@@ -425,7 +440,7 @@ void TConditionalFormatDXFList::Clear()
 {
     NoteFormulaHolderChange();
     items_.clear();
-    ruleIds_.clear();
+    FreeRuleIds();
     Changed = true;
 }
 
@@ -440,21 +455,63 @@ void TConditionalFormatDXFList::RegisterLastRuleIds()
             ruleIds_[IdKey(rules[i].Id)] = TRuleRef{format, static_cast<int32_t>(i)};
 }
 
-void TConditionalFormatDXFList::MergeExtensionRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules,
-                                                    std::vector<TXlsCellRange> ranges)
+void TConditionalFormatDXFList::FreeRuleIds()
+{
+    ruleIds_.clear();
+    mergedRules_.clear();
+    dataBarsByRanges_.reset();
+}
+
+std::vector<std::u16string> TConditionalFormatDXFList::MergeExtensionRules(bool pivot,
+                                                                           std::vector<TConditionalFormatRuleDXF> rules,
+                                                                           std::vector<TXlsCellRange> ranges)
 {
     NoteFormulaHolderChange();
-    std::vector<TConditionalFormatRuleDXF> kept;
+    std::vector<TConditionalFormatRuleDXF> unmatched;
     for (TConditionalFormatRuleDXF& ext : rules) {
         auto found = ext.Id.empty() ? ruleIds_.end() : ruleIds_.find(IdKey(ext.Id));
         if (found == ruleIds_.end()) {
+            unmatched.push_back(std::move(ext));
+            continue;
+        }
+        const TRuleRef ref = found->second;
+        MergeExtensionRule(items_[static_cast<size_t>(ref.Format)]->Rules[static_cast<size_t>(ref.Rule)], ext);
+        mergedRules_.insert(RuleKey(ref.Format, ref.Rule));
+    }
+    std::vector<std::u16string> paired;
+    std::vector<TConditionalFormatRuleDXF> kept;
+    for (TConditionalFormatRuleDXF& ext : unmatched) {
+        if (ext.Kind != CfDataBar || !ext.DataBar) {
             kept.push_back(std::move(ext));
             continue;
         }
-        MergeExtensionRule(items_[static_cast<size_t>(found->second.Format)]->Rules[found->second.Rule], ext);
+        if (!dataBarsByRanges_) {
+            dataBarsByRanges_.emplace();
+            for (int32_t f = 0; f < Count(); ++f) {
+                const TConditionalFormatDXF& format = *items_[static_cast<size_t>(f)];
+                for (size_t r = 0; r < format.Rules.size(); ++r)
+                    if (format.Rules[r].Kind == CfDataBar && format.Rules[r].DataBar)
+                        (*dataBarsByRanges_)[RangesKey(format.Ranges())].push_back(
+                            TRuleRef{f, static_cast<int32_t>(r)});
+            }
+        }
+        TConditionalFormatRuleDXF* partner = nullptr;
+        if (auto candidates = dataBarsByRanges_->find(RangesKey(ranges)); candidates != dataBarsByRanges_->end())
+            for (const TRuleRef& ref : candidates->second)
+                if (mergedRules_.insert(RuleKey(ref.Format, ref.Rule)).second) {
+                    partner = &items_[static_cast<size_t>(ref.Format)]->Rules[static_cast<size_t>(ref.Rule)];
+                    break;
+                }
+        if (!partner) {
+            kept.push_back(std::move(ext));
+            continue;
+        }
+        MergeExtensionRule(*partner, ext);
+        paired.push_back(std::move(ext.Id));
     }
     if (!kept.empty())
         AddFromRules(pivot, std::move(kept), std::move(ranges));
+    return paired;
 }
 
 std::unique_ptr<TConditionalFormatDXFList> TConditionalFormatDXFList::Clone() const

@@ -11,12 +11,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "model/FormulaHolderChanges.h"
 #include "core/ExcelColor.h"
 #include "core/XlsCellRange.h"
 #include "model/ConditionalFormat.h"
+#include "model/FormulaHolderChanges.h"
 
 namespace zv {
 
@@ -156,11 +157,14 @@ public:
     // Enters the last format's rules that have an id; a later rule with the
     // same id (ignoring case) replaces an earlier one.
     void RegisterLastRuleIds();
-    // Extension rules whose id names a main rule are merged into it; the
-    // others form a new conditional format.
-    void MergeExtensionRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules,
-                             std::vector<TXlsCellRange> ranges);
-    void FreeRuleIds() { ruleIds_.clear(); }
+    // Extension rules whose id names a main rule are merged into it. A data
+    // bar whose id names none (its id or its partner's damaged) is merged
+    // into a main data bar of the same ranges that has no extension yet, so
+    // that the bar is not doubled; the ids of those are returned. The others
+    // form a new conditional format.
+    std::vector<std::u16string> MergeExtensionRules(bool pivot, std::vector<TConditionalFormatRuleDXF> rules,
+                                                    std::vector<TXlsCellRange> ranges);
+    void FreeRuleIds();
     std::unique_ptr<TConditionalFormatDXFList> Clone() const;
 
     bool Changed = true;
@@ -177,6 +181,11 @@ private:
     // GetItem, Replace and MergeExtensionRules and leave through Delete and
     // Clear: each moves the count, as the list's making and freeing do.
     TFormulaHolderMark holderMark_;
+    // While ids are registered: the main rules an extension was merged into,
+    // and (built at the first data bar naming no rule) the main data bars by
+    // their ranges.
+    std::unordered_set<int64_t> mergedRules_;
+    std::optional<std::unordered_map<std::u16string, std::vector<TRuleRef>>> dataBarsByRanges_;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

@@ -295,19 +295,47 @@ void TOpenXmlReader::OpenPartByName(std::u16string_view name, std::u16string_vie
     OpenResolved(std::u16string(name), defaultNamespace);
 }
 
+void TOpenXmlReader::OpenMainRelatedPartOrTyped(std::u16string_view relType, std::u16string_view contentType,
+                                                std::u16string_view defaultNamespace, std::u16string_view what)
+{
+    ClosePart();
+    if (!package_)
+        return;
+    for (const TRelationship& rel : package_->GetRelationshipsByType(mainPart_, relType))
+        if (!rel.External) {
+            OpenMainRelatedPart(relType, defaultNamespace);
+            return;
+        }
+    // Without the relationship (its Type damaged, say), the part whose
+    // content type is the one sought is read, reported.
+    const std::u16string name = FindPartByContentType(*package_, contentType);
+    if (name.empty())
+        return;
+    ReportInvalidValue(u"The workbook names no " + std::u16string(what) + u" part; the part \"" + name +
+                           u"\", whose content type is one, is read.",
+                       fileName_);
+    OpenResolved(name, defaultNamespace);
+}
+
 void TOpenXmlReader::OpenSharedStringsPart()
 {
-    OpenMainRelatedPart(Namespaces().Get(TOpenXmlUri::SharedStringsRel), Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+    OpenMainRelatedPartOrTyped(Namespaces().Get(TOpenXmlUri::SharedStringsRel),
+                               u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+                               Namespaces().Get(TOpenXmlUri::SpreadsheetMain), u"shared strings");
 }
 
 void TOpenXmlReader::OpenStylesPart()
 {
-    OpenMainRelatedPart(Namespaces().Get(TOpenXmlUri::StylesRel), Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+    OpenMainRelatedPartOrTyped(Namespaces().Get(TOpenXmlUri::StylesRel),
+                               u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+                               Namespaces().Get(TOpenXmlUri::SpreadsheetMain), u"styles");
 }
 
 void TOpenXmlReader::OpenThemePart()
 {
-    OpenMainRelatedPart(Namespaces().Get(TOpenXmlUri::ThemeRel), Namespaces().Get(TOpenXmlUri::DrawingMain));
+    OpenMainRelatedPartOrTyped(Namespaces().Get(TOpenXmlUri::ThemeRel),
+                               u"application/vnd.openxmlformats-officedocument.theme+xml",
+                               Namespaces().Get(TOpenXmlUri::DrawingMain), u"theme");
 }
 
 // --- Relationships ----------------------------------------------------------------------
@@ -422,7 +450,18 @@ void TOpenXmlReader::ReadTargetBytes(int32_t gap, int32_t offset, std::vector<ui
         ReportMissingPart(name);
         return;
     }
-    std::unique_ptr<TPackagePartReader> part = package_->GetPart(name);
+    std::unique_ptr<TPackagePartReader> part;
+    try {
+        part = package_->GetPart(name);
+    } catch (const EZuraVezCoreException& e) {
+        // A part the content types leave untyped (their table damaged)
+        // costs only itself: a picture or printer settings go, not the
+        // workbook.
+        if (e.ErrorCode() != ZvErr::InvalidContentType)
+            throw;
+        ReportInvalidValue(u"The part \"" + name + u"\" has no content type: it is left out.", fileName_);
+        return;
+    }
     contentType = part->ContentType();
     std::vector<uint8_t> data = ReadAll(part->GetStream());
     const size_t from = std::min(data.size(), static_cast<size_t>(std::max(offset, 0)));

@@ -246,6 +246,10 @@ public:
     TXmlReader* Xml() const { return xml_.get(); }
 
 private:
+    // As OpenMainRelatedPart; without a relationship of the type, the part
+    // whose content type is contentType (what names it in the report).
+    void OpenMainRelatedPartOrTyped(std::u16string_view relType, std::u16string_view contentType,
+                                    std::u16string_view defaultNamespace, std::u16string_view what);
     TOpenXmlReader();
 
     // The main part from the officeDocument relationship, transitional first.

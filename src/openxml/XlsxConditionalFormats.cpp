@@ -171,8 +171,12 @@ void TXlsxConditionalFormatReader::ReadConditionalFormatting(TSheet& sheet, bool
     const std::u16string raw(reader_.GetRawTagName());
     const bool pivot = reader_.GetAttributeAsBool(u"pivot", false);
     std::vector<TXlsCellRange> ranges;
-    if (!isExtension)
-        ranges = ParseRangeList(reader_.GetAttribute(u"sqref"), reader_.FileName());
+    bool namesNoCells = false;
+    if (!isExtension) {
+        const std::u16string_view sqref = reader_.GetAttribute(u"sqref");
+        namesNoCells = sqref.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+        ranges = ParseRangeList(sqref, reader_.FileName());
+    }
     int32_t startRow = 0, startCol = 0;
     if (!isExtension)
         StartCell(ranges, startRow, startCol);
@@ -192,13 +196,23 @@ void TXlsxConditionalFormatReader::ReadConditionalFormatting(TSheet& sheet, bool
     }
     if (rules.empty())
         return;
+    // Rules over no cells format nothing: they go (a range that did not
+    // read was reported already).
+    if (!isExtension && ranges.empty()) {
+        if (namesNoCells)
+            ReportInvalidValue(u"A conditional format names no cells: its rules were dropped.", reader_.FileName());
+        return;
+    }
     // Extension rules hold formulas written for the first cell of their
     // ranges too; the texts need no moving.
     if (!isExtension) {
         sheet.ConditionalFormats->AddFromRules(pivot, std::move(rules), std::move(ranges));
         sheet.ConditionalFormats->RegisterLastRuleIds();
     } else {
-        sheet.ConditionalFormats->MergeExtensionRules(pivot, std::move(rules), std::move(ranges));
+        for (const std::u16string& id : sheet.ConditionalFormats->MergeExtensionRules(pivot, std::move(rules), std::move(ranges)))
+            ReportInvalidValue(u"The extension of a data bar names no rule of the sheet (\"" + ClipQuotedText(id) +
+                                   u"\"); it was merged into the data bar of its cells.",
+                               reader_.FileName());
     }
 }
 

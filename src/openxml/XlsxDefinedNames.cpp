@@ -291,27 +291,38 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook& workbook, int32_t index)
     } catch (const std::exception&) {
         return;  // an id the workbook part does not relate
     }
-    while (reader_.NextTag()) {
-        if (reader_.IsEndTag())
-            continue;
-        if (reader_.TagToken() != xn::externalLink) {
-            reader_.SkipElement();
-            continue;
-        }
-        const std::u16string raw(reader_.GetRawTagName());
-        if (!EnterChildren(reader_))
-            break;
-        while (!reader_.AtEndTag(raw)) {
-            if (reader_.Eof())
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
-            const std::u16string_view local = reader_.GetLocalName();
-            if (local == u"externalBook")
-                ReadExternalBook(externalLinks_.back(), workbook.Globals->Date1904);
-            else if (local == u"ddeLink" || local == u"oleLink")
-                ReadDdeOrOleLink(externalLinks_.back(), local == u"ddeLink");
-            else
+    // A part that does not read to its end costs only what follows the
+    // fault: the link keeps its book, sheets and values read before it.
+    try {
+        while (reader_.NextTag()) {
+            if (reader_.IsEndTag())
+                continue;
+            if (reader_.TagToken() != xn::externalLink) {
                 reader_.SkipElement();
+                continue;
+            }
+            const std::u16string raw(reader_.GetRawTagName());
+            if (!EnterChildren(reader_))
+                break;
+            while (!reader_.AtEndTag(raw)) {
+                if (reader_.Eof())
+                    RaiseXlsAdapterError(XlsErr::InvalidFile);
+                const std::u16string_view local = reader_.GetLocalName();
+                if (local == u"externalBook")
+                    ReadExternalBook(externalLinks_.back(), workbook.Globals->Date1904);
+                else if (local == u"ddeLink" || local == u"oleLink")
+                    ReadDdeOrOleLink(externalLinks_.back(), local == u"ddeLink");
+                else
+                    reader_.SkipElement();
+            }
         }
+    } catch (const Exception& e) {
+        const std::u16string part = reader_.CurrentPartName();
+        reader_.ClosePart();
+        ReportInvalidValue(u"The external link part \"" + part + u"\" does not read to its end (" + e.Message() +
+                               u"); what it held before the fault is kept.",
+                           reader_.FileName());
+        return;
     }
     reader_.ClosePart();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "containers/PackageReader.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -67,9 +68,29 @@ std::u16string* CoreField(TCoreFileProps& core, std::u16string_view name)
     return nullptr;
 }
 
+// The part the package relationship of relType names; without one (its
+// Type damaged, say) the part whose content type is contentType is read,
+// and the error event hears of it.
+void OpenPropertiesPart(TOpenXmlReader& reader, std::u16string_view relType, std::u16string_view contentType,
+                        std::u16string_view ns, std::u16string_view what)
+{
+    if (!reader.Package() || !reader.GetPackageRelationshipTarget(relType).empty()) {
+        reader.OpenPackagePart(relType, ns);
+        return;
+    }
+    reader.ClosePart();
+    const std::u16string name = FindPartByContentType(*reader.Package(), contentType);
+    if (name.empty())
+        return;
+    ReportInvalidValue(u"The package names no " + std::u16string(what) + u" document properties part; the part \"" +
+                       name + u"\", whose content type is theirs, is read.");
+    reader.OpenPartByName(name, ns);
+}
+
 void ReadCore(TOpenXmlReader& reader, TCoreFileProps& core)
 {
-    reader.OpenPackagePart(CorePropertiesRel, u"");
+    OpenPropertiesPart(reader, CorePropertiesRel, u"application/vnd.openxmlformats-package.core-properties+xml", u"",
+                       u"core");
     ForEachRootElement(reader, u"coreProperties",
                        [&] { ReadTextChildren(reader, [&](std::u16string_view n) { return CoreField(core, n); }); });
     reader.ClosePart();
@@ -78,7 +99,9 @@ void ReadCore(TOpenXmlReader& reader, TCoreFileProps& core)
 void ReadExtended(TOpenXmlReader& reader, TCoreFileProps& core, TExtendedFileProps& extended)
 {
     const TOpenXmlNamespaces& ns = reader.Namespaces();
-    reader.OpenPackagePart(ns.Get(TOpenXmlUri::ExtendedPropertiesRel), ns.Get(TOpenXmlUri::ExtendedPropertiesNs));
+    OpenPropertiesPart(reader, ns.Get(TOpenXmlUri::ExtendedPropertiesRel),
+                       u"application/vnd.openxmlformats-officedocument.extended-properties+xml",
+                       ns.Get(TOpenXmlUri::ExtendedPropertiesNs), u"extended");
     ForEachRootElement(reader, u"Properties", [&] {
         ReadTextChildren(reader, [&](std::u16string_view name) -> std::u16string* {
             if (name == u"Application") return &core.Application;
@@ -132,7 +155,9 @@ void ReadCustomProperty(TOpenXmlReader& reader, TCustomFileProps& custom)
 void ReadCustom(TOpenXmlReader& reader, TCustomFileProps& custom)
 {
     const TOpenXmlNamespaces& ns = reader.Namespaces();
-    reader.OpenPackagePart(ns.Get(TOpenXmlUri::CustomPropertiesRel), ns.Get(TOpenXmlUri::CustomPropertiesNs));
+    OpenPropertiesPart(reader, ns.Get(TOpenXmlUri::CustomPropertiesRel),
+                       u"application/vnd.openxmlformats-officedocument.custom-properties+xml",
+                       ns.Get(TOpenXmlUri::CustomPropertiesNs), u"custom");
     ForEachRootElement(reader, u"Properties", [&] {
         const std::u16string raw(reader.GetRawTagName());
         if (!EnterChildren(reader))

@@ -87,9 +87,13 @@ TPasswordHash TXlsxRecordLoader::ReadPasswordHash(const char16_t* algorithm, con
     out.AlgorithmName = std::u16string(reader_.GetAttribute(algorithm));
     out.HashValue = std::u16string(reader_.GetAttribute(hash));
     out.SaltValue = std::u16string(reader_.GetAttribute(salt));
-    const int64_t spins = reader_.GetAttributeAsInt64(spinCount, 0);
-    if (spins < 0 || spins > UINT32_MAX)
-        RaiseXlsAdapterError(XlsErr::InvalidFile);
+    int64_t spins = reader_.GetAttributeAsInt64(spinCount, 0);
+    // A count no hash could have been made with reads as one that does not
+    // convert: reported, and none.
+    if (spins < 0 || spins > UINT32_MAX) {
+        reader_.ReportInvalidAttribute(spinCount, reader_.GetAttribute(spinCount));
+        spins = 0;
+    }
     out.SpinCount = static_cast<uint32_t>(spins);
     return out;
 }

@@ -144,7 +144,7 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
     }
 
     // Malformed XML in a table: the XML reader's error.
-    TMemoryStream bad(Package({}, "<Types><Default Extension=\"xml\" ContentType=\"a\"/></Types"));
+    TMemoryStream bad(Package({}, "<Types><Default Extension=\"xml\" ContentType=\"a\"/></Typez>"));
     TPackageReader pkg(bad);
     EXPECT_EQ(CodeOf<EZuraVezXmlException>([&] { getSheet(pkg); }), XmlErr::InvalidXmlFile);
     TMemoryStream cut(Package({}, "<Types><Default Extension=\"xml\" ContentType=\"a\">"));

@@ -115,7 +115,7 @@ TEST(XmlStreamReader, DetectsEncodingFromFirstBytesOnly)
     EXPECT_TRUE(TXmlStreamReader(empty).Eof());
     for (const std::string tiny : {"<", "<a"}) {
         TMemoryStream s(Bytes(tiny));
-        EXPECT_EQ(XmlErrorOf([&] { TXmlStreamReader r(s); }), XmlErr::InvalidXmlFile);
+        EXPECT_EQ(XmlErrorOf([&] { TXmlStreamReader r(s); }), XmlErr::EndOfXmlFile);
     }
     TMemoryStream s(Bytes("<a/>"));
     TXmlStreamReader r(s);
@@ -201,6 +201,73 @@ TEST(XmlReader, TruncatedDocumentsEndWithAnError)
             }
         }
     }
+}
+
+// Wherever the input stops inside the root, in a tag, a name, a value, a
+// reference, a comment or text, read tag by tag, skipped or captured, the
+// error is the end-of-input one.
+TEST(XmlReader, ACutAnywhereGivesTheEndOfInputError)
+{
+    const std::vector<uint8_t> full = Bytes(kDoc);
+    const size_t rootStart = kDoc.find("<root");
+    const size_t rootEnd = kDoc.find("</root>") + 7;
+    const std::function<void(TXmlReader&)> readers[] = {
+        [](TXmlReader& r) { Dump(r); },
+        [](TXmlReader& r) {
+            while (r.NextTag())
+                if (!r.IsEndTag() && r.Depth() == 2)
+                    r.SkipElement();
+        },
+        [](TXmlReader& r) {
+            if (r.NextTag())
+                r.ReadOuterXml();
+        },
+    };
+    for (size_t cut = rootStart + 1; cut < rootEnd; ++cut) {
+        const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        for (const auto& read : readers)
+            EXPECT_EQ(XmlErrorOf([&] {
+                          TMemoryStream s(part);
+                          TXmlReader r(s, 7);
+                          read(r);
+                      }),
+                      XmlErr::EndOfXmlFile)
+                << "cut at " << cut;
+    }
+}
+
+// An end tag must close the innermost open element, whichever way the
+// reader passes over it.
+TEST(XmlReader, EndTagsMustMatchTheirStartTags)
+{
+    for (const char* doc : {"<r><v>5</w></r>", "<r><a><b></a></b></r>", "<r></r></r>", "</r>",
+                            "<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"></q:r>", "<r><t>text</u></r>",
+                            "<r><v>5</V></r>"}) {
+        SCOPED_TRACE(doc);
+        EXPECT_EQ(ParseError(doc), XmlErr::InvalidXmlFile);
+    }
+    const auto skipped = [](const std::string& doc, bool outer) {
+        return XmlErrorOf([&] {
+            TMemoryStream s(Bytes(doc));
+            TXmlReader r(s);
+            r.NextTag();
+            r.NextTag();
+            if (outer)
+                r.ReadOuterXml();
+            else
+                r.SkipElement();
+            while (r.NextTag()) {
+            }
+        });
+    };
+    for (const std::string doc : {"<r><a><b></c></a><x/></r>", "<r><a><b></a></r>", "<r><a></b></a></r>"}) {
+        SCOPED_TRACE(doc);
+        EXPECT_EQ(skipped(doc, false), XmlErr::InvalidXmlFile);
+        EXPECT_EQ(skipped(doc, true), XmlErr::InvalidXmlFile);
+    }
+    // Space before ">" and namesakes nested inside are no mismatch.
+    EXPECT_EQ(DumpBytes(Bytes("<r><v>5</v ><a><a/><a></a ></a></r >")),
+              "<r{}><v{}></v><a{}><a{}/><a{}></a></a></r>");
 }
 
 TEST(XmlReader, ReferencesAndEscapes)
@@ -304,9 +371,11 @@ TEST(XmlReader, AttributesByNameAndNamespace)
     EXPECT_EQ(all[0].Prefix, u"r");
     EXPECT_EQ(all[15].LocalName, u"w");
 
-    const char* bad[] = {"<r a/>", "<r a=1/>", "<r a=\"1\"/ >", "<r =\"1\"/>", "<r a=\"1/>", "< r/>", "<r></ r>"};
+    const char* bad[] = {"<r a/>", "<r a=1/>", "<r a=\"1\"/ >", "<r =\"1\"/>", "< r/>", "<r></ r>"};
     for (const char* b : bad)
         EXPECT_EQ(ParseError(b), XmlErr::InvalidXmlFile) << b;
+    // A value never closed runs to the end of the input.
+    EXPECT_EQ(ParseError("<r a=\"1/>"), XmlErr::EndOfXmlFile);
 }
 
 TEST(XmlReader, HostileDocumentsEndQuickly)
@@ -339,9 +408,9 @@ TEST(XmlReader, HostileDocumentsEndQuickly)
     EXPECT_EQ(ParseError("<r><!-- a -- b --></r>"), XmlErr::InvalidXmlFile);
     EXPECT_EQ(ParseError("<r><![CDATX[x]]></r>"), XmlErr::InvalidXmlFile);
     EXPECT_EQ(ParseError("<r><a>"), XmlErr::EndOfXmlFile);
-    EXPECT_EQ(ParseError("<r><a"), XmlErr::InvalidXmlFile);
-    EXPECT_EQ(ParseError("<r a=\"x"), XmlErr::InvalidXmlFile);
-    EXPECT_EQ(ParseError("<r><t>text"), XmlErr::InvalidXmlFile);
+    EXPECT_EQ(ParseError("<r><a"), XmlErr::EndOfXmlFile);
+    EXPECT_EQ(ParseError("<r a=\"x"), XmlErr::EndOfXmlFile);
+    EXPECT_EQ(ParseError("<r><t>text"), XmlErr::EndOfXmlFile);
 }
 
 // A part made up as it is read: head, then filler bytes without end.

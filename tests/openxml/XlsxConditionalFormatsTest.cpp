@@ -112,6 +112,50 @@ TEST(XlsxConditionalFormats, ExtensionRulesMergeIntoTheirPartners)
     EXPECT_TRUE(own.Rules[0].RefersToOtherSheets);
 }
 
+// A data bar whose extension id, or its main rule's, is damaged: the
+// extension still merges into the main bar of the same cells, reported, and
+// the bar is not doubled. An extension bar over other cells stays its own.
+TEST(XlsxConditionalFormats, ADataBarWithABrokenExtensionIdIsOneBar)
+{
+    const auto extensionBar = [](const std::string& id, const std::string& sqref) {
+        return Extension("<x14:conditionalFormatting xmlns:xm=\"" + XmNs + "\"><x14:cfRule type=\"dataBar\" id=\"" +
+                         id + "\"><x14:dataBar minLength=\"0\" maxLength=\"100\" border=\"1\"><x14:cfvo "
+                         "type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/><x14:borderColor rgb=\"FF638EC6\"/>"
+                         "</x14:dataBar></x14:cfRule><xm:sqref>" + sqref + "</xm:sqref></x14:conditionalFormatting>");
+    };
+    const std::string plainBar = "<cfRule type=\"dataBar\" priority=\"1\"><dataBar><cfvo type=\"min\"/>"
+                                 "<cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar></cfRule>";
+    const struct {
+        const char* Damage;
+        std::string MainRule, ExtensionId;
+    } cases[] = {
+        {"the main rule's id", MainDataBar("{DAMAGED}"), "{X}"},
+        {"the extension's id", MainDataBar("{X}"), "abc"},
+        {"no extension id", MainDataBar("{X}"), ""},
+        {"the main rule's extension lost", plainBar, "{X}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TReportCollector reports;
+        TFormatsBook l("<conditionalFormatting sqref=\"A1:A10\">" + c.MainRule + "</conditionalFormatting>" +
+                       extensionBar(c.ExtensionId, "A1:A10"));
+        ASSERT_EQ(l.List().Count(), 1);
+        ASSERT_EQ(l.List().GetItem(0).Rules.size(), 1u);
+        const TConditionalFormatRuleDXF& bar = l.List().GetItem(0).Rules[0];
+        ASSERT_TRUE(bar.DataBar);
+        EXPECT_TRUE(bar.DataBar->Border);
+        EXPECT_EQ(bar.DataBar->MinLength, 0);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
+    TReportCollector reports;
+    TFormatsBook own("<conditionalFormatting sqref=\"A1:A10\">" + MainDataBar("{X}") + "</conditionalFormatting>" +
+                     extensionBar("{Y}", "C1:C4"));
+    ASSERT_EQ(own.List().Count(), 2);
+    EXPECT_FALSE(own.List().GetItem(0).Rules.at(0).DataBar->Border);
+    EXPECT_EQ(own.List().GetItem(1).Ranges().at(0).Left, 2);
+    EXPECT_TRUE(reports.Reports.empty());
+}
+
 TEST(XlsxConditionalFormats, AFormulaThatDoesNotParseIsReportedAndKept)
 {
     TReportCollector reports;

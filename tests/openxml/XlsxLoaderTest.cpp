@@ -13,9 +13,11 @@
 #include "core/CellValue.h"
 #include "core/ExcelGradient.h"
 #include "core/ZvFormulaErrorValue.h"
+#include "drawingmodel/theme/Theme.h"
 #include "model/CellList.h"
 #include "model/ConditionalFormatDXF.h"
 #include "model/DXFRecord.h"
+#include "model/FileProps.h"
 #include "model/MergedCellList.h"
 #include "model/PageSetup.h"
 #include "model/SST.h"
@@ -348,6 +350,44 @@ TEST(XlsxSheet, APartThatEndsInsideItsRootFailsTheLoad)
     strings.Workbook("<sheetData/>", "", "<si><t>a</t></si>");
     strings.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>a</t>");
     EXPECT_EQ(XlsErrOf([&] { TBook l(strings); }), 4);
+}
+
+// Cut inside a tag, a name, a value or a text, a part fails the load as one
+// cut between tags does; an end tag that closes another element than the
+// one open is the XML error of a malformed part.
+TEST(XlsxSheet, APartCutAnywhereIsXlsErr4AndAMismatchedEndTagIsMalformed)
+{
+    const std::string sheetHead = "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\">";
+    for (const std::string cut : {"<c r=\"A1", "<c r=\"A1\" t", "<c r=\"A1\"><v>5", "<c r=\"A1\"><v>5</v", "<c r=\"A1\">"
+                                  "<v>&am", "<c r=\"A1\"></c", "<"}) {
+        SCOPED_TRACE(cut);
+        TPackageBuilder b;
+        b.Workbook("");
+        b.Part("/xl/worksheets/sheet1.xml", sheetHead + cut);
+        EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
+    }
+    for (const std::string& styles : {"<styleSheet xmlns=\"" + MainNs + "\"><cellXfs><xf numFmtId=\"1", std::string("<sty")}) {
+        TPackageBuilder b;
+        b.Workbook("<sheetData/>", "<cellXfs><xf/></cellXfs>");
+        b.Part("/xl/styles.xml", styles);
+        EXPECT_EQ(XlsErrOf([&] { TBook l(b); }), 4);
+    }
+    TPackageBuilder strings;
+    strings.Workbook("<sheetData/>", "", "<si><t>a</t></si>");
+    strings.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>a</t></si><si><r><t xml:sp");
+    EXPECT_EQ(XlsErrOf([&] { TBook l(strings); }), 4);
+
+    for (const std::string data : {"<sheetData><row r=\"1\"><c r=\"A1\"><v>5</w></c></row></sheetData>",
+                                   "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></row></c></sheetData>",
+                                   "<sheetData/></sheetData>"}) {
+        SCOPED_TRACE(data);
+        try {
+            TBook l(data);
+            ADD_FAILURE() << "loaded";
+        } catch (const EZuraVezXmlException& e) {
+            EXPECT_EQ(e.ErrorCode(), XmlErr::InvalidXmlFile);
+        }
+    }
 }
 
 TEST(XlsxWorkbookPart, TheMainPartsContentTypeGivesMacroAndTemplateFlags)
@@ -1056,6 +1096,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     const std::string chartPart = "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart></c:chartSpace>";
     cases.push_back({"a chart part cut short", chart("r:id=\"rId7\"", chartPart.substr(0, chartPart.size() / 2))});
     cases.push_back({"a chart frame that names no chart part", chart("", chartPart)});
+    {
+        std::string mismatched = chartPart;
+        mismatched.replace(mismatched.find("</c:chart>"), 10, "</c:chartX>");
+        cases.push_back({"a chart part whose end tag closes another element", chart("r:id=\"rId7\"", mismatched)});
+    }
     // A drawing object whose anchor row does not read is anchored at the
     // first row; a comment box whose row does not read loses its look.
     cases.push_back({"a drawing anchor row that does not read", sheet("", "<drawing r:id=\"rId5\"/>"),
@@ -1093,6 +1138,12 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     for (const std::string format :
          {"<conditionalFormatting sqref=\"abc C3:D4\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE"
           "</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting><cfRule type=\"expression\" priority=\"1\"><formula>TRUE</formula></cfRule>"
+          "</conditionalFormatting><conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
+          "<conditionalFormatting sqref=\"abc\"><cfRule type=\"expression\" priority=\"1\"><formula>TRUE</formula>"
+          "</cfRule></conditionalFormatting><conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"expression\" "
+          "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
           "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"NaN\" priority=\"1\"/><cfRule type=\"expression\" "
           "priority=\"2\"><formula>TRUE</formula></cfRule></conditionalFormatting>",
           "<conditionalFormatting sqref=\"C3:D4\"><cfRule type=\"cellIs\" operator=\"bogus\" priority=\"1\">"
@@ -1145,6 +1196,11 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     };
     cases.push_back({"a table part cut short", withTables(tableXml.substr(0, tableXml.size() / 2)), tablesKept(1, false)});
     {
+        std::string mismatched = tableXml;
+        mismatched.replace(mismatched.find("</tableColumns>"), 15, "</tableColumn>");
+        cases.push_back({"a table part whose end tag closes another element", withTables(mismatched), tablesKept(1, false)});
+    }
+    {
         std::string badRange = tableXml;
         badRange.replace(badRange.find("C3:D5"), 5, "abc");
         cases.push_back({"a table range that does not read", withTables(badRange), tablesKept(1, false)});
@@ -1158,6 +1214,12 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                                        "\"><authors><author>A</author></authors><commentList>"
                                                        "<comment authorId=\"0\"><text><t>lost</t></text></comment>"
                                                        "</commentList></comments>");
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
+    cases.push_back({"a comments part whose end tag closes another element", sheet("", "")});
+    cases.back().Package.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs +
+                                                       "\"><authors><author>A</author></authors><commentList>"
+                                                       "<comment ref=\"C3\" authorId=\"0\"><text><t>lost</text></t>"
+                                                       "</comment></commentList></comments>");
     cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId6", RelBase + "comments", "../comments1.xml"});
     // The note stays, only without its author.
     for (const char* authorId : {"abc", "1", "-1"}) {
@@ -1353,6 +1415,103 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         cases.push_back({part.Damage, sheet("", "")});
         cases.back().Package.Rel("/xl/workbook.xml", {"rId5", RelBase + part.Type, part.Target});
         cases.back().Package.Part(std::string("/xl/") + part.Target, part.Xml);
+    }
+    // A package relationship to a document properties part whose Type is
+    // damaged: the part whose content type is theirs is read.
+    const struct {
+        const char* Type;
+        const char* ContentType;
+        std::string Xml;
+        std::function<void(TBook&)> Kept;
+    } propertyParts[] = {
+        {"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-propertiesX",
+         "application/vnd.openxmlformats-package.core-properties+xml",
+         "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Kept</dc:title></cp:coreProperties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Core->Title, u"Kept"); }},
+        {"extended-properties-damaged", "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+         "<Company>Kept</Company></Properties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Extended->Company, u"Kept"); }},
+        {"", "application/vnd.openxmlformats-officedocument.custom-properties+xml",
+         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+         "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
+         "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Kept\"><vt:lpwstr>yes</vt:lpwstr></property>"
+         "</Properties>",
+         [](TBook& loaded) { EXPECT_EQ(loaded.File.FileProps().Custom->GetNames(), std::vector<std::u16string>{u"Kept"}); }},
+    };
+    for (const auto& part : propertyParts) {
+        cases.push_back({"a document properties relationship of a damaged type", sheet("", ""), part.Kept});
+        cases.back().Package.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"});
+        cases.back().Package.Rel("", {"rId2", part.Type, "docProps/props.xml"});
+        cases.back().Package.Part("/docProps/props.xml", part.Xml, part.ContentType);
+    }
+    // The workbook's relationship to its shared strings, styles or theme of
+    // a damaged Type: the part whose content type is one is read.
+    {
+        TPackageBuilder b = sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\" t=\"s\">"
+                                          "<v>0</v></c></row></sheetData>");
+        b.Rel("/xl/workbook.xml", {"rId3", RelBase + "sharedStringsX", "sharedStrings.xml"});
+        b.Part("/xl/sharedStrings.xml", "<sst xmlns=\"" + MainNs + "\"><si><t>kept</t></si></sst>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+        cases.push_back({"a shared strings relationship of a damaged type", b,
+                         [](TBook& loaded) { EXPECT_EQ(loaded.Value(1, 2).ToStringValue(), u"kept"); }});
+    }
+    {
+        TPackageBuilder b = sheet("", "");
+        b.Rel("/xl/workbook.xml", {"rId2", "", "styles.xml"});
+        b.Part("/xl/styles.xml", "<styleSheet xmlns=\"" + MainNs + "\"><numFmts><numFmt numFmtId=\"170\" "
+                                 "formatCode=\"0.000\"/></numFmts><cellXfs><xf/></cellXfs></styleSheet>",
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+        cases.push_back({"a styles relationship of a damaged type", b, [](TBook& loaded) {
+                             const auto* format = loaded.File.Workbook().Globals->Formats.GetFormatRecord(170);
+                             ASSERT_NE(format, nullptr);
+                             EXPECT_EQ(format->Text, u"0.000");
+                         }});
+    }
+    {
+        TPackageBuilder b = sheet("", "");
+        b.Rel("/xl/workbook.xml", {"rId4", "abc", "theme/theme1.xml"});
+        b.Part("/xl/theme/theme1.xml",
+               "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Kept\"><a:themeElements>"
+               "<a:clrScheme name=\"Mine\"><a:dk1><a:srgbClr val=\"123456\"/></a:dk1></a:clrScheme></a:themeElements>"
+               "</a:theme>",
+               "application/vnd.openxmlformats-officedocument.theme+xml");
+        cases.push_back({"a theme relationship of a damaged type", b, [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
+                         }});
+    }
+    // The printer settings of a page setup in a part the content types do
+    // not type: the settings go, the page setup stays.
+    cases.push_back({"a part without a content type",
+                     sheet("", "<pageSetup orientation=\"landscape\" r:id=\"rId4\"/>"), [](TBook& loaded) {
+                         EXPECT_TRUE(loaded.Sheet().PageSetup->Setup->GetLandscape(false));
+                     }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml",
+                             {"rId4", RelBase + "printerSettings", "../printerSettings/printerSettings1.prn"});
+    cases.back().Package.Part("/xl/printerSettings/printerSettings1.prn", "settings");
+    // An external link part cut short: the link keeps its book and sheets,
+    // so the formula that names it stays.
+    {
+        TPackageBuilder b = sheet("", "", "<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c><c r=\"C2\">"
+                                          "<f>[1]Rates!A1</f><v>5</v></c></row></sheetData>");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "<externalReferences><externalReference r:id=\"rId9\"/></externalReferences>"
+                                       "</workbook>");
+        b.Rel("/xl/workbook.xml", {"rId9", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+        b.Part("/xl/externalLinks/externalLink1.xml",
+               "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                   "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Rates\"/>"
+                   "</sheetNames><sheetDataSet><sheetData sheetId=\"1\"><row r=\"1\"><cell r=\"A1\"><v>5");
+        b.Rel("/xl/externalLinks/externalLink1.xml",
+              {"rId1", RelBase + "externalLinkPath", "file:///C:/Other.xlsx", true});
+        cases.push_back({"an external link part cut short", b, [](TBook& loaded) {
+                             const TCellValue v = loaded.Value(1, 2);
+                             ASSERT_TRUE(v.IsFormula());
+                             EXPECT_NE(v.AsFormula().Text().find(u"[Other.xlsx]Rates'!A1"), std::u16string::npos)
+                                 << Utf16ToUtf8(v.AsFormula().Text());
+                         }});
     }
     // A sheet's relationships cut short after the first: the link the
     // first names is kept (what the lost ones led to would be reported as

@@ -206,15 +206,16 @@ TEST(XlsxPageSetup, SheetPasswordStoredAsAHash)
     EXPECT_TRUE(l.File.IsSheetPasswordProtected());
     EXPECT_EQ(l.File.GetSheetPasswordHash(), (TPasswordHash{u"SHA-512", u"h/A=", u"c2FsdA==", 100000}));
 
-    // A spin count that is no 32-bit count is a damaged file (one that is
-    // no number at all takes its default, reported).
-    for (const char* spins : {"-1", "4294967296"}) {
+    // A spin count that is no 32-bit count reads as one that is no number:
+    // none, reported; the sheet keeps its hash and stays protected.
+    for (const char* spins : {"-1", "4294967296", "abc"}) {
         SCOPED_TRACE(spins);
-        EXPECT_EQ(XlsErrOf([&] {
-                      LoadSheet(std::string("<sheetData/><sheetProtection hashValue=\"x\" spinCount=\"") + spins +
-                                "\"/>");
-                  }),
-                  static_cast<int>(XlsErr::InvalidFile));
+        TReportCollector reports;
+        TSetupBook damaged = LoadSheet(std::string("<sheetData/><sheetProtection sheet=\"1\" hashValue=\"x\" "
+                                                   "spinCount=\"") + spins + "\"/>");
+        EXPECT_TRUE(damaged.File.IsSheetPasswordProtected());
+        EXPECT_EQ(damaged.File.GetSheetPasswordHash(), (TPasswordHash{u"", u"x", u"", 0}));
+        EXPECT_EQ(reports.Reports.size(), 1u);
     }
 }
 
