@@ -34,6 +34,7 @@
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "formulas/FormulaSideRecords.h"
+#include "formulas/FormulaWorkbookReferences.h"
 
 namespace zv {
 
@@ -836,6 +837,12 @@ std::u16string TXlsRecordLoader::KeepPlaceOf(int32_t id)
         record->AddContinue(std::move(chain));
     globals_.References.Add(std::move(record));
     return u"it keeps its place, and what refers to it reads #REF!";
+}
+
+void TXlsRecordLoader::AfterLoad(TWorkbookGlobals& globals)
+{
+    // Once the sheets are known: an entry names them by their index.
+    TFormulaWorkbookReferences::ReportDamagedReferences(globals, dispatcher_.FileName());
 }
 
 // --- Tables and their formats -----------------------------------------------------

@@ -1471,6 +1471,68 @@ std::u16string FormulaText(const TXlsFile& file, int32_t row, int32_t col)
     return v.IsFormula() ? v.AsFormula().Text() : u"(none)";
 }
 
+// EXTERNSHEET entries whose book or sheets lie past their lists, and an
+// XCT naming a sheet its book lacks: each is reported, the references
+// through such an entry read #REF! (also once a sheet was deleted, which
+// moves the sheet indexes), and the rest of the external references stay.
+TEST(DamagedInput, ReferencesPastTheirListsReadRefAndAreReported)
+{
+    TBiff8Book book = test::SimpleBook({"Data", "Last", "Third"});
+    const auto text = [](const std::string& s) {
+        return test::Bytes().u16(static_cast<unsigned>(s.size())).u8(0).chars(s).v;
+    };
+    const auto crn = [](double value) { return TRec{0x005A, test::Bytes().u8(0).u8(0).u16(0).u8(1).f64(value).v}; };
+    struct TEntry {
+        unsigned Book, First, Last;
+        const char16_t* Reads;  // the formula through it, on the third sheet
+    };
+    const TEntry entries[] = {
+        {0, 0, 0, u"=Data!$A$1"},
+        {0, 0x7FFF, 0x7FFF, u"=#REF!$A$1"},
+        {0, 3, 3, u"=#REF!$A$1"},  // one past the three sheets
+        {0, 1, 5, u"=#REF!$A$1"},
+        {1, 0, 0, u"=[Ext.xls]S1!$A$1"},
+        {1, 2, 2, u"=#REF!$A$1"},
+        {1, 0x7FFF, 0x7FFF, u"=#REF!$A$1"},
+        {9, 0, 0, u"=#REF!$A$1"},  // past the two SUPBOOK records
+    };
+    test::Bytes externSheet;
+    externSheet.u16(std::size(entries));
+    for (const TEntry& e : entries)
+        externSheet.u16(e.Book).u16(e.First).u16(e.Last);
+    const std::vector<TRec> references = {
+        {0x01AE, test::Bytes().u16(3).u16(0x0401).v},
+        {0x01AE, test::Bytes().u16(2).append(text("Ext.xls")).append(text("S1")).append(text("S2")).v},
+        {0x0059, test::Bytes().u16(1).u16(0x8000).v},
+        crn(5),
+        {0x0059, test::Bytes().u16(1).u16(1).v},
+        crn(6),
+        {0x0017, externSheet.v},
+    };
+    book.Globals.insert(book.Globals.end() - 1, references.begin(), references.end());
+    for (unsigned i = 0; i < std::size(entries); ++i)
+        test::AddToSheet(book, 2, FormulaOf(2 + i, 0, {0x3A, static_cast<uint8_t>(i), 0, 0, 0, 0, 0}));
+    test::AddToSheet(book, 2, test::Number(0, 0, 15, 9.0));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    test::TReportCollector reports;
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 7);
+    EXPECT_TRUE(reports.Mentions(u"The XCT record of the book \"Ext.xls\" names its sheet 32768"));
+    EXPECT_TRUE(reports.Mentions(u"The EXTERNSHEET entry 7 names the SUPBOOK record 9"));
+    // The valid XCT keeps its cached value.
+    EXPECT_NE(vf::DumpWorkbook(file, {}).find("extcell\t\t1\tS2\tA1\tn\t6"), std::string::npos);
+    file.SetActiveSheetIndex(3);
+    for (unsigned i = 0; i < std::size(entries); ++i)
+        EXPECT_EQ(FormulaText(file, 3 + static_cast<int32_t>(i), 1), entries[i].Reads) << i;
+    // With the first sheet gone, none of them reaches the sheet holding them.
+    file.SetActiveSheetIndex(1);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(2);
+    for (unsigned i = 1; i < std::size(entries); ++i)
+        EXPECT_EQ(FormulaText(file, 3 + static_cast<int32_t>(i), 1), entries[i].Reads) << i;
+}
+
 // A formula holding a token whose references are not read (an extended ptg)
 // cannot follow an edit that may reach it: XlsErr 8 before any cell moved,
 // so that the other formulas keep references that fit their cells.
@@ -1639,3 +1701,4 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
 
 }  // namespace
 }  // namespace zv
+
