@@ -210,6 +210,21 @@ bool IsPartOf(int32_t owner, int32_t id)
 
 } // namespace
 
+void TBiffLoaderBase::AddFont(TRecordPtr<TFontRecord> font)
+{
+    constexpr int32_t minTwips = 20, maxTwips = 409 * 20;
+    int32_t& twips = font->Font.Size;
+    if (twips < minTwips || twips > maxTwips) {
+        const int32_t stored = twips;
+        twips = std::clamp(twips, minTwips, maxTwips);
+        ReportInvalidValue(u"The FONT record at offset " + IntToStr(reader_.Offset()) + u" gives a height of " +
+                               IntToStr(stored) + u" twips, outside 1 to 409 points: it is taken as " +
+                               IntToStr(twips / 20) + u" points.",
+                           dispatcher_.FileName());
+    }
+    globals_.Fonts.Add(std::move(font));
+}
+
 bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
     const XlsErr code = e.ErrorCode();

@@ -16,6 +16,7 @@ namespace zv {
 
 class EZuraVezXlsAdapterException;
 class IBiffByteSource;
+class TFontRecord;
 class TSheet;
 class TWorkbookGlobals;
 class TXFRecord;
@@ -115,6 +116,10 @@ protected:
     // Reports the chart at the offset whose EOF is lost; sheetEof: it ran
     // to the sheet's EOF.
     void ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof);
+    // Appends a font of the globals. A height outside 1 to 409 points (0,
+    // 0x7FFF twips) is taken to the nearest end, as the application allows
+    // no other, and reported with the record's offset.
+    void AddFont(TRecordPtr<TFontRecord> font);
     // The cell format that takes the place of the one in the reader that
     // does not read: in the file's XF layout, what its body holds.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();

@@ -553,7 +553,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         return;
     case IdFont:
         if (isGlobals)
-            globals_.Fonts.Add(TFontRecord::Create(id, encoding_.get(), body));
+            AddFont(TFontRecord::Create(id, encoding_.get(), body));
         return;
     case IdXF:
         if (!globals_.XFMap)

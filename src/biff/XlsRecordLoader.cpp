@@ -415,7 +415,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     case IdFont:
         if (isGlobals) {
-            globals_.Fonts.Add(TFontRecord::Create(id, nullptr, body));
+            AddFont(TFontRecord::Create(id, nullptr, body));
             return;
         }
         break;

@@ -751,7 +751,11 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
                                                        const std::function<void(std::vector<uint8_t>&)>& change,
                                                        int nth = 1, bool wholeSubstream = false)
 {
-    TMemoryStream file(zvtest::ReadTestData(name));
+    const std::vector<uint8_t> bytes = zvtest::ReadTestData(name);
+    // BIFF2-4 files are often a bare stream.
+    if (bytes.size() < 8 || bytes[0] != 0xD0 || bytes[1] != 0xCF)
+        return std::make_unique<TMemoryStream>(WithRecordChanged(bytes, id, drop, change, nth, wholeSubstream));
+    TMemoryStream file(bytes);
     TOle2File ole(file);
     const bool biff8 = ole.SelectStream(u"Workbook", true);
     if (!biff8) {
@@ -759,6 +763,50 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
     }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
         {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
+}
+
+// A font whose height lies outside 1 to 409 points keeps its place and
+// everything else it holds; the height is taken to the nearest end, and
+// the load says so. Every loader of the binary formats alike.
+TEST(DamagedInput, AFontHeightOutOfRangeIsTakenToTheNearestEnd)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        unsigned Height;  // twips
+        int32_t Read;
+        int Reports;
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 0x7FFF, 8180, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 8181, 8180, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 8180, 8180, 0},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 0, 20, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 19, 20, 1},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0031, 0x7FFF, 8180, 1},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0231, 0, 20, 1},
+        {"biff2-4/edr__as3xls_BIFF2.xls", 0x0031, 0xFFFF, 8180, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.Height));
+        TXlsFile original;
+        original.Open(Utf8ToUtf16(zvtest::TestData(c.File)));
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, false, [&](std::vector<uint8_t>& b) {
+            b[0] = static_cast<uint8_t>(c.Height);
+            b[1] = static_cast<uint8_t>(c.Height >> 8);
+        });
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
+        EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports);
+        TZvFont expected = original.GetFont(0);
+        expected.Size = c.Read;
+        EXPECT_TRUE(file.GetFont(0).Equal(expected)) << file.GetFont(0).Size;
+        ASSERT_EQ(file.GetFontCount(), original.GetFontCount());
+        for (int32_t i = 1; i < original.GetFontCount(); ++i)
+            EXPECT_TRUE(i == 4 || file.GetFont(i).Equal(original.GetFont(i))) << i;  // 4 names font 0
+    }
 }
 
 // Every cell of the sheet equals the other workbook's; counts them.
