@@ -311,12 +311,20 @@ int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
     return sheet == sheetAt_.end() ? -1 : sheet->second;
 }
 
-void TBiffLoaderBase::TChartSubstream::Read(int32_t id)
+void TBiffLoaderBase::NoteChartRecord(TChartSubstream& chart, int32_t id, int64_t chartAt)
 {
     if (id == 0x1002)
-        ChartSeen = true;
-    else if (id == 0x1065)
-        SeriesData = true;
+        chart.ChartSeen = true;
+    else if (id == 0x1065)  // SIINDEX
+        chart.SeriesData = chart.IndexSeen = true;
+    else if (id == 0x0200 && chart.ChartSeen)  // DIMENSIONS
+        chart.SeriesData = true;
+    else if (chart.SeriesData && !chart.IndexSeen && !chart.StrayCellsReported && biff::IsSeriesCellId(id)) {
+        chart.StrayCellsReported = true;
+        ReportInvalidValue(u"The chart substream at offset " + IntToStr(chartAt) +
+                               u" holds series cells before any SIINDEX record; they are kept as read.",
+                           dispatcher_.FileName());
+    }
 }
 
 bool TBiffLoaderBase::EndsChartWithoutEof(const TChartSubstream& chart)

@@ -100,9 +100,15 @@ protected:
     // records from the sheet's when its EOF is lost.
     struct TChartSubstream {
         bool ChartSeen = false;   // its CHART record: its drawing objects are behind
-        bool SeriesData = false;  // a SIINDEX: series cells may follow
-        void Read(int32_t id);
+        // Its DIMENSIONS or a SIINDEX: series cells may follow (a SIINDEX
+        // lost leaves them after the DIMENSIONS).
+        bool SeriesData = false;
+        bool IndexSeen = false;
+        bool StrayCellsReported = false;
     };
+    // Follows the record of the chart substream at depth 1; series cells
+    // before its first SIINDEX (lost) are kept as read, reported once.
+    void NoteChartRecord(TChartSubstream& chart, int32_t id, int64_t chartAt);
     // The pending record (at depth 1 of an embedded chart's substream)
     // cannot be the chart's: the BOF of a sheet the BOUNDSHEET records
     // name, or after the chart's CHART record a cell or row of the sheet

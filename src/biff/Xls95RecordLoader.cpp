@@ -436,7 +436,7 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLos
         depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
         dispatcher_.AddSheetRecord(LoadChartRecord(nullptr));
         if (depth == 1)
-            chart.Read(id);
+            NoteChartRecord(chart, id, chartAt);
         if (depth == 0 && id == IdEof && EofClosesSheet()) {
             ReportChartWithoutEof(chartAt, at, true);
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), false);

@@ -697,7 +697,7 @@ bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
             // lost.
             list.Add(ReadChartRecord(nullptr, !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next))));
             if (depth == 1)
-                chart.Read(next);
+                NoteChartRecord(chart, next, chartAt);
         }
     } while (depth > 0);
     return false;

@@ -688,6 +688,8 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/poi__34775.xls", 0x0204, "a chart sheet's series LABEL cut to 0 bytes", false, cutTo(0)},
         {"biff8/poi__12843-1.xls", 0x0204, "a chart sheet's series LABEL in column 0x7FFF", false, word(2, 0x7FFF)},
         {"biff8/poi__12843-1.xls", 0x1002, "a chart sheet's CHART left out", true, {}},
+        // Its series cells then follow the chart's DIMENSIONS: still the chart's.
+        {"biff8/poi__34775.xls", 0x1065, "an embedded chart's first SIINDEX left out", true, {}},
         // Settings of a fixed size read as 0 when cut: said.
         {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
         {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
