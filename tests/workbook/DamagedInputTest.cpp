@@ -1036,7 +1036,7 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x1002, 1, "CHART cut to 0 bytes", false, cutTo(0), true},
         {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, false},
         {threeCharts, 0x1034, 1, "END left out", true, {}, false},
-        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes", false, cutTo(3), false},
+        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
     };
@@ -1274,6 +1274,12 @@ TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
         {chartSheets, 0x1060, 7, "a chart sheet's FBI cut to 9 bytes", cutTo(9)},
         {biff5Charts, 0x1007, 1, "BIFF5 LINEFORMAT cut to 9 bytes", cutTo(9)},
         {biff5Charts, 0x1025, 1, "BIFF5 TEXT cut to 25 bytes", cutTo(25)},
+        // A series link cut short loses its formula alone.
+        {threeCharts, 0x1051, 2, "BRAI cut to 4 bytes", cutTo(4)},
+        {threeCharts, 0x1051, 2, "BRAI formula length 0xFFFF",
+         [](std::vector<uint8_t>& b) { b[6] = b[7] = 0xFF; }},
+        {chartSheets, 0x1051, 22, "a chart sheet's BRAI cut inside its formula", cutTo(12)},
+        {biff5Charts, 0x1051, 2, "BIFF5 BRAI cut to 0 bytes", cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
