@@ -430,6 +430,7 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     case 0x0040: case 0x008D:                            // BACKUP, HIDEOBJ
     case 0x0012: case 0x0013: case 0x0019:               // PROTECT, PASSWORD, WINDOWPROTECT
     case 0x0063: case 0x00DD:                            // OBJPROTECT, SCENPROTECT
+    case 0x00D5:                                         // SXIDSTM
         break;
     default:
         return;
@@ -438,7 +439,10 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
         return;
     ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
                            IntToStr(static_cast<int64_t>(body.size())) + u" of " +
-                           IntToStr(static_cast<int64_t>(size)) + u" bytes); the setting it holds reads as 0.",
+                           IntToStr(static_cast<int64_t>(size)) + u" bytes); " +
+                           (id == 0x00D5 ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
+                                           u"on it are kept without their data."
+                                         : u"the setting it holds reads as 0."),
                        dispatcher_.FileName());
 }
 

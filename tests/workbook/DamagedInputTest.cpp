@@ -1348,6 +1348,8 @@ TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
         {biff8Pivot, 0x00B0, "SXVIEW cut to 10 bytes", false, [](std::vector<uint8_t>& b) { b.resize(10); },
          u"is cut before its cache index"},
         {biff8Pivot, 0x00D5, "SXIDSTM left out", true, {}, u"names pivot cache 0 of 0"},
+        {biff8Pivot, 0x00D5, "SXIDSTM cut to 1 byte", false, [](std::vector<uint8_t>& b) { b.resize(1); },
+         u"the pivot cache stream it names is lost"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
