@@ -1039,6 +1039,7 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
+        {biff5Charts, 0x1002, 1, "CHART left out", true, {}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
