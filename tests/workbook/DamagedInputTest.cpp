@@ -1452,7 +1452,8 @@ int NamesReadingRef(const TXlsFile& file)
 }
 
 // With its SUPBOOK lost, the names whose references went through it read
-// #REF! there, and every name still answers.
+// #REF! there, every name still answers, and the entries naming the lost
+// book are reported.
 TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
 {
     TMemoryStream source(zvtest::ReadTestData("biff8/xlrd__namesdemo.xls"));
@@ -1460,10 +1461,12 @@ TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
     ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
     TMemoryStream stream(
         test::CompoundFile({{u"Workbook", WithRecordChanged(ole.ReadSelectedStream(), 0x01AE, true, {})}}));
+    test::TReportCollector reports;
     TXlsFile file;
     file.OpenFromStream(stream);
     ASSERT_GT(file.GetNamedRangeCount(), 0);
     EXPECT_GT(NamesReadingRef(file), 0);
+    EXPECT_TRUE(reports.Mentions(u"names the SUPBOOK record 0, past the 0 of the file"));
 }
 
 // With its EXTERNSHEET lost, the formulas reaching other sheets through it
