@@ -210,6 +210,21 @@ bool IsPartOf(int32_t owner, int32_t id)
 
 } // namespace
 
+void TBiffLoaderBase::AddFont(TRecordPtr<TFontRecord> font)
+{
+    constexpr int32_t minTwips = 20, maxTwips = 409 * 20;
+    int32_t& twips = font->Font.Size;
+    if (twips < minTwips || twips > maxTwips) {
+        const int32_t stored = twips;
+        twips = std::clamp(twips, minTwips, maxTwips);
+        ReportInvalidValue(u"The FONT record at offset " + IntToStr(reader_.Offset()) + u" gives a height of " +
+                               IntToStr(stored) + u" twips, outside 1 to 409 points: it is taken as " +
+                               IntToStr(twips / 20) + u" points.",
+                           dispatcher_.FileName());
+    }
+    globals_.Fonts.Add(std::move(font));
+}
+
 bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
     const XlsErr code = e.ErrorCode();
@@ -296,12 +311,20 @@ int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
     return sheet == sheetAt_.end() ? -1 : sheet->second;
 }
 
-void TBiffLoaderBase::TChartSubstream::Read(int32_t id)
+void TBiffLoaderBase::NoteChartRecord(TChartSubstream& chart, int32_t id, int64_t chartAt)
 {
     if (id == 0x1002)
-        ChartSeen = true;
-    else if (id == 0x1065)
-        SeriesData = true;
+        chart.ChartSeen = true;
+    else if (id == 0x1065)  // SIINDEX
+        chart.SeriesData = chart.IndexSeen = true;
+    else if (id == 0x0200 && chart.ChartSeen)  // DIMENSIONS
+        chart.SeriesData = true;
+    else if (chart.SeriesData && !chart.IndexSeen && !chart.StrayCellsReported && biff::IsSeriesCellId(id)) {
+        chart.StrayCellsReported = true;
+        ReportInvalidValue(u"The chart substream at offset " + IntToStr(chartAt) +
+                               u" holds series cells before any SIINDEX record; they are kept as read.",
+                           dispatcher_.FileName());
+    }
 }
 
 bool TBiffLoaderBase::EndsChartWithoutEof(const TChartSubstream& chart)
@@ -407,6 +430,7 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     case 0x0040: case 0x008D:                            // BACKUP, HIDEOBJ
     case 0x0012: case 0x0013: case 0x0019:               // PROTECT, PASSWORD, WINDOWPROTECT
     case 0x0063: case 0x00DD:                            // OBJPROTECT, SCENPROTECT
+    case 0x00D5:                                         // SXIDSTM
         break;
     default:
         return;
@@ -415,7 +439,10 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
         return;
     ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
                            IntToStr(static_cast<int64_t>(body.size())) + u" of " +
-                           IntToStr(static_cast<int64_t>(size)) + u" bytes); the setting it holds reads as 0.",
+                           IntToStr(static_cast<int64_t>(size)) + u" bytes); " +
+                           (id == 0x00D5 ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
+                                           u"on it are kept without their data."
+                                         : u"the setting it holds reads as 0."),
                        dispatcher_.FileName());
 }
 

@@ -16,6 +16,7 @@ namespace zv {
 
 class EZuraVezXlsAdapterException;
 class IBiffByteSource;
+class TFontRecord;
 class TSheet;
 class TWorkbookGlobals;
 class TXFRecord;
@@ -99,9 +100,15 @@ protected:
     // records from the sheet's when its EOF is lost.
     struct TChartSubstream {
         bool ChartSeen = false;   // its CHART record: its drawing objects are behind
-        bool SeriesData = false;  // a SIINDEX: series cells may follow
-        void Read(int32_t id);
+        // Its DIMENSIONS or a SIINDEX: series cells may follow (a SIINDEX
+        // lost leaves them after the DIMENSIONS).
+        bool SeriesData = false;
+        bool IndexSeen = false;
+        bool StrayCellsReported = false;
     };
+    // Follows the record of the chart substream at depth 1; series cells
+    // before its first SIINDEX (lost) are kept as read, reported once.
+    void NoteChartRecord(TChartSubstream& chart, int32_t id, int64_t chartAt);
     // The pending record (at depth 1 of an embedded chart's substream)
     // cannot be the chart's: the BOF of a sheet the BOUNDSHEET records
     // name, or after the chart's CHART record a cell or row of the sheet
@@ -115,6 +122,10 @@ protected:
     // Reports the chart at the offset whose EOF is lost; sheetEof: it ran
     // to the sheet's EOF.
     void ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof);
+    // Appends a font of the globals. A height outside 1 to 409 points (0,
+    // 0x7FFF twips) is taken to the nearest end, as the application allows
+    // no other, and reported with the record's offset.
+    void AddFont(TRecordPtr<TFontRecord> font);
     // The cell format that takes the place of the one in the reader that
     // does not read: in the file's XF layout, what its body holds.
     virtual TRecordPtr<TXFRecord> PlaceholderXF();

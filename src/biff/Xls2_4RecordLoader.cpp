@@ -327,7 +327,7 @@ void TXls2_4RecordLoader::LoadFont(TByteSpan body, bool biff2)
     const TByteSpan name = r.ReadBytes(1 + static_cast<size_t>(r.PeekU8()));
     font.insert(font.end(), name.begin(), name.end());
     const int32_t position = globals_.Fonts.Count();
-    globals_.Fonts.Add(TFontRecord::Create(IdFont, encoding_.get(), TByteSpan(font.data(), font.size())));
+    AddFont(TFontRecord::Create(IdFont, encoding_.get(), TByteSpan(font.data(), font.size())));
     pendingFont_ = biff2 ? FontIndexOfPosition(position) : -1;
 }
 

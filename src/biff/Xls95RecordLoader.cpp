@@ -431,7 +431,7 @@ void TXls95RecordLoader::LoadEmbeddedChart(std::vector<uint8_t> obj, bool bofLos
         depth += id == IdBof ? 1 : id == IdEof ? -1 : 0;
         dispatcher_.AddSheetRecord(LoadChartRecord(nullptr));
         if (depth == 1)
-            chart.Read(id);
+            NoteChartRecord(chart, id, chartAt);
         if (depth == 0 && id == IdEof && EofClosesSheet()) {
             ReportChartWithoutEof(chartAt, at, true);
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), false);
@@ -548,7 +548,7 @@ void TXls95RecordLoader::Dispatch(int32_t id, TRCX& rcx, bool isGlobals)
         return;
     case IdFont:
         if (isGlobals)
-            globals_.Fonts.Add(TFontRecord::Create(id, encoding_.get(), body));
+            AddFont(TFontRecord::Create(id, encoding_.get(), body));
         return;
     case IdXF:
         if (!globals_.XFMap)

@@ -34,6 +34,7 @@
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "formulas/FormulaSideRecords.h"
+#include "formulas/FormulaWorkbookReferences.h"
 
 namespace zv {
 
@@ -412,7 +413,7 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     case IdFont:
         if (isGlobals) {
-            globals_.Fonts.Add(TFontRecord::Create(id, nullptr, body));
+            AddFont(TFontRecord::Create(id, nullptr, body));
             return;
         }
         break;
@@ -694,7 +695,7 @@ bool TXlsRecordLoader::LoadSubstream(TMiscRecordList& list, int32_t depth)
             // lost.
             list.Add(ReadChartRecord(nullptr, !(inSheet && depth == 1 && chart.ChartSeen && IsLastChartRecordId(next))));
             if (depth == 1)
-                chart.Read(next);
+                NoteChartRecord(chart, next, chartAt);
         }
     } while (depth > 0);
     return false;
@@ -834,6 +835,12 @@ std::u16string TXlsRecordLoader::KeepPlaceOf(int32_t id)
         record->AddContinue(std::move(chain));
     globals_.References.Add(std::move(record));
     return u"it keeps its place, and what refers to it reads #REF!";
+}
+
+void TXlsRecordLoader::AfterLoad(TWorkbookGlobals& globals)
+{
+    // Once the sheets are known: an entry names them by their index.
+    TFormulaWorkbookReferences::ReportDamagedReferences(globals, dispatcher_.FileName());
 }
 
 // --- Tables and their formats -----------------------------------------------------

@@ -55,6 +55,7 @@ public:
     // Also reads the sheet's header/footer pictures from its HFPicture
     // records; a drawing that does not read is reported and left out.
     void FinishSheet() override;
+    void AfterLoad(TWorkbookGlobals& globals) override;
     const std::u16string* OpeningPassword() const override;
 
     // --- BIFF8 only ----------------------------------------------------------

@@ -71,6 +71,40 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
     : cache_(globals.FunctionCache ? globals.FunctionCache : std::make_shared<TFunctionCache>()), fileName_(fileName),
       reportPastList_(reportPastList)
 {
+    ReadReferences(globals);
+
+    // Texts first, formulas after: a formula may call a name defined later.
+    std::vector<std::vector<uint8_t>> bodies;
+    std::vector<size_t> formulaStarts;
+    for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
+        for (const auto& record : *list)
+            if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName) {
+                bodies.push_back(JoinedRecordBody(*x));
+                names_.emplace_back();
+                formulaStarts.push_back(ReadNameText(bodies.back(), names_.back()));
+            }
+    for (size_t i = 0; i < names_.size(); ++i)
+        ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName, raiseOnInvalidName);
+    AttachComments(globals);
+}
+
+TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& globals, TReferencesOnly)
+    : cache_(globals.FunctionCache)
+{
+    ReadReferences(globals);
+}
+
+void TFormulaWorkbookReferences::ReportDamagedReferences(const TWorkbookGlobals& globals, const std::u16string& fileName)
+{
+    if (!IsZuraVezTraceActive())
+        return;
+    const TFormulaWorkbookReferences references(globals, TReferencesOnly{});
+    for (const std::u16string& text : references.damage_)
+        ReportInvalidValue(text, fileName);
+}
+
+void TFormulaWorkbookReferences::ReadReferences(const TWorkbookGlobals& globals)
+{
     for (int32_t i = 0; i < globals.SheetCount(); ++i)
         sheets_.push_back(globals.GetSheetName(i));
 
@@ -87,20 +121,35 @@ TFormulaWorkbookReferences::TFormulaWorkbookReferences(const TWorkbookGlobals& g
             // (made by hand, or kept by an older loader) is left out.
         }
     }
+    RepairExternSheets();
+}
 
-    // Texts first, formulas after: a formula may call a name defined later.
-    std::vector<std::vector<uint8_t>> bodies;
-    std::vector<size_t> formulaStarts;
-    for (const TMiscRecordList* list : {&globals.Names, &globals.OtherRecords})
-        for (const auto& record : *list)
-            if (const auto* x = dynamic_cast<const TxBaseRecord*>(record.get()); x && x->Id == IdName) {
-                bodies.push_back(JoinedRecordBody(*x));
-                names_.emplace_back();
-                formulaStarts.push_back(ReadNameText(bodies.back(), names_.back()));
-            }
-    for (size_t i = 0; i < names_.size(); ++i)
-        ReadNameFormula(names_[i], bodies[i], formulaStarts[i], fileName, raiseOnInvalidName);
-    AttachComments(globals);
+void TFormulaWorkbookReferences::RepairExternSheets()
+{
+    constexpr int32_t bookItself = TExternSheetView::BookItself, deleted = TExternSheetView::DeletedSheet;
+    const auto books = static_cast<int32_t>(supBooks_.size());
+    for (size_t i = 0; i < externSheets_.size(); ++i) {
+        TExternSheet& e = externSheets_[i];
+        const std::u16string entry = u"The EXTERNSHEET entry " + IntToText(static_cast<int32_t>(i));
+        if (e.SupBook >= books) {
+            damage_.push_back(entry + u" names the SUPBOOK record " + IntToText(e.SupBook) + u", past the " +
+                              IntToText(books) + u" of the file: references through it read #REF!.");
+            e.FirstSheet = e.LastSheet = deleted;
+            continue;
+        }
+        const TSupBook& book = supBooks_[static_cast<size_t>(e.SupBook)];
+        // Add-ins, DDE and OLE links have no sheets to count.
+        if (book.Type != TSupBook::Self &&
+            (book.Type != TSupBook::External || book.LinkKind != TExternalLinkView::Workbook))
+            continue;
+        const auto sheets = static_cast<int32_t>(book.Type == TSupBook::Self ? sheets_.size() : book.SheetNames.size());
+        const auto fits = [sheets](int32_t s) { return s < sheets || s == bookItself || s == deleted; };
+        if (fits(e.FirstSheet) && fits(e.LastSheet))
+            continue;
+        damage_.push_back(entry + u" names sheets " + IntToText(e.FirstSheet) + u" to " + IntToText(e.LastSheet) +
+                          u" of a book of " + IntToText(sheets) + u" sheets: references through it read #REF!.");
+        e.FirstSheet = e.LastSheet = deleted;
+    }
 }
 
 // SUPBOOK starts a book; the EXTERNNAME, XCT and CRN records after it belong
@@ -163,6 +212,11 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
     } else if (id == IdXct) {
         const TXctData xct = ReadXct(body);
         cellSheet = xct.Sheet >= 0 ? xct.Sheet : cellSheet + 1;
+        const auto sheets = static_cast<int32_t>(b.SheetNames.size());
+        if (xct.Sheet >= sheets && b.Type == TSupBook::External)
+            damage_.push_back(u"The XCT record of the book \"" + b.FileName + u"\" names its sheet " +
+                              IntToText(xct.Sheet) + u", past its " + IntToText(sheets) +
+                              u" sheets: the cached values after it were left out.");
     } else if (id == IdCrn && cellSheet >= 0 && cellSheet < static_cast<int32_t>(b.SheetNames.size())) {
         const TCrnData crn = ReadCrn(body);
         for (size_t i = 0; i < crn.Values.size(); ++i)
@@ -517,9 +571,9 @@ std::shared_ptr<TFormulaBook> TFormulaWorkbookReferences::ToFormulaBook() const
             return s == TExternSheetView::BookItself ? TFormulaBook::BookItself
                                                      : s == TExternSheetView::DeletedSheet ? TFormulaBook::DeletedSheet : s;
         };
-        // An entry of a book the file does not list names no sheet.
-        book->AppendExternSheet(target, known ? sheet(e.FirstSheet) : TFormulaBook::NoSheet,
-                                known ? sheet(e.LastSheet) : TFormulaBook::NoSheet);
+        // An entry of a book the file does not list was repaired to name
+        // the deleted sheet.
+        book->AppendExternSheet(target, sheet(e.FirstSheet), sheet(e.LastSheet));
     }
     for (const TName& n : names_) {
         const int32_t index = book->AddName(n.Text, n.Sheet);

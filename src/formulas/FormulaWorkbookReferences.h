@@ -63,6 +63,11 @@ public:
     std::shared_ptr<TFormulaBook> ToFormulaBook() const;
     const std::shared_ptr<TFunctionCache>& SharedCache() const { return cache_; }
 
+    // Reports each EXTERNSHEET entry whose book or sheets lie past their
+    // lists (its references read #REF!) and each XCT naming a sheet past its
+    // book's (its cached values are left out). Reads no names.
+    static void ReportDamagedReferences(const TWorkbookGlobals& globals, const std::u16string& fileName);
+
     struct TSupBook {
         // Lost: a SUPBOOK that does not read, kept for the numbers of the
         // books after it.
@@ -94,7 +99,13 @@ public:
     const std::vector<TName>& Names() const { return names_; }
 
 private:
+    struct TReferencesOnly {};
+    TFormulaWorkbookReferences(const TWorkbookGlobals& globals, TReferencesOnly);
+    void ReadReferences(const TWorkbookGlobals& globals);
     void ReadReferenceRecord(int32_t id, TByteSpan body, int32_t& externalBooks, int32_t& cellSheet);
+    // Entries whose book or sheets lie past their lists name the deleted
+    // sheet instead, so that nothing reads another sheet through them.
+    void RepairExternSheets();
     void AttachComments(const TWorkbookGlobals& globals);
     static size_t ReadNameText(const std::vector<uint8_t>& body, TName& name);
     void ReadNameFormula(TName& name, const std::vector<uint8_t>& body, size_t offset, const std::u16string& fileName,
@@ -113,6 +124,8 @@ private:
     mutable TFoldedTextIndex nameIndex_;
     const TCustomFormulaList* userFunctions_ = nullptr;
     std::u16string fileName_;  // named in reports
+    // What RepairExternSheets and the XCT records found, for the report.
+    std::vector<std::u16string> damage_;
     bool reportPastList_ = false;
     mutable bool reportedPastList_ = false;
 };

@@ -133,6 +133,14 @@ bool SubstreamHoldsChart(const TMiscRecordList& records, int32_t bof)
     return false;
 }
 
+bool HoldsChart(const std::vector<TChartRawRecord>& raw)
+{
+    for (const TChartRawRecord& r : raw)
+        if (r.Id == chartid::Chart)
+            return true;
+    return false;
+}
+
 // The charts of a BIFF3-5 sheet: a chart OBJ kept among the sheet's other
 // records, its substream (BOF to EOF) right after it.
 void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, const TChartBuilder& build,
@@ -169,20 +177,18 @@ void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, cons
                              } catch (const Exception&) {
                                  // cells outside the sheet: the chart is listed without them
                              }
+                             if (!HoldsChart(raw)) {
+                                 chart->Error = u"The object holds no chart.";
+                                 ReportUnreadChart(ChartPlace(*chart, sheetName) +
+                                                   u" holds no chart; it is listed without its contents.");
+                                 return chart;
+                             }
                              if (!chartObj)
                                  ReportDamagedChartObj(*chart, sheetName);
                              return build(std::move(raw), std::move(chart));
                          },
                          std::nullopt});
     }
-}
-
-bool HoldsChart(const std::vector<TChartRawRecord>& raw)
-{
-    for (const TChartRawRecord& r : raw)
-        if (r.Id == chartid::Chart)
-            return true;
-    return false;
 }
 
 } // namespace

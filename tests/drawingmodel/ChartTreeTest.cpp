@@ -277,15 +277,24 @@ TEST(ChartRecords, ChartFormatClearsReservedBytesAndKeepsVariedColours)
     EXPECT_EQ(CreateChartRecord(chartid::ChartFormat, TBytes(5, 7), {})->Data, TBytes(5, 0));
 }
 
-TEST(ChartRecords, AIHeaderAndFormulaLengthAreChecked)
+TEST(ChartRecords, AIHeaderOrFormulaCutShortCostsOnlyTheLink)
 {
     TFunctionCache functions;
     const TChartReadContext context{&functions, nullptr};
-    EXPECT_THROW(CreateChartRecord(chartid::AI, {1, 2}, context), EZuraVezXlsAdapterException);
-    EXPECT_THROW(CreateChartRecord(chartid::AI, TBytes(7), context), EZuraVezXlsAdapterException);
+    // Cut short, a link costs only itself: the header reads as 0 past the
+    // cut, a formula cut short is lost with a message.
+    auto cut = CreateChartRecord(chartid::AI, {1, 2}, context);
+    const auto& cutLink = dynamic_cast<const TChartAIRecord&>(*cut);
+    EXPECT_EQ(cutLink.LinkId, 1);
+    EXPECT_EQ(cutLink.ReferenceType, TChartAIRecord::RefFormula);
+    EXPECT_EQ(cutLink.NumberFormat, 0);
+    EXPECT_EQ(cutLink.Tokens->Count(), 0);
+    EXPECT_TRUE(cutLink.FormulaError.empty());
+    EXPECT_EQ(cut->Data.size(), 2u);
     // 20 token bytes announced, 3 there.
-    EXPECT_THROW(CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 20, 0, 1, 2, 3}, context),
-                 EZuraVezXlsAdapterException);
+    auto shortFormula = CreateChartRecord(chartid::AI, {1, 2, 0, 0, 0, 0, 20, 0, 1, 2, 3}, context);
+    EXPECT_EQ(dynamic_cast<const TChartAIRecord&>(*shortFormula).Tokens->Count(), 0);
+    EXPECT_EQ(ChartLinkText(dynamic_cast<const TChartAIRecord*>(shortFormula.get()), nullptr).substr(0, 8), u"#ERROR: ");
     auto empty = CreateChartRecord(chartid::AI, {0, 1, 1, 0, 9, 0, 0, 0}, context);
     const auto& ai = dynamic_cast<const TChartAIRecord&>(*empty);
     EXPECT_EQ(ai.LinkId, 0);

@@ -688,6 +688,8 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/poi__34775.xls", 0x0204, "a chart sheet's series LABEL cut to 0 bytes", false, cutTo(0)},
         {"biff8/poi__12843-1.xls", 0x0204, "a chart sheet's series LABEL in column 0x7FFF", false, word(2, 0x7FFF)},
         {"biff8/poi__12843-1.xls", 0x1002, "a chart sheet's CHART left out", true, {}},
+        // Its series cells then follow the chart's DIMENSIONS: still the chart's.
+        {"biff8/poi__34775.xls", 0x1065, "an embedded chart's first SIINDEX left out", true, {}},
         // Settings of a fixed size read as 0 when cut: said.
         {"biff8/poi__15228.xls", 0x0055, "DEFCOLWIDTH cut to 1 byte", false, cutTo(1)},
         {"biff8/poi__15228.xls", 0x000D, "CALCMODE cut to 0 bytes", false, cutTo(0)},
@@ -751,7 +753,11 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
                                                        const std::function<void(std::vector<uint8_t>&)>& change,
                                                        int nth = 1, bool wholeSubstream = false)
 {
-    TMemoryStream file(zvtest::ReadTestData(name));
+    const std::vector<uint8_t> bytes = zvtest::ReadTestData(name);
+    // BIFF2-4 files are often a bare stream.
+    if (bytes.size() < 8 || bytes[0] != 0xD0 || bytes[1] != 0xCF)
+        return std::make_unique<TMemoryStream>(WithRecordChanged(bytes, id, drop, change, nth, wholeSubstream));
+    TMemoryStream file(bytes);
     TOle2File ole(file);
     const bool biff8 = ole.SelectStream(u"Workbook", true);
     if (!biff8) {
@@ -759,6 +765,50 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
     }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
         {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
+}
+
+// A font whose height lies outside 1 to 409 points keeps its place and
+// everything else it holds; the height is taken to the nearest end, and
+// the load says so. Every loader of the binary formats alike.
+TEST(DamagedInput, AFontHeightOutOfRangeIsTakenToTheNearestEnd)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        unsigned Height;  // twips
+        int32_t Read;
+        int Reports;
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 0x7FFF, 8180, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 8181, 8180, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 8180, 8180, 0},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 0, 20, 1},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, 19, 20, 1},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0031, 0x7FFF, 8180, 1},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0231, 0, 20, 1},
+        {"biff2-4/edr__as3xls_BIFF2.xls", 0x0031, 0xFFFF, 8180, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.Height));
+        TXlsFile original;
+        original.Open(Utf8ToUtf16(zvtest::TestData(c.File)));
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Id, false, [&](std::vector<uint8_t>& b) {
+            b[0] = static_cast<uint8_t>(c.Height);
+            b[1] = static_cast<uint8_t>(c.Height >> 8);
+        });
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
+        EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports);
+        TZvFont expected = original.GetFont(0);
+        expected.Size = c.Read;
+        EXPECT_TRUE(file.GetFont(0).Equal(expected)) << file.GetFont(0).Size;
+        ASSERT_EQ(file.GetFontCount(), original.GetFontCount());
+        for (int32_t i = 1; i < original.GetFontCount(); ++i)
+            EXPECT_TRUE(i == 4 || file.GetFont(i).Equal(original.GetFont(i))) << i;  // 4 names font 0
+    }
 }
 
 // Every cell of the sheet equals the other workbook's; counts them.
@@ -986,9 +1036,10 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x1002, 1, "CHART cut to 0 bytes", false, cutTo(0), true},
         {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, false},
         {threeCharts, 0x1034, 1, "END left out", true, {}, false},
-        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes", false, cutTo(3), false},
+        {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
+        {biff5Charts, 0x1002, 1, "CHART left out", true, {}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1224,6 +1275,12 @@ TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
         {chartSheets, 0x1060, 7, "a chart sheet's FBI cut to 9 bytes", cutTo(9)},
         {biff5Charts, 0x1007, 1, "BIFF5 LINEFORMAT cut to 9 bytes", cutTo(9)},
         {biff5Charts, 0x1025, 1, "BIFF5 TEXT cut to 25 bytes", cutTo(25)},
+        // A series link cut short loses its formula alone.
+        {threeCharts, 0x1051, 2, "BRAI cut to 4 bytes", cutTo(4)},
+        {threeCharts, 0x1051, 2, "BRAI formula length 0xFFFF",
+         [](std::vector<uint8_t>& b) { b[6] = b[7] = 0xFF; }},
+        {chartSheets, 0x1051, 22, "a chart sheet's BRAI cut inside its formula", cutTo(12)},
+        {biff5Charts, 0x1051, 2, "BIFF5 BRAI cut to 0 bytes", cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1292,6 +1349,8 @@ TEST(DamagedInput, APivotCacheLostCostsOnlyThePivotTablesData)
         {biff8Pivot, 0x00B0, "SXVIEW cut to 10 bytes", false, [](std::vector<uint8_t>& b) { b.resize(10); },
          u"is cut before its cache index"},
         {biff8Pivot, 0x00D5, "SXIDSTM left out", true, {}, u"names pivot cache 0 of 0"},
+        {biff8Pivot, 0x00D5, "SXIDSTM cut to 1 byte", false, [](std::vector<uint8_t>& b) { b.resize(1); },
+         u"the pivot cache stream it names is lost"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1393,7 +1452,8 @@ int NamesReadingRef(const TXlsFile& file)
 }
 
 // With its SUPBOOK lost, the names whose references went through it read
-// #REF! there, and every name still answers.
+// #REF! there, every name still answers, and the entries naming the lost
+// book are reported.
 TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
 {
     TMemoryStream source(zvtest::ReadTestData("biff8/xlrd__namesdemo.xls"));
@@ -1401,10 +1461,12 @@ TEST(DamagedInput, ReferencesThroughALostSupBookReadRef)
     ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
     TMemoryStream stream(
         test::CompoundFile({{u"Workbook", WithRecordChanged(ole.ReadSelectedStream(), 0x01AE, true, {})}}));
+    test::TReportCollector reports;
     TXlsFile file;
     file.OpenFromStream(stream);
     ASSERT_GT(file.GetNamedRangeCount(), 0);
     EXPECT_GT(NamesReadingRef(file), 0);
+    EXPECT_TRUE(reports.Mentions(u"names the SUPBOOK record 0, past the 0 of the file"));
 }
 
 // With its EXTERNSHEET lost, the formulas reaching other sheets through it
@@ -1469,6 +1531,68 @@ std::u16string FormulaText(const TXlsFile& file, int32_t row, int32_t col)
 {
     const TCellValue v = file.GetCellValue(row, col);
     return v.IsFormula() ? v.AsFormula().Text() : u"(none)";
+}
+
+// EXTERNSHEET entries whose book or sheets lie past their lists, and an
+// XCT naming a sheet its book lacks: each is reported, the references
+// through such an entry read #REF! (also once a sheet was deleted, which
+// moves the sheet indexes), and the rest of the external references stay.
+TEST(DamagedInput, ReferencesPastTheirListsReadRefAndAreReported)
+{
+    TBiff8Book book = test::SimpleBook({"Data", "Last", "Third"});
+    const auto text = [](const std::string& s) {
+        return test::Bytes().u16(static_cast<unsigned>(s.size())).u8(0).chars(s).v;
+    };
+    const auto crn = [](double value) { return TRec{0x005A, test::Bytes().u8(0).u8(0).u16(0).u8(1).f64(value).v}; };
+    struct TEntry {
+        unsigned Book, First, Last;
+        const char16_t* Reads;  // the formula through it, on the third sheet
+    };
+    const TEntry entries[] = {
+        {0, 0, 0, u"=Data!$A$1"},
+        {0, 0x7FFF, 0x7FFF, u"=#REF!$A$1"},
+        {0, 3, 3, u"=#REF!$A$1"},  // one past the three sheets
+        {0, 1, 5, u"=#REF!$A$1"},
+        {1, 0, 0, u"=[Ext.xls]S1!$A$1"},
+        {1, 2, 2, u"=#REF!$A$1"},
+        {1, 0x7FFF, 0x7FFF, u"=#REF!$A$1"},
+        {9, 0, 0, u"=#REF!$A$1"},  // past the two SUPBOOK records
+    };
+    test::Bytes externSheet;
+    externSheet.u16(std::size(entries));
+    for (const TEntry& e : entries)
+        externSheet.u16(e.Book).u16(e.First).u16(e.Last);
+    const std::vector<TRec> references = {
+        {0x01AE, test::Bytes().u16(3).u16(0x0401).v},
+        {0x01AE, test::Bytes().u16(2).append(text("Ext.xls")).append(text("S1")).append(text("S2")).v},
+        {0x0059, test::Bytes().u16(1).u16(0x8000).v},
+        crn(5),
+        {0x0059, test::Bytes().u16(1).u16(1).v},
+        crn(6),
+        {0x0017, externSheet.v},
+    };
+    book.Globals.insert(book.Globals.end() - 1, references.begin(), references.end());
+    for (unsigned i = 0; i < std::size(entries); ++i)
+        test::AddToSheet(book, 2, FormulaOf(2 + i, 0, {0x3A, static_cast<uint8_t>(i), 0, 0, 0, 0, 0}));
+    test::AddToSheet(book, 2, test::Number(0, 0, 15, 9.0));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    test::TReportCollector reports;
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 7);
+    EXPECT_TRUE(reports.Mentions(u"The XCT record of the book \"Ext.xls\" names its sheet 32768"));
+    EXPECT_TRUE(reports.Mentions(u"The EXTERNSHEET entry 7 names the SUPBOOK record 9"));
+    // The valid XCT keeps its cached value.
+    EXPECT_NE(vf::DumpWorkbook(file, {}).find("extcell\t\t1\tS2\tA1\tn\t6"), std::string::npos);
+    file.SetActiveSheetIndex(3);
+    for (unsigned i = 0; i < std::size(entries); ++i)
+        EXPECT_EQ(FormulaText(file, 3 + static_cast<int32_t>(i), 1), entries[i].Reads) << i;
+    // With the first sheet gone, none of them reaches the sheet holding them.
+    file.SetActiveSheetIndex(1);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(2);
+    for (unsigned i = 1; i < std::size(entries); ++i)
+        EXPECT_EQ(FormulaText(file, 3 + static_cast<int32_t>(i), 1), entries[i].Reads) << i;
 }
 
 // A formula holding a token whose references are not read (an extended ptg)
@@ -1639,3 +1763,4 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
 
 }  // namespace
 }  // namespace zv
+

@@ -212,6 +212,7 @@ size_t ChartRecordSizeNeeded(int32_t id, TByteSpan body, bool biff5)
     case chartid::ALRuns: return 2 + 4 * size_t{body.size() >= 2 ? r.U16At(0) : 0u};
     case chartid::SerAuxErrBar: return 12;
     case chartid::FBI: return 10;
+    case chartid::AI: return 8 + size_t{body.size() >= 8 ? r.U16At(6) : 0u};  // the header, then the formula
     case chartid::PlotGrowth: return 8;
     default: return 0;
     }
@@ -238,16 +239,20 @@ int32_t TChartCrtMlFrtRecord::GetTokenValue(int32_t defaultValue) const
 
 TChartAIRecord::TChartAIRecord(TBytes data, const TChartReadContext& context) : TChartRecord(chartid::AI, std::move(data))
 {
-    // The header is 8 bytes and the token count must lie within the rest.
-    if (Data.size() < 8)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
-    LinkId = Data[0];
-    ReferenceType = Data[1];
+    // An 8-byte header, then the formula. Cut short, the link costs only
+    // itself: what lies past the cut reads as 0, a formula cut short is
+    // lost (the loader reports the record).
+    LinkId = Data.empty() ? 0 : Data[0];
+    ReferenceType = Data.size() < 2 ? 0 : Data[1];
     Flags = U16(2);
     NumberFormat = U16(4);
     const size_t cce = U16(6);
-    if (cce > Data.size() - 8)
-        RaiseXlsAdapterError(XlsErr::ErrorReadingRecord);
+    if (Data.size() < 8 || cce > Data.size() - 8) {
+        Tokens = std::make_unique<TParsedTokenList>();
+        if (cce > 0)
+            FormulaError = GetXlsMessage(XlsErr::ErrorReadingRecord);
+        return;
+    }
     if (cce == 0 || !context.FunctionCache) {
         Tokens = std::make_unique<TParsedTokenList>();
         return;

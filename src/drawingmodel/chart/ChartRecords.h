@@ -170,9 +170,9 @@ public:
     enum : uint8_t { LinkName = 0, LinkValues = 1, LinkCategories = 2, LinkBubbles = 3 };
     enum : uint8_t { RefAuto = 0, RefText = 1, RefFormula = 2 };
 
-    // Needs the 8-byte header and a token count within the rest: XlsErr 14.
-    // Tokens that do not convert leave the list empty and the converter's
-    // message in FormulaError; the bytes are kept either way.
+    // Tokens that do not convert, or a token count past the body, leave the
+    // list empty and a message in FormulaError; a header cut short reads
+    // as 0 past the cut. The bytes are kept either way.
     TChartAIRecord(TBytes data, const TChartReadContext& context);
     // Its bytes are a formula: a BEGIN after it is a damaged chart.
     bool CanOwnBlock() const override { return false; }
