@@ -838,6 +838,17 @@ TDataValidationInfo WholeNumberRule()
     return rule;
 }
 
+// Rules on the first n rows of column A, each its own (a title of its own).
+void AddOwnRules(TXlsFile& file, int32_t n)
+{
+    const TDataValidationInfo rule = WholeNumberRule();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo own = rule;
+        own.ErrorTitle = Text("Rule", r);
+        file.AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
+    }
+}
+
 // A sheet holding one rule on every other row of 2n rows, n rules on
 // other columns and n hyperlinks and conditional formats, copied into
 // another book.
@@ -919,12 +930,7 @@ double SetRangeBordersOverRows(int32_t n)
 double ReadValidationOfEachCell(int32_t n)
 {
     auto file = NewBook();
-    const TDataValidationInfo rule = WholeNumberRule();
-    for (int32_t r = 1; r <= n; ++r) {
-        TDataValidationInfo own = rule;
-        own.ErrorTitle = Text("Rule", r);
-        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
-    }
+    AddOwnRules(*file, n);
     const auto start = TClock::now();
     TXlsCellRange range;
     for (int32_t r = 1; r <= n; ++r)
@@ -988,12 +994,7 @@ double DeleteNamesBesideFormulas(int32_t n)
 double ClearValidationsOneByOne(int32_t n)
 {
     auto file = NewBook();
-    const TDataValidationInfo rule = WholeNumberRule();
-    for (int32_t r = 1; r <= n; ++r) {
-        TDataValidationInfo own = rule;
-        own.ErrorTitle = Text("Rule", r);
-        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
-    }
+    AddOwnRules(*file, n);
     const auto start = TClock::now();
     for (int32_t r = n; r >= 1; --r)
         file->ClearDataValidationRange(TXlsCellRange::Create(r, 1, r, 1));
@@ -1060,12 +1061,7 @@ double DeleteNamesBeside(int32_t n, const std::function<void(TXlsFile&, int32_t)
 double DeleteNamesBesideValidations(int32_t n)
 {
     return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
-        const TDataValidationInfo rule = WholeNumberRule();
-        for (int32_t r = 1; r <= count; ++r) {
-            TDataValidationInfo own = rule;
-            own.ErrorTitle = Text("Rule", r);
-            file.AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
-        }
+        AddOwnRules(file, count);
     });
 }
 
@@ -1171,12 +1167,7 @@ double MoveRowsHoldingRules(int32_t n)
 double CopyRowsHoldingValidations(int32_t n)
 {
     auto file = NewBook();
-    const TDataValidationInfo rule = WholeNumberRule();
-    for (int32_t r = 1; r <= n; ++r) {
-        TDataValidationInfo own = rule;
-        own.ErrorTitle = Text("Rule", r);
-        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), own);
-    }
+    AddOwnRules(*file, n);
     const auto start = TClock::now();
     file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 1), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
     return Since(start);

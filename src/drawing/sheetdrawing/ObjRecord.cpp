@@ -420,10 +420,13 @@ void TObjRecord::RemoveFormula(uint16_t ft)
         it->Formula.Tokens.clear();
 }
 
-void TObjRecord::ForEachFormula(const std::function<void(TObjFormula&)>& visit)
+namespace {
+
+// The formulas of the subrecords, for a const or a mutable walk.
+template <class Subrecords, class Visit>
+void VisitObjFormulas(Subrecords& items, const Visit& visit)
 {
-    NoteFormulaHolderChange();
-    for (TObjSubrecord& sub : items_) {
+    for (auto& sub : items) {
         if (sub.Kind == TObjSubrecordKind::Raw)
             continue;
         visit(sub.Formula);
@@ -434,17 +437,17 @@ void TObjRecord::ForEachFormula(const std::function<void(TObjFormula&)>& visit)
     }
 }
 
+} // namespace
+
+void TObjRecord::ForEachFormula(const std::function<void(TObjFormula&)>& visit)
+{
+    NoteFormulaHolderChange();
+    VisitObjFormulas(items_, visit);
+}
+
 void TObjRecord::ForEachFormulaToRead(const std::function<void(const TObjFormula&)>& visit) const
 {
-    for (const TObjSubrecord& sub : items_) {
-        if (sub.Kind == TObjSubrecordKind::Raw)
-            continue;
-        visit(sub.Formula);
-        if (sub.HasLinks) {
-            visit(sub.LinkedCell);
-            visit(sub.FillRange);
-        }
-    }
+    VisitObjFormulas(items_, visit);
 }
 
 TBytes TObjRecord::Save() const
