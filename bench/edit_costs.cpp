@@ -64,12 +64,21 @@ struct TCase {
     std::function<double(int32_t)> Run;
 };
 
+// SCALE=k multiplies every case's n: times under a millisecond say little.
+int32_t CaseScale()
+{
+    const char* scale = std::getenv("SCALE");
+    const int32_t k = scale ? std::atoi(scale) : 1;
+    return k >= 1 && k <= 64 ? k : 1;
+}
+
 void Report(const TCase& c)
 {
     try {
-        const double small = c.Run(c.N);
-        const double large = c.Run(8 * c.N);
-        std::printf("%-58s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, c.N, small, 8 * c.N, large,
+        const int32_t n = c.N * CaseScale();
+        const double small = c.Run(n);
+        const double large = c.Run(8 * n);
+        std::printf("%-58s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, n, small, 8 * n, large,
                     small > 0 ? large / small : 0.0);
     } catch (const std::exception& e) {
         std::printf("%-58s error: %s\n", c.Name, e.what());

@@ -137,6 +137,14 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 
 // --- TBoundSheetList -------------------------------------------------------
 
+const TSheetNameList& TBoundSheetList::FreshNames() const
+{
+    for (int32_t i = staleFrom_; i < Count(); ++i)
+        names_.SetIndex(GetSheetName(i), i);
+    staleFrom_ = INT32_MAX;
+    return names_;
+}
+
 uint64_t TBoundSheetList::NextNamesStamp()
 {
     static std::atomic<uint64_t> stamps{0};
@@ -166,11 +174,8 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
     CheckRoom();
     if (names_.IndexOf(record->GetSheetName()) >= 0)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
-    // Only the names after the position move: a walk over every name would
-    // make a sheet appended cost the whole list.
-    for (int32_t i = Count() - 1; i >= position; --i)
-        names_.SetIndex(GetSheetName(i), i + 1);
     names_.Add(record->GetSheetName(), position);
+    PositionsMovedFrom(position);
     // The generic list appends: the records after the position come off
     // from the last (no record moves up) and go back behind the new one.
     std::vector<TRecordPtr<TBoundSheetRecord>> after;
@@ -204,8 +209,7 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     for (auto it = after.rbegin(); it != after.rend(); ++it)
         records_.Add(std::move(*it));
     freeFrom_ = 1;
-    for (int32_t i = index; i < Count(); ++i)
-        names_.SetIndex(GetSheetName(i), i);
+    PositionsMovedFrom(index);
     NamesChanged();
 }
 
@@ -230,6 +234,7 @@ void TBoundSheetList::Clear()
     NoteFormulaHolderChange();
     records_.Clear();
     names_.Clear();
+    staleFrom_ = INT32_MAX;
     NamesChanged();
     freeFrom_ = 1;
     TabId.reset();
@@ -263,7 +268,7 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
     NoteFormulaHolderChange();
     TBoundSheetRecord* record = GetItem(index);
     std::u16string valid = TSheetNameList::MakeValidSheetName(name);
-    int32_t existing = names_.IndexOf(valid);
+    int32_t existing = IndexOf(valid);
     if (existing >= 0 && existing != index)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
     names_.Remove(record->GetSheetName());

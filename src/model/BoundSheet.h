@@ -1,6 +1,7 @@
 #pragma once
 // The sheet directory of the workbook globals: one BOUNDSHEET record per
 // sheet in tab order, and the case-insensitive index of the sheet names.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -108,11 +109,11 @@ public:
     // 0 hidden, 1 very hidden, 2 visible.
     int32_t GetSheetVisible(int32_t index) const;
     void SetSheetVisible(int32_t index, int32_t visible);
-    int32_t IndexOf(std::u16string_view name) const { return names_.IndexOf(name); }
+    int32_t IndexOf(std::u16string_view name) const { return FreshNames().IndexOf(name); }
     // The first of base + "1", base + "2", ... (made valid) that no sheet
     // holds, ignoring case.
     std::u16string FirstFreeName(std::u16string_view base);
-    const TSheetNameList& Names() const { return names_; }
+    const TSheetNameList& Names() const { return FreshNames(); }
     // Moves on every change of the sheets' names or order. The values come
     // from one count for the whole process: two lists that differ never
     // show the same one, so a reader may keep what it built from the names
@@ -134,11 +135,17 @@ public:
 
 private:
     void CheckRoom() const;
+    // A name is in names_ as soon as its sheet is; the positions of the
+    // sheets from staleFrom_ on are brought up to date at the next look-up,
+    // so that n sheets inserted at the front cost no walk each.
+    const TSheetNameList& FreshNames() const;
+    void PositionsMovedFrom(int32_t position) { staleFrom_ = std::min(staleFrom_, position); }
     static uint64_t NextNamesStamp();
     void NamesChanged() { namesStamp_ = NextNamesStamp(); }
 
     TBaseRecordList<TBoundSheetRecord> records_;
-    TSheetNameList names_;
+    mutable TSheetNameList names_;
+    mutable int32_t staleFrom_ = INT32_MAX;
     std::vector<uint32_t> sheetIds_;
     uint32_t highestSheetId_ = 0;
     // Every number below freeFrom_ gives a name of freeBase_ that is taken:

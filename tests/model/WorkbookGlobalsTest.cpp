@@ -4,6 +4,7 @@
 #include "core/NumberConversions.h"
 #include "ModelTestUtil.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,56 @@ TEST(BoundSheets, DeletingABlockKeepsTheRestInOrder)
     list.Delete(0, 0);
     list.Delete(0, 1);
     expect({u"S1", u"S2", u"S7"});
+}
+
+// Inserts, deletes and renames in random order, each look-up checked against
+// a plain list of the names in order.
+TEST(BoundSheets, PositionsAnswerAsAPlainListDoes)
+{
+    TBoundSheetList list;
+    std::vector<std::u16string> plain;
+    std::mt19937 random(20261215);
+    int32_t made = 0;
+    auto pick = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+    for (int32_t step = 0; step < 3000; ++step) {
+        const int32_t count = static_cast<int32_t>(plain.size());
+        switch (pick(4)) {
+        case 0:
+        case 1: {
+            const int32_t at = pick(count + 1);
+            const std::u16string name = u"S" + IntToStr(made++);
+            list.Insert(at, TBoundSheetRecord::CreateFromName(0, name, 0));
+            plain.insert(plain.begin() + at, name);
+            break;
+        }
+        case 2:
+            if (count > 0) {
+                const int32_t at = pick(count);
+                const int32_t n = 1 + pick(3);
+                list.Delete(at, n);
+                plain.erase(plain.begin() + at, plain.begin() + std::min(count, at + n));
+            }
+            break;
+        default:
+            if (count > 0) {
+                const int32_t at = pick(count);
+                const std::u16string name = u"R" + IntToStr(made++);
+                list.SetSheetName(at, name);
+                plain[static_cast<size_t>(at)] = name;
+            }
+            break;
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size()));
+        // Ask about a few names, not all: a look-up between every edit
+        // would hide an index left stale by several edits in a row.
+        for (int32_t k = 0; k < 2 && !plain.empty(); ++k) {
+            const int32_t at = pick(static_cast<int32_t>(plain.size()));
+            ASSERT_EQ(list.IndexOf(plain[static_cast<size_t>(at)]), at) << "step " << step;
+        }
+        if (step % 7 == 0)
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(list.Names().IndexOf(plain[i]), static_cast<int32_t>(i)) << "step " << step;
+    }
 }
 
 TEST(BoundSheets, SheetIndexesStayWithinSixteenBits)
