@@ -14,6 +14,7 @@
 #include "core/XlsCellRange.h"
 #include "model/ExcelRange.h"
 #include "model/FormulaHolderChanges.h"
+#include "model/TableNameFamilies.h"
 
 namespace zv {
 
@@ -178,7 +179,9 @@ private:
     using TItems = std::map<std::u16string, TXlsxTable*, TNameLess>;
     std::u16string NextInFamily(std::u16string_view candidate, TItems::const_iterator found, TNameChecker checker,
                                 void* context) const;
+    TItems::iterator Forget(TItems::iterator entry);
     TItems items_;
+    TTableNameFamilies families_;
     int32_t maxId_ = 0;
 };
 
