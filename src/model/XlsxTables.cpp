@@ -79,14 +79,22 @@ int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
     return Count() - 1;
 }
 
-TXlsxTable& TXlsxTableList::GetItem(int32_t index) const
+const TXlsxTable& TXlsxTableList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return *items_[static_cast<size_t>(index)];
 }
 
-TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
+TXlsxTable& TXlsxTableList::EditItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    NoteFormulaHolderChange();
+    return *items_[static_cast<size_t>(index)];
+}
+
+const TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
 {
     for (const auto& t : items_)
         if (t->HasCell(row, col))
@@ -134,11 +142,20 @@ void TXlsxTableCache::Add(TXlsxTable& table, TNameChecker checker, void* context
         maxId_ = table.Id;
 }
 
-bool TXlsxTableCache::TryGetTable(std::u16string_view name, TXlsxTable*& table) const
+bool TXlsxTableCache::TryGetTable(std::u16string_view name, const TXlsxTable*& table) const
 {
     const auto found = items_.find(name);
     table = found != items_.end() ? found->second : nullptr;
     return table != nullptr;
+}
+
+TXlsxTable* TXlsxTableCache::EditTable(std::u16string_view name)
+{
+    const auto found = items_.find(name);
+    if (found == items_.end())
+        return nullptr;
+    NoteFormulaHolderChange();
+    return found->second;
 }
 
 void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
@@ -172,7 +189,7 @@ void TXlsxTableCache::Remove(const TXlsxTable& table)
 
 TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const
 {
-    TXlsxTable* table = nullptr;
+    const TXlsxTable* table = nullptr;
     if (!TryGetTable(name, table))
         RaiseZuraVezError(ZvErr::TableNotFound, {std::u16string(name)});
     return table->SheetGuid;
