@@ -227,7 +227,7 @@ TXlsxTable* TTableIdIndex::Find(TXlsxTableList& tables, int32_t id)
     for (; taken_ < tables.Count(); ++taken_)
         byId_.try_emplace(tables.GetItem(taken_).Id, taken_);
     const auto found = byId_.find(id);
-    return found == byId_.end() ? nullptr : &tables.GetItem(found->second);
+    return found == byId_.end() ? nullptr : &tables.EditItem(found->second);
 }
 
 void ApplyList12(TByteSpan body, TXlsxTableList& tables, TTableIdIndex* index)
@@ -241,7 +241,7 @@ void ApplyList12(TByteSpan body, TXlsxTableList& tables, TTableIdIndex* index)
         table = index->Find(tables, id);
     for (int32_t i = 0; !index && i < tables.Count() && !table; ++i)
         if (tables.GetItem(i).Id == id)
-            table = &tables.GetItem(i);
+            table = &tables.EditItem(i);
     if (!table)
         return;
     if (kind == ListTableStyle) {

@@ -888,8 +888,8 @@ void TXlsRecordLoader::RegisterSheetTables(TSheet& sheet)
 {
     // After the sheet's LIST12 records, which may rename its tables.
     for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i) {
-        TXlsxTable& table = sheet.XlsxTableList.GetItem(i);
-        TXlsxTable* filed = nullptr;
+        TXlsxTable& table = sheet.XlsxTableList.EditItem(i);
+        const TXlsxTable* filed = nullptr;
         if (!globals_.TableCache.TryGetTable(table.DisplayName, filed) || filed != &table)
             globals_.TableCache.Add(table);
     }

@@ -87,7 +87,7 @@ int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
 
 void TFormulaBook::ReplaceName(int32_t index, TName name)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     TName& slot = names_.at(static_cast<size_t>(index));
     if (slot.Implicit != name.Implicit || slot.Deleted != name.Deleted)
         listedValid_ = false;
@@ -99,7 +99,7 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
 
 void TFormulaBook::JoinInventedSlots(int32_t index)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     const TName& name = names_[static_cast<size_t>(index)];
     const std::vector<int32_t>* candidates = PositionsOfText(name.Text);
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
@@ -349,7 +349,7 @@ int32_t TFormulaBook::LinkBook(int32_t link) const
 
 void TFormulaBook::SetBookFileName(int32_t book, std::u16string fileName)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     books_.at(static_cast<size_t>(book)).FileName = std::move(fileName);
     bookByName_.Clear();
 }
@@ -512,7 +512,7 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
 
 void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16string>& names)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     if (position < 0 || position > SheetCount() || names.empty())
         return;
     const auto count = static_cast<int32_t>(names.size());
@@ -542,7 +542,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
 
 void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
@@ -590,7 +590,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
-    nameRefs_.reset();
+    ForgetNameReadings();
     nameIndex_.Clear();
     listedValid_ = false;
     std::vector<bool> isNew(names_.size(), false);
@@ -820,7 +820,7 @@ void TFormulaBook::EndParse(bool failed)
     if (--parseDepth_ > 0)
         return;
     if (failed) {
-        nameRefs_.reset();
+        ForgetNameReadings();
         for (const auto& [book, sizes] : grownBooks_) {
             TBook& b = books_[book];
             b.SheetNames.resize(sizes.first);

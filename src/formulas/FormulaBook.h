@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formulas/FoldedTextIndex.h"
@@ -100,7 +101,7 @@ public:
     // The caller may change the formula: the kept name references go.
     TName& NameAt(int32_t index)
     {
-        nameRefs_.reset();
+        ForgetNameReadings();
         return names_.at(static_cast<size_t>(index));
     }
     const std::vector<TBook>& Books() const { return books_; }
@@ -174,6 +175,25 @@ public:
     {
         nameRefs_ = std::make_unique<TNameReferences>(std::move(references));
     }
+    // The tables (their names upper-cased) that the formulas of names,
+    // cells, tables' columns and charts name, read when the counts of cell
+    // and holder formula changes stood at CellsAt and HoldersAt: a table
+    // none of them names is renamed without rewriting them. Any change of
+    // the names drops it.
+    struct TTablesNamed {
+        std::unordered_set<std::u16string> Names;
+        uint64_t CellsAt = 0, HoldersAt = 0;
+        size_t NameCount = 0;
+    };
+    const TTablesNamed* KeptTablesNamed() const
+    {
+        return tablesNamed_ && tablesNamed_->NameCount == names_.size() ? tablesNamed_.get() : nullptr;
+    }
+    TTablesNamed* KeptTablesNamed()
+    {
+        return tablesNamed_ && tablesNamed_->NameCount == names_.size() ? tablesNamed_.get() : nullptr;
+    }
+    void KeepTablesNamed(TTablesNamed named) { tablesNamed_ = std::make_unique<TTablesNamed>(std::move(named)); }
 
     // IWorkbookNames
     // The names the file defines and those added since, without the names
@@ -307,6 +327,12 @@ private:
     mutable std::vector<int32_t> listed_;
     mutable bool listedValid_ = false;
     std::unique_ptr<TNameReferences> nameRefs_;
+    std::unique_ptr<TTablesNamed> tablesNamed_;
+    void ForgetNameReadings()
+    {
+        nameRefs_.reset();
+        tablesNamed_.reset();
+    }
     // A name's formula is gone: its uses leave the kept references.
     void DropReferencesOf(int32_t index);
     std::vector<TBook> books_;

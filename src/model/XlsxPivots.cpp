@@ -118,7 +118,7 @@ void TXlsxPivotCacheList::Add(std::unique_ptr<TXlsxPivotCache> cache)
     items_.push_back(std::move(cache));
 }
 
-TXlsxPivotCache* TXlsxPivotCacheList::FindById(int64_t id) const
+TXlsxPivotCache* TXlsxPivotCacheList::Lookup(int64_t id) const
 {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;

@@ -88,12 +88,14 @@ class TXlsxPivotCacheList {
 public:
     // A later cache with the same id takes the id; both stay in the list.
     void Add(std::unique_ptr<TXlsxPivotCache> cache);
+    // The cache to change in place (the count of formula holder changes
+    // moves), or nil.
     TXlsxPivotCache* FindById(int64_t id)
     {
         NoteFormulaHolderChange();
-        return std::as_const(*this).FindById(id);
+        return Lookup(id);
     }
-    TXlsxPivotCache* FindById(int64_t id) const;
+    const TXlsxPivotCache* FindById(int64_t id) const { return Lookup(id); }
     // An id no cache of the list has: one past the largest.
     int64_t NextCacheId() const;
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
@@ -105,6 +107,7 @@ public:
     }
 
 private:
+    TXlsxPivotCache* Lookup(int64_t id) const;
     std::vector<std::unique_ptr<TXlsxPivotCache>> items_;
     TFormulaHolderMark holderMark_;
     std::unordered_map<int64_t, TXlsxPivotCache*> byId_;

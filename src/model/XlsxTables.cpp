@@ -79,14 +79,22 @@ int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
     return Count() - 1;
 }
 
-TXlsxTable& TXlsxTableList::GetItem(int32_t index) const
+const TXlsxTable& TXlsxTableList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     return *items_[static_cast<size_t>(index)];
 }
 
-TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
+TXlsxTable& TXlsxTableList::EditItem(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    NoteFormulaHolderChange();
+    return *items_[static_cast<size_t>(index)];
+}
+
+const TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
 {
     for (const auto& t : items_)
         if (t->HasCell(row, col))
@@ -129,15 +137,25 @@ void TXlsxTableCache::Add(TXlsxTable& table, TNameChecker checker, void* context
     table.Name = table.DisplayName;
     if (!items_.emplace(table.DisplayName, &table).second)
         RaiseIndexOutOfBounds();
+    families_.Add(table.DisplayName);
     if (table.Id > maxId_)
         maxId_ = table.Id;
 }
 
-bool TXlsxTableCache::TryGetTable(std::u16string_view name, TXlsxTable*& table) const
+bool TXlsxTableCache::TryGetTable(std::u16string_view name, const TXlsxTable*& table) const
 {
     const auto found = items_.find(name);
     table = found != items_.end() ? found->second : nullptr;
     return table != nullptr;
+}
+
+TXlsxTable* TXlsxTableCache::EditTable(std::u16string_view name)
+{
+    const auto found = items_.find(name);
+    if (found == items_.end())
+        return nullptr;
+    NoteFormulaHolderChange();
+    return found->second;
 }
 
 void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
@@ -147,7 +165,14 @@ void TXlsxTableCache::RemoveTables(const TXlsxTableList& tables)
     std::unordered_set<const TXlsxTable*> going;
     for (int32_t i = 0; i < tables.Count(); ++i)
         going.insert(&tables.GetItem(i));
-    std::erase_if(items_, [&](const auto& entry) { return going.contains(entry.second); });
+    for (auto at = items_.begin(); at != items_.end();)
+        at = going.contains(at->second) ? Forget(at) : std::next(at);
+}
+
+TXlsxTableCache::TItems::iterator TXlsxTableCache::Forget(TItems::iterator entry)
+{
+    families_.Remove(entry->first);
+    return items_.erase(entry);
 }
 
 void TXlsxTableCache::Remove(const TXlsxTable& table)
@@ -155,15 +180,16 @@ void TXlsxTableCache::Remove(const TXlsxTable& table)
     // Filed under its display name: one step of the tree. A table renamed
     // behind the cache's back is looked for over the whole.
     if (const auto found = items_.find(table.DisplayName); found != items_.end() && found->second == &table) {
-        items_.erase(found);
+        Forget(found);
         return;
     }
-    std::erase_if(items_, [&table](const auto& entry) { return entry.second == &table; });
+    for (auto at = items_.begin(); at != items_.end();)
+        at = at->second == &table ? Forget(at) : std::next(at);
 }
 
 TGuid TXlsxTableCache::GetTableSheetGuid(std::u16string_view name) const
 {
-    TXlsxTable* table = nullptr;
+    const TXlsxTable* table = nullptr;
     if (!TryGetTable(name, table))
         RaiseZuraVezError(ZvErr::TableNotFound, {std::u16string(name)});
     return table->SheetGuid;
@@ -193,36 +219,28 @@ std::pair<std::u16string, int64_t> TXlsxTableCache::SplitTrailingNumber(std::u16
 std::u16string TXlsxTableCache::NextInFamily(std::u16string_view candidate, TItems::const_iterator found,
                                              TNameChecker checker, void* context) const
 {
-    auto split = [](std::u16string_view text) {
-        try {
-            return SplitTrailingNumber(text);
-        } catch (const EZuraVezException&) {
-            // A number past 64 bits: the whole text is the family's base.
-            return std::pair<std::u16string, int64_t>(std::u16string(text), 1);
+    // The next number after the greatest of the stretch of the family that
+    // holds the name, in the names' order: a name of another family may sit
+    // between two of this one (Table1x between Table1 and Table2), so the
+    // number can be held already. Count on until it is free.
+    const std::u16string base = TTableNameFamilies::Split(candidate).first;
+    int64_t max = families_.StretchMost(found->first);
+    int64_t tries = 0;
+    while (tries < MaxNameTries && max < std::numeric_limits<int64_t>::max()) {
+        // A run of held names of the family is passed in one step; each of
+        // its numbers still counts as a try.
+        if (const int64_t held = families_.LastHeldFrom(base, max + 1) - max; held > 0) {
+            if (held >= MaxNameTries - tries)
+                break;
+            tries += held;
+            max += held;
+            continue;
         }
-    };
-    auto [base, max] = split(candidate);
-    auto sameFamily = [&, &base = base](TItems::const_iterator at, int64_t& n) {
-        auto [b, k] = split(at->first);
-        if (CompareNames(b, base) != 0)
-            return false;
-        n = k;
-        return true;
-    };
-    int64_t k = 0;
-    for (auto at = std::next(found); at != items_.end() && sameFamily(at, k); ++at)
-        max = std::max(max, k);
-    for (auto at = found; at != items_.begin() && sameFamily(std::prev(at), k); --at)
-        max = std::max(max, k);
-    // The walk sees only the neighbours in sorted order: a name of another
-    // family may sit between two of this one (Table1x between Table1 and
-    // Table2), so the number found can be held already. Count on until it
-    // is free.
-    for (int64_t tries = 0; tries < MaxNameTries && max < std::numeric_limits<int64_t>::max(); ++tries) {
-        std::u16string candidate = base + DecimalText(max + 1);
-        if (!Contains(candidate) && !(checker && checker(context, candidate)))
-            return candidate;
+        std::u16string next = base + DecimalText(max + 1);
+        if (!Contains(next) && !(checker && checker(context, next)))
+            return next;
         ++max;
+        ++tries;
     }
     RaiseZuraVezError(ZvErr::TableNotFound, {base});
 }

@@ -14,6 +14,7 @@
 #include "core/XlsCellRange.h"
 #include "model/ExcelRange.h"
 #include "model/FormulaHolderChanges.h"
+#include "model/TableNameFamilies.h"
 
 namespace zv {
 
@@ -128,9 +129,12 @@ public:
     int32_t Add(std::unique_ptr<TXlsxTable> table);
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     // Outside 0..Count-1: "Index out of bounds".
-    TXlsxTable& GetItem(int32_t index) const;
+    const TXlsxTable& GetItem(int32_t index) const;
+    // The table to change in place: its formulas may change, so the count
+    // of formula holder changes moves.
+    TXlsxTable& EditItem(int32_t index);
     // The first table that holds the cell (0-based), or nil.
-    TXlsxTable* FindAtCell(int32_t row, int32_t col) const;
+    const TXlsxTable* FindAtCell(int32_t row, int32_t col) const;
     // The table leaves the list and is freed; false when the list has it not.
     bool Remove(const TXlsxTable& table);
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
@@ -150,7 +154,10 @@ public:
 
     // Makes the table's display name unique, sets its name to it and files it.
     void Add(TXlsxTable& table, TNameChecker checker = nullptr, void* context = nullptr);
-    bool TryGetTable(std::u16string_view name, TXlsxTable*& table) const;
+    bool TryGetTable(std::u16string_view name, const TXlsxTable*& table) const;
+    // The table of that name to change in place, or nil; the count of
+    // formula holder changes moves.
+    TXlsxTable* EditTable(std::u16string_view name);
     // The tables of a sheet that goes: the cache names only tables that exist.
     void RemoveTables(const TXlsxTableList& tables);
     void Remove(const TXlsxTable& table);
@@ -178,7 +185,9 @@ private:
     using TItems = std::map<std::u16string, TXlsxTable*, TNameLess>;
     std::u16string NextInFamily(std::u16string_view candidate, TItems::const_iterator found, TNameChecker checker,
                                 void* context) const;
+    TItems::iterator Forget(TItems::iterator entry);
     TItems items_;
+    TTableNameFamilies families_;
     int32_t maxId_ = 0;
 };
 

@@ -550,7 +550,7 @@ void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
             for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules)
                 rule.ForEachFormula(rewrite);
     for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
-        TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
+        TXlsxTable& table = sheet.XlsxTableList.EditItem(t);
         std::vector<std::unique_ptr<TXlsxTableColumn>> columns = table.TakeColumns();
         for (auto& column : columns)
             for (auto* formula : {column->CalculatedColumnFormula.get(), column->TotalsRowFormula.get()})

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -135,6 +136,25 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
     ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& f) { rename(f.Tokens.get()); });
     // The tokens changed in place: what was cached of them goes.
     ClearChartFormulaBounds(file);
+}
+
+void ReadChartLinkFormulas(const TXlsFile& file, const std::function<void(const TParsedTokenList&)>& read)
+{
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s))
+            if (chart->Def)
+                for (const TChartAIRecord* link : chart->Def->Cache().AIRecords)
+                    if (link->Tokens)
+                        read(*link->Tokens);
+        const TSheet& sheet = *sheets.GetSheet(s);
+        for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+            if (const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+                record && record->Space)
+                for (const TXlsxChartFormula& formula : record->Space->Formulas)
+                    if (formula.Tokens)
+                        read(*formula.Tokens);
+    }
 }
 
 namespace {

@@ -140,6 +140,8 @@ void CopyXlsxChartsInRange(TXlsFile& file, TSheet& sheet,
                            int32_t rowOffset, int32_t colOffset);
 // A table took a new name: structured references follow.
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
+// Reads the formula of every chart link, binary and Open XML, changing none.
+void ReadChartLinkFormulas(const TXlsFile& file, const std::function<void(const TParsedTokenList&)>& read);
 // The binary charts of a sheet copied from another workbook (the copy's
 // drawing holds them in the source's order) take the source's trees as they
 // are now, edits included; their fonts (FONTX, ALRUNS, and FBI, whose font is

@@ -122,7 +122,7 @@ std::vector<std::pair<std::u16string, std::u16string>> FileTableCopies(TXlsFile&
 {
     std::vector<std::pair<std::u16string, std::u16string>> renames;
     for (int32_t t = 0; t < copy.XlsxTableList.Count(); ++t) {
-        TXlsxTable& table = copy.XlsxTableList.GetItem(t);
+        TXlsxTable& table = copy.XlsxTableList.EditItem(t);
         table.Id = globals.TableCache.NextTableId();
         globals.TableCache.Add(table, WorkbookNameHolds, &file);
         if (t < source.XlsxTableList.Count() && source.XlsxTableList.GetItem(t).DisplayName != table.DisplayName)
@@ -134,7 +134,7 @@ std::vector<std::pair<std::u16string, std::u16string>> FileTableCopies(TXlsFile&
                 tokens->GetToken(i)->RenameTable(before, after);
     };
     for (int32_t t = 0; t < copy.XlsxTableList.Count(); ++t) {
-        TXlsxTable& table = copy.XlsxTableList.GetItem(t);
+        TXlsxTable& table = copy.XlsxTableList.EditItem(t);
         for (std::unique_ptr<TXlsxTableColumn>& column : table.TakeColumns()) {
             for (TXlsxTableFormula* f : {column->CalculatedColumnFormula.get(), column->TotalsRowFormula.get()})
                 if (f && f->Tokens) {

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/StructRefToken.h"
+#include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -27,10 +30,11 @@ namespace {
 
 constexpr ZvErr TableMissing{16};
 
-TXlsxTable& ExistingTable(const TWorkbookGlobals& globals, std::u16string_view name)
+// The table to change; the count of formula holder changes moves.
+TXlsxTable& ExistingTable(TWorkbookGlobals& globals, std::u16string_view name)
 {
-    TXlsxTable* table = nullptr;
-    if (!globals.TableCache.TryGetTable(name, table))
+    TXlsxTable* table = globals.TableCache.EditTable(name);
+    if (!table)
         RaiseZuraVezError(TableMissing, {std::u16string(name)});
     return *table;
 }
@@ -112,6 +116,49 @@ void RenameInTokens(const TParsedTokenList* tokens, std::u16string_view oldName,
         tokens->GetToken(i)->RenameTable(oldName, newName);
 }
 
+// The tables the formulas of names, cells, tables' columns and charts name, read
+// once while no such formula changes: renaming many tables none of them
+// names costs no walk over all formulas and tables per rename.
+const std::unordered_set<std::u16string>& TablesNamedByFormulas(const TXlsFile& file, TFormulaBook& book)
+{
+    const TWorkbook& workbook = file.Workbook();
+    if (const TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed();
+        kept && kept->CellsAt == CellFormulaChanges() && kept->HoldersAt == FormulaHolderChanges())
+        return kept->Names;
+    TFormulaBook::TTablesNamed named;
+    named.CellsAt = CellFormulaChanges();
+    named.HoldersAt = FormulaHolderChanges();
+    named.NameCount = book.Names().size();
+    const auto note = [&named](const TParsedTokenList* tokens) {
+        for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+            if (const auto* reference = dynamic_cast<const TStructRefToken*>(tokens->GetToken(i)))
+                named.Names.insert(TTableNameFamilies::Folded(reference->TableName));
+    };
+    for (const TFormulaBook::TName& name : book.Names())
+        note(name.Formula.get());
+    for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
+        const TSheet& sheet = *workbook.Sheets->GetSheet(s);
+        if (sheet.Cells)
+            sheet.Cells->FormulaCache().ForEachToRead([&](int32_t, int32_t, const TBaseRowColRecord& record) {
+                if (const auto* formula = dynamic_cast<const TFormulaRecord*>(&record))
+                    note(&formula->GetTokens());
+            });
+        for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
+            const TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
+            for (int32_t c = 0; c < table.ColumnCount(); ++c) {
+                const TXlsxTableColumn& column = table.Column(c);
+                if (column.CalculatedColumnFormula)
+                    note(column.CalculatedColumnFormula->Tokens.get());
+                if (column.TotalsRowFormula)
+                    note(column.TotalsRowFormula->Tokens.get());
+            }
+        }
+    }
+    ReadChartLinkFormulas(file, [&note](const TParsedTokenList& tokens) { note(&tokens); });
+    book.KeepTablesNamed(std::move(named));
+    return book.KeptTablesNamed()->Names;
+}
+
 } // namespace
 
 std::u16string TXlsFile::AddTable(const TTableDefinition& definition)
@@ -145,11 +192,15 @@ void TXlsFile::SetTable(const TTableDefinition& definition)
 std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string_view newName)
 {
     TWorkbookGlobals& globals = *workbook_->Globals;
-    TXlsxTable& table = ExistingTable(globals, oldName);
+    const TXlsxTable* found = nullptr;
+    if (!globals.TableCache.TryGetTable(oldName, found))
+        RaiseZuraVezError(TableMissing, {std::u16string(oldName)});
     if (oldName == newName)
         return std::u16string(newName);
-    const std::u16string previous = table.DisplayName;
+    const std::u16string previous = found->DisplayName;
     TFormulaBook& book = EditableFormulaBook();
+    const bool named = TablesNamedByFormulas(*this, book).contains(TTableNameFamilies::Folded(previous));
+    TXlsxTable& table = ExistingTable(globals, oldName);
     globals.TableCache.Remove(table);
     table.DisplayName = std::u16string(newName);
     try {
@@ -161,8 +212,17 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
     }
     const std::u16string taken = table.DisplayName;
     book.ReplaceTable(previous, ToTableDefinition(table));
-    RenameChartTables(*this, previous, taken);
+    if (!named) {
+        // No formula changed: what was read of them still holds.
+        if (TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed()) {
+            kept->CellsAt = CellFormulaChanges();
+            kept->HoldersAt = FormulaHolderChanges();
+        }
+        Touch();
+        return taken;
+    }
     // Everything that names the table by its old name follows.
+    RenameChartTables(*this, previous, taken);
     for (int32_t i = 0; i < static_cast<int32_t>(book.Names().size()); ++i)
         RenameInTokens(book.NameAt(i).Formula.get(), previous, taken);
     for (int32_t s = 0; s < workbook_->Sheets->Count(); ++s) {
@@ -205,8 +265,8 @@ void TXlsFile::CacheSheetTableNames()
     TSheet& sheet = ActiveSheet();
     TWorkbookGlobals& globals = *workbook_->Globals;
     for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i) {
-        TXlsxTable& table = sheet.XlsxTableList.GetItem(i);
-        TXlsxTable* filed = nullptr;
+        TXlsxTable& table = sheet.XlsxTableList.EditItem(i);
+        const TXlsxTable* filed = nullptr;
         if (!globals.TableCache.TryGetTable(table.DisplayName, filed))
             globals.TableCache.Add(table);
     }

@@ -35,7 +35,7 @@ void CheckTableStyleName(std::u16string_view name)
 
 const TXlsxTable* FindTable(const TWorkbookGlobals& globals, std::u16string_view name)
 {
-    TXlsxTable* table = nullptr;
+    const TXlsxTable* table = nullptr;
     return globals.TableCache.TryGetTable(name, table) ? table : nullptr;
 }
 

@@ -223,7 +223,7 @@ TEST(BiffTables, WorkbookLoadsTablesStylesAndTheirFormats)
     EXPECT_EQ(b.XlsxTableList.GetItem(1).DisplayName, u"Costs");
     EXPECT_EQ(b.XlsxTableList.GetItem(1).Comment, u"What it cost");
     EXPECT_EQ(g.TableCache.Count(), 3);
-    TXlsxTable* found = nullptr;
+    const TXlsxTable* found = nullptr;
     ASSERT_TRUE(g.TableCache.TryGetTable(u"costs", found));
     EXPECT_EQ(found, &b.XlsxTableList.GetItem(1));
     EXPECT_TRUE(GuidEquals(g.TableCache.GetTableSheetGuid(u"Sales"), a.Guid));

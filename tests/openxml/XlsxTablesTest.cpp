@@ -287,7 +287,7 @@ TEST(XlsxTables, NamesEqualIgnoringCaseGetTheNextNumberOfTheirFamily)
     ASSERT_EQ(tables.Count(), 2);
     EXPECT_EQ(tables.GetItem(1).DisplayName, u"TABLE2");
     EXPECT_EQ(tables.GetItem(1).Name, u"TABLE2");
-    TXlsxTable* found = nullptr;
+    const TXlsxTable* found = nullptr;
     ASSERT_TRUE(l.Globals().TableCache.TryGetTable(u"table1", found));
     EXPECT_EQ(found, &tables.GetItem(0));
     EXPECT_EQ(l.Globals().TableCache.MaxTableId(), 9);

@@ -3,11 +3,20 @@
 // a table stay in step.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "workbook/EditTestSupport.h"
 #include "TestData.h"
 #include "core/CellValue.h"
 #include "core/ZuraVezException.h"
+#include "formulas/ParsedTokenList.h"
 #include "formulas/StructRefToken.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "model/XlsxTables.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -146,6 +155,90 @@ TEST(TableEdits, RenameTableMakesTheFormulasThatNameItFollow)
         after.replace(at, 16, u"Prices");
     EXPECT_EQ(xls.GetCellValue(7, 9).AsFormula().Text(), after);
     EXPECT_EQ(xls.GetTable(u"Prices")->Name, u"Prices");
+}
+
+// Renames mixed with formula edits: every formula of a cell or a name that
+// names a table reads its current name, as a rewrite of all of them gives,
+// whether or not another rename or edit came between.
+TEST(TableEdits, RenamesAmongFormulaEditsLeaveEveryFormulaNamingTheCurrentName)
+{
+    constexpr int32_t tableCount = 6, cellCount = 8, nameCount = 4;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        TXlsFile xls;
+        xls.NewFile(2, 0);
+        std::vector<std::u16string> tables;
+        for (int32_t t = 0; t < tableCount; ++t) {
+            xls.SetCellFromText(4 * t + 1, 1, u"Name", -1);
+            xls.SetCellFromText(4 * t + 1, 2, u"Value", -1);
+            TTableDefinition d = Definition(u"Data" + Utf8ToUtf16(std::to_string(t)), 4 * t + 1, 1, 4 * t + 3, 2);
+            d.AddColumn({u"Name", 1});
+            d.AddColumn({u"Value", 2});
+            tables.push_back(xls.AddTable(d));
+        }
+        // What each cell (row of sheet 2) and each name names: a table, or
+        // none (-1) for a formula without a table.
+        std::vector<int32_t> cells(cellCount, -1), names(nameCount, -1);
+        const auto cellText = [&](int32_t t) { return t < 0 ? std::u16string(u"=1+2") : u"=SUM(" + tables[t] + u"[Value])"; };
+        const auto nameText = [&](int32_t t) { return t < 0 ? std::u16string(u"Sheet1!$A$1") : tables[t] + u"[Value]"; };
+        xls.SetActiveSheetIndex(2);
+        for (int32_t n = 0; n < nameCount; ++n)
+            xls.AddNamedRange({u"Named" + Utf8ToUtf16(std::to_string(n)), 0, 0, u"", nameText(-1)});
+        for (int32_t r = 0; r < cellCount; ++r)
+            xls.SetCellFromText(r + 1, 1, cellText(-1), -1);
+        for (int32_t step = 0; step < 120; ++step) {
+            const uint32_t what = rng() % 4;
+            const auto t = static_cast<int32_t>(rng() % (tableCount + 1)) - 1;
+            if (what == 0 && t >= 0) {
+                // Another table's name, a case variant, a new one or a defined name's.
+                static const std::u16string targets[] = {u"Data", u"DATA1", u"Sales", u"sales2", u"Named0", u"Renamed"};
+                tables[t] = xls.RenameTable(tables[t], targets[rng() % std::size(targets)]);
+            } else if (what == 1) {
+                const auto r = static_cast<int32_t>(rng() % cellCount);
+                cells[r] = t;
+                xls.SetCellFromText(r + 1, 1, cellText(t), -1);
+            } else if (what == 2) {
+                const auto n = static_cast<int32_t>(rng() % nameCount);
+                names[n] = t;
+                TXlsFile::TNamedRangeText name = xls.GetNamedRange(n + 1);
+                name.Formula = nameText(t);
+                xls.ModifyNamedRange(n + 1, name);
+            }
+            for (int32_t r = 0; r < cellCount; ++r)
+                ASSERT_EQ(xls.GetCellValue(r + 1, 1).AsFormula().Text(), cellText(cells[r]))
+                    << "seed " << seed << " step " << step << " row " << r + 1;
+            for (int32_t n = 0; n < nameCount; ++n)
+                ASSERT_EQ(xls.GetNamedRange(n + 1).Formula, nameText(names[n]))
+                    << "seed " << seed << " step " << step << " name " << n;
+        }
+    }
+}
+
+// A table that only its own calculated columns name: the columns follow.
+TEST(TableEdits, RenameTableReachesAColumnFormulaWhenNoCellNamesTheTable)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("xlsx/phpss__double_attr_drawing.xlsx")));
+    for (int32_t s = 1; s <= xls.GetSheetCount(); ++s) {
+        xls.SetActiveSheetIndex(s);
+        for (int32_t r = 1; r <= xls.GetUsedRowCount(); ++r)
+            for (int32_t c = 1; c <= xls.GetUsedColCountOfCells(); ++c)
+                if (xls.GetCellValue(r, c).IsFormula())
+                    xls.SetCellValue(r, c, TCellValue(), -1);
+    }
+    ASSERT_EQ(xls.RenameTable(u"ProductPriceList", u"Prices"), u"Prices");
+    const TSheet& sheet = *xls.Workbook().Sheets->GetSheet(xls.GetTableSheet(u"Prices") - 1);
+    const TXlsxTable& table = sheet.XlsxTableList.GetItem(0);
+    int32_t references = 0;
+    for (int32_t c = 0; c < table.ColumnCount(); ++c) {
+        const TXlsxTableFormula* formula = table.Column(c).CalculatedColumnFormula.get();
+        for (int32_t i = 0; formula && formula->Tokens && i < formula->Tokens->Count(); ++i)
+            if (const auto* token = dynamic_cast<const TStructRefToken*>(formula->Tokens->GetToken(i))) {
+                EXPECT_EQ(token->TableName, u"Prices");
+                ++references;
+            }
+    }
+    EXPECT_GT(references, 0);
 }
 
 TEST(TableEdits, DeleteTableAndCacheSheetTableNames)
