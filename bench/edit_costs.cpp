@@ -3,6 +3,7 @@
 // when linear, near 64 when every step walks what the earlier ones built).
 // The edits are made in memory through the workbook object or the model
 // list the loaders fill. Prints figures; never fails.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/Protection.h"
+#include "core/RichString.h"
+#include "core/SheetLimits.h"
 #include "biff/PageSetupRecords.h"
 #include "model/ConditionalFormat.h"
 #include "model/DXFRecord.h"
@@ -1242,6 +1246,194 @@ double CopySheetHoldingTablesAndRules(int32_t n)
     return Since(start);
 }
 
+// --- Sheet, column, page and string edits -----------------------------------
+
+std::unique_ptr<TXlsFile> NewBookOfSheets(int32_t sheets)
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->NewFile(sheets);
+    return file;
+}
+
+double RenameEverySheet(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+double SelectEverySheet(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s)
+        file->SetSheetSelected(s, true);
+    for (int32_t s = 1; s <= n; ++s)
+        file->SetActiveSheetIndex(s);
+    return Since(start);
+}
+
+double PageBreaksOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i) {
+        file->InsertHPageBreak(2 * i, false);
+        file->InsertVPageBreak(1 + i % 16000, false);
+    }
+    for (int32_t i = 1; i <= n; i += 2)
+        file->DeleteHPageBreak(2 * i);
+    return Since(start);
+}
+
+double RichStringsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    TZvFont arial = TZvFont::CreateDefault();
+    arial.Name = u"Arial";
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const std::u16string text = Text("rich text ", i);
+        file->SetCellValueRich(i + 1, 1,
+                               TRichString::CreateWithRuns(text, {TRTFRun::Create(0, arial),
+                                                                  TRTFRun::Create(4, TZvFont::CreateDefault())}),
+                               -1);
+        file->SetCellValueText(i + 1, 2, Text("plain ", i), -1);
+    }
+    return Since(start);
+}
+
+double ColumnSettingsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat percent = TZvFormat::CreateStandard();
+    percent.Format = u"0%";
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    const int32_t columns = std::min(n, MaxColumn() + 1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = 1 + i % columns;
+        file->SetColWidth(c, 1000 + i % 3000);
+        file->SetColFormat(c, percent, mask, false);
+        file->SetColHidden(c, i % 2 == 0);
+    }
+    return Since(start);
+}
+
+// n columns of cells and widths, copied once to their right.
+double CopyColumns(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t c = 1; c <= n; ++c) {
+        file->SetCellValueNumber(1, c, c, -1);
+        file->SetColWidth(c, 1000 + c);
+    }
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, n), 1, n + 1, 1, TFlxInsertMode::ShiftColRight);
+    return Since(start);
+}
+
+double DeleteHalfOfTheColumns(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t c = 1; c <= n; ++c) {
+        file->SetCellValueNumber(1, c, c, -1);
+        file->SetColWidth(c, 1000 + c);
+    }
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, 1, n / 2), TFlxInsertMode::ShiftColRight);
+    return Since(start);
+}
+
+double DeleteCustomPropertiesOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCustomProperty(Text("Property", i), TCustomPropertyKind::Text, i + 2, u"value");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCustomProperty(Text("Property", i), TCustomPropertyKind::Text, i + 2, u"");
+    return Since(start);
+}
+
+double AutoFilterOnEverySheet(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetAutoFilter(1, 1, 3);
+    }
+    for (int32_t s = 1; s <= n; s += 2) {
+        file->SetActiveSheetIndex(s);
+        file->RemoveAutoFilter();
+    }
+    return Since(start);
+}
+
+double PrintAreaOnEverySheet(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Print_Area";
+        name.SheetIndex = s;
+        name.RangeSheet = s;
+        name.FirstRow = 1;
+        name.FirstCol = 1;
+        name.LastRow = 20;
+        name.LastCol = 5;
+        file->AddNamedRange(name);
+    }
+    return Since(start);
+}
+
+double ProtectedRangesOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TProtectedRange range;
+        range.Name = Text("Range", i);
+        range.Ranges.push_back(TXlsCellRange::Create(i + 1, 1, i + 1, 2));
+        file->AddProtectedRange(range);
+    }
+    while (file->GetProtectedRangeCount() > n / 2)
+        file->DeleteProtectedRange(1);
+    return Since(start);
+}
+
+double SelectionOfManyRanges(int32_t n)
+{
+    auto file = NewBook();
+    std::vector<TXlsCellRange> ranges;
+    for (int32_t i = 0; i < n; ++i)
+        ranges.push_back(TXlsCellRange::Create(2 * i + 1, 1, 2 * i + 1, 2));
+    const auto start = TClock::now();
+    file->SetSelection(ranges);
+    return Since(start);
+}
+
+double NamedStylesOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat format = TZvFormat::CreateStandard();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        format.Format = Text("0.00\"", i) + u"\"";
+        file->SetStyle(Text("Style", i), format);
+    }
+    for (int32_t i = 0; i < n; i += 2)
+        file->DeleteStyle(Text("Style", i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1329,6 +1521,19 @@ int main()
         {"SetCellValue over each of n copied formulas", 2000, OverwriteCopiedFormulas},
         {"copy a sheet of n comments and links into another book", 250, CopyCommentsAndLinksToAnotherSheet},
         {"InsertAndCopySheets of a sheet of n tables, rules and formats", 250, CopySheetHoldingTablesAndRules},
+        {"SetActiveSheetName of each of n sheets", 500, RenameEverySheet},
+        {"SetSheetSelected of n sheets, then make each active", 2000, SelectEverySheet},
+        {"InsertHPageBreak and InsertVPageBreak n times, descending", 4000, PageBreaksOneByOne},
+        {"SetCellValueRich and SetCellValueText of n new strings", 20000, RichStringsOneByOne},
+        {"SetColWidth, SetColFormat and SetColHidden n times", 2000, ColumnSettingsOneByOne},
+        {"InsertAndCopyRange of n columns", 1000, CopyColumns},
+        {"DeleteRange of half of n columns", 2000, DeleteHalfOfTheColumns},
+        {"remove n custom properties one by one", 2000, DeleteCustomPropertiesOneByOne},
+        {"SetAutoFilter on each of n sheets, remove half", 500, AutoFilterOnEverySheet},
+        {"a print area name on each of n sheets", 500, PrintAreaOnEverySheet},
+        {"AddProtectedRange n times, delete half from the first", 1000, ProtectedRangesOneByOne},
+        {"SetSelection of n ranges", 4000, SelectionOfManyRanges},
+        {"SetStyle n times, DeleteStyle half", 500, NamedStylesOneByOne},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

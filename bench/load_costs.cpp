@@ -1276,12 +1276,15 @@ struct TXlsxBench {
                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
         for (const auto& [name, xml, type] : Parts)
             if (!type.empty())
-                types += "<Override PartName=\"/" + name + "\" ContentType=\"" + kContentBase + type + "\"/>";
+                types += "<Override PartName=\"/" + name + "\" ContentType=\"" +
+                         (type.rfind("application/", 0) == 0 ? type : kContentBase + type) + "\"/>";
         std::vector<std::pair<std::string, std::string>> entries{{"[Content_Types].xml", types + "</Types>"}};
         std::map<std::string, std::string> rels;
         rels[""] = "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
         for (const auto& [source, id, type, target] : Rels)
-            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target + "\"/>";
+            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target +
+                            (target.rfind("http", 0) == 0 || target.rfind("file", 0) == 0 ? "\" TargetMode=\"External" : "") +
+                            "\"/>";
         for (const auto& [source, list] : rels) {
             const size_t slash = source.rfind('/');
             const std::string name = source.empty() ? "_rels/.rels"
@@ -1530,6 +1533,408 @@ std::vector<uint8_t> XlsxStyles(int64_t n)
     return b.Build();
 }
 
+
+// --- Sheets, sheet records and strings not measured above ---------------------
+
+// n worksheets, each with its WINDOW2 (the first selected) and a number.
+TBiff8Book Biff8Sheets(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < n; ++i)
+        names.push_back("Sheet" + std::to_string(i + 1));
+    TBiff8Book book = SimpleBook(names);
+    for (int64_t i = 0; i < n; ++i) {
+        AddToSheet(book, static_cast<size_t>(i), Number(0, 0, 15, static_cast<double>(i)));
+        AddToSheet(book, static_cast<size_t>(i), Window2(i == 0 ? 0x06B6 : 0x00B6));
+    }
+    return book;
+}
+
+// Opens n sheets (untimed) and times making each one active in turn.
+std::function<void()> ActivateEverySheet(int64_t n)
+{
+    auto file = std::make_shared<TXlsFile>();
+    const std::vector<uint8_t> bytes = CompoundFile({{u"Workbook", Biff8Sheets(n).Build()}});
+    TMemoryStream stream(bytes);
+    file->OpenFromStream(stream);
+    return [file] {
+        for (int32_t s = 1; s <= file->GetSheetCount(); ++s)
+            file->SetActiveSheetIndex(s);
+        if (std::getenv("BENCH_SHOW"))
+            std::fprintf(stderr, "sheets %d, first selected %d\n", file->GetSheetCount(), file->GetSheetSelected(1));
+    };
+}
+
+// One sheet of n MERGECELLS records of one range each.
+TBiff8Book MergeRecords(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 65000);
+        const unsigned col = static_cast<unsigned>(2 * (i / 65000));
+        AddToSheet(book, 0, {0x00E5, Bytes().u16(1).u16(row).u16(row).u16(col).u16(col + 1).v});
+    }
+    return book;
+}
+
+// One sheet of n HLINK records, each a web address on a cell of its own.
+TBiff8Book HyperlinkRecords(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    const std::vector<uint8_t> linkClass{0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
+                                         0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
+    std::vector<uint8_t> urlClass = linkClass;
+    urlClass[0] = 0xE0;
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 65000);
+        const std::string url = "http://example.invalid/" + std::to_string(i);
+        Bytes b = Bytes().u16(row).u16(row).u16(0).u16(0).append(linkClass).u32(2).u32(0x03).append(urlClass);
+        b.u32(static_cast<uint32_t>(2 * (url.size() + 1)));
+        for (char c : url)
+            b.u16(static_cast<unsigned char>(c));
+        b.u16(0);
+        AddToSheet(book, 0, {0x01B8, b.v});
+    }
+    return book;
+}
+
+// A record body cut into the record and CONTINUE records at the given
+// places (each piece at most 8224 bytes).
+void AddContinued(std::vector<TRec>& out, unsigned id, const std::vector<std::vector<uint8_t>>& pieces)
+{
+    for (size_t i = 0; i < pieces.size(); ++i)
+        out.push_back({static_cast<uint16_t>(i == 0 ? id : 0x003Cu), pieces[i]});
+}
+
+// A shared string table of n strings of two formatting runs each and one
+// plain string of 4n characters cut across CONTINUE records, and a cell
+// showing each.
+TBiff8Book SharedStrings(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    constexpr size_t limit = 8224;
+    std::vector<std::vector<uint8_t>> pieces(1);
+    pieces[0] = Bytes().u32(static_cast<uint32_t>(n + 1)).u32(static_cast<uint32_t>(n + 1)).v;
+    auto place = [&](const std::vector<uint8_t>& whole) {
+        if (pieces.back().size() + whole.size() > limit)
+            pieces.emplace_back();
+        pieces.back().insert(pieces.back().end(), whole.begin(), whole.end());
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string text = "text " + std::to_string(i);
+        place(Bytes().u16(static_cast<unsigned>(text.size())).u8(0x08).u16(2).chars(text).u16(0).u16(1).u16(2).u16(0).v);
+    }
+    // The long string: its characters run on in the CONTINUE records, each
+    // opening with the byte of its character width.
+    const size_t length = static_cast<size_t>(4 * n);
+    place(Bytes().u16(static_cast<unsigned>(std::min<size_t>(length, 65535))).u8(0).v);
+    for (size_t left = std::min<size_t>(length, 65535); left > 0;) {
+        size_t room = limit - pieces.back().size();
+        if (room == 0) {
+            pieces.push_back({0});
+            room = limit - 1;
+        }
+        const size_t take = std::min(room, left);
+        pieces.back().insert(pieces.back().end(), take, static_cast<uint8_t>('a' + left % 26));
+        left -= take;
+    }
+    std::vector<TRec> records;
+    AddContinued(records, 0x00FC, pieces);
+    book.Globals.insert(book.Globals.end() - 1, records.begin(), records.end());
+    for (int64_t i = 0; i <= n; ++i)
+        AddToSheet(book, 0, {0x00FD, Bytes().u16(static_cast<unsigned>(i % 65000)).u16(static_cast<unsigned>(i / 65000))
+                                         .u16(15).u32(static_cast<uint32_t>(i)).v});
+    return book;
+}
+
+// n external books of one sheet each, an EXTERNSHEET entry for each (cut
+// across CONTINUE records), and a cell formula naming each.
+TBiff8Book ExternalBooks(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec> globals;
+    globals.push_back({0x01AE, Bytes().u16(1).u16(0x0401).v});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string path = "\x01" "b" + std::to_string(i) + ".xls";
+        globals.push_back({0x01AE, Bytes().u16(1).u16(static_cast<unsigned>(path.size())).u8(0).chars(path).u16(1).u8(0)
+                                       .chars("A").v});
+    }
+    std::vector<std::vector<uint8_t>> pieces{Bytes().u16(static_cast<unsigned>(n)).v};
+    for (int64_t i = 0; i < n; ++i) {
+        if (pieces.back().size() + 6 > 8224)
+            pieces.emplace_back();
+        const std::vector<uint8_t> entry = Bytes().u16(static_cast<unsigned>(i + 1)).u16(0).u16(0).v;
+        pieces.back().insert(pieces.back().end(), entry.begin(), entry.end());
+    }
+    AddContinued(globals, 0x0017, pieces);
+    book.Globals.insert(book.Globals.end() - 1, globals.begin(), globals.end());
+    for (int64_t i = 0; i < n; ++i) {
+        Bytes tokens = Bytes().u8(0x3A).u16(static_cast<unsigned>(i)).u16(0).u16(0xC000);
+        Bytes f = Bytes().u16(static_cast<unsigned>(i % 65000)).u16(static_cast<unsigned>(i / 65000)).u16(15).f64(0);
+        f.u16(0).u32(0).u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        AddToSheet(book, 0, {0x0006, f.v});
+    }
+    return book;
+}
+
+// n custom views, each with its WINDOW2 and a selection in each of the four
+// panes.
+TBiff8Book ViewsWithSelections(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        AddToSheet(book, 0, {0x01AA, Guid(i).zeros(48).v});
+        AddToSheet(book, 0, Window2(0x00B6));
+        for (unsigned pane = 0; pane < 4; ++pane) {
+            const unsigned row = static_cast<unsigned>(i % 65000);
+            AddToSheet(book, 0, {0x001D, Bytes().u8(3 - pane).u16(row).u16(pane).u16(0).u16(1).u16(row).u16(row)
+                                             .u8(pane).u8(pane).v});
+        }
+        AddToSheet(book, 0, {0x01AB, Bytes().u16(1).v});
+    }
+    return book;
+}
+
+// n protected ranges (FEAT records of the protection kind), one cell each.
+TBiff8Book ProtectionFeatures(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 65000);
+        const std::string name = "Range" + std::to_string(i);
+        Bytes b = Bytes().u16(0x0868).zeros(10).u16(2).u8(0).u32(0).u16(1).u32(0).u16(0);
+        b.u16(row).u16(row).u16(0).u16(1).u32(0).u32(0);
+        b.u16(static_cast<unsigned>(name.size())).u8(0).chars(name);
+        AddToSheet(book, 0, {0x0868, b.v});
+    }
+    return book;
+}
+
+// A Pocket Excel (version 2) workbook of one sheet: n rows, each with its
+// ROW record, a number, a label and a formula.
+std::vector<uint8_t> PocketCells(int64_t n)
+{
+    Bytes b;
+    auto text = [&b](const std::string& s) {
+        for (char c : s)
+            b.u16(static_cast<unsigned char>(c));
+    };
+    b.u8(0x09).u16(0x010E).u16(5);
+    b.u8(0x31).u16(200).u16(0).u8(0).u8(0).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(6);
+    text("Tahoma");
+    b.u8(0xE0).zeros(22);
+    b.u8(0x85).u8(0).u8(6);
+    text("Sheet1");
+    b.u8(0x0A);
+    b.u8(0x09).u16(0x010E).u16(0x10);
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 60000);
+        const unsigned col = static_cast<unsigned>(3 * (i / 60000));
+        const std::string label = "t" + std::to_string(i);
+        b.u8(0x08).u16(row).u16(300).u8(0).u8(0).u16(0);
+        b.u8(0x03).u16(row).u8(col).u16(0).f64(static_cast<double>(i));
+        b.u8(0x04).u16(row).u8(col + 1).u16(0).u16(static_cast<unsigned>(label.size()));
+        text(label);
+        b.u8(0x06).u16(row).u8(col + 2).u16(0).f64(2).u8(0).u16(3).u8(0x1E).u16(2);
+    }
+    b.u8(0x0A);
+    return b.v;
+}
+
+// A BIFF4 (or BIFF3, BIFF2) sheet of n cells of each kind: number, label,
+// RK, blank, boolean and formula (BIFF2: number, integer, label, blank,
+// boolean, formula).
+std::vector<uint8_t> OldCells(int version, int64_t n)
+{
+    Bytes r;
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 16000);
+        const unsigned c = static_cast<unsigned>(6 * (i / 16000));
+        const std::string text = "t" + std::to_string(i);
+        if (version == 2) {
+            Rec(r, 0x0003, Bytes().u16(row).u16(c).u8(0).u8(0).u8(0).f64(static_cast<double>(i)));
+            Rec(r, 0x0002, Bytes().u16(row).u16(c + 1).u8(0).u8(0).u8(0).u16(static_cast<unsigned>(i % 60000)));
+            Rec(r, 0x0004, Bytes().u16(row).u16(c + 2).u8(0).u8(0).u8(0).u8(static_cast<unsigned>(text.size())).chars(text));
+            Rec(r, 0x0001, Bytes().u16(row).u16(c + 3).u8(0).u8(0).u8(0));
+            Rec(r, 0x0005, Bytes().u16(row).u16(c + 4).u8(0).u8(0).u8(0).u8(1).u8(0));
+            Rec(r, 0x0006, Bytes().u16(row).u16(c + 5).u8(0).u8(0).u8(0).f64(2).u8(0).u8(3).u8(0x1E).u16(2));
+        } else {
+            const unsigned formulaId = version == 3 ? 0x0206 : 0x0406;
+            Rec(r, 0x0203, Bytes().u16(row).u16(c).u16(15).f64(static_cast<double>(i)));
+            Rec(r, 0x0204, Bytes().u16(row).u16(c + 1).u16(15).u16(static_cast<unsigned>(text.size())).chars(text));
+            Rec(r, 0x027E, Bytes().u16(row).u16(c + 2).u16(15).u32(0x3FF00000u));
+            Rec(r, 0x0201, Bytes().u16(row).u16(c + 3).u16(15));
+            Rec(r, 0x0205, Bytes().u16(row).u16(c + 4).u16(15).u8(1).u8(0));
+            Rec(r, formulaId, Bytes().u16(row).u16(c + 5).u16(15).f64(2).u16(0).u16(3).u8(0x1E).u16(2));
+        }
+    }
+    return OldSheet(version, r);
+}
+
+// n worksheets of their own parts (so n relationships, n content-type
+// overrides and n zip entries), the first one selected.
+std::vector<uint8_t> XlsxSheets(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        sheets += "<sheet name=\"Sheet" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({"xl/worksheets/sheet" + k + ".xml",
+                           "<worksheet xmlns=\"" + kMainNs + "\"><sheetViews><sheetView" +
+                               (i == 0 ? " tabSelected=\"1\"" : "") + " workbookViewId=\"0\"/></sheetViews><sheetData>"
+                               "<row r=\"1\"><c r=\"A1\"><v>" + k + "</v></c></row></sheetData></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+    }
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" +
+                                              sheets + "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    return b.Build();
+}
+
+// A sheet with n notes by n authors, and the legacy drawing of their n boxes.
+std::vector<uint8_t> XlsxNotes(int64_t n)
+{
+    std::string authors, comments, shapes;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        authors += "<author>Author " + k + "</author>";
+        comments += "<comment ref=\"B" + std::to_string(i + 1) + "\" authorId=\"" + k + "\"><text><r><t>Note " + k +
+                    "</t></r></text></comment>";
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t202\" "
+                  "style=\"position:absolute;width:108pt;height:59pt;visibility:hidden\" fillcolor=\"#ffffe1\">"
+                  "<v:fill color2=\"#ffffe1\"/><v:textbox/><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/>"
+                  "<x:Anchor>2, 15, " + std::to_string(i) + ", 10, 4, 15, " + std::to_string(i + 4) + ", 4</x:Anchor>"
+                  "<x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(i) + "</x:Row><x:Column>1</x:Column>"
+                  "</x:ClientData></v:shape>";
+    }
+    TXlsxBench b = XlsxBook("<sheetData/><legacyDrawing r:id=\"rId8\"/>");
+    b.Parts.push_back({"xl/comments1.xml", "<comments xmlns=\"" + kMainNs + "\"><authors>" + authors +
+                                               "</authors><commentList>" + comments + "</commentList></comments>",
+                       "spreadsheetml.comments+xml"});
+    b.Parts.push_back({"xl/drawings/vmlDrawing1.vml",
+                       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t202\" "
+                       "coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"/>" + shapes + "</xml>",
+                       "application/vnd.openxmlformats-officedocument.vmlDrawing"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId7", "comments", "../comments1.xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId8", "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    return b.Build();
+}
+
+std::string ColumnName(int64_t col)
+{
+    std::string name;
+    for (int64_t c = col + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return name;
+}
+
+// A table of n columns over a header row and one row of numbers.
+std::vector<uint8_t> XlsxTableColumns(int64_t n)
+{
+    std::string header, values, columns;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string col = ColumnName(i), k = std::to_string(i + 1);
+        header += "<c r=\"" + col + "1\" t=\"inlineStr\"><is><t>Col" + k + "</t></is></c>";
+        values += "<c r=\"" + col + "2\"><v>" + k + "</v></c>";
+        columns += "<tableColumn id=\"" + k + "\" name=\"Col" + k + "\"/>";
+    }
+    const std::string ref = "A1:" + ColumnName(n - 1) + "2";
+    TXlsxBench b = XlsxBook("<sheetData><row r=\"1\">" + header + "</row><row r=\"2\">" + values +
+                            "</row></sheetData><tableParts count=\"1\"><tablePart r:id=\"rId7\"/></tableParts>");
+    b.Parts.push_back({"xl/tables/table1.xml", "<table xmlns=\"" + kMainNs + "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"" +
+                                                   ref + "\"><tableColumns count=\"" + std::to_string(n) + "\">" + columns +
+                                                   "</tableColumns></table>",
+                       "spreadsheetml.table+xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId7", "table", "../tables/table1.xml"});
+    return b.Build();
+}
+
+// An external link of n sheets, the first holding n cached cells, and n
+// names of the sheets.
+std::vector<uint8_t> XlsxExternalLink(int64_t n)
+{
+    std::string names, data = "<sheetData sheetId=\"0\">";
+    for (int64_t i = 0; i < n; ++i) {
+        names += "<sheetName val=\"S" + std::to_string(i) + "\"/>";
+        data += "<row r=\"" + std::to_string(i + 1) + "\"><cell r=\"A" + std::to_string(i + 1) + "\"><v>" +
+                std::to_string(i) + "</v></cell></row>";
+    }
+    for (int64_t i = 1; i < n; ++i)
+        data += "</sheetData><sheetData sheetId=\"" + std::to_string(i) + "\">";
+    TXlsxBench b = XlsxBook("<sheetData/>", "", "<externalReferences><externalReference r:id=\"rId6\"/></externalReferences>");
+    b.Parts.push_back({"xl/externalLinks/externalLink1.xml",
+                       "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><externalBook r:id=\"rId1\">"
+                       "<sheetNames>" + names + "</sheetNames><sheetDataSet>" + data + "</sheetData></sheetDataSet>"
+                       "</externalBook></externalLink>",
+                       "spreadsheetml.externalLink+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId6", "externalLink", "externalLinks/externalLink1.xml"});
+    b.Rels.push_back({"xl/externalLinks/externalLink1.xml", "rId1", "externalLinkPath", "file:///C:/other.xlsx"});
+    return b.Build();
+}
+
+// Shared strings of n strings of two runs and one string of n runs, and a
+// cell showing each.
+std::vector<uint8_t> XlsxRichStrings(int64_t n)
+{
+    std::string items, cells, runs;
+    const std::string run = "<rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/><rFont val=\"Calibri\"/></rPr>";
+    for (int64_t i = 0; i < n; ++i) {
+        items += "<si><r>" + run + "<t>a" + std::to_string(i) + "</t></r><r><t xml:space=\"preserve\"> b</t></r></si>";
+        runs += "<r>" + run + "<t>" + std::to_string(i % 10) + "</t></r>";
+        cells += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"s\"><v>" +
+                 std::to_string(i) + "</v></c></row>";
+    }
+    cells += "<row r=\"" + std::to_string(n + 1) + "\"><c r=\"A" + std::to_string(n + 1) + "\" t=\"s\"><v>" +
+             std::to_string(n) + "</v></c></row>";
+    TXlsxBench b = XlsxBook("<sheetData>" + cells + "</sheetData>");
+    b.Parts.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMainNs + "\">" + items + "<si>" + runs + "</si></sst>",
+                       "spreadsheetml.sharedStrings+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId5", "sharedStrings", "sharedStrings.xml"});
+    return b.Build();
+}
+
+// One element of n attributes (each name checked against those before it).
+std::string ManyAttributes(int64_t n)
+{
+    std::string attributes;
+    for (int64_t i = 0; i < n; ++i)
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return "<r><x" + attributes + "><y/></x></r>";
+}
+
+// n custom views of the sheet, each with its pane and selection.
+std::vector<uint8_t> XlsxCustomViews(int64_t n)
+{
+    std::string views;
+    for (int64_t i = 0; i < n; ++i) {
+        char guid[64];
+        std::snprintf(guid, sizeof guid, "{%08X-1111-2222-3333-444455556666}", static_cast<unsigned>(i + 1));
+        const std::string row = std::to_string(i % 1000000 + 3);
+        views += std::string("<customSheetView guid=\"") + guid + "\" scale=\"90\"><pane ySplit=\"2\" topLeftCell=\"A" +
+                 row + "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"B" + row +
+                 "\" sqref=\"B" + row + "\"/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                 "header=\"0.3\" footer=\"0.3\"/></customSheetView>";
+    }
+    return XlsxBook("<sheetData/><customSheetViews>" + views + "</customSheetViews>").Build();
+}
+
+// n hyperlinks to web addresses, each through a relationship of its own.
+std::vector<uint8_t> XlsxLinkRelationships(int64_t n)
+{
+    std::string links = "<hyperlinks>";
+    TXlsxBench b;
+    for (int64_t i = 0; i < n; ++i)
+        links += "<hyperlink ref=\"A" + std::to_string(i + 1) + "\" r:id=\"rIdL" + std::to_string(i) + "\"/>";
+    b = XlsxBook("<sheetData/>" + links + "</hyperlinks>");
+    for (int64_t i = 0; i < n; ++i)
+        b.Rels.push_back({"xl/worksheets/sheet1.xml", "rIdL" + std::to_string(i), "hyperlink",
+                          "http://example.invalid/" + std::to_string(i)});
+    return b.Build();
+}
+
 struct TCase {
     const char* Name;
     const char* Unit;
@@ -1593,6 +1998,26 @@ const std::vector<TCase>& Cases()
         {"b8pivot", "caches, fields, lines", 2000, [](int64_t n) { return OpenAndDump(Biff8Pivot(n)); }},
         {"b8embeddedcharts", "charts", 250, [](int64_t n) { return OpenAndDump(EmbeddedChartsBook(n, ChartOfSeries(1))); }},
         {"b2styles", "styles of each kind", 250, [](int64_t n) { return OpenAndReadFormats(Biff2StylesSheet(n), n); }},
+        {"activate", "sheets made active", 2000, ActivateEverySheet},
+        {"b8sheets", "sheets", 500, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", Biff8Sheets(n).Build()}})); }},
+        {"b8merged", "MERGECELLS records", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", MergeRecords(n).Build()}})); }},
+        {"b8hlinks", "HLINK records", 2000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", HyperlinkRecords(n).Build()}})); }},
+        {"b8sst", "rich strings + 4n long", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", SharedStrings(n).Build()}})); }},
+        {"b8supbooks", "external books", 1000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", ExternalBooks(n).Build()}})); }},
+        {"b8viewsel", "views x 4 selections", 1000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", ViewsWithSelections(n).Build()}})); }},
+        {"b4cells", "cells of each kind", 2000, [](int64_t n) { return OpenAndDump(OldCells(4, n)); }},
+        {"b3cells", "cells of each kind", 2000, [](int64_t n) { return OpenAndDump(OldCells(3, n)); }},
+        {"b2cells", "cells of each kind", 2000, [](int64_t n) { return OpenAndDump(OldCells(2, n)); }},
+        {"xlsxsheets", "sheet parts", 250, [](int64_t n) { return OpenAndDump(XlsxSheets(n)); }},
+        {"xlsxnotes", "notes + authors + boxes", 500, [](int64_t n) { return OpenAndDump(XlsxNotes(n)); }},
+        {"xlsxtablecols", "table columns", 1000, [](int64_t n) { return OpenAndDump(XlsxTableColumns(n)); }},
+        {"xlsxextlink", "linked sheets + cells", 1000, [](int64_t n) { return OpenAndDump(XlsxExternalLink(n)); }},
+        {"xlsxrich", "rich strings + runs", 2000, [](int64_t n) { return OpenAndDump(XlsxRichStrings(n)); }},
+        {"attributes", "attributes", 16000, [](int64_t n) { return OuterXml(ManyAttributes(n)); }},
+        {"xlsxviews", "custom views", 1000, [](int64_t n) { return OpenAndDump(XlsxCustomViews(n)); }},
+        {"xlsxlinkrels", "linked relationships", 2000, [](int64_t n) { return OpenAndDump(XlsxLinkRelationships(n)); }},
+        {"pxlcells", "rows of 3 cells", 4000, [](int64_t n) { return OpenAndDump(PocketCells(n)); }},
+        {"b8feat", "protected ranges", 2000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", ProtectionFeatures(n).Build()}})); }},
     };
     return cases;
 }

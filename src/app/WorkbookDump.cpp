@@ -581,6 +581,22 @@ void DumpPictures(TExcelFile& wb, int32_t, std::string& out)
 // workbook's sheet by row, then column, their texts without formatting.
 // commentbox<TAB>sheet<TAB>A1<TAB>cells the box covers<TAB>"x,y": pixels
 // from the cell's top-left corner to the box's<TAB>"W x H px": its size.
+
+// How far the anchor's top-left corner lies from the top-left of cell (row,
+// col), summed over the rows and columns between them only: a position
+// from the sheet's corner costs every row above it, for each note.
+void OffsetFromCell(zv::IRowColSize& sizes, const zv::TClientAnchor& a, int32_t row, int32_t col, double& dx, double& dy)
+{
+    const bool below = a.Row1 >= row, right = a.Col1 >= col;
+    const zv::TClientAnchor span = zv::TClientAnchor::Create(
+        zv::TZvAnchorType::MoveAndResize, below ? row : a.Row1, below ? 0 : a.GetDy1(), right ? col : a.Col1,
+        right ? 0 : a.GetDx1(), below ? a.Row1 : row, below ? a.GetDy1() : 0, right ? a.Col1 : col, right ? a.GetDx1() : 0);
+    double height = 0, width = 0;
+    span.CalcSize(sizes, height, width);
+    dy = below ? height : -height;
+    dx = right ? width : -width;
+}
+
 void DumpComments(TExcelFile& wb, int32_t, std::string& out)
 {
     auto* xls = dynamic_cast<zv::TXlsFile*>(&wb);
@@ -598,14 +614,12 @@ void DumpComments(TExcelFile& wb, int32_t, std::string& out)
             if (!box || box->Anchor.IsUnset())
                 continue;
             const zv::TClientAnchor& a = box->Anchor;
-            double top = 0, left = 0, height = 0, width = 0, cellTop = 0, cellLeft = 0, unused = 0;
-            a.CalcPositionAndSize(xls->RowColSize(), top, left, height, width);
-            zv::TClientAnchor::Create(zv::TZvAnchorType::MoveAndResize, r, 0, c, 0, r, 0, c, 0)
-                .CalcPositionAndSize(xls->RowColSize(), cellTop, cellLeft, unused, unused);
+            double height = 0, width = 0, dx = 0, dy = 0;
+            a.CalcSize(xls->RowColSize(), height, width);
+            OffsetFromCell(xls->RowColSize(), a, r, c, dx, dy);
             const auto px = [](double v) { return std::to_string(std::lround(v)); };
             TDumpLine(boxes, "commentbox", name) << RangeText(r, c, r, c) << RangeText(a.Row1, a.Col1, a.Row2, a.Col2)
-                                                 << px(left - cellLeft) + "," + px(top - cellTop)
-                                                 << px(width) + " x " + px(height) + " px";
+                                                 << px(dx) + "," + px(dy) << px(width) + " x " + px(height) + " px";
         }
     out += boxes;
 }

@@ -178,6 +178,7 @@ void TFormulaWorkbookReferences::ReadReferenceRecord(int32_t id, TByteSpan body,
         b.FileName = data.Target;
         b.SheetNames = data.SheetNames;
         b.ExternalNumber = ++externalBooks;
+        externalBooks_.push_back(supBooks_.size() - 1);
         return;
     }
     if (id == IdExternSheet) {
@@ -501,23 +502,14 @@ std::vector<int32_t> TFormulaWorkbookReferences::DefinedNamesWithText(std::u16st
     return result;
 }
 
-int32_t TFormulaWorkbookReferences::ExternalLinkCount() const
-{
-    int32_t count = 0;
-    for (const TSupBook& b : supBooks_)
-        count += b.Type == TSupBook::External ? 1 : 0;
-    return count;
-}
+int32_t TFormulaWorkbookReferences::ExternalLinkCount() const { return static_cast<int32_t>(externalBooks_.size()); }
 
 TExternalLinkView TFormulaWorkbookReferences::ExternalLinkAt(int32_t index) const
 {
-    int32_t left = index;
-    for (const TSupBook& b : supBooks_) {
-        if (b.Type != TSupBook::External || left-- != 0)
-            continue;
-        return {b.LinkKind, b.FileName, b.SheetNames, b.ExternNames, b.Cells};
-    }
-    RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Index", 0, ExternalLinkCount() - 1});
+    if (index < 0 || index >= ExternalLinkCount())
+        RaiseXlsAdapterError(XlsErr::PropertyIndexOutOfRange, {index, u"Index", 0, ExternalLinkCount() - 1});
+    const TSupBook& b = supBooks_[externalBooks_[static_cast<size_t>(index)]];
+    return {b.LinkKind, b.FileName, b.SheetNames, b.ExternNames, b.Cells};
 }
 
 TExternSheetView TFormulaWorkbookReferences::ExternSheetAt(int32_t index) const

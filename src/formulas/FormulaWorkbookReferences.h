@@ -115,6 +115,8 @@ private:
 
     std::vector<std::u16string> sheets_;
     std::vector<TSupBook> supBooks_;
+    // Where each external book stands in supBooks_, in their order.
+    std::vector<size_t> externalBooks_;
     std::vector<TExternSheet> externSheets_;
     // Before the names: their tokens point into it. The workbook's own when
     // the globals have one.

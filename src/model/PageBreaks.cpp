@@ -8,6 +8,7 @@ namespace zv {
 
 bool TPageBreakList::Find(int32_t key, int32_t& index) const
 {
+    Settle();
     auto it = std::lower_bound(breaks_.begin(), breaks_.end(), key,
                                [](const TPageBreak& b, int32_t k) { return b.Key < k; });
     index = static_cast<int32_t>(it - breaks_.begin());
@@ -20,23 +21,32 @@ bool TPageBreakList::HasBreak(int32_t key) const
     return Find(key, index);
 }
 
-void TPageBreakList::AddBreak(const TPageBreak& pageBreak)
-{
-    int32_t index;
-    if (Find(pageBreak.Key, index))
-        return;
-    breaks_.insert(breaks_.begin() + index, pageBreak);
-}
+void TPageBreakList::AddBreak(const TPageBreak& pageBreak) { pending_.push_back(pageBreak); }
 
 void TPageBreakList::AddBreaks(const std::vector<TPageBreak>& breaks)
 {
-    if (breaks.size() == 1) {
-        AddBreak(breaks.front());
+    pending_.insert(pending_.end(), breaks.begin(), breaks.end());
+}
+
+void TPageBreakList::Settle() const
+{
+    if (pending_.empty())
+        return;
+    // A few breaks between readings go to their places one by one.
+    if (pending_.size() <= 8) {
+        for (const TPageBreak& b : pending_) {
+            auto it = std::lower_bound(breaks_.begin(), breaks_.end(), b.Key,
+                                       [](const TPageBreak& x, int32_t k) { return x.Key < k; });
+            if (it == breaks_.end() || it->Key != b.Key)
+                breaks_.insert(it, b);
+        }
+        pending_.clear();
         return;
     }
     // The held breaks stand first, so a stable sort keeps the first break
     // of each key, as one AddBreak after the other would.
-    breaks_.insert(breaks_.end(), breaks.begin(), breaks.end());
+    breaks_.insert(breaks_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
     std::stable_sort(breaks_.begin(), breaks_.end(),
                      [](const TPageBreak& a, const TPageBreak& b) { return a.Key < b.Key; });
     breaks_.erase(std::unique(breaks_.begin(), breaks_.end(),
@@ -55,7 +65,7 @@ void TPageBreakList::CopyFrom(const TPageBreakList& other)
 {
     if (&other == this)
         RaiseXlsAdapterError(XlsErr::InternalError);
-    AddBreaks(other.breaks_);
+    AddBreaks(other.Breaks());
 }
 
 } // namespace zv

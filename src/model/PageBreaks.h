@@ -32,20 +32,35 @@ public:
     // Found: the break's index; else where it would go.
     bool Find(int32_t key, int32_t& index) const;
     bool HasBreak(int32_t key) const;
-    int32_t Count() const { return static_cast<int32_t>(breaks_.size()); }
+    int32_t Count() const { return static_cast<int32_t>(Breaks().size()); }
     int32_t SavedCount() const { return std::min(Count(), MaxBreaks); }
     bool HasTooManyBreaks() const { return Count() > MaxBreaks; }
-    const TPageBreak& operator[](int32_t index) const { return breaks_[static_cast<size_t>(index)]; }
-    const std::vector<TPageBreak>& Breaks() const { return breaks_; }
+    const TPageBreak& operator[](int32_t index) const { return Breaks()[static_cast<size_t>(index)]; }
+    const std::vector<TPageBreak>& Breaks() const
+    {
+        Settle();
+        return breaks_;
+    }
     // Appends the other list's breaks; the list itself: XlsErr 0.
     void CopyFrom(const TPageBreakList& other);
-    void Clear() { breaks_.clear(); }
+    void Clear()
+    {
+        breaks_.clear();
+        pending_.clear();
+    }
     // Removes the break at the key; nothing when there is none.
     void DeleteBreak(int32_t key);
 
 private:
+    // Takes the added breaks into the sorted ones.
+    void Settle() const;
+
     bool horizontal_;
-    std::vector<TPageBreak> breaks_;
+    // By key, one per key.
+    mutable std::vector<TPageBreak> breaks_;
+    // Added since, in order: breaks added one by one in descending order
+    // are sorted once, not each moved past all the others.
+    mutable std::vector<TPageBreak> pending_;
 };
 
 } // namespace zv

@@ -146,38 +146,44 @@ void TProtectedRangeList::Add(const TProtectedRange& range)
 {
     CheckRange(range, -1);
     items_.push_back(range);
-    byName_.emplace(range.Name, Count() - 1);
+    if (!indexStale_)
+        byName_.emplace(range.Name, Count() - 1);
 }
 
 void TProtectedRangeList::AddLoaded(TProtectedRange range)
 {
     items_.push_back(std::move(range));
-    byName_.emplace(items_.back().Name, Count() - 1);
+    if (!indexStale_)
+        byName_.emplace(items_.back().Name, Count() - 1);
 }
 
 void TProtectedRangeList::Delete(int32_t index)
 {
     items_.erase(items_.begin() + index);
-    Reindex();
+    indexStale_ = true;
 }
 
 void TProtectedRangeList::Clear()
 {
     items_.clear();
     byName_.clear();
+    indexStale_ = false;
 }
 
 int32_t TProtectedRangeList::IndexOf(std::u16string_view name) const
 {
+    if (indexStale_)
+        Reindex();
     const auto it = byName_.find(name);
     return it == byName_.end() ? -1 : it->second;
 }
 
-void TProtectedRangeList::Reindex()
+void TProtectedRangeList::Reindex() const
 {
     byName_.clear();
     for (int32_t i = 0; i < Count(); ++i)
         byName_.emplace(items_[static_cast<size_t>(i)].Name, i);
+    indexStale_ = false;
 }
 
 } // namespace zv

@@ -59,10 +59,13 @@ public:
     void CheckRange(const TProtectedRange& range, int32_t index) const;
 
 private:
-    void Reindex();
+    void Reindex() const;
 
     std::vector<TProtectedRange> items_;
-    std::unordered_map<std::u16string, int32_t, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
+    // Rebuilt at the first lookup after a deletion, so that deleting many
+    // one by one does not index the rest each time.
+    mutable std::unordered_map<std::u16string, int32_t, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
+    mutable bool indexStale_ = false;
 };
 
 } // namespace zv

@@ -84,6 +84,27 @@ public:
         sorted_ = true;
     }
 
+    // Places the record where a stable sort of the list with it appended
+    // would: after every record that does not order after it. Only for a
+    // list whose records are in order; it stays so. Answers the index.
+    int32_t InsertInOrder(TRecordPtr<T> record)
+    {
+        auto less = [this](const TRecordPtr<T>& a, const TRecordPtr<T>& b) {
+            if (!a || !b)
+                return !a && b;
+            return Compare(*a, *b) < 0;
+        };
+        const auto at = std::upper_bound(items_.begin(), items_.end(), record, less);
+        const auto index = static_cast<int32_t>(at - items_.begin());
+        if (items_.size() == items_.capacity())
+            items_.reserve(GrowListCapacity(static_cast<int32_t>(items_.capacity())));
+        items_.insert(items_.begin() + index, std::move(record));
+        if (items_[index])
+            Added(items_[index].get(), index);
+        sorted_ = true;
+        return index;
+    }
+
     // Appends copies of another list's records. A copy onto itself raises
     // XlsErr 0; a failure while copying keeps the copies made so far.
     virtual void CopyFrom(const TBaseRecordList* list, TSheetInfo* info)

@@ -5,6 +5,7 @@
 #include "model/FormulaHolderChanges.h"
 #include "core/ZuraVezException.h"
 #include "model/Sheet.h"
+#include "model/Window.h"
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
@@ -101,6 +102,7 @@ TSheet* TSheetList::GetSheet(int32_t index) const
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 {
+    ForgetSelection();
     NoteFormulaHolderChange();
     sheets_.push_back(std::move(sheet));
     return Count() - 1;
@@ -108,6 +110,7 @@ int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
@@ -116,6 +119,7 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
@@ -125,6 +129,7 @@ void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
 {
+    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
@@ -142,10 +147,29 @@ int32_t TSheetList::IndexOfGuid(const TGuid& guid) const
 
 void TSheetList::Clear()
 {
+    ForgetSelection();
     NoteFormulaHolderChange();
     // Later sheets first, as they were added.
     while (!sheets_.empty())
         sheets_.pop_back();
+}
+
+void TSheetList::SelectOnly(int32_t index)
+{
+    if (selectionKnown_ && selectionStamp_ == TWindow2Record::SelectionStamp()) {
+        for (TSheet* sheet : selectedSheets_)
+            sheet->SetSelected(false);
+    } else {
+        for (const std::unique_ptr<TSheet>& sheet : sheets_)
+            sheet->SetSelected(false);
+    }
+    selectedSheets_.clear();
+    if (index >= 0 && index < Count()) {
+        sheets_[index]->SetSelected(true);
+        selectedSheets_.push_back(sheets_[index].get());
+    }
+    selectionStamp_ = TWindow2Record::SelectionStamp();
+    selectionKnown_ = true;
 }
 
 } // namespace zv

@@ -105,9 +105,20 @@ public:
     // First sheet with the GUID, -1 when none.
     int32_t IndexOfGuid(const TGuid& guid) const;
     void Clear();
+    // Deselects every sheet and selects the one at the index (none outside
+    // the list). Costs the sheets selected since the last call, while the
+    // list and every other selection stayed; else the whole list.
+    void SelectOnly(int32_t index);
 
 private:
+    void ForgetSelection() { selectionKnown_ = false; }
+
     std::vector<std::unique_ptr<TSheet>> sheets_;
+    // The sheets SelectOnly left selected, trusted while selectionKnown_
+    // holds and no window was selected elsewhere since selectionStamp_.
+    std::vector<TSheet*> selectedSheets_;
+    uint64_t selectionStamp_ = 0;
+    bool selectionKnown_ = false;
 };
 
 } // namespace zv

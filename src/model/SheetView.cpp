@@ -59,7 +59,8 @@ bool TSheetViewRecords::HasZooms() const { return Fits(w_.Window2.get(), W2Norma
 
 int32_t TSheetViewRecords::GetOptions() const { return WordOr(w_.Window2.get(), 0, 0); }
 
-void TSheetViewRecords::SetOptions(int32_t options) { PutWord(&Window2(), 0, options); }
+// Through the record's own setter, which notes a sheet becoming selected.
+void TSheetViewRecords::SetOptions(int32_t options) { Window2().SetOptions(std::clamp(options, 0, 65535)); }
 
 void TSheetViewRecords::SetOption(int32_t bit, bool on)
 {

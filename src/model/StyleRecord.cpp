@@ -355,6 +355,7 @@ int32_t TStyleRecord::CompareRec(const TBaseRecord& other) const
 
 void TStyleRecordList::Added(TStyleRecord* record, int32_t)
 {
+    inNameOrder_ = inNameOrder_ && placingInOrder_;
     byXFValid_ = false;
     byName_.insert_or_assign(record->Name, record);
     if (record->XFIndex == 0)
@@ -410,6 +411,7 @@ void TStyleRecordList::Sort()
 {
     TBaseRecordList::Sort();
     byXFValid_ = false;
+    inNameOrder_ = true;
 }
 
 void TStyleRecordList::SetStyle(std::u16string_view name, int32_t xf)
@@ -426,9 +428,17 @@ void TStyleRecordList::SetStyle(std::u16string_view name, int32_t xf)
     }
     int32_t level = -1;
     const int32_t id = BuiltInStyleIdFromName(name, level);
-    Add(id >= 0 ? TStyleRecord::CreateBuiltIn(id, xf, level) : TStyleRecord::CreateUser(name, xf, false));
+    TRecordPtr<TStyleRecord> style =
+        id >= 0 ? TStyleRecord::CreateBuiltIn(id, xf, level) : TStyleRecord::CreateUser(name, xf, false);
     // The list keeps its styles in name order once a style is placed by name.
-    Sort();
+    if (!inNameOrder_) {
+        Add(std::move(style));
+        Sort();
+        return;
+    }
+    placingInOrder_ = true;
+    InsertInOrder(std::move(style));
+    placingInOrder_ = false;
 }
 
 void TStyleRecordList::ApplyStyleEx(const TStyleExRecord& record)

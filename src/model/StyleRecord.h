@@ -125,6 +125,10 @@ private:
     // asks it, so it is built once rather than searched each time.
     mutable std::unordered_map<int32_t, const TStyleRecord*> byXF_;
     mutable bool byXFValid_ = false;
+    // The styles stand in name order: sorted since, and no style entered or
+    // was renamed. A new style then goes to its place, not a sort of all.
+    bool inNameOrder_ = false;
+    bool placingInOrder_ = false;
 };
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "core/ByteArray.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zv {
 
@@ -64,11 +65,29 @@ namespace {
 // beside it.
 uint16_t StoredWord(int32_t value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
 
+// The bit deselecting a sheet clears.
+constexpr int32_t kWindow2SelectionBits = TWindow::OptSelected;
+
+std::atomic<uint64_t> window2SelectionStamp{0};
+
+void NoteWindow2Selection() { window2SelectionStamp.fetch_add(1, std::memory_order_relaxed); }
+
 } // namespace
 
 TWindow2Record::TWindow2Record(std::vector<uint8_t> data)
     : TxBaseRecord(RecordId, std::move(data)), topRow_(GetWord(2)), leftCol_(GetWord(4))
 {
+    if (GetWord(0) & kWindow2SelectionBits)
+        NoteWindow2Selection();
+}
+
+uint64_t TWindow2Record::SelectionStamp() { return window2SelectionStamp.load(std::memory_order_relaxed); }
+
+void TWindow2Record::SetOptions(int32_t options)
+{
+    if (options & ~GetWord(0) & kWindow2SelectionBits)
+        NoteWindow2Selection();
+    SetWord(0, static_cast<uint16_t>(options));
 }
 
 void TWindow2Record::SetTopRow(int32_t row)
@@ -98,7 +117,12 @@ TRecordPtr<TWindow2Record> TWindow2Record::CreateDefault(bool shortForm)
     return TRecordPtr<TWindow2Record>(new TWindow2Record(std::move(d)));
 }
 
-TRecordPtr<TBaseRecord> TWindow2Record::Clone() const { return TRecordPtr<TBaseRecord>(new TWindow2Record(*this)); }
+TRecordPtr<TBaseRecord> TWindow2Record::Clone() const
+{
+    if (GetWord(0) & kWindow2SelectionBits)
+        NoteWindow2Selection();
+    return TRecordPtr<TBaseRecord>(new TWindow2Record(*this));
+}
 
 int32_t TWindow2Record::GetOptions() const
 {

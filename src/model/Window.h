@@ -73,7 +73,7 @@ public:
 
     // The option word in force (see the class comment).
     int32_t GetOptions() const;
-    void SetOptions(int32_t options) { SetWord(0, static_cast<uint16_t>(options)); }
+    void SetOptions(int32_t options);
     int32_t GetSheetOptions() const { return GetOptions() & UserOptionsMask; }
     // Replaces the user bits; frozen panes and selection stay.
     void SetSheetOptions(int32_t options);
@@ -119,6 +119,11 @@ public:
     int32_t GetNormalZoom() const { return HasZooms() ? GetWord(12) : 0; }
     void SetNormalZoom(int32_t zoom);
     bool HasZooms() const { return GetDataSize() >= LongSize; }
+
+    // Moves each time a WINDOW2 anywhere is made selected or becomes so: a
+    // list that remembers its selected sheets trusts that memory only while
+    // this stays.
+    static uint64_t SelectionStamp();
 
 private:
     explicit TWindow2Record(std::vector<uint8_t> data);

@@ -431,12 +431,9 @@ bool TWorkbook::FindSheet(std::u16string_view name, int32_t& index) const
 
 void TWorkbook::SetActiveSheet(int32_t index)
 {
-    for (int32_t i = 0; i < Sheets->Count(); ++i)
-        Sheets->GetSheet(i)->SetSelected(false);
+    Sheets->SelectOnly(index);
     Globals->SetFirstTab(0);
     Globals->SetActiveSheet(index);
-    if (index >= 0 && index < Sheets->Count())
-        Sheets->GetSheet(index)->SetSelected(true);
 }
 
 void TWorkbook::DeleteSheets(int32_t index, int32_t count)

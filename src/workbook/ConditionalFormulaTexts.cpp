@@ -113,13 +113,19 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     const std::u16string newName = globals.GetSheetName(renamed);
     if (oldName == newName)
         return;
+    // The names only when a sheet has rules to rewrite: a rename of each of
+    // many sheets would copy every name each time.
     std::vector<std::u16string> names;
-    for (int32_t i = 0; i < globals.SheetCount(); ++i)
-        names.push_back(i == renamed ? oldName : globals.GetSheetName(i));
     const TSheetList& sheets = *workbook.Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i)
-        if (TSheet& sheet = *sheets.GetSheet(i); HasConditionalFormats(sheet))
-            RenameSheetInConditionalFormulas(*sheet.ConditionalFormats, names, i, renamed, newName);
+    for (int32_t i = 0; i < sheets.Count(); ++i) {
+        TSheet& sheet = *sheets.GetSheet(i);
+        if (!HasConditionalFormats(sheet))
+            continue;
+        if (names.empty())
+            for (int32_t k = 0; k < globals.SheetCount(); ++k)
+                names.push_back(k == renamed ? oldName : globals.GetSheetName(k));
+        RenameSheetInConditionalFormulas(*sheet.ConditionalFormats, names, i, renamed, newName);
+    }
 }
 
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,

@@ -133,7 +133,14 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
     const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
     if (!patriarch)
         return;
-    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    // Read at the first formula of a control: reading them costs every name
+    // and sheet of the workbook, and most controls hold none (filter arrows).
+    std::optional<TFormulaWorkbookReferences> readRefs;
+    auto refs = [&]() -> const TFormulaWorkbookReferences& {
+        if (!readRefs)
+            readRefs.emplace(*xls.Workbook().Globals);
+        return *readRefs;
+    };
     TFunctionCache cache;
     // The kept records by object id, the first of each: one walk over the
     // sheet's records for all the controls.
@@ -168,9 +175,12 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
                 c.Name = ShapeName(*shape);
             c.Anchor = ControlAnchor(xls, r.Parent, top);
-            c.LinkedCell = TokensText(c.Data.LinkedCell, refs, cache);
-            c.InputRange = TokensText(c.Data.InputRange, refs, cache);
-            c.Macro = TokensText(c.Data.Macro, refs, cache);
+            const auto text = [&](const TBytes& tokens) {
+                return tokens.empty() ? std::u16string() : TokensText(tokens, refs(), cache);
+            };
+            c.LinkedCell = text(c.Data.LinkedCell);
+            c.InputRange = text(c.Data.InputRange);
+            c.Macro = text(c.Data.Macro);
             if (kept)
                 TakeKept(c, *kept);
             out.push_back(std::move(c));

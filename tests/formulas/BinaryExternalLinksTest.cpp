@@ -140,6 +140,27 @@ TEST(BinaryExternalLinks, BooksOfTheFileWithSheetsNamesAndCachedCells)
               u"='C:\\Data\\[Book.xls]One:Two'!B2+'C:\\Data\\[Book.xls]Two'!Rate+FN()");
 }
 
+// The links are the linked books in file order: this workbook, add-ins and
+// books that do not read are no links, wherever they stand among them.
+TEST(BinaryExternalLinks, LinksCountOnlyTheLinkedBooksInTheirOrder)
+{
+    const TRec self{0x01AE, Bytes().u16(1).u16(0x0401).v};
+    const TRec addIn{0x01AE, Bytes().u16(1).u16(0x3A01).v};
+    const TRec lost = SupBook(40, "\x01" "lost.xls", {"One"});
+    TXlsFile file;
+    Load(file, Open({addIn, SupBook(1, "\x01" "a.xls", {"A"}), lost, self, SupBook(1, "\x01" "b.xls", {"B"}), addIn,
+                     SupBook(1, "\x01" "c.xls", {"C"}), ExternSheet({{3, 0, 0}})},
+                    {Formula(Bytes().u8(0x1E).u16(1).v)}));
+    ASSERT_EQ(file.GetLinkCount(), 3);
+    const char16_t* targets[] = {u"a.xls", u"b.xls", u"c.xls"};
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(file.GetExternalLink(i).Target, targets[i - 1]);
+        EXPECT_EQ(file.GetExternalLink(i).SheetNames.size(), 1u);
+    }
+    EXPECT_THROW(file.GetExternalLink(0), EZuraVezException);
+    EXPECT_THROW(file.GetExternalLink(4), EZuraVezException);
+}
+
 // A reference record whose body does not read keeps its place, so that the
 // books, entries and names after it keep their numbers: what refers to it
 // reads #REF!, reported with the record. An EXTERNNAME before any SUPBOOK

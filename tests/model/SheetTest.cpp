@@ -447,6 +447,90 @@ TEST(Workbook, ActiveSheetIsTheOnlySelectedOne)
     EXPECT_TRUE(wb.GetR1C1());
 }
 
+// Activation remembers the sheets it selected; every other way a sheet comes
+// to be selected must still be undone by the next activation, as when it
+// cleared every sheet. The shown bit beside it is left as it is.
+TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
+{
+    TWorkbook wb(nullptr, nullptr);
+    wb.Globals->EnsureRequiredRecords(true);
+    constexpr int32_t selected = 0x0200, bits = 0x0600;  // selected, and shown
+    std::vector<int32_t> expected;                       // the bits each sheet should hold
+    auto insert = [&](int32_t at, int32_t withBits) {
+        auto sheet = NewWorkSheet(wb.Globals.get());
+        sheet->Window->Window2->SetOptions(TWindow2Record::DefaultOptions | withBits);
+        wb.Sheets->Insert(at, std::move(sheet));
+        expected.insert(expected.begin() + at, withBits);
+    };
+    for (int32_t i = 0; i < 6; ++i)
+        insert(i, i == 2 ? bits : 0);
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    for (int32_t step = 0; step < 600; ++step) {
+        const int32_t count = wb.Sheets->Count();
+        const int32_t at = next(static_cast<uint32_t>(count));
+        const int32_t op = next(8);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " at " << at);
+        TWindow& window = *wb.Sheets->GetSheet(at)->Window;
+        switch (op) {
+        case 0: case 1: {
+            const int32_t active = next(static_cast<uint32_t>(count + 2)) - 1;  // also outside the list
+            wb.SetActiveSheet(active);
+            for (int32_t& e : expected)
+                e &= ~selected;
+            if (active >= 0 && active < count)
+                expected[active] |= selected;
+            break;
+        }
+        case 2: {
+            const bool on = next(2) == 0;
+            wb.Sheets->GetSheet(at)->SetSelected(on);
+            expected[at] = on ? expected[at] | selected : expected[at] & ~selected;
+            break;
+        }
+        case 3: {  // through the view's option word
+            const int32_t set = next(2) ? selected : bits;
+            TSheetViewRecords(window).SetOption(set, true);
+            expected[at] |= set;
+            break;
+        }
+        case 4: {  // a stored window placed as a loader places it
+            std::vector<uint8_t> body(TWindow2Record::LongSize);
+            body[0] = 0xB6;
+            body[1] = 0x02;
+            window.Window2 = TWindow2Record::Create(TWindow2Record::RecordId, body);
+            expected[at] = selected;
+            break;
+        }
+        case 5: {
+            const int32_t withBits[] = {0, selected, bits};
+            insert(next(static_cast<uint32_t>(count + 1)), withBits[next(3)]);
+            break;
+        }
+        case 6:
+            if (count > 3) {
+                wb.Sheets->DeleteSheets(at, 1);
+                expected.erase(expected.begin() + at);
+            }
+            break;
+        default: {  // a copy of another sheet's window, selected or not
+            auto sheet = NewWorkSheet(wb.Globals.get());
+            sheet->Window = wb.Sheets->GetSheet(next(static_cast<uint32_t>(count)))->Window->CopyTo(nullptr);
+            const int32_t copied = sheet->Window->GetOptions() & bits;
+            wb.Sheets->SetSheet(at, std::move(sheet));
+            expected[at] = copied;
+            break;
+        }
+        }
+        ASSERT_EQ(wb.Sheets->Count(), static_cast<int32_t>(expected.size()));
+        for (int32_t i = 0; i < wb.Sheets->Count(); ++i)
+            ASSERT_EQ(wb.Sheets->GetSheet(i)->Window->GetOptions() & bits, expected[i]) << "sheet " << i;
+    }
+}
+
 namespace {
 
 class TTestNote final : public zv::TCellNote {

@@ -206,6 +206,36 @@ TEST(ProtectedRangeList, CheckAgainstItsOwnIndex)
     EXPECT_EQ(list.IndexOf(u"FIRST"), 0);
 }
 
+// Deletions in a row, and ranges loaded between them, leave every name
+// found at its new place (the first range of a repeated name).
+TEST(ProtectedRangeList, NamesFollowDeletionsInARow)
+{
+    TProtectedRangeList list;
+    auto named = [](const char16_t* name) {
+        TProtectedRange r;
+        r.Name = name;
+        return r;
+    };
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"})
+        list.Add(named(name));
+    list.AddLoaded(named(u"b"));
+    list.Delete(0);
+    list.Delete(0);
+    list.AddLoaded(named(u"a"));
+    const struct {
+        const char16_t* Name;
+        int32_t Index;
+    } found[] = {{u"c", 0}, {u"D", 1}, {u"B", 2}, {u"A", 3}};
+    for (const auto& f : found)
+        EXPECT_EQ(list.IndexOf(f.Name), f.Index);
+    list.Delete(1);
+    EXPECT_EQ(list.IndexOf(u"D"), -1);
+    EXPECT_EQ(list.IndexOf(u"a"), 2);
+    list.Add(named(u"D"));
+    EXPECT_EQ(list.IndexOf(u"d"), 3);
+    EXPECT_THROW(list.Add(named(u"c")), EZuraVezCoreException);
+}
+
 TEST(ProtectedRange, RangesHashAndDescriptor)
 {
     TProtectedRange r;

@@ -3,6 +3,7 @@
 // workbook object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "core/HslColor.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/theme/ThemeFonts.h"
 #include "model/StyleRecord.h"
@@ -111,6 +113,41 @@ TEST(NamedStyles, AddRenameAndDelete)
     file.DeleteStyle(u"yours");
     EXPECT_EQ(file.GetStyleCount(), before);
     EXPECT_EQ(CodeOf([&] { file.SetStyle(u"", format); }), 1154);
+}
+
+// New styles take their place in name order, as a sort of the whole list
+// would put them, also after a rename or a file's own order broke it.
+TEST(NamedStyles, NewStylesStandInNameOrder)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    const TZvFormat format = file.GetStyleFormat(u"Normal", false);
+    auto names = [&] {
+        std::vector<std::u16string> out;
+        for (int32_t i = 1; i <= file.GetStyleCount(); ++i)
+            out.push_back(file.GetStyleName(i));
+        return out;
+    };
+    auto sorted = [](std::vector<std::u16string> list) {
+        std::stable_sort(list.begin(), list.end(), [](const std::u16string& a, const std::u16string& b) {
+            return GetOrdinalIgnoreCaseComparer().Compare(a, b) < 0;
+        });
+        return list;
+    };
+    for (const char16_t* name : {u"delta", u"Bravo", u"Heading 2", u"foxtrot", u"alpha"})
+        file.SetStyle(name, format);
+    EXPECT_EQ(names(), sorted(names()));
+    // Renamed in place: out of order until the next new style sorts them.
+    file.RenameStyle(u"foxtrot", u"Able");
+    std::vector<std::u16string> expected = names();
+    expected.push_back(u"Charlie");
+    file.SetStyle(u"Charlie", format);
+    EXPECT_EQ(names(), sorted(expected));
+    file.DeleteStyle(u"Bravo");
+    file.SetStyle(u"bravo2", format);
+    file.SetStyle(u"Zulu", format);
+    EXPECT_EQ(names(), sorted(names()));
+    EXPECT_EQ(file.GetStyleFormat(u"BRAVO2", false).Format, format.Format);
 }
 
 // A style changed by name reaches the cells based on it; "Normal" is style XF

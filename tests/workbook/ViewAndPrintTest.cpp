@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "ErrorCodes.h"
 #include "core/ZuraVezException.h"
@@ -321,6 +322,69 @@ TEST(PageBreakLists, MoreBreaksThanARecordHolds)
     copy.CopyFrom(list);
     EXPECT_EQ(copy.Count(), 1024);
     EXPECT_EQ(CodeOf([&] { copy.CopyFrom(copy); }), 0);
+}
+
+// Breaks added singly and in batches, read and deleted in between, hold what
+// one AddBreak after the other would: sorted, the first break of a key kept.
+TEST(PageBreakLists, AddsReadsAndDeletesInAnyMix)
+{
+    TPageBreakList list(false);
+    std::map<int32_t, TPageBreak> expected;
+    auto add = [&](const TPageBreak& b) { expected.emplace(b.Key, b); };
+    uint32_t seed = 7;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    for (int32_t step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        switch (next(5)) {
+        case 0:  // a run of singles, more or fewer than a handful
+            for (int32_t k = next(20); k >= 0; --k) {
+                const TPageBreak b{next(200), next(5), 100 + step, step % 2 == 0};
+                list.AddBreak(b);
+                add(b);
+            }
+            break;
+        case 1: {
+            std::vector<TPageBreak> batch;
+            for (int32_t k = next(12); k >= 0; --k)
+                batch.push_back({next(200), 0, step, false});
+            list.AddBreaks(batch);
+            for (const TPageBreak& b : batch)
+                add(b);
+            break;
+        }
+        case 2: {
+            const int32_t key = next(200);
+            list.DeleteBreak(key);
+            expected.erase(key);
+            break;
+        }
+        case 3: {
+            const int32_t key = next(200);
+            EXPECT_EQ(list.HasBreak(key), expected.count(key) == 1);
+            break;
+        }
+        default:
+            break;
+        }
+        if (step % 3 != 0)
+            continue;  // reads only now and then, so that adds pile up
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        int32_t i = 0;
+        for (const auto& [key, b] : expected) {
+            EXPECT_EQ(list[i].Key, key);
+            EXPECT_EQ(list[i].First, b.First);
+            EXPECT_EQ(list[i].Last, b.Last);
+            EXPECT_EQ(list[i].Flag, b.Flag);
+            ++i;
+        }
+    }
+    TPageBreakList copy(false);
+    copy.AddBreak({500, 0, 0, true});
+    copy.CopyFrom(list);
+    EXPECT_EQ(copy.Count(), static_cast<int32_t>(expected.size()) + (expected.count(500) ? 0 : 1));
 }
 
 } // namespace
