@@ -127,11 +127,29 @@ bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
         dispatcher_.AddTable(id, body);
         return true;
     case IdRow:
+        CheckRowHeight(body);
         dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, [this](int32_t xf) { return MapXF(xf); }));
         return true;
     default:
         return false;
     }
+}
+
+void TBiffLoaderBase::CheckRowHeight(TByteSpan row)
+{
+    if (tallRowReported_ || row.size() < 8)
+        return;
+    // The height's two top bits are flags, as TRowRecord reads it.
+    const int32_t height = TByteReader::Load16(row.data() + 6) & 0x3FFF;
+    if (height <= GetMaxRowHeight())
+        return;
+    // A damaged file gives many rows such a height: the first one is said.
+    tallRowReported_ = true;
+    ReportInvalidValue(u"The ROW record at offset " + IntToStr(reader_.Offset()) + u" gives row " +
+                           IntToStr(TByteReader::Load16(row.data()) + 1) + u" a height of " + IntToStr(height) +
+                           u" twips, past the largest, " + IntToStr(GetMaxRowHeight()) + u"; it reads " +
+                           IntToStr(GetMaxRowHeight()) + u", as do any later such rows of the sheet.",
+                       dispatcher_.FileName());
 }
 
 namespace {
