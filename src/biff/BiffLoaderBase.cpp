@@ -440,6 +440,9 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
         size = 8;
         break;
+    case 0x00A1:                                         // SETUP (the older layout comes padded)
+        size = 34;
+        break;
     case 0x000C: case 0x000D: case 0x000E: case 0x000F:  // CALCCOUNT, CALCMODE, PRECISION, REFMODE
     case 0x0011: case 0x0022: case 0x005F:               // ITERATION, DATEMODE, SAVERECALC
     case 0x002A: case 0x002B: case 0x0082:               // PRINTHEADERS, PRINTGRIDLINES, GRIDSET
@@ -458,9 +461,10 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
                            IntToStr(static_cast<int64_t>(body.size())) + u" of " +
                            IntToStr(static_cast<int64_t>(size)) + u" bytes); " +
-                           (id == 0x00D5 ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
-                                           u"on it are kept without their data."
-                                         : u"the setting it holds reads as 0."),
+                           (id == 0x00D5   ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
+                                             u"on it are kept without their data."
+                            : id == 0x00A1 ? u"the settings past the cut read as 0."
+                                           : u"the setting it holds reads as 0."),
                        dispatcher_.FileName());
 }
 

@@ -511,6 +511,13 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
+        {"OBJ cut inside its common subrecord",
+         test::DrawingBook(OneShapeDrawing(false), {Cut(TextBoxObj(), 10)}), 1, 1},
+        {"OBJ cut inside a subrecord after the common one",
+         test::DrawingBook(OneShapeDrawing(false),
+                           {{0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u16(0x0C).u16(20)
+                                         .zeros(6).v}}),
+         1, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
@@ -697,6 +704,12 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__comments_stress_test.xls", 0x0026, "BIFF5 LEFTMARGIN cut to 4 bytes", false, cutTo(4)},
         {"biff2-4/edr__as3xls_BIFF2.xls", 0x0027, "BIFF2 RIGHTMARGIN cut to 7 bytes", false, cutTo(7)},
         {"biff2-4/poi__testEXCEL_3.xls", 0x0055, "BIFF3 DEFCOLWIDTH cut to 0 bytes", false, cutTo(0)},
+        {"biff8/poi__29982.xls", 0x00A1, "SETUP cut to 17 bytes", false, cutTo(17)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00A1, "BIFF5 SETUP cut to 0 bytes", false, cutTo(0)},
+        // Records that belong to a lost one go, said.
+        {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
+        {"biff8/poi__29982.xls", 0x01B0, "CONDFMT left out, its CF records after it", true, {}},
+        {"biff8/phpss__30template.xls", 0x001C, "NOTE cut inside its author", false, cutTo(13)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
