@@ -375,6 +375,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         return true;
     case IdFeat: {
         TProtectedRange range;
+        // Cut before its kind, it cannot be told from another feature.
+        constexpr size_t featKindEnd = 14;
+        if (c.Body.size() < featKindEnd)
+            ReportInvalidValue(u"A FEAT record is cut short (" + IntToStr(static_cast<int32_t>(c.Body.size())) +
+                                   u" bytes) before its kind; it was kept as read, and the protected range or "
+                                   u"other feature it held is lost.",
+                               c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
         // A protected range continued in CONTINUE records is dropped: its
         // first piece alone would give a cut list of ranges.
         if (IsProtectionFeature(c.Body) && c.Continued)

@@ -705,6 +705,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/edr__as3xls_BIFF2.xls", 0x0027, "BIFF2 RIGHTMARGIN cut to 7 bytes", false, cutTo(7)},
         {"biff2-4/poi__testEXCEL_3.xls", 0x0055, "BIFF3 DEFCOLWIDTH cut to 0 bytes", false, cutTo(0)},
         {"biff8/poi__29982.xls", 0x00A1, "SETUP cut to 17 bytes", false, cutTo(17)},
+        {"biff8/poi__47847.xls", 0x0868, "FEAT of a protected range cut to 0 bytes", false, cutTo(0)},
         {"biff5/sheetjs__comments_stress_test.xls", 0x00A1, "BIFF5 SETUP cut to 0 bytes", false, cutTo(0)},
         // Records that belong to a lost one go, said.
         {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
