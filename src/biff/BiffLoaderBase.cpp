@@ -127,11 +127,29 @@ bool TBiffLoaderBase::DispatchCommonCell(int32_t id, TRCX& rcx)
         dispatcher_.AddTable(id, body);
         return true;
     case IdRow:
+        CheckRowHeight(body);
         dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(body, [this](int32_t xf) { return MapXF(xf); }));
         return true;
     default:
         return false;
     }
+}
+
+void TBiffLoaderBase::CheckRowHeight(TByteSpan row)
+{
+    if (tallRowReported_ || row.size() < 8)
+        return;
+    // The height's two top bits are flags, as TRowRecord reads it.
+    const int32_t height = TByteReader::Load16(row.data() + 6) & 0x3FFF;
+    if (height <= GetMaxRowHeight())
+        return;
+    // A damaged file gives many rows such a height: the first one is said.
+    tallRowReported_ = true;
+    ReportInvalidValue(u"The ROW record at offset " + IntToStr(reader_.Offset()) + u" gives row " +
+                           IntToStr(TByteReader::Load16(row.data()) + 1) + u" a height of " + IntToStr(height) +
+                           u" twips, past the largest, " + IntToStr(GetMaxRowHeight()) + u"; it reads " +
+                           IntToStr(GetMaxRowHeight()) + u", as do any later such rows of the sheet.",
+                       dispatcher_.FileName());
 }
 
 namespace {
@@ -422,6 +440,9 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     case 0x0026: case 0x0027: case 0x0028: case 0x0029:  // the margins
         size = 8;
         break;
+    case 0x00A1:                                         // SETUP (the older layout comes padded)
+        size = 34;
+        break;
     case 0x000C: case 0x000D: case 0x000E: case 0x000F:  // CALCCOUNT, CALCMODE, PRECISION, REFMODE
     case 0x0011: case 0x0022: case 0x005F:               // ITERATION, DATEMODE, SAVERECALC
     case 0x002A: case 0x002B: case 0x0082:               // PRINTHEADERS, PRINTGRIDLINES, GRIDSET
@@ -440,9 +461,10 @@ void TBiffLoaderBase::CheckSettingsRecordSize(int32_t id, TByteSpan body)
     ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(reader_.Offset()) + u" is cut short (" +
                            IntToStr(static_cast<int64_t>(body.size())) + u" of " +
                            IntToStr(static_cast<int64_t>(size)) + u" bytes); " +
-                           (id == 0x00D5 ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
-                                           u"on it are kept without their data."
-                                         : u"the setting it holds reads as 0."),
+                           (id == 0x00D5   ? u"the pivot cache stream it names is lost, and the pivot tables drawing "
+                                             u"on it are kept without their data."
+                            : id == 0x00A1 ? u"the settings past the cut read as 0."
+                                           : u"the setting it holds reads as 0."),
                        dispatcher_.FileName());
 }
 

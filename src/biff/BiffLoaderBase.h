@@ -29,7 +29,11 @@ public:
     void ReadHeader() override;
     bool Eof() const override { return reader_.Eof(); }
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
+    void BeginSection(TSheet& sheet) override
+    {
+        dispatcher_.BeginSection(sheet);
+        tallRowReported_ = false;
+    }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
     void SetLoadOptions(const TBinLoadOptions& options) override { dispatcher_.SetLoadOptions(options); }
@@ -122,6 +126,11 @@ protected:
     // Reports the chart at the offset whose EOF is lost; sheetEof: it ran
     // to the sheet's EOF.
     void ReportChartWithoutEof(int64_t chartAt, int64_t endAt, bool sheetEof);
+    // A ROW body in the BIFF8 layout (the older ones are made into it)
+    // whose height lies past the largest a row takes: the row reads that
+    // height (TRowRecord clamps it), and the load says so for the first
+    // such row of the sheet.
+    void CheckRowHeight(TByteSpan row);
     // Appends a font of the globals. A height outside 1 to 409 points (0,
     // 0x7FFF twips) is taken to the nearest end, as the application allows
     // no other, and reported with the record's offset.
@@ -152,6 +161,7 @@ protected:
 private:
 
     bool lostStringReported_ = false;  // a LABELSST past the shared strings
+    bool tallRowReported_ = false;     // a ROW past the largest height, in this sheet
     int32_t droppedId_ = -1;  // the last record dropped, while its parts may follow
     int64_t closedAt_ = -1;   // the BOF that last closed a section without EOF
     // The sheets by the offset of their BOF, made again when sheets were

@@ -65,6 +65,16 @@ int32_t ApplyAbsRects(const TMiscRecordList& notes, const TObjectIdIndex& ids, I
     return moved;
 }
 
+bool NoteAuthorCutShort(TByteSpan body)
+{
+    constexpr size_t fixedSize = 8, authorHead = 3;
+    if (body.size() < fixedSize + authorHead)
+        return true;
+    const size_t count = TByteReader::Load16(body.data() + fixedSize);
+    const bool wide = (body[fixedSize + 2] & 1) != 0;
+    return count * (wide ? 2 : 1) > body.size() - fixedSize - authorHead;
+}
+
 void AddNoteRecord(TSheet& sheet, TByteSpan body)
 {
     TRecordPtr<TNoteRecord> note = TNoteRecord::CreateFromBody(body);

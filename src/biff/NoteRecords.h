@@ -60,5 +60,8 @@ int32_t ApplyAbsRects(const TMiscRecordList& notes, const TObjectIdIndex& ids, I
 
 // Keeps a NOTE record with the sheet's notes.
 void AddNoteRecord(TSheet& sheet, TByteSpan body);
+// The body ends before the author it names (or before its length): the
+// author reads as far as the body goes.
+bool NoteAuthorCutShort(TByteSpan body);
 
 } // namespace zv

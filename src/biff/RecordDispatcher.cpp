@@ -422,8 +422,16 @@ void RecordDispatcher::AddConditionalFormatRecord(int32_t id, TByteSpan body, in
 {
     TSheet& sheet = Sheet();
     if (!info_.ConditionalFormats) {
-        if (id == biff::IdCF || id == biff::IdCF12)
-            RaiseXlsAdapterError(XlsErr::InvalidConditionalFormat);
+        if (id == biff::IdCF || id == biff::IdCF12) {
+            // Its CONDFMT is lost: the rule has no cells to apply to.
+            ReportInvalidValue(std::u16string(id == biff::IdCF ? u"A CF" : u"A CF12") + u" record of the sheet \"" +
+                                   (sheetIndex >= 0 && sheetIndex < globals_.BoundSheets.Count()
+                                        ? globals_.BoundSheets.GetSheetName(sheetIndex)
+                                        : std::u16string()) +
+                                   u"\" follows no conditional format record; its rule was dropped.",
+                               FileName());
+            return;
+        }
         if (!sheet.ConditionalFormats)
             sheet.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
         FormulaContext();

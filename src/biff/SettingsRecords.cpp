@@ -88,10 +88,18 @@ TRecordPtr<TPaletteRecord> LoadPalette(const TSettingsRecord& c)
     const size_t count = c.Body.size() >= 2 ? static_cast<size_t>(c.Body[0] | (c.Body[1] << 8)) : 0;
     const size_t held = c.Body.size() >= 2 ? (c.Body.size() - 2) / 4 : 0;
     const size_t wanted = std::min<size_t>(count, TPaletteRecord::ColorCount);
+    // A count past the 56 entries a palette has reads 56.
+    const std::u16string cut = count > TPaletteRecord::ColorCount
+                                   ? u"Its count, " + IntToStr(static_cast<int32_t>(count)) + u", lies past " +
+                                         IntToStr(TPaletteRecord::ColorCount) + u"; it reads " +
+                                         IntToStr(TPaletteRecord::ColorCount) + u"."
+                                   : std::u16string();
     if (c.Body.size() < 2 || held < wanted)
         ReportRepaired(c, u"The PALETTE record holds " + IntToStr(static_cast<int32_t>(std::min(held, wanted))) +
                               u" of its " + IntToStr(static_cast<int32_t>(wanted)) +
-                              u" colours; the others keep their standard colours.");
+                              u" colours; the others keep their standard colours." + (cut.empty() ? u"" : u" ") + cut);
+    else if (!cut.empty())
+        ReportRepaired(c, u"The PALETTE record's count does not match its colours. " + cut);
     return TPaletteRecord::Create(IdPalette, Bytes(c.Body));
 }
 
@@ -367,6 +375,13 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
         return true;
     case IdFeat: {
         TProtectedRange range;
+        // Cut before its kind, it cannot be told from another feature.
+        constexpr size_t featKindEnd = 14;
+        if (c.Body.size() < featKindEnd)
+            ReportInvalidValue(u"A FEAT record is cut short (" + IntToStr(static_cast<int32_t>(c.Body.size())) +
+                                   u" bytes) before its kind; it was kept as read, and the protected range or "
+                                   u"other feature it held is lost.",
+                               c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
         // A protected range continued in CONTINUE records is dropped: its
         // first piece alone would give a cut list of ranges.
         if (IsProtectionFeature(c.Body) && c.Continued)

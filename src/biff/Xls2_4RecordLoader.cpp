@@ -668,6 +668,7 @@ bool TXls2_4RecordLoader::DispatchOwn(int32_t id, TRCX& rcx)
         std::copy_n(r.ReadBytes(8).begin(), 8, row.begin());
         if (body.size() > 17 && r.U8At(10) == 1)
             SetUInt16At(row, 14, r.U16At(16) & 0x0FFF);
+        CheckRowHeight(row);
         dispatcher_.AddRow(rcx, TRowRecord::CreateFromBiff8(row, [this](int32_t xf) { return MapXF(xf); }));
         return true;
     }

@@ -317,6 +317,13 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
                                     &globals_, &dispatcher_.QueryTableChain(), [this] { return CreateUnknownRecord(); },
                                     &dispatcher_.FilterHasFutureRecord()}))
         return;
+    if (inSheet && id == IdHLinkTooltip && dispatcher_.LastRecordId() != IdHLink) {
+        // Its hyperlink is lost: the screen tip has nothing to belong to.
+        ReportInvalidValue(u"The HLINKTOOLTIP record at offset " + IntToStr(reader_.Offset()) +
+                               u" follows no HLINK record; it was dropped.",
+                           dispatcher_.FileName());
+        return;
+    }
     if (inSheet && (id == IdHLink || id == IdHLinkTooltip || id == IdDval || id == IdDv)) {
         const std::vector<uint8_t> joined = JoinPieces(reader_.Pieces());
         if (PlaceLinkRecord({id, joined, dispatcher_.CurrentSheet(), dispatcher_.LastRecordId(),
@@ -379,6 +386,10 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     case IdNote:
         if (inSheet) {
             AddNoteRecord(*dispatcher_.CurrentSheet(), body);
+            if (NoteAuthorCutShort(body))
+                ReportInvalidValue(u"The NOTE record at offset " + IntToStr(reader_.Offset()) +
+                                       u" is cut short inside its author; the author reads as far as it goes.",
+                                   dispatcher_.FileName());
             return;
         }
         break;

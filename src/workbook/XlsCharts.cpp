@@ -1,5 +1,6 @@
 #include "workbook/XlsCharts.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -77,21 +78,26 @@ TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRa
         chart->Def = std::move(def);
         chart->Describe(&texts);
         // What the tree reads past without a word: the chart's own record
-        // cut short, blocks that do not pair (a lost BEGIN closes the chart
-        // early).
+        // cut short; and how it read around a damaged block structure, each
+        // kind said once.
         constexpr size_t ChartSize = 16;
-        int32_t open = 0;
-        bool shortChart = false;
-        for (const TChartRawRecord& r : raw) {
-            open += r.Id == chartid::Begin ? 1 : r.Id == chartid::End ? -1 : 0;
-            shortChart = shortChart || (r.Id == chartid::Chart && r.Data.size() < ChartSize);
-        }
-        if (shortChart)
+        if (std::any_of(raw.begin(), raw.end(),
+                        [](const TChartRawRecord& r) { return r.Id == chartid::Chart && r.Data.size() < ChartSize; }))
             ReportUnreadChart(ChartPlace(*chart, sheetName) +
                               u" has a CHART record cut short; its place and size read as 0.");
-        if (open != 0)
-            ReportUnreadChart(ChartPlace(*chart, sheetName) +
-                              u" has BEGIN and END records that do not pair; what they enclose may be lost.");
+        static constexpr std::pair<uint32_t, const char16_t*> repairs[] = {
+            {TChartDef::ChartBlockOpened,
+             u" has no BEGIN record after its CHART record; the records after it are read as the chart's."},
+            {TChartDef::OrphanBlockSkipped,
+             u" has a BEGIN record after a record that owns no block; the block is skipped."},
+            {TChartDef::DeepBlockSkipped, u" has blocks nested too deep; the deeper blocks are skipped."},
+            {TChartDef::StrayEndDropped, u" has an END record that closes no block of the chart; it is dropped."},
+            {TChartDef::OpenBlocksClosed,
+             u" has blocks without their END record; they are closed where the chart's records end."},
+        };
+        for (const auto& [repair, text] : repairs)
+            if (chart->Def->Repairs() & repair)
+                ReportUnreadChart(ChartPlace(*chart, sheetName) + text);
     } catch (const Exception& e) {
         chart->Def.reset();
         chart->Error = e.Message();

@@ -495,3 +495,23 @@ TEST(ConditionalFormatRecords, Cf12ValueFormulasShowTheirOwnSheetWithoutIt)
     ASSERT_EQ(reports.Reports.size(), 1u);
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidFormulaTokens), 1);
 }
+
+// A rule whose CONDFMT is lost has no cells to apply to: it goes, reported,
+// and the formats after it load.
+TEST(ConditionalFormatRecords, ARuleWithoutItsFormatIsDroppedWithAReport)
+{
+    test::Stream sheet;
+    sheet.rec(0x01B1, Cf(1, 5, IntFormula(10), Bytes()))
+        .rec(0x087A, Cf12Head(3, 1))
+        .rec(0x01B0, CondFmt(1, {{{0, 9, 0, 0}}}))
+        .rec(0x01B1, Cf(2, 0, IntFormula(1), Bytes()));
+    TReportCollector reports;
+    auto book = test::LoadBiff8Stream(test::BuildWorkbook(test::Stream(), {{"Data", 0x10, sheet}}));
+    const TConditionalFormatDXFList& list = *book->Sheets->GetSheet(0)->ConditionalFormats;
+    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.GetItem(0).Rules.size(), 1u);
+    EXPECT_EQ(list.GetItem(0).Rules[0].Formula1, u"1");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
+    EXPECT_TRUE(reports.Mentions(u"A CF record of the sheet \"Data\" follows no conditional format record"));
+    EXPECT_TRUE(reports.Mentions(u"A CF12 record of the sheet \"Data\""));
+}

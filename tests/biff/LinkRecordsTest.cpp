@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "LoaderTestSupport.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "biff/DataValidationRecords.h"
 #include "formulas/DvFormulas.h"
@@ -194,11 +195,22 @@ TEST(LinkRecordsInASheet, HyperlinksWithTipsAndValidations)
     EXPECT_EQ(sheet.DataValidations->GetWindowTop(), 20);
 }
 
-TEST(LinkRecordsInASheet, ATipWithoutItsLinkIsAnError)
+// A screen tip whose hyperlink is lost has nothing to belong to: it goes,
+// reported, and the links around it stay.
+TEST(LinkRecordsInASheet, ATipWithoutItsLinkIsDroppedWithAReport)
 {
     Stream records;
-    records.rec(0x0800, Tip(1, u"tip"));
-    ExpectXlsErr([&] { LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, records}})); }, 4);
+    records.rec(0x0800, Tip(1, u"lost"))
+        .rec(0x01B8, UrlLink(1, u"http://a.example"))
+        .rec(0x0800, Tip(1, u"tip"))
+        .rec(0x0800, Tip(1, u"second"));
+    test::TReportCollector reports;
+    auto book = LoadBiff8Stream(BuildWorkbook(Stream(), {{"S", 0x10, records}}));
+    const TSheet& sheet = *book->Sheets->GetSheet(0);
+    ASSERT_EQ(sheet.HyperLinks->Count(), 1);
+    EXPECT_EQ(sheet.HyperLinks->GetItem(0).GetHyperLink().Hint, u"tip");
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
+    EXPECT_TRUE(reports.Mentions(u"follows no HLINK record"));
 }
 
 TEST(CustomViews, ViewRecordsStayWithTheirView)

@@ -38,18 +38,6 @@ TBytes AreaLink(uint8_t linkId)
     return {linkId, 2, 0, 0, 0, 0, 11, 0, 0x3B, 0, 0, 1, 0, 4, 0, 1, 0, 1, 0};
 }
 
-XlsErr LoadError(const TRecords& records)
-{
-    TFunctionCache functions;
-    TChartDef chart;
-    try {
-        chart.LoadChartRecords(records.Raw(), {&functions, nullptr});
-    } catch (const EZuraVezXlsAdapterException& e) {
-        return e.ErrorCode();
-    }
-    return static_cast<XlsErr>(-1);
-}
-
 TEST(ChartTree, BlocksHangUnderTheRecordBeforeTheirBegin)
 {
     TRecords r;
@@ -74,6 +62,7 @@ TEST(ChartTree, BlocksHangUnderTheRecordBeforeTheirBegin)
     EXPECT_EQ(axis.Children.size(), 2u);
     EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), 1u);
     EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), 1u);
+    EXPECT_EQ(loaded.Chart.Repairs(), 0u);
 }
 
 TEST(ChartTree, BeginAfterBeginOpensABlockUnderTheFirstBegin)
@@ -106,33 +95,148 @@ TEST(ChartTree, LaterVersionChartRecordsOwnTheBlockAfterThem)
     }
 }
 
-TEST(ChartTree, DamagedStructuresGiveCodedErrors)
+// Every block hangs as BEGIN, its records, END, no deeper than the cap (a
+// link's literal is no block); the depth of the deepest block.
+int32_t CheckedBlockDepth(const TChartRecord& record, int32_t depth = 0)
 {
-    const XlsErr invalidChart = static_cast<XlsErr>(68);
-    TRecords afterAI;  // an AI's bytes are a formula: it owns no block
-    afterAI.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8)).Add(chartid::Begin);
-    EXPECT_EQ(LoadError(afterAI), invalidChart);
-    TRecords afterLiteral;  // a literal belongs to its link, and opens no block
-    afterLiteral.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::AI, TBytes(8));
-    afterLiteral.Add(chartid::SeriesText, {0, 0, 1, 0, 'A'}).Add(chartid::Begin);
-    EXPECT_EQ(LoadError(afterLiteral), invalidChart);
-    TRecords afterPlain;  // ids below 0x1001 own no block either
-    afterPlain.Add(chartid::Chart).Add(chartid::Begin).Add(0x0870).Add(chartid::Begin);
-    EXPECT_EQ(LoadError(afterPlain), invalidChart);
-    TRecords afterFragment;  // nor does a later version's XML fragment
-    afterFragment.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::CrtMlFrt, TBytes(12)).Add(chartid::Begin);
-    EXPECT_EQ(LoadError(afterFragment), invalidChart);
-    TRecords endAtTop;
-    endAtTop.Add(chartid::Chart).Add(chartid::End);
-    EXPECT_EQ(LoadError(endAtTop), XlsErr::InvalidFile);
-    TRecords truncated;  // the stream ends inside the chart's block
-    truncated.Add(chartid::Chart).Add(chartid::Begin).Add(chartid::Series, TBytes(12)).Add(chartid::Begin);
-    EXPECT_EQ(LoadError(truncated), XlsErr::InvalidFile);
-    TRecords deep;
-    deep.Add(chartid::Chart);
-    for (int i = 0; i < 10000; ++i)
-        deep.Add(chartid::Begin);
-    EXPECT_EQ(LoadError(deep), invalidChart);
+    if (record.Children.empty() || record.Id == chartid::AI)
+        return depth;
+    EXPECT_EQ(record.Children.front()->Id, chartid::Begin) << record.Id;
+    EXPECT_EQ(record.Children.back()->Id, chartid::End) << record.Id;
+    int32_t deepest = depth + 1;
+    for (const auto& child : record.Children)
+        deepest = std::max(deepest, CheckedBlockDepth(*child, depth + 1));
+    return deepest;
+}
+
+// A damaged block structure is read around: the chart keeps every record
+// that still has a place, says what it read around, and its blocks stay
+// well formed (each closed by an END of its own).
+TEST(ChartTree, DamagedStructuresAreReadAround)
+{
+    struct TCase {
+        const char* Damage;
+        TRecords Records;
+        uint32_t Repairs;
+        std::vector<int32_t> ChartChildren;
+        size_t Series;
+        size_t Links;
+        std::vector<int32_t> FirstSeriesChildren = {};  // when given
+    };
+    const int32_t begin = chartid::Begin, end = chartid::End, series = chartid::Series, ai = chartid::AI;
+    const TBytes seriesBody(12);
+    std::vector<TCase> cases;
+    // A BEGIN after a record that owns no block: the block goes, up to its END.
+    for (const auto& [damage, owner] : std::initializer_list<std::pair<const char*, int32_t>>{
+             {"a BEGIN after an AI (its bytes are a formula)", chartid::AI},
+             {"a BEGIN after an id below 0x1001", 0x0870},
+             {"a BEGIN after a later version's XML fragment", chartid::CrtMlFrt}}) {
+        TRecords r;
+        r.Add(chartid::Chart).Add(begin).Add(owner, TBytes(12)).Add(begin).Add(series, seriesBody).Add(begin);
+        r.Add(end).Add(end).Add(series, seriesBody).Add(end);
+        cases.push_back({damage, std::move(r), TChartDef::OrphanBlockSkipped, {begin, owner, series, end}, 1,
+                         owner == ai ? 1u : 0u});
+    }
+    {
+        TRecords r;  // a literal belongs to its link, and opens no block
+        r.Add(chartid::Chart).Add(begin).Add(ai, TBytes(8)).Add(chartid::SeriesText, {0, 0, 1, 0, 'A'});
+        r.Add(begin).Add(series, seriesBody).Add(end).Add(series, seriesBody).Add(end);
+        cases.push_back({"a BEGIN after a link's literal", std::move(r), TChartDef::OrphanBlockSkipped,
+                         {begin, ai, series, end}, 1, 1});
+    }
+    {
+        TRecords r;
+        r.Add(chartid::Chart).Add(end).Add(begin).Add(series, seriesBody).Add(end);
+        cases.push_back({"an END before the chart's block", std::move(r), TChartDef::StrayEndDropped,
+                         {begin, series, end}, 1, 0});
+    }
+    {
+        TRecords r;  // the END closes the chart's block with its records still to come
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(ai, TBytes(8)).Add(end).Add(end);
+        r.Add(series, seriesBody).Add(end).Add(0x000A);
+        cases.push_back({"an END too many", std::move(r), TChartDef::StrayEndDropped, {begin, series, series, end},
+                         2, 1});
+    }
+    {
+        TRecords r;  // a series is the chart's block's own: the blocks open before it close
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(ai, TBytes(8));
+        r.Add(series, seriesBody).Add(begin).Add(ai, TBytes(8)).Add(end).Add(end);
+        cases.push_back({"an END lost before a series", std::move(r), TChartDef::OpenBlocksClosed,
+                         {begin, series, series, end}, 2, 2});
+    }
+    {
+        TRecords r;  // no block holds a record of its owner's kind
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(chartid::DataFormat, TBytes(8));
+        r.Add(begin).Add(chartid::LineFormat, TBytes(12)).Add(chartid::DataFormat, TBytes(8)).Add(begin);
+        r.Add(chartid::LineFormat, TBytes(12)).Add(end).Add(end).Add(end);
+        cases.push_back({"an END lost before a data format of the same series", std::move(r),
+                         TChartDef::OpenBlocksClosed, {begin, series, end}, 1, 0,
+                         {begin, chartid::DataFormat, chartid::DataFormat, end}});
+    }
+    {
+        TRecords r;  // a link is not: it stays in the block still open
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(chartid::DataFormat, TBytes(8));
+        r.Add(begin).Add(chartid::LineFormat, TBytes(12)).Add(ai, TBytes(8)).Add(end).Add(end);
+        cases.push_back({"an END lost before a link", std::move(r), TChartDef::OpenBlocksClosed,
+                         {begin, series, end}, 1, 1});
+    }
+    {
+        TRecords r;  // the chart's own END lost: the substream's EOF ends it
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(ai, TBytes(8)).Add(end);
+        r.Add(0x000A).Add(series, seriesBody).Add(end);
+        cases.push_back({"the chart's END lost", std::move(r), TChartDef::OpenBlocksClosed, {begin, series, end}, 1, 1});
+    }
+    {
+        TRecords r;
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(ai, TBytes(8));
+        cases.push_back({"the records ending inside blocks", std::move(r), TChartDef::OpenBlocksClosed,
+                         {begin, series, end}, 1, 1});
+    }
+    {
+        TRecords r;
+        r.Add(chartid::Chart).Add(series, seriesBody).Add(begin).Add(ai, TBytes(8)).Add(end).Add(end);
+        cases.push_back({"the chart's BEGIN lost", std::move(r), TChartDef::ChartBlockOpened, {begin, series, end}, 1,
+                         1});
+    }
+    {
+        TRecords r;  // blocks past the cap go, those above it stay
+        r.Add(chartid::Chart);
+        for (int i = 0; i < 100; ++i)
+            r.Add(begin);
+        r.Add(ai, TBytes(8));
+        for (int i = 0; i < 100; ++i)
+            r.Add(end);
+        cases.push_back({"blocks nested past the cap", std::move(r), TChartDef::DeepBlockSkipped, {begin, end}, 0, 0});
+    }
+    {
+        TRecords r;
+        r.Add(chartid::Chart);
+        for (int i = 0; i < 10000; ++i)
+            r.Add(begin);
+        cases.push_back({"blocks nested past the cap, never closed", std::move(r),
+                         TChartDef::DeepBlockSkipped | TChartDef::OpenBlocksClosed, {begin, end}, 0, 0});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TLoadedChart loaded(c.Records);
+        EXPECT_EQ(loaded.Chart.Repairs(), c.Repairs);
+        const TChartRecord* chart = loaded.Chart.ChartRecord();
+        ASSERT_NE(chart, nullptr);
+        std::vector<int32_t> ids;
+        for (const auto& child : chart->Children)
+            ids.push_back(child->Id);
+        EXPECT_EQ(ids, c.ChartChildren);
+        EXPECT_EQ(loaded.Chart.Cache().SeriesRecords.size(), c.Series);
+        EXPECT_EQ(loaded.Chart.Cache().AIRecords.size(), c.Links);
+        if (!c.FirstSeriesChildren.empty()) {
+            ASSERT_FALSE(loaded.Chart.Cache().SeriesRecords.empty());
+            ids.clear();
+            for (const auto& child : loaded.Chart.Cache().SeriesRecords[0]->Children)
+                ids.push_back(child->Id);
+            EXPECT_EQ(ids, c.FirstSeriesChildren);
+        }
+        EXPECT_LE(CheckedBlockDepth(*chart), TChartDef::MaxDepth);
+    }
     TRecords noChart;
     noChart.Add(chartid::Begin).Add(chartid::End);
     TLoadedChart none(noChart);

@@ -1,7 +1,6 @@
 // Binary charts read from the records the loader kept: a chart sheet's
-// substream with its series links; a chart the stream ends inside of is an
-// invalid file, a chart block left open before the sheet's end loads and
-// reports its chart as damaged.
+// substream with its series links; a chart whose blocks do not pair keeps
+// what it holds and is reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <optional>
 
 #include "ChartDataTable.h"
+#include "ReportCollector.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "model/Sheet.h"
@@ -81,25 +81,34 @@ TEST(Charts, AChartTheStreamEndsInsideLoadsWhatItHolds)
     EXPECT_NO_THROW(OpenWithChartSheet(file, {Chart, Begin, Series, Begin, Values}, false));
 }
 
-TEST(Charts, AChartBlockLeftOpenBeforeTheSheetEndLoadsAndReportsItsError)
+// Blocks that do not pair cost only what cannot be placed: the chart keeps
+// its series, and the listing says what it read around.
+TEST(Charts, AChartWhoseBlocksDoNotPairKeepsItsSeriesAndIsReported)
 {
-    TXlsFile file;
-    ASSERT_NO_THROW(OpenWithChartSheet(file, {Chart, Begin, Series, Begin, Values}, true));
-    std::vector<TWorkbookChartPtr> charts = ListXlsCharts(file, 1);
-    ASSERT_EQ(charts.size(), 1u);
-    EXPECT_FALSE(charts[0]->Def);
-    EXPECT_EQ(charts[0]->Error, u"Error reading Excel records. File invalid");
-}
-
-TEST(Charts, ADamagedBlockReportsTheChartAsInvalid)
-{
-    TXlsFile file;
-    // BEGIN right after an AI record.
-    OpenWithChartSheet(file, {Chart, Begin, Series, Begin, Values, Begin, End, End, End}, true);
-    std::vector<TWorkbookChartPtr> charts = ListXlsCharts(file, 1);
-    ASSERT_EQ(charts.size(), 1u);
-    EXPECT_FALSE(charts[0]->Def);
-    EXPECT_EQ(charts[0]->Error.rfind(u"The file contains a chart that is invalid.", 0), 0u);
+    const struct {
+        const char* Damage;
+        std::vector<test::TRec> Records;
+        const char16_t* Report;
+    } cases[] = {
+        {"blocks left open before the sheet's end", {Chart, Begin, Series, Begin, Values},
+         u"has blocks without their END record"},
+        {"a BEGIN right after an AI record", {Chart, Begin, Series, Begin, Values, Begin, End, End, End},
+         u"has a BEGIN record after a record that owns no block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TXlsFile file;
+        ASSERT_NO_THROW(OpenWithChartSheet(file, c.Records, true));
+        test::TReportCollector reports;
+        std::vector<TWorkbookChartPtr> charts = ListXlsCharts(file, 1);
+        ASSERT_EQ(charts.size(), 1u);
+        ASSERT_TRUE(charts[0]->Def);
+        EXPECT_TRUE(charts[0]->Error.empty());
+        ASSERT_EQ(charts[0]->Summary.Series.size(), 1u);
+        EXPECT_EQ(charts[0]->Summary.Series[0].Values, u"$B$2:$B$5");
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(c.Report));
+    }
 }
 
 // Series name "A", values $B$2:$B$5 of Sheet1 (tArea3d, extern sheet 0).

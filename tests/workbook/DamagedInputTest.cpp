@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ReportCollector.h"
@@ -510,6 +511,13 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
+        {"OBJ cut inside its common subrecord",
+         test::DrawingBook(OneShapeDrawing(false), {Cut(TextBoxObj(), 10)}), 1, 1},
+        {"OBJ cut inside a subrecord after the common one",
+         test::DrawingBook(OneShapeDrawing(false),
+                           {{0x005D, test::Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u16(0x0C).u16(20)
+                                         .zeros(6).v}}),
+         1, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
@@ -696,6 +704,13 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__comments_stress_test.xls", 0x0026, "BIFF5 LEFTMARGIN cut to 4 bytes", false, cutTo(4)},
         {"biff2-4/edr__as3xls_BIFF2.xls", 0x0027, "BIFF2 RIGHTMARGIN cut to 7 bytes", false, cutTo(7)},
         {"biff2-4/poi__testEXCEL_3.xls", 0x0055, "BIFF3 DEFCOLWIDTH cut to 0 bytes", false, cutTo(0)},
+        {"biff8/poi__29982.xls", 0x00A1, "SETUP cut to 17 bytes", false, cutTo(17)},
+        {"biff8/poi__47847.xls", 0x0868, "FEAT of a protected range cut to 0 bytes", false, cutTo(0)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x00A1, "BIFF5 SETUP cut to 0 bytes", false, cutTo(0)},
+        // Records that belong to a lost one go, said.
+        {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
+        {"biff8/poi__29982.xls", 0x01B0, "CONDFMT left out, its CF records after it", true, {}},
+        {"biff8/phpss__30template.xls", 0x001C, "NOTE cut inside its author", false, cutTo(13)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -831,6 +846,117 @@ void ExpectSameCells(const TXlsFile& file, const TXlsFile& original, int32_t she
 // A BOUNDSHEET that does not read, or is missing, costs only the sheet's
 // name: the sheet loads from its BOF under a new one, in its place, and
 // the load says so.
+// The workbook stream of a corpus file, and its name in the compound file.
+std::vector<uint8_t> CorpusWorkbookStream(const char* name, std::u16string& streamName)
+{
+    TMemoryStream file(zvtest::ReadTestData(name));
+    TOle2File ole(file);
+    streamName = ole.SelectStream(u"Workbook", true) ? u"Workbook" : u"Book";
+    EXPECT_TRUE(ole.SelectStream(streamName, true));
+    return ole.ReadSelectedStream();
+}
+
+// The workbook stream of a corpus file, each change applied in turn, in a
+// compound file of its own (a bare BIFF2-4 stream stays bare).
+std::unique_ptr<TMemoryStream> CorpusWithRecordsChanged(
+    const char* name, const std::vector<std::tuple<uint16_t, int, std::function<void(std::vector<uint8_t>&)>>>& changes)
+{
+    std::vector<uint8_t> bytes = zvtest::ReadTestData(name);
+    const bool bare = bytes.size() < 8 || bytes[0] != 0xD0 || bytes[1] != 0xCF;
+    std::u16string streamName;
+    std::vector<uint8_t> stream = bare ? bytes : CorpusWorkbookStream(name, streamName);
+    for (const auto& [id, nth, change] : changes)
+        stream = WithRecordChanged(stream, id, false, change, nth);
+    return std::make_unique<TMemoryStream>(bare ? stream : test::CompoundFile({{streamName, stream}}));
+}
+
+// A row taller than the largest height a row takes reads that height; the
+// load says so once for the sheet, however many of its rows carry it. Every
+// loader of the binary formats alike.
+TEST(DamagedInput, ARowTallerThanTheLargestReadsTheLargest)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Id;
+        unsigned First, Second;  // the heights of the sheet's first two rows, twips
+        int Reports;
+    };
+    const TCase cases[] = {
+        {"biff8/poi__15228.xls", 0x0208, 0x3FFF, 9000, 1},
+        {"biff8/poi__15228.xls", 0x0208, 8193, 8192, 1},
+        {"biff8/poi__15228.xls", 0x0208, 8192, 8192, 0},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0208, 0x3FFF, 9000, 1},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0208, 0x3FFF, 9000, 1},
+        {"biff2-4/edr__as3xls_BIFF2.xls", 0x0008, 0x3FFF, 9000, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.First) + ", " + std::to_string(c.Second));
+        TXlsFile original;
+        original.Open(Utf8ToUtf16(zvtest::TestData(c.File)));
+        const auto height = [](unsigned value) {
+            return [value](std::vector<uint8_t>& b) {
+                b[6] = static_cast<uint8_t>(value);
+                b[7] = static_cast<uint8_t>(value >> 8);
+            };
+        };
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordsChanged(c.File, {{c.Id, 1, height(c.First)}, {c.Id, 2, height(c.Second)}});
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), c.Reports);
+        EXPECT_TRUE(c.Reports == 0 || reports.Mentions(u"The ROW record at offset "));
+        // The two rows read the largest height; every other row is as it was.
+        int changed = 0;
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+            ASSERT_EQ(file.GetSheetRowCount(sheet), original.GetSheetRowCount(sheet));
+            for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row) {
+                const int32_t read = file.GetSheetRowHeight(sheet, row, false);
+                if (read == original.GetSheetRowHeight(sheet, row, false))
+                    continue;
+                ++changed;
+                EXPECT_EQ(read, 8192) << sheet << "/" << row;
+            }
+        }
+        EXPECT_EQ(changed, 2);
+    }
+}
+
+// A palette whose count lies past its 56 colours reads the 56, and the
+// load says so.
+TEST(DamagedInput, APaletteCountPastItsColoursReadsThem)
+{
+    struct TCase {
+        const char* File;
+        unsigned Count;
+    };
+    const TCase cases[] = {
+        {"biff8/sheetjs__comments_stress_test.xls", 0xFFFF},
+        {"biff8/sheetjs__comments_stress_test.xls", 57},
+        {"biff5/sheetjs__comments_stress_test.xls", 0xFFFF},
+        {"biff2-4/poi__testEXCEL_3.xls", 0xFFFF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(c.Count));
+        TXlsFile original;
+        original.Open(Utf8ToUtf16(zvtest::TestData(c.File)));
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordsChanged(c.File, {{0x0092, 1, [&c](std::vector<uint8_t>& b) {
+                                                   b[0] = static_cast<uint8_t>(c.Count);
+                                                   b[1] = static_cast<uint8_t>(c.Count >> 8);
+                                               }}});
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(u"Its count, " + Utf8ToUtf16(std::to_string(c.Count)) + u", lies past 56"));
+        for (int32_t i = 1; i <= 56; ++i)
+            EXPECT_EQ(file.GetPaletteColor(i), original.GetPaletteColor(i)) << i;
+    }
+}
+
 TEST(DamagedInput, ASheetItsBoundSheetLostLoadsUnderANewName)
 {
     struct TCase {
@@ -1034,8 +1160,9 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {threeCharts, 0x005D, 1, "OBJ cut to 0 bytes", false, cutTo(0), true},
         {threeCharts, 0x1002, 1, "CHART cut to 0 bytes", false, cutTo(0), true},
-        {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, false},
-        {threeCharts, 0x1034, 1, "END left out", true, {}, false},
+        // The chart reads around BEGIN and END records that do not pair.
+        {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, true},
+        {threeCharts, 0x1034, 1, "END left out", true, {}, true},
         {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
@@ -1132,15 +1259,6 @@ TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
     }
 }
 
-// The workbook stream of a corpus file, and its name in the compound file.
-std::vector<uint8_t> CorpusWorkbookStream(const char* name, std::u16string& streamName)
-{
-    TMemoryStream file(zvtest::ReadTestData(name));
-    TOle2File ole(file);
-    streamName = ole.SelectStream(u"Workbook", true) ? u"Workbook" : u"Book";
-    EXPECT_TRUE(ole.SelectStream(streamName, true));
-    return ole.ReadSelectedStream();
-}
 
 // The dump's lines but those of the sections given.
 std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector<std::string>& sections)
@@ -1317,6 +1435,176 @@ TEST(DamagedInput, AChartRecordCutShortKeepsItsPlaceAndIsReported)
                 EXPECT_EQ(after[i]->Summary.Series.size(), before[i]->Summary.Series.size()) << sheet << "/" << i;
             }
         }
+    }
+}
+
+// The workbook stream with the records of a chart (its CHART record up to
+// its substream's EOF) edited: the nth chart of a chart sheet, or the nth
+// embedded one. The edit gets the chart's records and gives back those that
+// stand in their place; the sheets' offsets move to match.
+std::vector<uint8_t> WithChartRecordsEdited(const std::vector<uint8_t>& s, bool chartSheet, int nth,
+                                            const std::function<void(std::vector<TRec>&)>& edit)
+{
+    std::vector<TStreamRecord> records;
+    size_t used = 0;
+    while (used + 4 <= s.size()) {
+        const TStreamRecord r{used, static_cast<uint16_t>(s[used] | s[used + 1] << 8),
+                              static_cast<uint16_t>(s[used + 2] | s[used + 3] << 8)};
+        if (used + 4 + r.Size > s.size())
+            break;
+        records.push_back(r);
+        used += 4 + r.Size;
+    }
+    std::vector<size_t> sheetStarts;
+    for (const TStreamRecord& r : records)
+        if (r.Id == 0x0085)
+            sheetStarts.push_back(s[r.Pos + 4] | s[r.Pos + 5] << 8 | s[r.Pos + 6] << 16 |
+                                  static_cast<size_t>(s[r.Pos + 7]) << 24);
+    size_t first = records.size(), bof = 0;
+    for (size_t i = 0, seen = 0; i < records.size() && first == records.size(); ++i) {
+        bof = records[i].Id == 0x0809 ? records[i].Pos : bof;
+        const bool ofSheet = std::find(sheetStarts.begin(), sheetStarts.end(), bof) != sheetStarts.end();
+        if (records[i].Id == 0x1002 && ofSheet == chartSheet && static_cast<int>(++seen) == nth)
+            first = i;
+    }
+    EXPECT_LT(first, records.size());
+    size_t last = first;
+    while (last < records.size() && records[last].Id != 0x000A)
+        ++last;
+    std::vector<TRec> chart;
+    for (size_t i = first; i < last; ++i)
+        chart.push_back({records[i].Id, std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(records[i].Pos + 4),
+                                                             s.begin() + static_cast<std::ptrdiff_t>(records[i].Pos + 4 +
+                                                                                                     records[i].Size))});
+    edit(chart);
+    const size_t from = first < records.size() ? records[first].Pos : s.size();
+    const size_t to = last < records.size() ? records[last].Pos : used;
+    std::vector<uint8_t> out(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(from));
+    const std::vector<uint8_t> edited = test::Records(chart);
+    out.insert(out.end(), edited.begin(), edited.end());
+    out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(to), s.end());
+    const int64_t moved = static_cast<int64_t>(edited.size()) - static_cast<int64_t>(to - from);
+    for (const TStreamRecord& r : records) {
+        if (r.Id != 0x0085 || r.Pos >= from)
+            continue;
+        uint8_t* offset = &out[r.Pos + 4];
+        size_t at = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<size_t>(offset[3]) << 24;
+        at = at >= to ? static_cast<size_t>(static_cast<int64_t>(at) + moved) : at;
+        for (int i = 0; i < 4; ++i)
+            offset[i] = static_cast<uint8_t>(at >> (8 * i));
+    }
+    return out;
+}
+
+// Where the block the record at the index owns (the BEGIN right after it)
+// ends: the index of its END.
+size_t BlockEnd(const std::vector<TRec>& chart, size_t owner)
+{
+    size_t i = owner + 1;
+    for (int depth = 0; i < chart.size(); ++i) {
+        depth += chart[i].Id == 0x1033 ? 1 : chart[i].Id == 0x1034 ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    return i;
+}
+
+size_t NthOf(const std::vector<TRec>& chart, uint16_t id, int nth)
+{
+    int seen = 0;
+    for (size_t i = 0; i < chart.size(); ++i)
+        if (chart[i].Id == id && ++seen == nth)
+            return i;
+    ADD_FAILURE() << "no record " << id;
+    return 0;
+}
+
+// A chart whose BEGIN and END records do not pair reads around the damage:
+// a block after a record that owns none is skipped, as is one nested too
+// deep; an END that would close the chart early is dropped; blocks left
+// open close where the chart's records end. The chart keeps what it holds,
+// the load says what was read around once, and every other part of the
+// workbook (the sheet's records after the chart, other charts and sheets)
+// loads as it did.
+TEST(DamagedInput, AChartWhoseBlocksDoNotPairKeepsWhatItHolds)
+{
+    struct TCase {
+        const char* File;
+        bool ChartSheet;
+        int Nth;
+        const char* Damage;
+        std::function<void(std::vector<TRec>&)> Edit;
+        const char16_t* Report;
+    };
+    const auto dropEnd = [](bool last) {
+        return [last](std::vector<TRec>& chart) {
+            std::vector<size_t> ends;
+            for (size_t i = 0; i < chart.size(); ++i)
+                if (chart[i].Id == 0x1034)
+                    ends.push_back(i);
+            chart.erase(chart.begin() + static_cast<std::ptrdiff_t>(last ? ends.back() : ends[1]));
+        };
+    };
+    // An orphan block after the first link, holding a link of its own.
+    const auto orphanBlock = [](std::vector<TRec>& chart) {
+        const size_t at = NthOf(chart, 0x1051, 1) + 1;
+        chart.insert(chart.begin() + static_cast<std::ptrdiff_t>(at),
+                     {{0x1033, {}}, {0x1051, std::vector<uint8_t>(8)}, {0x1033, {}}, {0x1034, {}}, {0x1034, {}}});
+    };
+    // After the first series' block, at the chart's level.
+    const auto afterFirstSeries = [](std::vector<TRec> records) {
+        return [records](std::vector<TRec>& chart) {
+            const size_t at = BlockEnd(chart, NthOf(chart, 0x1003, 1)) + 1;
+            chart.insert(chart.begin() + static_cast<std::ptrdiff_t>(at), records.begin(), records.end());
+        };
+    };
+    std::vector<TRec> deep(70, TRec{0x1033, {}});
+    deep.insert(deep.end(), 70, TRec{0x1034, {}});
+    const char16_t* const lostEnd = u"has blocks without their END record";
+    const char16_t* const orphan = u"has a BEGIN record after a record that owns no block";
+    const char16_t* const extraEnd = u"has an END record that closes no block";
+    const char16_t* const tooDeep = u"has blocks nested too deep";
+    std::vector<TCase> cases;
+    for (const auto& [file, chartSheet, nth] : std::initializer_list<std::tuple<const char*, bool, int>>{
+             {"biff8/poi__WithThreeCharts.xls", false, 2},
+             {"biff8/poi__34775.xls", true, 1},
+             {"biff5/sheetjs__pivot_table_test.xls", false, 1}}) {
+        cases.push_back({file, chartSheet, nth, "an END lost inside", dropEnd(false), lostEnd});
+        cases.push_back({file, chartSheet, nth, "the chart's last END lost", dropEnd(true), lostEnd});
+        cases.push_back({file, chartSheet, nth, "a BEGIN after a link", orphanBlock, orphan});
+        cases.push_back({file, chartSheet, nth, "an END too many", afterFirstSeries({{0x1034, {}}}), extraEnd});
+        cases.push_back({file, chartSheet, nth, "blocks nested past the cap", afterFirstSeries(deep), tooDeep});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + (c.ChartSheet ? ", chart sheet: " : ", embedded chart: ") + c.Damage);
+        std::u16string streamName;
+        const std::vector<uint8_t> stream = CorpusWorkbookStream(c.File, streamName);
+        TMemoryStream originalFile(test::CompoundFile({{streamName, stream}}));
+        TXlsFile original;
+        original.OpenFromStream(originalFile);
+        TMemoryStream damagedFile(
+            test::CompoundFile({{streamName, WithChartRecordsEdited(stream, c.ChartSheet, c.Nth, c.Edit)}}));
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(damagedFile);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount());
+        for (int32_t sheet = 0; sheet < original.GetSheetCount(); ++sheet) {
+            const std::vector<TWorkbookChartPtr> before = ListXlsCharts(original, sheet);
+            const std::vector<TWorkbookChartPtr> after = ListXlsCharts(file, sheet);
+            ASSERT_EQ(after.size(), before.size()) << sheet;
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_TRUE(after[i]->Def) << sheet << "/" << i;
+        }
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(c.Report));
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+        // Its series, axes, titles, formats and links read as they did.
+        EXPECT_EQ(vf::DumpWorkbook(file, {}), vf::DumpWorkbook(original, {}));
     }
 }
 

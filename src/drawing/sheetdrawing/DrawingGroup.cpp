@@ -75,6 +75,26 @@ void WriteBiffRecord(TEscherOutStream& stream, const TxBaseRecord& record)
     }
 }
 
+// An OBJ body that ends before its subrecords do: shorter than its common
+// subrecord, or a subrecord whose length runs past the body before the end
+// subrecord (the list data runs to the body's end whatever its length).
+bool ObjCutShort(TByteSpan body)
+{
+    constexpr size_t commonSize = 22;
+    const auto word = [&body](size_t at) { return static_cast<uint16_t>(body[at] | (body[at + 1] << 8)); };
+    if (body.size() < commonSize || word(0) != TObjRecord::FtCommon)
+        return true;
+    for (size_t pos = 0; pos + 4 <= body.size();) {
+        const uint16_t ft = word(pos);
+        if (ft == TObjRecord::FtEnd || ft == TObjRecord::FtListData)
+            return false;
+        pos += 4 + word(pos + 2);
+        if (pos > body.size())
+            return true;
+    }
+    return false;
+}
+
 // Reads the records of a container from the carriers (with the OBJ and TXO
 // records between them, and an embedded chart's substream after an OBJ)
 // until the container is complete.
@@ -97,6 +117,8 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             if (!record)
                 RaiseFileInvalid();
             const size_t own = TRawClientData::OwnPieces(*record);
+            if (id == kIdObj && ObjCutShort(record->Data))
+                ReportDrawingRepair(u"An OBJ record is cut short; its object keeps what the record holds.");
             auto data = std::make_unique<TRawClientData>(*record, own);
             // An OBJ for a text box, or a TXO for a shape's client data; an
             // OBJ after a carrier that held the shape's text box too goes to

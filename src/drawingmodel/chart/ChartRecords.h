@@ -77,6 +77,7 @@ enum : int32_t {
     LegendException = 0x1043,
     ShtProps = 0x1044,
     SerToCrt = 0x1045,
+    AxesUsed = 0x1046,
     SerParent = 0x104A,
     IFmt = 0x104E,
     Pos = 0x104F,

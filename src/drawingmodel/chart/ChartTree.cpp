@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "core/ZuraVezException.h"
 
 namespace zv {
 
 namespace {
-
-// "The file contains a chart that is invalid."
-constexpr XlsErr InvalidChart = XlsErr::InvalidChart;
 
 // The record's body with the CONTINUE bodies that follow it.
 TBytes JoinedBody(std::span<const TChartRawRecord> records, size_t& index)
@@ -113,6 +109,32 @@ std::unique_ptr<TChartDef> TChartDef::Clone() const
 TChartDef::TChartDef() = default;
 TChartDef::~TChartDef() = default;
 
+namespace {
+
+// Records that only the chart's own block holds, never a block inside it:
+// one that comes deeper tells that ENDs were lost before it.
+bool OnlyInTheChartsBlock(int32_t id)
+{
+    return id == chartid::Series || id == chartid::ShtProps || id == chartid::AxesUsed || id == chartid::AxisParent;
+}
+
+// The blocks of the chart records of the first version: none holds a
+// record of its owner's kind, and none holds what only the chart's own
+// block holds. A later version's record may own a block of any records.
+bool FirstVersionOwner(int32_t id)
+{
+    return id >= chartid::Units;
+}
+
+// The chart's substream ends at its EOF; a BOF starts another one.
+bool EndsChartSubstream(int32_t id)
+{
+    constexpr int32_t Eof = 0x000A;
+    return id == Eof || id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+}
+
+} // namespace
+
 void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context)
 {
     size_t i = 0;
@@ -128,28 +150,81 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
         records_.push_back(std::move(fbi));
     records_.push_back(CreateChartRecord(chartid::Chart, JoinedBody(records, i), context));
     chart_ = records_.back().get();
-    // The lists of the open blocks, the top list first.
+    // The chart's records run to its substream's end; the last END there
+    // closes the chart's block, whatever was lost before it.
+    size_t stop = i + 1;
+    while (stop < records.size() && !EndsChartSubstream(records[stop].Id))
+        ++stop;
+    size_t lastEnd = stop;
+    for (size_t k = i + 1; k < stop; ++k)
+        if (records[k].Id == chartid::End)
+            lastEnd = k;
+    // The lists of the open blocks, the top list first, and the ids of the
+    // records that own them (0 for the top list).
     std::vector<std::vector<TChartRecordPtr>*> open{&records_};
-    for (++i; i < records.size(); ++i) {
+    std::vector<int32_t> owners{0};
+    const auto openBlock = [&open, &owners](TChartRecord& parent, TChartRecordPtr begin) {
+        parent.Children.push_back(std::move(begin));
+        open.push_back(&parent.Children);
+        owners.push_back(parent.Id);
+    };
+    // The open blocks past the first levels each get an END of their own.
+    const auto closeBlocks = [&open, &owners, &context](size_t levels) {
+        for (; open.size() > levels; open.pop_back(), owners.pop_back())
+            open.back()->push_back(CreateChartRecord(chartid::End, TBytes(), context));
+    };
+    // The blocks the record cannot lie in lost their END: how many open
+    // blocks stay.
+    const auto levelsFor = [&open, &owners](int32_t id) {
+        if (open.size() <= 2 || !std::all_of(owners.begin() + 2, owners.end(), FirstVersionOwner))
+            return open.size();
+        if (OnlyInTheChartsBlock(id))
+            return size_t{2};
+        return owners.back() == id ? open.size() - 1 : open.size();
+    };
+    for (++i; i < stop; ++i) {
         const int32_t id = records[i].Id;
         if (id == chartid::Continue)
             continue;  // a CONTINUE that follows no record of the chart
-        TChartRecordPtr record = CreateChartRecord(id, JoinedBody(records, i), context);
+        if (id == chartid::End && (open.size() == 1 || (open.size() == 2 && i != lastEnd))) {
+            // It would close the chart's block with the chart's records
+            // still to come (a BEGIN lost, or an END too many).
+            repairs_ |= StrayEndDropped;
+            if (i == lastEnd)
+                break;
+            continue;
+        }
+        if (const size_t levels = id == chartid::Begin || id == chartid::End ? open.size() : levelsFor(id);
+            levels < open.size()) {
+            // They close here, and the record takes its place beside them.
+            repairs_ |= OpenBlocksClosed;
+            closeBlocks(levels);
+        }
+        if (open.size() == 1 && id != chartid::Begin) {
+            // The chart's own BEGIN is lost: what follows is still its block.
+            repairs_ |= ChartBlockOpened;
+            openBlock(*chart_, CreateChartRecord(chartid::Begin, TBytes(), context));
+        }
         std::vector<TChartRecordPtr>& current = *open.back();
-        TChartRecord* added = record.get();
         if (id == chartid::Begin) {
             // After a link's literal the link is the last record here: a
             // literal opens no block.
-            if (current.empty() || !current.back()->CanOwnBlock())
-                RaiseXlsAdapterError(InvalidChart);
-            if (static_cast<int32_t>(open.size()) > MaxDepth)
-                RaiseXlsAdapterError(InvalidChart);
+            const bool orphan = current.empty() || !current.back()->CanOwnBlock();
+            if (orphan || static_cast<int32_t>(open.size()) > MaxDepth) {
+                // Skip the block through its END, short of the chart's own.
+                repairs_ |= orphan ? OrphanBlockSkipped : DeepBlockSkipped;
+                for (int32_t depth = 1; depth > 0 && i + 1 < stop && i + 1 != lastEnd;) {
+                    ++i;
+                    depth += records[i].Id == chartid::Begin ? 1 : records[i].Id == chartid::End ? -1 : 0;
+                }
+                continue;
+            }
             // A second block after the same record joins the first one.
-            TChartRecord& parent = *current.back();
-            parent.Children.push_back(std::move(record));
-            open.push_back(&parent.Children);
+            openBlock(*current.back(), CreateChartRecord(id, JoinedBody(records, i), context));
             continue;
         }
+        TChartRecordPtr record = CreateChartRecord(id, JoinedBody(records, i), context);
+        TChartRecord* added = record.get();
         // A literal belongs to the link before it: the link's edits and
         // copies take it along, and every reader finds it there.
         if (auto* link = current.empty() ? nullptr : dynamic_cast<TChartAIRecord*>(current.back().get());
@@ -162,17 +237,19 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
         if (auto* series = dynamic_cast<TChartSeriesRecord*>(added))
             cache_.SeriesRecords.push_back(series);
         if (id == chartid::End) {
-            if (open.size() <= 1)
-                RaiseXlsAdapterError(XlsErr::InvalidFile);
             open.pop_back();
-            if (open.size() == 1) {
-                cache_.LinkSeriesParents();
-                return;
-            }
+            owners.pop_back();
+            if (i == lastEnd)
+                break;
         }
     }
-    // The records ended inside the chart's block.
-    RaiseXlsAdapterError(XlsErr::InvalidFile);
+    // The chart's last END (or the substream's end) closes what is open.
+    if (open.size() > 1)
+        repairs_ |= OpenBlocksClosed;
+    if (chart_->Children.empty())
+        repairs_ |= ChartBlockOpened;  // nothing after CHART: no block at all
+    closeBlocks(1);
+    cache_.LinkSeriesParents();
 }
 
 } // namespace zv

@@ -46,14 +46,33 @@ public:
     TChartDef(const TChartDef&) = delete;
     TChartDef& operator=(const TChartDef&) = delete;
 
+    // What the tree read around in a damaged block structure (Repairs()).
+    enum : uint32_t {
+        // No BEGIN after CHART: the records after it are read as its block.
+        ChartBlockOpened = 1,
+        // A BEGIN after a record that owns no block: the block is skipped.
+        OrphanBlockSkipped = 2,
+        // A block deeper than MaxDepth: skipped.
+        DeepBlockSkipped = 4,
+        // An END that would close the chart's block before its last END, or
+        // before it opened: dropped.
+        StrayEndDropped = 8,
+        // Blocks that lost their END: closed, each with an END of its own,
+        // where the chart's records end, or before a record they cannot
+        // hold (a SERIES, AXISPARENT, SHTPROPS or AXESUSED, which only the
+        // chart's own block holds; a record of the block owner's kind).
+        OpenBlocksClosed = 16,
+    };
+
     // Builds the tree from the records, starting at the first CHART record
-    // and stopping after the END that closes its block. A BEGIN after a
-    // record that owns no block: XlsErr 68; an END with no block open, or
-    // the records ending inside the block: XlsErr 4; blocks deeper than
-    // MaxDepth: XlsErr 68. A CONTINUE joins the record before it, a
-    // SERIESTEXT the AI before it (as its literal). No CHART record: an
-    // empty definition.
+    // and stopping after the last END before the substream's EOF (the END
+    // that closes the CHART record's block). A damaged block structure is
+    // read around (Repairs() says how), so that a chart keeps what it
+    // holds. A CONTINUE joins the record before it, a SERIESTEXT the AI
+    // before it (as its literal). No CHART record: an empty definition.
     void LoadChartRecords(std::span<const TChartRawRecord> records, const TChartReadContext& context);
+    // The repairs of the load, or'ed; 0 for a sound structure.
+    uint32_t Repairs() const { return repairs_; }
 
     // A copy that shares nothing: every record with its bytes, the AI
     // records with copies of their token lists, the caches rebuilt (series
@@ -73,6 +92,7 @@ private:
     std::vector<TChartRecordPtr> records_;
     TChartRecord* chart_ = nullptr;
     TChartCache cache_;
+    uint32_t repairs_ = 0;
 };
 
 } // namespace zv
