@@ -402,7 +402,8 @@ void TXlsxTableReader::LoadQueryTable(TXlsxTable& table)
         return;
     reader_.SavePartState();
     try {
-        reader_.OpenPartByName(parts[0], reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        reader_.OpenPartByName(parts[0], reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain),
+                               reader_.Namespaces().Get(TOpenXmlUri::QueryTableRel));
         if (reader_.NextTag() && !reader_.IsEndTag())
             table.QueryTableXml = reader_.ReadOuterXml();
     } catch (...) {
@@ -554,10 +555,12 @@ void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TX
     });
 }
 
-// Opens a part of the open one by relationship id or by name, runs read on
-// its roots and comes back to the open part, also when read raises.
+// Opens a part of the open one by relationship id or by name (named by a
+// relationship of relType), runs read on its roots and comes back to the
+// open part, also when read raises.
 template <class TRead>
-void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::u16string& name, TRead read)
+void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::u16string& name,
+                   std::u16string_view relType, TRead read)
 {
     const std::u16string ns = reader.Namespaces().Get(TOpenXmlUri::SpreadsheetMain);
     if (!id.empty()) {
@@ -567,7 +570,7 @@ void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::
     }
     try {
         if (id.empty())
-            reader.OpenPartByName(name, ns);
+            reader.OpenPartByName(name, ns, relType);
         ForEachRoot(reader, read);
     } catch (...) {
         reader.PopPart();
@@ -603,7 +606,7 @@ void ReadPivotCacheElements(TOpenXmlReader& list, TOpenXmlReader& part, TXlsxPiv
             part.ReportMissingPart(name);
         } else {
             try {
-                InRelatedPart(part, id, u"", [&] {
+                InRelatedPart(part, id, u"", {}, [&] {
                     if (part.TagToken() == xn::pivotCacheDefinition)
                         ReadCacheDefinition(part, *cache);
                     else
@@ -654,7 +657,7 @@ void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_vie
             const std::u16string id(list->GetRelAttribute(u"id"));
             if (list->GetLocalName() == item && !id.empty()) {
                 std::u16string xml;
-                InRelatedPart(partReader, id, u"", [&] {
+                InRelatedPart(partReader, id, u"", {}, [&] {
                     if (xml.empty())
                         xml = partReader.ReadOuterXml();
                     else
@@ -703,7 +706,7 @@ void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotC
     for (const std::u16string& part : parts) {
         auto table = std::make_unique<TXlsxPivotTable>();
         try {
-            InRelatedPart(reader, u"", part, [&] {
+            InRelatedPart(reader, u"", part, reader.Namespaces().Get(TOpenXmlUri::PivotTableRel), [&] {
                 if (reader.TagToken() == xn::pivotTableDefinition)
                     ReadPivotTableDefinition(reader, *table, caches);
                 else
@@ -727,7 +730,7 @@ void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
         TRecordPtr<TXlsxQueryTableRecord> table = TXlsxQueryTableRecord::Create();
         table->PartName = part;
         try {
-            InRelatedPart(reader, u"", part, [&] {
+            InRelatedPart(reader, u"", part, reader.Namespaces().Get(TOpenXmlUri::QueryTableRel), [&] {
                 if (table->Xml.empty())
                     table->Xml = reader.ReadOuterXml();
                 else
