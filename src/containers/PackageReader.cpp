@@ -224,6 +224,9 @@ const TRelationshipList& TPackageReader::Relationships(std::u16string_view partN
                     if (rel.Id.empty())
                         ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
                                            u"\" has no Id; it was skipped.");
+                    else if (!r.HasAttribute(u"Target"))
+                        ReportInvalidValue(u"The relationship \"" + rel.Id + u"\" of " + relsName +
+                                           u" has no Target; it was skipped.");
                     else if (list->Find(rel.Id))
                         ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
                                            u"\" repeats the Id \"" + rel.Id + u"\"; it was skipped.");
@@ -267,6 +270,12 @@ std::u16string TPackageReader::GetPackageTarget(std::u16string_view type)
         if (rel.Type == type)
             return PackageAbsoluteName(rel.Target);
     return {};
+}
+
+bool IsWorkbookContentType(std::u16string_view type)
+{
+    return type.ends_with(u".main+xml") &&
+           (type.find(u"spreadsheetml") != std::u16string_view::npos || type.find(u"ms-excel") != std::u16string_view::npos);
 }
 
 bool IsKnownRelationshipType(std::u16string_view type)
@@ -362,9 +371,7 @@ std::u16string WorkbookPartByContentType(TPackageReader& package, bool& strict)
         return {};
     }
     for (const auto& [name, type] : types->Overrides()) {
-        if (!type.ends_with(u".main+xml") ||
-            (type.find(u"spreadsheetml") == std::u16string::npos && type.find(u"ms-excel") == std::u16string::npos) ||
-            !package.PartExists(name))
+        if (!IsWorkbookContentType(type) || !package.PartExists(name))
             continue;
         for (const TRelationship& rel : package.Relationships(name).Items())
             strict = strict || rel.Type.starts_with(u"http://purl.oclc.org/ooxml/");

@@ -127,6 +127,8 @@ private:
     std::map<std::u16string, std::unique_ptr<TRelationshipList>, std::less<>> relationships_;
 };
 
+// A content type of a workbook part (plain, template, with macros, add-in).
+bool IsWorkbookContentType(std::u16string_view type);
 // A relationship type of a part kind the workbook reader reads or keeps
 // (either form of the standard, or Microsoft's own kinds).
 bool IsKnownRelationshipType(std::u16string_view type);

@@ -265,10 +265,14 @@ void TOpenXmlReader::OpenMainPart(bool& macroEnabled, bool& isTemplate)
     if (!part_)
         return;
     const std::u16string& type = part_->ContentType();
-    if (type.empty()) {
+    if (!IsWorkbookContentType(type)) {
         // Read as a workbook, as its relationship says: a workbook holding
         // a VBA project is one with macros, and the file's name tells a
-        // template.
+        // template. (No type at all was reported already.)
+        if (!type.empty())
+            ReportInvalidValue(u"The workbook part \"" + mainPart_ + u"\" has the content type \"" + type +
+                                   u"\", no workbook's; it is read as a workbook.",
+                               fileName_);
         for (const TRelationship& rel : package_->Relationships(mainPart_).Items())
             macroEnabled = macroEnabled || rel.Type == u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
         const std::u16string extension = StrToLowerInvariant(PackageExtension(fileName_));

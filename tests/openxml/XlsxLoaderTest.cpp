@@ -1209,6 +1209,8 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         TPackageBuilder Package;
         // What else the load keeps, beyond B2.
         std::function<void(TBook&)> Kept = {};
+        // One report, unless the damage costs two things.
+        size_t Reports = 1;
     };
     std::vector<TCase> cases = {
         {"a row flag that is no boolean",
@@ -1627,6 +1629,69 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                              EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
                          }});
     }
+    // A page setup value of no known kind is read as absent: the printer's
+    // orientation, no comments printed.
+    cases.push_back({"a page orientation of no known kind", sheet("", "<pageSetup orientation=\"NaN\"/>"),
+                     [](TBook& loaded) { EXPECT_FALSE(loaded.Sheet().PageSetup->Setup->GetLandscape(false)); }});
+    cases.push_back({"a comments printing of no known kind", sheet("", "<pageSetup cellComments=\"abc\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().PageSetup->Setup->GetOptions() & 0x0220, 0); }});
+    // A note whose box colour does not read keeps the box without it.
+    cases.push_back({"a comment box colour that does not read", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    noteWithVml(cases.back().Package,
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"-1\"><v:textbox/>"
+                "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row>"
+                "<x:Column>2</x:Column></x:ClientData></v:shape>");
+    // A relationship without a Target names nothing: skipped, as one
+    // without an Id is; the hyperlink on it goes, reported too.
+    cases.push_back({"a relationship without a Target", sheet("", "<hyperlinks><hyperlink ref=\"C3\" r:id=\"rId4\"/>"
+                                                                  "</hyperlinks>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 0); }, 2});
+    cases.back().Package.Part("/xl/worksheets/_rels/sheet1.xml.rels",
+                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId4\" Type=\"" + RelBase + "hyperlink\" TargetMode=\"External\"/>"
+                              "</Relationships>");
+    // A hyperlink, autofilter or defined name without what places it is
+    // left out; the others stay.
+    cases.push_back({"a hyperlink without cells",
+                     sheet("", "<hyperlinks><hyperlink r:id=\"rId4\"/><hyperlink ref=\"D4\" location=\"Sheet1!A1\"/>"
+                               "</hyperlinks>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId4", RelBase + "hyperlink", "http://example.com/", true});
+    cases.push_back({"an autofilter without cells", sheet("", "<autoFilter/>")});
+    cases.push_back({"a defined name without a name", sheet("", ""), [](TBook& loaded) {
+                         ASSERT_EQ(loaded.File.GetNamedRangeCount(), 1);
+                         EXPECT_EQ(loaded.File.GetNamedRange(1).Name, u"Kept");
+                     }});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                      "</sheets><definedNames><definedName>Sheet1!$A$1</definedName>"
+                                                      "<definedName name=\"Kept\">Sheet1!$B$2</definedName>"
+                                                      "</definedNames></workbook>");
+    // A view's sheet or range index past what it indexes reads as the first.
+    for (const char* view : {"activeTab=\"-1\"", "firstSheet=\"70000\""}) {
+        cases.push_back({"a workbook view's sheet index out of range", sheet("", ""),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetFirstSheetVisible(), 1); }});
+        cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                          "\"><bookViews><workbookView " + view + "/></bookViews>"
+                                                          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                          "</sheets></workbook>");
+    }
+    for (const char* id : {"-1", "2"})
+        cases.push_back({"a selection's active range past its ranges",
+                         sheet(std::string("<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"C3\" "
+                                           "activeCellId=\"") + id + "\" sqref=\"C3 E5\"/></sheetView></sheetViews>", "")});
+    // A workbook part typed as no workbook is read as one: its VBA project
+    // makes it one with macros.
+    cases.push_back({"a workbook part typed as no workbook", sheet("", ""),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetKeptFileFormat(), FileFormatXlsm); }});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                      "</sheets></workbook>",
+                              "application/xml");
+    cases.back().Package.Rel("/xl/workbook.xml", {"rIdV", "http://schemas.microsoft.com/office/2006/relationships/"
+                                                          "vbaProject", "vbaProject.bin"});
+    cases.back().Package.Part("/xl/vbaProject.bin", "VBA");
     // The printer settings of a page setup in a part the content types do
     // not type: the settings go, the page setup stays.
     cases.push_back({"a part without a content type",
@@ -1797,6 +1862,6 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(reports.Reports.size(), c.Reports);
     }
 }
