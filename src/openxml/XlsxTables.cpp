@@ -246,10 +246,26 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
     t.Name = Attr(reader_, u"name");
     t.DisplayName = Attr(reader_, u"displayName");
     t.Comment = Attr(reader_, u"comment");
+    const auto blank = [](const std::u16string& text) { return text.find_first_not_of(u" \t\r\n") == std::u16string::npos; };
+    // Formulas name a table by its display name: without one, its other
+    // name stands in; a table without either cannot be named at all.
+    if (blank(t.DisplayName)) {
+        const bool named = !blank(t.Name);
+        ReportInvalidValue(u"A table of the part \"" + reader_.CurrentPartName() + u"\" has no display name; " +
+                               (named ? u"its name \"" + t.Name + u"\" is used." : std::u16string(u"it is left out.")),
+                           reader_.FileName());
+        if (!named)
+            return nullptr;
+        t.DisplayName = t.Name;
+    }
     // A table without its cells is none; a filter without them goes.
     TXlsCellRange range;
     if (!TryRangeAttribute(reader_, u"ref", u"table \"" + t.DisplayName + u"\"", range))
         return nullptr;
+    if (!range.Set) {
+        ReportInvalidValue(u"The table \"" + t.DisplayName + u"\" names no cells; it is left out.", reader_.FileName());
+        return nullptr;
+    }
     t.SetRange(range);
     t.TableType = static_cast<TTableType>(TableTypeFromName(reader_.GetAttribute(u"tableType")));
     t.HeaderRowCount = reader_.GetAttributeAsInt(u"headerRowCount", 1);
@@ -284,6 +300,8 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
 void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 {
     if (reader_.GetAttribute(u"ref").empty()) {
+        ReportInvalidValue(u"The autofilter of the table \"" + table.DisplayName + u"\" names no cells; it is left out.",
+                           reader_.FileName());
         reader_.SkipElement();
         return;
     }
@@ -305,9 +323,18 @@ void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
 {
     ForEachChild(reader_, [&] {
-        if (reader_.TagToken() == xn::tableColumn)
-            table.AddColumn(ReadColumn(table, sheetIndex));
-        else
+        if (reader_.TagToken() == xn::tableColumn) {
+            std::unique_ptr<TXlsxTableColumn> column = ReadColumn(table, sheetIndex);
+            // A column is named by its header; one without a name gets the
+            // name a new column gets.
+            if (column->Name.empty()) {
+                column->Name = u"Column" + IntToStr(static_cast<int64_t>(table.ColumnCount()) + 1);
+                ReportInvalidValue(u"A column of the table \"" + table.DisplayName + u"\" has no name; it is called \"" +
+                                       column->Name + u"\".",
+                                   reader_.FileName());
+            }
+            table.AddColumn(std::move(column));
+        } else
             reader_.SkipElement();
     });
 }

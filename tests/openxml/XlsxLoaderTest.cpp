@@ -1262,6 +1262,36 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
         "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
         "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    // A drawing object whose anchor lacks its row or its end, or a picture
+    // without its image: the object stays, reported.
+    const auto drawingOf = [&](const std::string& anchor) {
+        TPackageBuilder b = sheet("", "<drawing r:id=\"rId5\"/>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
+        b.Part("/xl/drawings/drawing1.xml",
+               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" + anchor + "</xdr:wsDr>");
+        return b;
+    };
+    const std::string from = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+                             "<xdr:rowOff>0</xdr:rowOff></xdr:from>";
+    const std::string to = "<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"
+                           "<xdr:rowOff>0</xdr:rowOff></xdr:to>";
+    const std::string box = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                            "<xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/>";
+    const auto oneObject = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetObjectCount(), 1); };
+    {
+        std::string noRow = from;
+        noRow.erase(noRow.find("<xdr:row>"), std::strlen("<xdr:row>1</xdr:row>"));
+        cases.push_back({"a drawing anchor without its row",
+                         drawingOf("<xdr:twoCellAnchor>" + noRow + to + box + "</xdr:twoCellAnchor>"), oneObject});
+    }
+    cases.push_back({"a drawing anchor without its end", drawingOf("<xdr:twoCellAnchor>" + from + box +
+                                                                   "</xdr:twoCellAnchor>")});
+    cases.push_back({"a picture without its image",
+                     drawingOf("<xdr:twoCellAnchor>" + from + to + "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" "
+                               "name=\"Pic\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+                               "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>"),
+                     oneObject});
     // A note on C3 with a VML drawing of those shapes.
     auto noteWithVml = [&](auto& package, const std::string& shapes) {
         package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
@@ -1355,6 +1385,26 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         std::string badFilter = tableXml;
         badFilter.replace(badFilter.rfind("C3:D5"), 5, "-1");
         cases.push_back({"a table filter range that does not read", withTables(badFilter), tablesKept(2, false)});
+    }
+    {
+        const auto remove = [](std::string xml, const std::string& what) {
+            xml.erase(xml.find(what), what.size());
+            return xml;
+        };
+        cases.push_back({"a table without cells", withTables(remove(tableXml, " ref=\"C3:D5\"")), tablesKept(1, false)});
+        cases.push_back({"a table without a display name", withTables(remove(tableXml, " displayName=\"T1\"")),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().XlsxTableList.Count(), 2);
+                             EXPECT_EQ(loaded.Sheet().XlsxTableList.GetItem(0).DisplayName, u"T1");
+                         }});
+        cases.push_back({"a table filter without cells", withTables(remove(tableXml, "<autoFilter ref=\"C3:D5\"/>")
+                                                                        .insert(tableXml.find("<autoFilter"), "<autoFilter/>")),
+                         tablesKept(2, false)});
+        cases.push_back({"a table column without a name", withTables(remove(tableXml, " name=\"a\"")),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().XlsxTableList.Count(), 2);
+                             EXPECT_EQ(loaded.Sheet().XlsxTableList.GetItem(0).Column(0).Name, u"Column1");
+                         }});
     }
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
