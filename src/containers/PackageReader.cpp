@@ -79,14 +79,25 @@ void TContentTypes::Load(TXmlReader& r)
     }
 }
 
+const std::u16string* TContentTypes::Find(std::u16string_view partName) const
+{
+    // A blank type is none: an override without one gives way to the
+    // default for the extension.
+    const auto given = [](const std::u16string& type) {
+        return type.find_first_not_of(u" \t\r\n") != std::u16string::npos;
+    };
+    if (const auto o = overrideIndex_.find(partName); o != overrideIndex_.end() && given(overrides_[o->second].second))
+        return &overrides_[o->second].second;
+    if (const auto d = defaultIndex_.find(PackageExtension(partName)); d != defaultIndex_.end() &&
+                                                                       given(defaults_[d->second].second))
+        return &defaults_[d->second].second;
+    return nullptr;
+}
+
 std::u16string TContentTypes::Get(std::u16string_view partName) const
 {
-    const auto o = overrideIndex_.find(partName);
-    if (o != overrideIndex_.end())
-        return overrides_[o->second].second;
-    const auto d = defaultIndex_.find(PackageExtension(partName));
-    if (d != defaultIndex_.end())
-        return defaults_[d->second].second;
+    if (const std::u16string* type = Find(partName))
+        return *type;
     RaiseZuraVezError(ZvErr::InvalidContentType);  // "File doesn't have a valid content-type"
 }
 
@@ -158,6 +169,20 @@ std::unique_ptr<TPackagePartReader> TPackageReader::GetPart(std::u16string_view 
                                                 std::u16string(partName));
 }
 
+std::unique_ptr<TPackagePartReader> TPackageReader::GetRelatedPart(std::u16string_view partName,
+                                                                   std::u16string_view relType)
+{
+    LoadContentTypes();
+    if (contentTypes_->Find(PackageAbsoluteName(partName)) || !IsKnownRelationshipType(relType))
+        return GetPart(partName);
+    std::unique_ptr<TStream> stream = zip_.OpenEntry(PackageZipName(partName));
+    ReportInvalidValue(u"The part \"" + PackageAbsoluteName(partName) +
+                       u"\" has no content type; it is read as its relationship says (" + std::u16string(relType) +
+                       u").");
+    const TRelationshipList& rels = Relationships(partName);
+    return std::make_unique<TPackagePartReader>(std::move(stream), rels, std::u16string(), std::u16string(partName));
+}
+
 bool TPackageReader::PartExists(std::u16string_view partName) const
 {
     return zip_.Contains(PackageZipName(partName));
@@ -199,6 +224,9 @@ const TRelationshipList& TPackageReader::Relationships(std::u16string_view partN
                     if (rel.Id.empty())
                         ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
                                            u"\" has no Id; it was skipped.");
+                    else if (!r.HasAttribute(u"Target"))
+                        ReportInvalidValue(u"The relationship \"" + rel.Id + u"\" of " + relsName +
+                                           u" has no Target; it was skipped.");
                     else if (list->Find(rel.Id))
                         ReportInvalidValue(u"A relationship of " + relsName + u" to \"" + rel.Target +
                                            u"\" repeats the Id \"" + rel.Id + u"\"; it was skipped.");
@@ -242,6 +270,36 @@ std::u16string TPackageReader::GetPackageTarget(std::u16string_view type)
         if (rel.Type == type)
             return PackageAbsoluteName(rel.Target);
     return {};
+}
+
+bool IsWorkbookContentType(std::u16string_view type)
+{
+    return type.ends_with(u".main+xml") &&
+           (type.find(u"spreadsheetml") != std::u16string_view::npos || type.find(u"ms-excel") != std::u16string_view::npos);
+}
+
+bool IsKnownRelationshipType(std::u16string_view type)
+{
+    static constexpr std::u16string_view kBases[] = {u"http://schemas.openxmlformats.org/",
+                                                     u"http://purl.oclc.org/ooxml/",
+                                                     u"http://schemas.microsoft.com/office/"};
+    // The last segment names the kind; the forms differ only in the base.
+    static constexpr std::u16string_view kKinds[] = {
+        u"officeDocument", u"sharedStrings", u"styles", u"theme", u"worksheet", u"chartsheet", u"dialogsheet",
+        u"xlMacrosheet", u"xlIntlMacrosheet", u"drawing", u"chart", u"chartUserShapes", u"chartStyle",
+        u"chartColorStyle", u"comments", u"threadedComment", u"person", u"table", u"vmlDrawing", u"externalLink",
+        u"pivotTable", u"pivotCacheDefinition", u"pivotCacheRecords", u"queryTable", u"connections", u"xmlMaps",
+        u"calcChain", u"volatileDependencies", u"tableSingleCells", u"revisionHeaders", u"revisionLog", u"usernames",
+        u"core-properties", u"extended-properties", u"extendedProperties", u"custom-properties",
+        u"customProperties", u"customXml", u"customXmlProps", u"customData", u"customDataProps", u"ctrlProp",
+        u"control", u"diagramData", u"diagramLayout", u"diagramQuickStyle", u"diagramColors", u"diagramDrawing",
+        u"slicer", u"slicerCache", u"timeline", u"timelineCache", u"webextension", u"webextensiontaskpanes",
+        u"sheetMetadata", u"shapeXml", u"pictureXml", u"vbaProject", u"userCustomization"};
+    if (std::none_of(std::begin(kBases), std::end(kBases),
+                     [type](std::u16string_view base) { return type.starts_with(base); }))
+        return false;
+    const std::u16string_view kind = type.substr(type.rfind(u'/') + 1);
+    return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
 }
 
 std::u16string PackageZipName(std::u16string_view partName)
@@ -313,9 +371,7 @@ std::u16string WorkbookPartByContentType(TPackageReader& package, bool& strict)
         return {};
     }
     for (const auto& [name, type] : types->Overrides()) {
-        if (!type.ends_with(u".main+xml") ||
-            (type.find(u"spreadsheetml") == std::u16string::npos && type.find(u"ms-excel") == std::u16string::npos) ||
-            !package.PartExists(name))
+        if (!IsWorkbookContentType(type) || !package.PartExists(name))
             continue;
         for (const TRelationship& rel : package.Relationships(name).Items())
             strict = strict || rel.Type.starts_with(u"http://purl.oclc.org/ooxml/");

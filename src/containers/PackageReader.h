@@ -48,8 +48,11 @@ class TContentTypes {
 public:
     void Load(TXmlReader& reader);
     // The override for the part, else the default for its extension; raises
-    // "File doesn't have a valid content-type" when neither exists.
+    // "File doesn't have a valid content-type" when neither gives one (an
+    // empty type gives none).
     std::u16string Get(std::u16string_view partName) const;
+    // The same, nil for no type.
+    const std::u16string* Find(std::u16string_view partName) const;
     const std::vector<std::pair<std::u16string, std::u16string>>& Defaults() const { return defaults_; }
     const std::vector<std::pair<std::u16string, std::u16string>>& Overrides() const { return overrides_; }
 
@@ -99,6 +102,11 @@ public:
     // A part missing from the package, or a package without
     // "[Content_Types].xml", raises "Key not found in uDictionary".
     std::unique_ptr<TPackagePartReader> GetPart(std::u16string_view partName);
+    // The part, reached by a relationship of relType. When the content types
+    // give it no type (their table damaged), a relationship of a known type
+    // says what the part is: it opens with an empty content type, reported.
+    // Of an unknown type it raises as GetPart does.
+    std::unique_ptr<TPackagePartReader> GetRelatedPart(std::u16string_view partName, std::u16string_view relType);
     bool PartExists(std::u16string_view partName) const;
     // Relationships of a part; the empty name means the package's own.
     std::vector<TRelationship> GetRelationshipsByType(std::u16string_view partName, std::u16string_view type);
@@ -118,6 +126,12 @@ private:
     // By part name as the caller spelt it.
     std::map<std::u16string, std::unique_ptr<TRelationshipList>, std::less<>> relationships_;
 };
+
+// A content type of a workbook part (plain, template, with macros, add-in).
+bool IsWorkbookContentType(std::u16string_view type);
+// A relationship type of a part kind the workbook reader reads or keeps
+// (either form of the standard, or Microsoft's own kinds).
+bool IsKnownRelationshipType(std::u16string_view type);
 
 // The zip entry of a part: one leading "/" removed.
 std::u16string PackageZipName(std::u16string_view partName);

@@ -225,7 +225,25 @@ void TOpenXmlReader::SetPart(std::unique_ptr<TPackagePartReader> part, std::u16s
     eof_ = false;
 }
 
-void TOpenXmlReader::OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, bool required)
+std::unique_ptr<TPackagePartReader> TOpenXmlReader::OpenPartReader(const std::u16string& name,
+                                                                   std::u16string_view relType)
+{
+    try {
+        return package_->GetRelatedPart(name, relType);
+    } catch (const EZuraVezCoreException& e) {
+        // Neither the content types nor the relationship say what the part
+        // is: it is not read as anything.
+        if (e.ErrorCode() != ZvErr::InvalidContentType)
+            throw;
+        ReportInvalidValue(u"The part \"" + name + u"\" has no content type and its relationship's type (\"" +
+                               std::u16string(relType) + u"\") is unknown: it is left out.",
+                           fileName_);
+        return nullptr;
+    }
+}
+
+void TOpenXmlReader::OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace,
+                                  std::u16string_view relType, bool required)
 {
     ClosePart();
     if (!package_ || name.empty())
@@ -234,17 +252,33 @@ void TOpenXmlReader::OpenResolved(const std::u16string& name, std::u16string_vie
         ReportMissingPart(name, required);
         return;
     }
-    SetPart(package_->GetPart(name), defaultNamespace);
+    if (std::unique_ptr<TPackagePartReader> part = OpenPartReader(name, relType))
+        SetPart(std::move(part), defaultNamespace);
 }
 
 void TOpenXmlReader::OpenMainPart(bool& macroEnabled, bool& isTemplate)
 {
-    OpenResolved(mainPart_, Namespaces().Get(TOpenXmlUri::SpreadsheetMain), true);
+    OpenResolved(mainPart_, Namespaces().Get(TOpenXmlUri::SpreadsheetMain), Namespaces().Get(TOpenXmlUri::OfficeDocumentRel),
+                 true);
     macroEnabled = false;
     isTemplate = false;
     if (!part_)
         return;
     const std::u16string& type = part_->ContentType();
+    if (!IsWorkbookContentType(type)) {
+        // Read as a workbook, as its relationship says: a workbook holding
+        // a VBA project is one with macros, and the file's name tells a
+        // template. (No type at all was reported already.)
+        if (!type.empty())
+            ReportInvalidValue(u"The workbook part \"" + mainPart_ + u"\" has the content type \"" + type +
+                                   u"\", no workbook's; it is read as a workbook.",
+                               fileName_);
+        for (const TRelationship& rel : package_->Relationships(mainPart_).Items())
+            macroEnabled = macroEnabled || rel.Type == u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+        const std::u16string extension = StrToLowerInvariant(PackageExtension(fileName_));
+        isTemplate = extension == u"xltx" || extension == u"xltm";
+        return;
+    }
     macroEnabled = type == u"application/vnd.ms-excel.sheet.macroEnabled.main+xml" ||
                    type == u"application/vnd.ms-excel.template.macroEnabled.main+xml";
     isTemplate = type == u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml" ||
@@ -259,7 +293,7 @@ void TOpenXmlReader::OpenMainRelatedPart(std::u16string_view relType, std::u16st
     for (const TRelationship& rel : package_->GetRelationshipsByType(mainPart_, relType)) {
         if (rel.External)
             continue;
-        OpenResolved(ResolvePartTarget(mainPart_, rel.Target), defaultNamespace);
+        OpenResolved(ResolvePartTarget(mainPart_, rel.Target), defaultNamespace, relType);
         return;
     }
 }
@@ -281,18 +315,19 @@ void TOpenXmlReader::OpenMainRelatedPartById(std::u16string_view id, std::u16str
     OpenResolved(ResolvePartTarget(mainPart_, rel->Target),
                  defaultNamespace.empty() ? std::u16string_view(Namespaces().Get(TOpenXmlUri::SpreadsheetMain))
                                           : defaultNamespace,
-                 required);
+                 rel->Type, required);
 }
 
 void TOpenXmlReader::OpenPackagePart(std::u16string_view relType, std::u16string_view defaultNamespace)
 {
     ClosePart();
-    OpenResolved(GetPackageRelationshipTarget(relType), defaultNamespace);
+    OpenResolved(GetPackageRelationshipTarget(relType), defaultNamespace, relType);
 }
 
-void TOpenXmlReader::OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace)
+void TOpenXmlReader::OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace,
+                                    std::u16string_view relType)
 {
-    OpenResolved(std::u16string(name), defaultNamespace);
+    OpenResolved(std::u16string(name), defaultNamespace, relType);
 }
 
 void TOpenXmlReader::OpenMainRelatedPartOrTyped(std::u16string_view relType, std::u16string_view contentType,
@@ -314,7 +349,7 @@ void TOpenXmlReader::OpenMainRelatedPartOrTyped(std::u16string_view relType, std
     ReportInvalidValue(u"The workbook names no " + std::u16string(what) + u" part; the part \"" + name +
                            u"\", whose content type is one, is read.",
                        fileName_);
-    OpenResolved(name, defaultNamespace);
+    OpenResolved(name, defaultNamespace, relType);
 }
 
 void TOpenXmlReader::OpenSharedStringsPart()
@@ -407,7 +442,8 @@ void TOpenXmlReader::PushRelatedPart(std::u16string_view id, std::u16string_view
     SavePartState();
     if (name.empty())
         return;
-    SetPart(package_->GetPart(name), defaultNamespace);
+    if (std::unique_ptr<TPackagePartReader> part = OpenPartReader(name, rel.Type))
+        SetPart(std::move(part), defaultNamespace);
 }
 
 void TOpenXmlReader::PopPart()
@@ -441,7 +477,7 @@ void TOpenXmlReader::ReportMissingPart(std::u16string_view partName, bool requir
 
 void TOpenXmlReader::ReadTargetBytes(int32_t gap, int32_t offset, std::vector<uint8_t>& bytes,
                                      std::u16string& contentType, std::u16string_view target,
-                                     std::u16string_view source)
+                                     std::u16string_view source, std::u16string_view relType)
 {
     bytes.clear();
     contentType.clear();
@@ -452,7 +488,7 @@ void TOpenXmlReader::ReadTargetBytes(int32_t gap, int32_t offset, std::vector<ui
     }
     std::unique_ptr<TPackagePartReader> part;
     try {
-        part = package_->GetPart(name);
+        part = package_->GetRelatedPart(name, relType);
     } catch (const EZuraVezCoreException& e) {
         // A part the content types leave untyped (their table damaged)
         // costs only itself: a picture or printer settings go, not the
@@ -469,9 +505,10 @@ void TOpenXmlReader::ReadTargetBytes(int32_t gap, int32_t offset, std::vector<ui
     bytes.insert(bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(from), data.end());
 }
 
-void TOpenXmlReader::ReadPartBytes(std::u16string_view name, std::u16string& contentType, std::vector<uint8_t>& bytes)
+void TOpenXmlReader::ReadPartBytes(std::u16string_view name, std::u16string& contentType, std::vector<uint8_t>& bytes,
+                                   std::u16string_view relType)
 {
-    ReadTargetBytes(0, 0, bytes, contentType, name, u"");
+    ReadTargetBytes(0, 0, bytes, contentType, name, u"", relType);
 }
 
 std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepPartTree(const std::u16string& partName,
@@ -488,7 +525,9 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepPartTree(const std::
         kept.insert(PackageZipName(name));
     const auto keep = [&](const auto& self, const std::u16string& name, const TRelationship& reachedBy,
                           size_t depth) -> std::unique_ptr<TPartsAndRelationships> {
-        std::unique_ptr<TPackagePartReader> part = package_->GetPart(name);
+        std::unique_ptr<TPackagePartReader> part = OpenPartReader(name, reachedBy.Type);
+        if (!part)
+            return nullptr;
         auto node = std::make_unique<TPartsAndRelationships>(ReadAll(part->GetStream()), part->ContentType(),
                                                              reachedBy);
         const std::vector<TRelationship> rels = part->GetRelationships();
@@ -508,7 +547,8 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepPartTree(const std::
             }
             if (depth + 1 >= static_cast<size_t>(MaxKeptTreeDepth))
                 RaiseInvalid();
-            node->Children->push_back(self(self, target, rel, depth + 1));
+            if (std::unique_ptr<TPartsAndRelationships> child = self(self, target, rel, depth + 1))
+                node->Children->push_back(std::move(child));
         }
         return node;
     };
@@ -526,7 +566,9 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepRelatedPartById(std:
         return std::make_unique<TPartsAndRelationships>();
     }
     std::vector<std::u16string> visiting{part_->PartName()};
-    return KeepPartTree(name, rel, false, visiting);
+    // A part left out keeps nothing, as a missing one.
+    std::unique_ptr<TPartsAndRelationships> kept = KeepPartTree(name, rel, false, visiting);
+    return kept ? std::move(kept) : std::make_unique<TPartsAndRelationships>();
 }
 
 std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::KeepPackagePart(const TRelationship& relationship)

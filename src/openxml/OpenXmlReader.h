@@ -95,8 +95,9 @@ public:
                                  bool required = false);
     // The first package-level relationship of the type.
     void OpenPackagePart(std::u16string_view relType, std::u16string_view defaultNamespace);
-    // An empty name opens nothing; a missing part is reported.
-    void OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace);
+    // An empty name opens nothing; a missing part is reported. relType is
+    // the type of the relationship that named the part.
+    void OpenPartByName(std::u16string_view name, std::u16string_view defaultNamespace, std::u16string_view relType);
     void OpenSharedStringsPart();
     void OpenStylesPart();
     void OpenThemePart();
@@ -132,10 +133,13 @@ public:
     // --- Part bytes and kept parts ------------------------------------------------
 
     // The part at target (resolved against source when given): gap zero
-    // bytes, then its bytes from offset. A missing part is reported.
+    // bytes, then its bytes from offset. A missing part is reported; so is
+    // one the content types give no type, which is left out unless relType
+    // (the relationship that named it) is of a kind known.
     void ReadTargetBytes(int32_t gap, int32_t offset, std::vector<uint8_t>& bytes, std::u16string& contentType,
-                         std::u16string_view target, std::u16string_view source);
-    void ReadPartBytes(std::u16string_view name, std::u16string& contentType, std::vector<uint8_t>& bytes);
+                         std::u16string_view target, std::u16string_view source, std::u16string_view relType = {});
+    void ReadPartBytes(std::u16string_view name, std::u16string& contentType, std::vector<uint8_t>& bytes,
+                       std::u16string_view relType = {});
     // The open part's relationship of the id and the parts hanging from it.
     std::unique_ptr<TPartsAndRelationships> KeepRelatedPartById(std::u16string_view id);
     // Every relationship of the source (the package when empty) of the type,
@@ -144,6 +148,8 @@ public:
                                                                                 std::u16string_view relType);
     std::vector<std::unique_ptr<TPartsAndRelationships>> KeepOtherRelatedParts(
         std::u16string_view sourcePart, const std::vector<std::u16string>& excludedTypes);
+    // Nil for a part left out (it has no content type and the relationship
+    // is of no known type).
     std::unique_ptr<TPartsAndRelationships> KeepPackagePart(const TRelationship& relationship);
     // A part the cells cannot be read without (the workbook part, a sheet
     // part) is required: with the error actions' bit 0x10 and no override,
@@ -256,7 +262,12 @@ private:
     void FindMainPart(bool& isStrict);
     void SetMainPart(std::u16string mainPart, bool strict);
     void SetPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
-    void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, bool required = false);
+    // The part at name, reached by a relationship of relType.
+    void OpenResolved(const std::u16string& name, std::u16string_view defaultNamespace, std::u16string_view relType,
+                      bool required = false);
+    // The part a relationship of relType leads to; nil, reported, when the
+    // content types give it no type and relType is of no kind known.
+    std::unique_ptr<TPackagePartReader> OpenPartReader(const std::u16string& name, std::u16string_view relType);
     // Resolves AlternateContent at the current tag: false at the end of the part.
     bool Settle();
     bool EnterAlternateContent();
@@ -266,6 +277,7 @@ private:
     // The plain reader's skip, failing when the part ends.
     void PlainSkip();
     void PlainNext();
+    // Nil when the part is left out; so is a related part, from its tree.
     std::unique_ptr<TPartsAndRelationships> KeepPartTree(const std::u16string& partName,
                                                          const TRelationship& relationship, bool silent,
                                                          std::vector<std::u16string>& visiting);

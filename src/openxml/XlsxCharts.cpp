@@ -94,7 +94,7 @@ void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXl
         if (rel.External)
             return;
         const std::u16string shapesName = ResolvePartTarget(partName, rel.Target);
-        std::unique_ptr<TPackagePartReader> part = package.GetPart(shapesName);
+        std::unique_ptr<TPackagePartReader> part = package.GetRelatedPart(shapesName, rel.Type);
         TXmlReader xml(part->GetStream());
         const size_t first = space.Pictures.size();
         space.UserShapes = ReadXlsxChartUserShapes(xml, space.Pictures);
@@ -106,15 +106,16 @@ void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXl
     }
 }
 
+// The chart part, named by a relationship of relType.
 TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u16string& partName,
-                                           const TXlsxChartLoadContext& context)
+                                           std::u16string_view relType, const TXlsxChartLoadContext& context)
 {
     auto record = MakeRecord<TXlsxChartRecord>(nullptr);
     record->PartName = partName;
     try {
         std::unique_ptr<TXlsxChartSpace> space;
         {
-            std::unique_ptr<TPackagePartReader> part = package.GetPart(partName);
+            std::unique_ptr<TPackagePartReader> part = package.GetRelatedPart(partName, relType);
             TXmlReader xml(part->GetStream());
             space = ReadXlsxChartSpace(xml, context);
         }
@@ -169,7 +170,8 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
             record->PartName = frame->PartName;
             record->Error = u"The drawing names no chart part for " + frame->RelationshipId + u".";
         } else {
-            record = ReadChartPart(package, frame->PartName, context);
+            const TRelationship* rel = package.Relationships(frame->DrawingPartName).Find(frame->RelationshipId);
+            record = ReadChartPart(package, frame->PartName, rel ? std::u16string_view(rel->Type) : u"", context);
             if (record->Space)
                 AdoptChartPrintSettings(sheet, *record->Space);
         }

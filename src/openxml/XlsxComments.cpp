@@ -162,15 +162,24 @@ void KeepBoxLine(TBuiltShape& shape)
 void TXlsxSheetObjectLoader::ReadVmlShapeLook(TBuiltShape& shape, const TVmlShapeType& type)
 {
     const TVmlPaletteColor palette = [this](int32_t index) { return PaletteColor(index); };
+    // A colour that does not read is reported and read as absent.
+    const auto readColor = [&](std::u16string_view name, TDrawingColor& color) {
+        const std::u16string_view text = reader_.GetAttribute(name);
+        if (ParseVmlColor(text, palette, color))
+            return true;
+        if (!TrimXlsxText(text).empty())
+            reader_.ReportInvalidAttribute(name, text, u"a colour");
+        return false;
+    };
     TDrawingColor color;
     IFillStyle fill;
-    if (ParseVmlColor(reader_.GetAttribute(u"fillcolor"), palette, color)) {
+    if (readColor(u"fillcolor", color)) {
         fill = NewSolidFill(color);
         shape.FillColor = OfficeArtColor(color, nullptr);
     }
     shape.ShapeFill = NewShapeFill(VmlBoolAttr(reader_.GetAttribute(u"filled"), type.Filled), fill);
     IFillStyle stroke;
-    if (ParseVmlColor(reader_.GetAttribute(u"strokecolor"), palette, color))
+    if (readColor(u"strokecolor", color))
         stroke = NewSolidFill(color);
     shape.ShapeLine = NewShapeLine(VmlBoolAttr(reader_.GetAttribute(u"stroked"), type.Stroked), NewLineStyle(stroke));
     shape.LockAspectRatio = type.LockAspectRatio;

@@ -244,6 +244,10 @@ void TXlsxRecordLoader::ReadSheetAutoFilter(TWorkbook& workbook, TSheet& sheet)
     } catch (const EZuraVezException&) {
         // A ref that is no range leaves the sheet without autofilter.
     }
+    if (range.IsNull())
+        ReportInvalidValue(u"The autofilter of the part \"" + reader_.CurrentPartName() + u"\" names no cells (\"" +
+                               ClipQuotedText(reader_.GetAttribute(u"ref")) + u"\"); it is dropped.",
+                           options_.FileName);
     const int32_t index = workbook.Sheets->Count() - 1;
     if (!range.IsNull() && sheet.AutoFilter && index >= 0) {
         sheet.AutoFilter->DropDownCount = range.ColCount();

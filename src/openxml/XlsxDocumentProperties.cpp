@@ -84,7 +84,7 @@ void OpenPropertiesPart(TOpenXmlReader& reader, std::u16string_view relType, std
         return;
     ReportInvalidValue(u"The package names no " + std::u16string(what) + u" document properties part; the part \"" +
                        name + u"\", whose content type is theirs, is read.");
-    reader.OpenPartByName(name, ns);
+    reader.OpenPartByName(name, ns, relType);
 }
 
 void ReadCore(TOpenXmlReader& reader, TCoreFileProps& core)

@@ -99,8 +99,17 @@ void ReadMarker(TOpenXmlReader& reader, TMarker& m)
 {
     m.Read = true;
     const std::u16string raw(reader.GetRawTagName());
-    if (!EnterChildren(reader))
+    bool hasRow = false, hasCol = false;
+    // A cell missing is the first one, as one that does not read.
+    const auto checkCell = [&] {
+        if (!hasRow || !hasCol)
+            ReportInvalidDrawing(reader, u"The anchor of a drawing object gives no " +
+                                             std::u16string(hasRow ? u"column" : u"row") + u"; 0 is used.");
+    };
+    if (!EnterChildren(reader)) {
+        checkCell();
         return;
+    }
     while (!reader.AtEndTag(raw)) {
         const std::u16string name(reader.GetLocalName());
         if (reader.IsEmptyElement()) {
@@ -117,11 +126,13 @@ void ReadMarker(TOpenXmlReader& reader, TMarker& m)
                 n = 0;
             }
             (name == u"col" ? m.Col : m.Row) = n;
+            (name == u"col" ? hasCol : hasRow) = true;
         } else if (name == u"colOff")
             m.ColOff = Coordinate(reader, value);
         else if (name == u"rowOff")
             m.RowOff = Coordinate(reader, value);
     }
+    checkCell();
 }
 
 // The rectangle of an xfrm: offset and extent, and a group's child space;
@@ -451,6 +462,9 @@ void TXlsxSheetObjectLoader::ReadAnchor(TSheet& sheet, int32_t kind, std::vector
             a = a.DecRowCol();
             a.CellAnchorKind = static_cast<TCellAnchorType>(kind);
             shape.Anchor = a;
+        } else {
+            ReportInvalidDrawing(reader_, u"The anchor of the drawing object \"" + shape.Name +
+                                              u"\" lacks its corners or size; the object has no anchor.");
         }
     } catch (const EZuraVezException&) {
         ReportInvalidDrawing(reader_, u"The anchor of the drawing object \"" + shape.Name +
@@ -780,6 +794,8 @@ void TXlsxSheetObjectLoader::FinishObject(TObjectRead& o)
         if (!o.CameraRange.empty())
             shape.PictureFormula = PictureFormulaTokens(o.Sheet, o.CameraRange, shape.Name);
     }
+    if (o.Element == xn::pic && !shape.PictureFill)
+        ReportInvalidDrawing(reader_, u"The picture \"" + shape.Name + u"\" has no image.");
     SetShapeFill(shape, std::move(o.Fill), std::move(o.Line), o.Style);
     if (o.BlackWhite != 0)
         shape.Options.emplace_back(kOptBlackWhiteMode, o.BlackWhite);

@@ -37,21 +37,24 @@ std::vector<std::u16string> RelatedParts(TOpenXmlReader& reader, std::u16string_
     return names;
 }
 
-std::vector<uint8_t> PartBytes(TOpenXmlReader& reader, const std::u16string& name, std::u16string* contentType = nullptr)
+// The bytes of the part a relationship of relType names.
+std::vector<uint8_t> PartBytes(TOpenXmlReader& reader, const std::u16string& name, std::u16string_view relType,
+                               std::u16string* contentType = nullptr)
 {
     std::vector<uint8_t> bytes;
     std::u16string type;
-    reader.ReadPartBytes(name, type, bytes);
+    reader.ReadPartBytes(name, type, bytes, relType);
     if (contentType)
         *contentType = std::move(type);
     return bytes;
 }
 
 // The first element of a part, whole, as XML text; empty without one.
-std::u16string RootElementXml(TOpenXmlReader& reader, const std::u16string& name, std::u16string_view ns)
+std::u16string RootElementXml(TOpenXmlReader& reader, const std::u16string& name, std::u16string_view ns,
+                              std::u16string_view relType)
 {
     std::u16string xml;
-    reader.OpenPartByName(name, ns);
+    reader.OpenPartByName(name, ns, relType);
     while (reader.NextTag()) {
         if (!reader.IsEndTag()) {
             xml = reader.ReadOuterXml();
@@ -69,11 +72,12 @@ void LoadCustomXml(TOpenXmlReader& reader, TPackageExtras& extras)
     for (const std::u16string& name : RelatedParts(reader, reader.MainPartName(), ns.Get(TOpenXmlUri::CustomXmlRel))) {
         TCustomDataStorage item;
         item.PartName = name;
-        item.Bytes = PartBytes(reader, name);
+        item.Bytes = PartBytes(reader, name, ns.Get(TOpenXmlUri::CustomXmlRel));
         for (const std::u16string& propName : RelatedParts(reader, name, ns.Get(TOpenXmlUri::CustomXmlPropsRel))) {
             TCustomDataStorageProp prop;
             prop.PartName = propName;
-            prop.XmlText = RootElementXml(reader, propName, ns.Get(TOpenXmlUri::CustomXmlDataPropsNs));
+            prop.XmlText = RootElementXml(reader, propName, ns.Get(TOpenXmlUri::CustomXmlDataPropsNs),
+                                          ns.Get(TOpenXmlUri::CustomXmlPropsRel));
             item.Properties.push_back(std::move(prop));
         }
         extras.CustomXml.push_back(std::move(item));
@@ -86,11 +90,11 @@ void LoadCustomDataProps(TOpenXmlReader& reader, TPackageExtras& extras)
     for (const std::u16string& name : RelatedParts(reader, reader.MainPartName(), CustomDataPropsRel)) {
         TCustomDataStorage item;
         item.PartName = name;
-        item.Bytes = PartBytes(reader, name);
+        item.Bytes = PartBytes(reader, name, CustomDataPropsRel);
         for (const std::u16string& dataName : RelatedParts(reader, name, CustomDataRel)) {
             TCustomDataStorageProp prop;
             prop.PartName = dataName;
-            prop.Bytes = PartBytes(reader, dataName, &prop.ContentType);
+            prop.Bytes = PartBytes(reader, dataName, CustomDataRel, &prop.ContentType);
             item.Properties.push_back(std::move(prop));
         }
         extras.CustomDataProps.push_back(std::move(item));
@@ -165,7 +169,7 @@ void LoadXlsxCustomParts(TOpenXmlReader& reader, TWorkbookGlobals& globals, TPac
     globals.UserCustomization.clear();
     const std::vector<std::u16string> ui = RelatedParts(reader, u"", UserCustomizationRel);
     if (!ui.empty())
-        globals.UserCustomization = PartBytes(reader, ui.front());
+        globals.UserCustomization = PartBytes(reader, ui.front(), UserCustomizationRel);
     extras.TaskPanes = reader.KeepRelatedPartsOfType(u"", TaskPanesRel);
 
     const TOpenXmlNamespaces& ns = reader.Namespaces();
@@ -183,7 +187,8 @@ void LoadXlsxConnections(TOpenXmlReader& reader, TWorkbookGlobals& globals)
     const std::vector<std::u16string> parts =
         RelatedParts(reader, reader.MainPartName(), ns.Get(TOpenXmlUri::ConnectionsRel));
     if (!parts.empty())
-        globals.ConnectionsXml = RootElementXml(reader, parts.front(), ns.Get(TOpenXmlUri::SpreadsheetMain));
+        globals.ConnectionsXml = RootElementXml(reader, parts.front(), ns.Get(TOpenXmlUri::SpreadsheetMain),
+                                                ns.Get(TOpenXmlUri::ConnectionsRel));
 }
 
 void LoadXlsxXmlMaps(TOpenXmlReader& reader, TPackageExtras& extras)
@@ -194,7 +199,7 @@ void LoadXlsxXmlMaps(TOpenXmlReader& reader, TPackageExtras& extras)
         RelatedParts(reader, reader.MainPartName(), ns.Get(TOpenXmlUri::XmlMapsRel));
     if (parts.empty())
         return;
-    reader.OpenPartByName(parts.front(), ns.Get(TOpenXmlUri::SpreadsheetMain));
+    reader.OpenPartByName(parts.front(), ns.Get(TOpenXmlUri::SpreadsheetMain), ns.Get(TOpenXmlUri::XmlMapsRel));
     if (reader.NextTag()) {
         while (!reader.Eof()) {
             if (reader.IsEndTag()) {
@@ -216,7 +221,7 @@ void LoadXlsxVbaProject(TOpenXmlReader& reader, TWorkbookGlobals& globals, TPack
     extras.VbaProject.clear();
     const std::vector<std::u16string> parts = RelatedParts(reader, reader.MainPartName(), VbaProjectRel);
     if (!parts.empty())
-        extras.VbaProject = PartBytes(reader, parts.front());
+        extras.VbaProject = PartBytes(reader, parts.front(), VbaProjectRel);
     if (!extras.VbaProject.empty())
         globals.SetHasMacros(true);
 }

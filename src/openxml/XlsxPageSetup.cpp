@@ -5,6 +5,7 @@
 // which no record holds, is kept beside them.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 
 #include "containers/PackageReader.h"
@@ -78,6 +79,18 @@ TRecordPtr<TxBaseRecord> ProtectionHeader(uint32_t allowed)
     return MakeRecord<TxBaseRecord>(0x0867, std::move(body));
 }
 
+// A 16-bit password hash; one that is no hexadecimal number is reported
+// and read as none: the lock stays, without its password.
+int64_t ReadLegacyPasswordHash(TOpenXmlReader& reader, std::u16string_view name)
+{
+    try {
+        return reader.GetAttributeAsHex(name, 0);
+    } catch (const EConvertError&) {
+        reader.ReportInvalidAttribute(name, reader.GetAttribute(name), u"a hexadecimal number");
+        return 0;
+    }
+}
+
 } // namespace
 
 TPasswordHash TXlsxRecordLoader::ReadPasswordHash(const char16_t* algorithm, const char16_t* hash,
@@ -105,8 +118,8 @@ void TXlsxRecordLoader::ReadWorkbookProtection(TWorkbookGlobals& globals)
     const bool windows = reader_.GetAttributeAsBool(u"lockWindows", false);
     const bool structure = reader_.GetAttributeAsBool(u"lockStructure", false);
     const bool revisions = reader_.GetAttributeAsBool(u"lockRevision", false);
-    const int64_t password = reader_.GetAttributeAsHex(u"workbookPassword", 0);
-    const int64_t revisionsPassword = reader_.GetAttributeAsHex(u"revisionsPassword", 0);
+    const int64_t password = ReadLegacyPasswordHash(reader_, u"workbookPassword");
+    const int64_t revisionsPassword = ReadLegacyPasswordHash(reader_, u"revisionsPassword");
     // The 16-bit hash wins over the hash parameters of the newer scheme.
     TPasswordHash hash = password != 0 ? TPasswordHash()
                                        : ReadPasswordHash(u"workbookAlgorithmName", u"workbookHashValue",
@@ -175,7 +188,7 @@ void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet)
     for (size_t i = 0; i < std::size(operations); ++i)
         if (!reader_.GetAttributeAsBool(operations[i].Name, operations[i].Default))
             allowed |= 1u << (i + 2);
-    const int64_t password = reader_.GetAttributeAsHex(u"password", 0);
+    const int64_t password = ReadLegacyPasswordHash(reader_, u"password");
     // The 16-bit hash wins over the hash parameters of the newer scheme.
     sheet.ProtectionHash = (password & 0xFFFFFFFF) != 0
                                ? TPasswordHash()
@@ -210,7 +223,7 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet)
         // A protected range protects cells: one without them is no range.
         if (range.Ranges.empty())
             RaiseZuraVezError(ZvErr::NullParameter, {std::u16string_view(u"aRanges")});
-        const uint32_t password = static_cast<uint32_t>(reader_.GetAttributeAsHex(u"password", 0) & 0xFFFF);
+        const uint32_t password = static_cast<uint32_t>(ReadLegacyPasswordHash(reader_, u"password") & 0xFFFF);
         if (password != 0) {
             static constexpr char16_t digits[] = u"0123456789ABCDEF";
             std::u16string text;
@@ -290,8 +303,18 @@ void TXlsxRecordLoader::ReadPageSetup(TPageSetup& page)
     setup.SetPageStart(static_cast<int16_t>(reader_.GetAttributeAsInt64(u"firstPageNumber", 1)));
     setup.SetPagesWide(word(u"fitToWidth", 1));
     setup.SetPagesTall(word(u"fitToHeight", 1));
-    const std::u16string orientation(reader_.GetAttribute(u"orientation"));
-    const std::u16string comments(reader_.GetAttribute(u"cellComments"));
+    std::u16string orientation(reader_.GetAttribute(u"orientation"));
+    std::u16string comments(reader_.GetAttribute(u"cellComments"));
+    // A value of no kind known is reported and read as absent.
+    const auto oneOf = [&](std::u16string& value, std::u16string_view name,
+                           std::initializer_list<std::u16string_view> known, std::u16string_view kinds) {
+        if (value.empty() || std::find(known.begin(), known.end(), value) != known.end())
+            return;
+        reader_.ReportInvalidAttribute(name, value, kinds);
+        value.clear();
+    };
+    oneOf(orientation, u"orientation", {u"portrait", u"landscape", u"default"}, u"portrait, landscape or default");
+    oneOf(comments, u"cellComments", {u"none", u"asDisplayed", u"atEnd"}, u"none, asDisplayed or atEnd");
     const bool usePrinterDefaults = reader_.GetAttributeAsBool(u"usePrinterDefaults", true);
     int32_t options = 0;
     if (reader_.GetAttribute(u"pageOrder") == u"overThenDown")

@@ -242,8 +242,14 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
                                                  : TXlsCellRange::Create(active.Row(), active.Col(), active.Row(),
                                                                          active.Col()));
             const int32_t pane = PaneFromXlsxName(reader_.GetAttribute(u"pane"));
-            window.Selection.SetSelection(pane, ranges, activeRow, activeCol,
-                                          reader_.GetAttributeAsInt(u"activeCellId", 0));
+            // The active cell's range is one of the selection's.
+            int64_t activeRange = reader_.GetAttributeAsInt64(u"activeCellId", 0);
+            if (activeRange < 0 || activeRange >= static_cast<int64_t>(ranges.size())) {
+                reader_.ReportInvalidAttribute(u"activeCellId", reader_.GetAttribute(u"activeCellId"),
+                                               u"the index of one of the selection's ranges");
+                activeRange = 0;
+            }
+            window.Selection.SetSelection(pane, ranges, activeRow, activeCol, static_cast<int32_t>(activeRange));
             reader_.SkipElement();
             break;
         }
@@ -323,6 +329,14 @@ void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet)
 {
     ForEachChild(reader_, [&] {
         if (reader_.TagToken() != xn::hyperlink || !sheet.HyperLinks) {
+            reader_.SkipElement();
+            return;
+        }
+        // One whose ref does not read is reported by the reader.
+        if (!reader_.HasAttribute(u"ref")) {
+            ReportInvalidValue(u"A hyperlink of the part \"" + reader_.CurrentPartName() +
+                                   u"\" names no cells; it is dropped.",
+                               options_.FileName);
             reader_.SkipElement();
             return;
         }

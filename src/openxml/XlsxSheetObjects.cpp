@@ -246,7 +246,8 @@ void TXlsxSheetObjectLoader::LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& inf
     for (const std::u16string& name : commentParts) {
         reader_.SavePartState();
         try {
-            reader_.OpenPartByName(name, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+            reader_.OpenPartByName(name, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain),
+                                   reader_.Namespaces().Get(TOpenXmlUri::CommentsRel));
             std::vector<TXlsxComment> part = ReadCommentsPart(&commentsKept);
             comments.insert(comments.end(), part.begin(), part.end());
         } catch (const Exception& e) {

@@ -246,10 +246,26 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
     t.Name = Attr(reader_, u"name");
     t.DisplayName = Attr(reader_, u"displayName");
     t.Comment = Attr(reader_, u"comment");
+    const auto blank = [](const std::u16string& text) { return text.find_first_not_of(u" \t\r\n") == std::u16string::npos; };
+    // Formulas name a table by its display name: without one, its other
+    // name stands in; a table without either cannot be named at all.
+    if (blank(t.DisplayName)) {
+        const bool named = !blank(t.Name);
+        ReportInvalidValue(u"A table of the part \"" + reader_.CurrentPartName() + u"\" has no display name; " +
+                               (named ? u"its name \"" + t.Name + u"\" is used." : std::u16string(u"it is left out.")),
+                           reader_.FileName());
+        if (!named)
+            return nullptr;
+        t.DisplayName = t.Name;
+    }
     // A table without its cells is none; a filter without them goes.
     TXlsCellRange range;
     if (!TryRangeAttribute(reader_, u"ref", u"table \"" + t.DisplayName + u"\"", range))
         return nullptr;
+    if (!range.Set) {
+        ReportInvalidValue(u"The table \"" + t.DisplayName + u"\" names no cells; it is left out.", reader_.FileName());
+        return nullptr;
+    }
     t.SetRange(range);
     t.TableType = static_cast<TTableType>(TableTypeFromName(reader_.GetAttribute(u"tableType")));
     t.HeaderRowCount = reader_.GetAttributeAsInt(u"headerRowCount", 1);
@@ -284,6 +300,8 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
 void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 {
     if (reader_.GetAttribute(u"ref").empty()) {
+        ReportInvalidValue(u"The autofilter of the table \"" + table.DisplayName + u"\" names no cells; it is left out.",
+                           reader_.FileName());
         reader_.SkipElement();
         return;
     }
@@ -305,9 +323,18 @@ void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
 {
     ForEachChild(reader_, [&] {
-        if (reader_.TagToken() == xn::tableColumn)
-            table.AddColumn(ReadColumn(table, sheetIndex));
-        else
+        if (reader_.TagToken() == xn::tableColumn) {
+            std::unique_ptr<TXlsxTableColumn> column = ReadColumn(table, sheetIndex);
+            // A column is named by its header; one without a name gets the
+            // name a new column gets.
+            if (column->Name.empty()) {
+                column->Name = u"Column" + IntToStr(static_cast<int64_t>(table.ColumnCount()) + 1);
+                ReportInvalidValue(u"A column of the table \"" + table.DisplayName + u"\" has no name; it is called \"" +
+                                       column->Name + u"\".",
+                                   reader_.FileName());
+            }
+            table.AddColumn(std::move(column));
+        } else
             reader_.SkipElement();
     });
 }
@@ -402,7 +429,8 @@ void TXlsxTableReader::LoadQueryTable(TXlsxTable& table)
         return;
     reader_.SavePartState();
     try {
-        reader_.OpenPartByName(parts[0], reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        reader_.OpenPartByName(parts[0], reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain),
+                               reader_.Namespaces().Get(TOpenXmlUri::QueryTableRel));
         if (reader_.NextTag() && !reader_.IsEndTag())
             table.QueryTableXml = reader_.ReadOuterXml();
     } catch (...) {
@@ -554,10 +582,12 @@ void ReadPivotTableDefinition(TOpenXmlReader& reader, TXlsxPivotTable& table, TX
     });
 }
 
-// Opens a part of the open one by relationship id or by name, runs read on
-// its roots and comes back to the open part, also when read raises.
+// Opens a part of the open one by relationship id or by name (named by a
+// relationship of relType), runs read on its roots and comes back to the
+// open part, also when read raises.
 template <class TRead>
-void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::u16string& name, TRead read)
+void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::u16string& name,
+                   std::u16string_view relType, TRead read)
 {
     const std::u16string ns = reader.Namespaces().Get(TOpenXmlUri::SpreadsheetMain);
     if (!id.empty()) {
@@ -567,7 +597,7 @@ void InRelatedPart(TOpenXmlReader& reader, const std::u16string& id, const std::
     }
     try {
         if (id.empty())
-            reader.OpenPartByName(name, ns);
+            reader.OpenPartByName(name, ns, relType);
         ForEachRoot(reader, read);
     } catch (...) {
         reader.PopPart();
@@ -603,7 +633,7 @@ void ReadPivotCacheElements(TOpenXmlReader& list, TOpenXmlReader& part, TXlsxPiv
             part.ReportMissingPart(name);
         } else {
             try {
-                InRelatedPart(part, id, u"", [&] {
+                InRelatedPart(part, id, u"", {}, [&] {
                     if (part.TagToken() == xn::pivotCacheDefinition)
                         ReadCacheDefinition(part, *cache);
                     else
@@ -654,7 +684,7 @@ void ReadXlsxExtensionPivotCaches(TOpenXmlReader& partReader, std::u16string_vie
             const std::u16string id(list->GetRelAttribute(u"id"));
             if (list->GetLocalName() == item && !id.empty()) {
                 std::u16string xml;
-                InRelatedPart(partReader, id, u"", [&] {
+                InRelatedPart(partReader, id, u"", {}, [&] {
                     if (xml.empty())
                         xml = partReader.ReadOuterXml();
                     else
@@ -703,7 +733,7 @@ void ReadXlsxSheetPivotTables(TOpenXmlReader& reader, TSheet& sheet, TXlsxPivotC
     for (const std::u16string& part : parts) {
         auto table = std::make_unique<TXlsxPivotTable>();
         try {
-            InRelatedPart(reader, u"", part, [&] {
+            InRelatedPart(reader, u"", part, reader.Namespaces().Get(TOpenXmlUri::PivotTableRel), [&] {
                 if (reader.TagToken() == xn::pivotTableDefinition)
                     ReadPivotTableDefinition(reader, *table, caches);
                 else
@@ -727,7 +757,7 @@ void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
         TRecordPtr<TXlsxQueryTableRecord> table = TXlsxQueryTableRecord::Create();
         table->PartName = part;
         try {
-            InRelatedPart(reader, u"", part, [&] {
+            InRelatedPart(reader, u"", part, reader.Namespaces().Get(TOpenXmlUri::QueryTableRel), [&] {
                 if (table->Xml.empty())
                     table->Xml = reader.ReadOuterXml();
                 else

@@ -137,8 +137,16 @@ void TXlsxRecordLoader::ReadBookViews(TWorkbookGlobals& globals)
             return;
         }
         TRecordPtr<TWindow1Record> w = TWindow1Record::CreateDefault();
-        w->SetActiveSheet(reader_.GetAttributeAsInt(u"activeTab", 0));
-        w->SetFirstTab(reader_.GetAttributeAsInt(u"firstSheet", 0));
+        // A sheet index no sheet could have is reported and read as the first.
+        const auto sheetIndex = [&](std::u16string_view name) {
+            const int64_t value = reader_.GetAttributeAsInt64(name, 0);
+            if (value >= 0 && value <= 0xFFFF)
+                return static_cast<int32_t>(value);
+            reader_.ReportInvalidAttribute(name, reader_.GetAttribute(name), u"a sheet index");
+            return 0;
+        };
+        w->SetActiveSheet(sheetIndex(u"activeTab"));
+        w->SetFirstTab(sheetIndex(u"firstSheet"));
         w->SetWord(0, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"xWindow", 0)));
         w->SetWord(2, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"yWindow", 0)));
         w->SetWord(4, static_cast<uint16_t>(reader_.GetAttributeAsInt(u"windowWidth", 0)));
@@ -248,6 +256,7 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
         }
         TXlsxDefinedName name;
         bool builtIn = false;
+        const bool named = reader_.GetAttribute(u"name").find_first_not_of(u" \t\r\n") != std::u16string_view::npos;
         name.Name = BuiltInNameToInternal(reader_.GetAttribute(u"name"), builtIn);
         int32_t options = 0;
         if (reader_.GetAttributeAsBool(u"hidden", false))
@@ -274,6 +283,13 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
                       std::u16string(reader_.GetAttribute(u"help")),
                       std::u16string(reader_.GetAttribute(u"statusBar"))};
         name.Formula = reader_.ReadValue();
+        // A name without its text can be neither used nor kept.
+        if (!named) {
+            ReportInvalidValue(u"A defined name without a name (formula \"" + ClipQuotedText(name.Formula) +
+                                   u"\") is left out.",
+                               options_.FileName);
+            return;
+        }
         if (name.Name == std::u16string_view(u"\x0D", 1))
             filterDatabaseScopes_.insert(name.LocalSheetId);
         names_.push_back(std::move(name));

@@ -36,6 +36,15 @@ public:
         parts_[name] = {xml, contentType};
         return *this;
     }
+    // The content type of an extension; an empty type drops the default.
+    TPackageBuilder& Default(const std::string& extension, const std::string& contentType)
+    {
+        if (contentType.empty())
+            defaults_.erase(extension);
+        else
+            defaults_[extension] = contentType;
+        return *this;
+    }
     TPackageBuilder& Rel(const std::string& source, TRel rel)
     {
         rels_[source].push_back(std::move(rel));
@@ -65,11 +74,9 @@ public:
     std::vector<uint8_t> Build() const
     {
         std::vector<zvtest::TTestEntry> entries;
-        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                            "<Default Extension=\"rels\" ContentType=\"application/"
-                            "vnd.openxmlformats-package.relationships+xml\"/>"
-                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                            "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/>";
+        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+        for (const auto& [extension, type] : defaults_)
+            types += "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>";
         for (const auto& [name, part] : parts_) {
             std::string type = part.second;
             if (type.empty() && name == "/xl/workbook.xml")
@@ -109,6 +116,10 @@ private:
     bool strict_;
     std::map<std::string, std::pair<std::string, std::string>> parts_;
     std::map<std::string, std::vector<TRel>> rels_;
+    std::map<std::string, std::string> defaults_ = {
+        {"bin", "application/octet-stream"},
+        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"}};
 };
 
 // A package built in memory, opened as a workbook.

@@ -274,7 +274,7 @@ TEST(XlsxCorpus, EveryPartOfEveryPackageReads)
             if ((!name.ends_with(u".xml") && !name.ends_with(u".rels") && !name.ends_with(u".vml")) ||
                 name == u"/[Content_Types].xml")
                 continue;
-            reader->OpenPartByName(name, u"");
+            reader->OpenPartByName(name, u"", u"");
             tags += WalkPart(*reader);
             ++parts;
         }

@@ -26,6 +26,7 @@
 #include "model/WorkbookGlobals.h"
 #include "model/XlsxPivots.h"
 #include "model/XlsxTables.h"
+#include "openxml/XlsxChartSpace.h"
 #include "openxml/XlsxRecordLoader.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -1046,6 +1047,151 @@ TEST(XlsxDamagedInput, ASheetNamingNoPartIsReadEmptyWithAReport)
     EXPECT_TRUE(reports.Mentions(u"The sheet \"Lost\" names no part"));
 }
 
+// A damaged content types table leaves XML parts without a type: each is
+// read as the relationship that names it says, with a report; one whose
+// relationship is of no known type either is left out, reported.
+TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
+{
+    const std::string cNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    // A sheet with a shared string, a number format, a note, a table and a
+    // chart; a custom XML item; a package part of a type nobody reads.
+    const auto book = [&] {
+        TPackageBuilder b;
+        b.Workbook("<sheetData><row r=\"2\"><c r=\"B2\" s=\"1\"><v>4</v></c><c r=\"C2\" t=\"s\"><v>0</v></c></row>"
+                   "</sheetData><drawing r:id=\"rIdD\"/><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>",
+                   "<numFmts><numFmt numFmtId=\"170\" formatCode=\"0.000\"/></numFmts><cellXfs><xf/>"
+                   "<xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs>",
+                   "<si><t>kept</t></si>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
+        b.Part("/xl/comments1.xml", "<comments xmlns=\"" + MainNs + "\"><authors><author>A</author></authors>"
+                                    "<commentList><comment ref=\"C3\" authorId=\"0\"><text><t>note</t></text></comment>"
+                                    "</commentList></comments>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdT", RelBase + "table", "../tables/table1.xml"});
+        b.Part("/xl/tables/table1.xml", "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"T1\" displayName=\"T1\" "
+                                        "ref=\"E3:F5\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/>"
+                                        "<tableColumn id=\"2\" name=\"b\"/></tableColumns></table>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/drawing1.xml"});
+        b.Part("/xl/drawings/drawing1.xml",
+               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:c=\"" + cNs +
+                   "\" xmlns:r=\"" + RelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+                   "<xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:graphicFrame><xdr:nvGraphicFramePr>"
+                   "<xdr:cNvPr id=\"2\" name=\"Sales\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+                   "<a:graphic><a:graphicData uri=\"" + cNs + "\"><c:chart r:id=\"rId7\"/></a:graphicData>"
+                   "</a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
+        b.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
+        b.Part("/xl/charts/chart1.xml", "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart>"
+                                        "</c:chartSpace>");
+        b.Rel("/xl/workbook.xml", {"rIdX", RelBase + "customXml", "../customXml/item1.xml"});
+        b.Part("/customXml/item1.xml", "<data>kept</data>");
+        b.Rel("", {"rId1", RelBase + "officeDocument", "xl/workbook.xml"});
+        b.Rel("", {"rId2", "http://example.com/relationships/own", "own/part.xml"});
+        b.Part("/own/part.xml", "<own/>");
+        return b;
+    };
+    const std::vector<std::string> allRead = {"/xl/worksheets/sheet1.xml", "/xl/styles.xml", "/xl/sharedStrings.xml",
+                                              "/xl/comments1.xml", "/xl/tables/table1.xml",
+                                              "/xl/drawings/drawing1.xml", "/xl/charts/chart1.xml",
+                                              "/customXml/item1.xml"};
+    struct TCase {
+        const char* Damage;
+        TPackageBuilder Package;
+        // The parts read without a type, and those left out.
+        std::vector<std::string> Read, LeftOut;
+        int32_t FileFormat = FileFormatXlsx;
+    };
+    std::vector<TCase> cases;
+    cases.push_back({"the default for xml lost", book(), allRead, {"/own/part.xml"}});
+    cases.back().Package.Default("xml", "");
+    cases.push_back({"the default for xml blank", book(), allRead, {"/own/part.xml"}});
+    cases.back().Package.Default("xml", " ");
+    cases.push_back({"the default for xml misspelt", book(), allRead, {"/own/part.xml"}});
+    cases.back().Package.Default("xml", "").Default("xlm", "application/xml");
+    // The workbook opens as its relationship says: with macros when it
+    // holds a VBA project.
+    for (const bool macros : {false, true}) {
+        TPackageBuilder b = book();
+        b.Default("xml", "");
+        b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                       "</workbook>",
+               " ");
+        if (macros) {
+            b.Rel("/xl/workbook.xml", {"rIdV", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+                                       "vbaProject.bin"});
+            b.Part("/xl/vbaProject.bin", "VBA");
+        }
+        std::vector<std::string> read = allRead;
+        read.push_back("/xl/workbook.xml");
+        cases.push_back({macros ? "the workbook's type lost, with a VBA project" : "the workbook's type lost", b, read,
+                         {"/own/part.xml"}, macros ? FileFormatXlsm : FileFormatXlsx});
+    }
+    // A content type that contradicts the relationship: the part is read
+    // as the relationship says, as a part typed application/xml is.
+    cases.push_back({"a worksheet typed as a chart", book(), {}, {}});
+    cases.back().Package.Part("/xl/worksheets/sheet1.xml",
+                              "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData><row r=\"2\">"
+                              "<c r=\"B2\" s=\"1\"><v>4</v></c><c r=\"C2\" t=\"s\"><v>0</v></c></row></sheetData>"
+                              "<drawing r:id=\"rIdD\"/><tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"
+                              "</worksheet>",
+                              "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TReportCollector reports;
+        try {
+            TBook loaded(c.Package);
+            EXPECT_EQ(loaded.Value(1, 1).AsNumber(), 4);
+            EXPECT_EQ(loaded.File.GetCellFormatRecord(2, 2).Format, u"0.000");
+            EXPECT_EQ(loaded.Value(1, 2).ToStringValue(), u"kept");
+            EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"note");
+            EXPECT_EQ(loaded.Sheet().XlsxTableList.Count(), 1);
+            ASSERT_TRUE(loaded.Sheet().ChartDef);
+            ASSERT_EQ(loaded.Sheet().ChartDef->Count(), 1);
+            const auto* chart = dynamic_cast<const TXlsxChartRecord*>(loaded.Sheet().ChartDef->GetItem(0));
+            ASSERT_NE(chart, nullptr);
+            EXPECT_NE(chart->Space, nullptr);
+            ASSERT_EQ(loaded.File.GetCustomDataCount(), 1);
+            EXPECT_EQ(loaded.File.GetCustomXml(1).Xml, u"<data>kept</data>");
+            EXPECT_EQ(loaded.File.HasKeptPackageParts(), c.LeftOut.empty());
+            EXPECT_EQ(loaded.File.GetKeptFileFormat(), c.FileFormat);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size());
+        for (const std::string& name : c.Read)
+            EXPECT_TRUE(reports.Mentions(u"\"" + Utf8ToUtf16(name) + u"\" has no content type; it is read")) << name;
+        for (const std::string& name : c.LeftOut)
+            EXPECT_TRUE(reports.Mentions(u"\"" + Utf8ToUtf16(name) + u"\" has no content type and its relationship"))
+                << name;
+    }
+}
+
+// A sheet whose part has no type and whose relationship is of no known
+// type is left out: the sheet stays, empty, and the rest loads.
+TEST(XlsxDamagedInput, AnUntypedPartOfAnUnknownRelationshipIsLeftOut)
+{
+    TPackageBuilder b;
+    b.Workbook("<sheetData><row r=\"2\"><c r=\"B2\"><v>4</v></c></row></sheetData>", "", "<si><t>kept</t></si>");
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"Lost\" sheetId=\"1\" r:id=\"rId5\"/>"
+                                   "<sheet name=\"Kept\" sheetId=\"2\" r:id=\"rId4\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId5", RelBase + "worksheetX", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId4", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\" "
+                                        "t=\"s\"><v>0</v></c></row></sheetData></worksheet>",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+    b.Default("xml", "");
+    TReportCollector reports;
+    TBook loaded(b);
+    ASSERT_EQ(loaded.File.GetSheetCount(), 2);
+    EXPECT_EQ(loaded.File.GetSheetRowCount(1), 0);
+    loaded.File.SetActiveSheetIndex(2);
+    EXPECT_EQ(loaded.File.GetCellValue(1, 1).ToStringValue(), u"kept");
+    EXPECT_TRUE(reports.Mentions(u"\"/xl/worksheets/sheet1.xml\" has no content type and its relationship's type"));
+    EXPECT_TRUE(reports.Mentions(u"\"/xl/sharedStrings.xml\" has no content type; it is read"));
+    EXPECT_EQ(reports.Reports.size(), 2u);
+}
+
 // A part or an attribute that does not read costs only what it holds: the
 // workbook loads with the rest of its sheet, and the error event hears of
 // the damage.
@@ -1063,6 +1209,8 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         TPackageBuilder Package;
         // What else the load keeps, beyond B2.
         std::function<void(TBook&)> Kept = {};
+        // One report, unless the damage costs two things.
+        size_t Reports = 1;
     };
     std::vector<TCase> cases = {
         {"a row flag that is no boolean",
@@ -1114,6 +1262,36 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         "<xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
         "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
         "<a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+    // A drawing object whose anchor lacks its row or its end, or a picture
+    // without its image: the object stays, reported.
+    const auto drawingOf = [&](const std::string& anchor) {
+        TPackageBuilder b = sheet("", "<drawing r:id=\"rId5\"/>");
+        b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
+        b.Part("/xl/drawings/drawing1.xml",
+               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" + anchor + "</xdr:wsDr>");
+        return b;
+    };
+    const std::string from = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+                             "<xdr:rowOff>0</xdr:rowOff></xdr:from>";
+    const std::string to = "<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"
+                           "<xdr:rowOff>0</xdr:rowOff></xdr:to>";
+    const std::string box = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                            "<xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp><xdr:clientData/>";
+    const auto oneObject = [](TBook& loaded) { EXPECT_EQ(loaded.File.GetObjectCount(), 1); };
+    {
+        std::string noRow = from;
+        noRow.erase(noRow.find("<xdr:row>"), std::strlen("<xdr:row>1</xdr:row>"));
+        cases.push_back({"a drawing anchor without its row",
+                         drawingOf("<xdr:twoCellAnchor>" + noRow + to + box + "</xdr:twoCellAnchor>"), oneObject});
+    }
+    cases.push_back({"a drawing anchor without its end", drawingOf("<xdr:twoCellAnchor>" + from + box +
+                                                                   "</xdr:twoCellAnchor>")});
+    cases.push_back({"a picture without its image",
+                     drawingOf("<xdr:twoCellAnchor>" + from + to + "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" "
+                               "name=\"Pic\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+                               "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>"),
+                     oneObject});
     // A note on C3 with a VML drawing of those shapes.
     auto noteWithVml = [&](auto& package, const std::string& shapes) {
         package.Rel("/xl/worksheets/sheet1.xml", {"rIdC", RelBase + "comments", "../comments1.xml"});
@@ -1207,6 +1385,26 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         std::string badFilter = tableXml;
         badFilter.replace(badFilter.rfind("C3:D5"), 5, "-1");
         cases.push_back({"a table filter range that does not read", withTables(badFilter), tablesKept(2, false)});
+    }
+    {
+        const auto remove = [](std::string xml, const std::string& what) {
+            xml.erase(xml.find(what), what.size());
+            return xml;
+        };
+        cases.push_back({"a table without cells", withTables(remove(tableXml, " ref=\"C3:D5\"")), tablesKept(1, false)});
+        cases.push_back({"a table without a display name", withTables(remove(tableXml, " displayName=\"T1\"")),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().XlsxTableList.Count(), 2);
+                             EXPECT_EQ(loaded.Sheet().XlsxTableList.GetItem(0).DisplayName, u"T1");
+                         }});
+        cases.push_back({"a table filter without cells", withTables(remove(tableXml, "<autoFilter ref=\"C3:D5\"/>")
+                                                                        .insert(tableXml.find("<autoFilter"), "<autoFilter/>")),
+                         tablesKept(2, false)});
+        cases.push_back({"a table column without a name", withTables(remove(tableXml, " name=\"a\"")),
+                         [](TBook& loaded) {
+                             ASSERT_EQ(loaded.Sheet().XlsxTableList.Count(), 2);
+                             EXPECT_EQ(loaded.Sheet().XlsxTableList.GetItem(0).Column(0).Name, u"Column1");
+                         }});
     }
     cases.push_back({"a legacy drawing that names no relationship", sheet("", "<legacyDrawing/>")});
     cases.push_back({"a comment that names no cell", sheet("", "")});
@@ -1481,6 +1679,69 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                              EXPECT_EQ(loaded.File.GetTheme()->GetElements()->GetColorScheme()->GetName(), u"Mine");
                          }});
     }
+    // A page setup value of no known kind is read as absent: the printer's
+    // orientation, no comments printed.
+    cases.push_back({"a page orientation of no known kind", sheet("", "<pageSetup orientation=\"NaN\"/>"),
+                     [](TBook& loaded) { EXPECT_FALSE(loaded.Sheet().PageSetup->Setup->GetLandscape(false)); }});
+    cases.push_back({"a comments printing of no known kind", sheet("", "<pageSetup cellComments=\"abc\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.Sheet().PageSetup->Setup->GetOptions() & 0x0220, 0); }});
+    // A note whose box colour does not read keeps the box without it.
+    cases.push_back({"a comment box colour that does not read", sheet("", "<legacyDrawing r:id=\"rIdV\"/>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetCommentText(3, 3).ToString(), u"kept"); }});
+    noteWithVml(cases.back().Package,
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"-1\"><v:textbox/>"
+                "<x:ClientData ObjectType=\"Note\"><x:Anchor>2, 15, 2, 10, 4, 15, 6, 4</x:Anchor><x:Row>2</x:Row>"
+                "<x:Column>2</x:Column></x:ClientData></v:shape>");
+    // A relationship without a Target names nothing: skipped, as one
+    // without an Id is; the hyperlink on it goes, reported too.
+    cases.push_back({"a relationship without a Target", sheet("", "<hyperlinks><hyperlink ref=\"C3\" r:id=\"rId4\"/>"
+                                                                  "</hyperlinks>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 0); }, 2});
+    cases.back().Package.Part("/xl/worksheets/_rels/sheet1.xml.rels",
+                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId4\" Type=\"" + RelBase + "hyperlink\" TargetMode=\"External\"/>"
+                              "</Relationships>");
+    // A hyperlink, autofilter or defined name without what places it is
+    // left out; the others stay.
+    cases.push_back({"a hyperlink without cells",
+                     sheet("", "<hyperlinks><hyperlink r:id=\"rId4\"/><hyperlink ref=\"D4\" location=\"Sheet1!A1\"/>"
+                               "</hyperlinks>"),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetHyperlinkCount(), 1); }});
+    cases.back().Package.Rel("/xl/worksheets/sheet1.xml", {"rId4", RelBase + "hyperlink", "http://example.com/", true});
+    cases.push_back({"an autofilter without cells", sheet("", "<autoFilter/>")});
+    cases.push_back({"a defined name without a name", sheet("", ""), [](TBook& loaded) {
+                         ASSERT_EQ(loaded.File.GetNamedRangeCount(), 1);
+                         EXPECT_EQ(loaded.File.GetNamedRange(1).Name, u"Kept");
+                     }});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                      "</sheets><definedNames><definedName>Sheet1!$A$1</definedName>"
+                                                      "<definedName name=\"Kept\">Sheet1!$B$2</definedName>"
+                                                      "</definedNames></workbook>");
+    // A view's sheet or range index past what it indexes reads as the first.
+    for (const char* view : {"activeTab=\"-1\"", "firstSheet=\"70000\""}) {
+        cases.push_back({"a workbook view's sheet index out of range", sheet("", ""),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetFirstSheetVisible(), 1); }});
+        cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                          "\"><bookViews><workbookView " + view + "/></bookViews>"
+                                                          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                          "</sheets></workbook>");
+    }
+    for (const char* id : {"-1", "2"})
+        cases.push_back({"a selection's active range past its ranges",
+                         sheet(std::string("<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"C3\" "
+                                           "activeCellId=\"") + id + "\" sqref=\"C3 E5\"/></sheetView></sheetViews>", "")});
+    // A workbook part typed as no workbook is read as one: its VBA project
+    // makes it one with macros.
+    cases.push_back({"a workbook part typed as no workbook", sheet("", ""),
+                     [](TBook& loaded) { EXPECT_EQ(loaded.File.GetKeptFileFormat(), FileFormatXlsm); }});
+    cases.back().Package.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                      "</sheets></workbook>",
+                              "application/xml");
+    cases.back().Package.Rel("/xl/workbook.xml", {"rIdV", "http://schemas.microsoft.com/office/2006/relationships/"
+                                                          "vbaProject", "vbaProject.bin"});
+    cases.back().Package.Part("/xl/vbaProject.bin", "VBA");
     // The printer settings of a page setup in a part the content types do
     // not type: the settings go, the page setup stays.
     cases.push_back({"a part without a content type",
@@ -1651,6 +1912,6 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(reports.Reports.size(), c.Reports);
     }
 }

@@ -262,6 +262,35 @@ TEST(XlsxPageSetup, WorkbookProtectionLocksAndPasswords)
     EXPECT_EQ(l.File.GetWorkbookPasswordHash(), (TPasswordHash{u"SHA-512", u"aGFzaA==", u"c2FsdA==", 7}));
 }
 
+// A 16-bit password hash that is no hexadecimal number: reported, and the
+// lock stays without its password.
+TEST(XlsxPageSetup, LegacyPasswordHashThatDoesNotRead)
+{
+    const std::string head = "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">";
+    const std::string sheets = "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    for (const char* hash : {"NaN", "-1", "12345678901234567"}) {
+        SCOPED_TRACE(hash);
+        TReportCollector reports;
+        TPackageBuilder b;
+        b.Workbook(std::string("<sheetData/><sheetProtection sheet=\"1\" password=\"") + hash + "\"/>"
+                   "<protectedRanges><protectedRange password=\"" + hash + "\" sqref=\"A1\" name=\"In\"/>"
+                   "</protectedRanges>")
+            .Part("/xl/workbook.xml", head + "<workbookProtection lockStructure=\"1\" lockRevision=\"1\" "
+                                             "workbookPassword=\"" + hash + "\" revisionsPassword=\"" + hash + "\"/>" +
+                                             sheets);
+        TSetupBook l(b);
+        EXPECT_TRUE(l.File.GetWorkbookProtection().Structure);
+        EXPECT_FALSE(l.File.IsWorkbookPasswordProtected());
+        EXPECT_TRUE(l.File.GetSharedWorkbookProtection());
+        EXPECT_FALSE(l.File.IsSharedWorkbookPasswordProtected());
+        EXPECT_TRUE(l.File.GetSheetProtection().Contents);
+        EXPECT_FALSE(l.File.IsSheetPasswordProtected());
+        ASSERT_EQ(l.File.GetProtectedRangeCount(), 1);
+        EXPECT_EQ(l.File.GetProtectedRange(1).PasswordHash, u"");
+        EXPECT_EQ(reports.Reports.size(), 4u);
+    }
+}
+
 TEST(XlsxPageSetup, ProtectedRanges)
 {
     TSetupBook l = LoadSheet(
