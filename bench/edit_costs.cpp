@@ -1233,6 +1233,69 @@ double CopySheetHoldingTablesAndRules(int32_t n)
     return Since(start);
 }
 
+// A sheet of n tables alone, copied in the same book.
+double CopySheetOfTables(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1);
+    return Since(start);
+}
+
+// One table whose columns n formulas of another sheet name; a SetTable
+// gives it another range and a third column.
+double SetTableNamedByFormulas(int32_t n)
+{
+    auto file = NewBook();
+    file->InsertAndCopySheets(0, 2, 1);
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 2);
+    table.AddColumn({u"Name", 1});
+    table.AddColumn({u"Value", 2});
+    file->AddTable(table);
+    file->SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormula(r, 1, u"=SUM(Data[Value])+" + Text("", r), -1);
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 3);
+    table.AddColumn({u"More", 3});
+    const auto start = TClock::now();
+    file->SetTable(table);
+    return Since(start);
+}
+
+// A table of n rows, each row's cell naming its own row of a column; the
+// table is renamed, then every formula read back.
+double ReadThisRowReferencesAfterARename(int32_t n)
+{
+    auto file = NewBook();
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 2);
+    table.AddColumn({u"Name", 1});
+    table.AddColumn({u"Value", 2});
+    file->AddTable(table);
+    for (int32_t r = 2; r <= n + 1; ++r)
+        file->SetCellFormula(r, 2, u"=Data[[#This Row],[Name]]*2", -1);
+    const auto start = TClock::now();
+    file->RenameTable(u"Data", u"Renamed");
+    size_t length = 0;
+    for (int32_t r = 2; r <= n + 1; ++r)
+        length += file->GetCellValue(r, 2).AsFormula().Text().size();
+    return length > 0 ? Since(start) : 0;
+}
+
+// A sheet of n tables deleted.
+double DeleteSheetOfTables(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    file->InsertAndCopySheets(0, 2, 1);
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    file->DeleteSheets(1);
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1320,6 +1383,10 @@ int main()
         {"SetCellValue over each of n copied formulas", 2000, OverwriteCopiedFormulas},
         {"copy a sheet of n comments and links into another book", 250, CopyCommentsAndLinksToAnotherSheet},
         {"InsertAndCopySheets of a sheet of n tables, rules and formats", 250, CopySheetHoldingTablesAndRules},
+        {"InsertAndCopySheets of a sheet of n tables", 250, CopySheetOfTables},
+        {"SetTable of a table named by n formulas", 2000, SetTableNamedByFormulas},
+        {"RenameTable named by n row references, read back", 2000, ReadThisRowReferencesAfterARename},
+        {"DeleteSheets of a sheet of n tables", 250, DeleteSheetOfTables},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
