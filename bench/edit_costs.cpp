@@ -1296,6 +1296,21 @@ double DeleteSheetOfTables(int32_t n)
     return Since(start);
 }
 
+// n tables, each named by a formula of another sheet, each renamed by
+// its own call.
+double RenameEveryNamedTable(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    file->InsertAndCopySheets(0, 2, 1);
+    file->SetActiveSheetIndex(2);
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCellFormula(i + 1, 1, u"=ROWS(" + Text("Table", i) + u"[#All])", -1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->RenameTable(Text("Table", i), Text("Renamed", i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1387,6 +1402,7 @@ int main()
         {"SetTable of a table named by n formulas", 2000, SetTableNamedByFormulas},
         {"RenameTable named by n row references, read back", 2000, ReadThisRowReferencesAfterARename},
         {"DeleteSheets of a sheet of n tables", 250, DeleteSheetOfTables},
+        {"RenameTable of each of n tables named by a formula", 250, RenameEveryNamedTable},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
