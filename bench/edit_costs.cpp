@@ -1434,6 +1434,84 @@ double NamedStylesOneByOne(int32_t n)
     return Since(start);
 }
 
+// A sheet of n tables alone, copied in the same book.
+double CopySheetOfTables(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1);
+    return Since(start);
+}
+
+// One table whose columns n formulas of another sheet name; a SetTable
+// gives it another range and a third column.
+double SetTableNamedByFormulas(int32_t n)
+{
+    auto file = NewBook();
+    file->InsertAndCopySheets(0, 2, 1);
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 2);
+    table.AddColumn({u"Name", 1});
+    table.AddColumn({u"Value", 2});
+    file->AddTable(table);
+    file->SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormula(r, 1, u"=SUM(Data[Value])+" + Text("", r), -1);
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 3);
+    table.AddColumn({u"More", 3});
+    const auto start = TClock::now();
+    file->SetTable(table);
+    return Since(start);
+}
+
+// A table of n rows, each row's cell naming its own row of a column; the
+// table is renamed, then every formula read back.
+double ReadThisRowReferencesAfterARename(int32_t n)
+{
+    auto file = NewBook();
+    TTableDefinition table;
+    table.Name = u"Data";
+    table.Range = TXlsCellRange::Create(1, 1, n + 1, 2);
+    table.AddColumn({u"Name", 1});
+    table.AddColumn({u"Value", 2});
+    file->AddTable(table);
+    for (int32_t r = 2; r <= n + 1; ++r)
+        file->SetCellFormula(r, 2, u"=Data[[#This Row],[Name]]*2", -1);
+    const auto start = TClock::now();
+    file->RenameTable(u"Data", u"Renamed");
+    size_t length = 0;
+    for (int32_t r = 2; r <= n + 1; ++r)
+        length += file->GetCellValue(r, 2).AsFormula().Text().size();
+    return length > 0 ? Since(start) : 0;
+}
+
+// A sheet of n tables deleted.
+double DeleteSheetOfTables(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    file->InsertAndCopySheets(0, 2, 1);
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    file->DeleteSheets(1);
+    return Since(start);
+}
+
+// n tables, each named by a formula of another sheet, each renamed by
+// its own call.
+double RenameEveryNamedTable(int32_t n)
+{
+    auto file = SheetWithTables(n);
+    file->InsertAndCopySheets(0, 2, 1);
+    file->SetActiveSheetIndex(2);
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCellFormula(i + 1, 1, u"=ROWS(" + Text("Table", i) + u"[#All])", -1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->RenameTable(Text("Table", i), Text("Renamed", i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1534,6 +1612,11 @@ int main()
         {"AddProtectedRange n times, delete half from the first", 1000, ProtectedRangesOneByOne},
         {"SetSelection of n ranges", 4000, SelectionOfManyRanges},
         {"SetStyle n times, DeleteStyle half", 500, NamedStylesOneByOne},
+        {"InsertAndCopySheets of a sheet of n tables", 250, CopySheetOfTables},
+        {"SetTable of a table named by n formulas", 2000, SetTableNamedByFormulas},
+        {"RenameTable named by n row references, read back", 2000, ReadThisRowReferencesAfterARename},
+        {"DeleteSheets of a sheet of n tables", 250, DeleteSheetOfTables},
+        {"RenameTable of each of n tables named by a formula", 250, RenameEveryNamedTable},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

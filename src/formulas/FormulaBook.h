@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "formulas/FoldedTextIndex.h"
@@ -175,13 +174,18 @@ public:
     {
         nameRefs_ = std::make_unique<TNameReferences>(std::move(references));
     }
-    // The tables (their names upper-cased) that the formulas of names,
-    // cells, tables' columns and charts name, read when the counts of cell
-    // and holder formula changes stood at CellsAt and HoldersAt: a table
-    // none of them names is renamed without rewriting them. Any change of
-    // the names drops it.
+    // The formulas of names, cells, tables' columns and charts that name
+    // each table (by its name upper-cased), read when the counts of cell and
+    // holder formula changes stood at CellsAt and HoldersAt: a renamed table
+    // rewrites only its own. Any change of the names drops it.
     struct TTablesNamed {
-        std::unordered_set<std::u16string> Names;
+        struct THolders {
+            std::vector<int32_t> Names;  // stored positions
+            // Of cells and tables' columns; they live while the counts stand.
+            std::vector<const TParsedTokenList*> Formulas;
+            bool Charts = false;
+        };
+        std::unordered_map<std::u16string, THolders> Tables;
         uint64_t CellsAt = 0, HoldersAt = 0;
         size_t NameCount = 0;
     };

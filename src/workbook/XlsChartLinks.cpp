@@ -54,7 +54,7 @@ void ForEachBinaryLink(TXlsFile& file, F&& step)
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
-            for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
                 step(s, *link);
             chart->Describe(&file.FormulaReferences());
         }
@@ -119,7 +119,7 @@ void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit)
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
-            for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
                 if (link->Tokens && link->Tokens->Count() > 0 && link->MayBeReachedBy(edit))
                     check(*link->Tokens);
         }
@@ -276,7 +276,7 @@ void CloneCharts(const TChartPairs& pairs, TChartCopyIndexes& indexes,
         for (const bool fbiPass : {true, false})
             for (const auto& record : copy->Records())
                 RemapChartRecords(*record, indexes, fbiPass);
-        for (TChartAIRecord* link : copy->Cache().AIRecords) {
+        for (TChartAIRecord* link : copy->MutableCache().AIRecords) {
             if (!link->Tokens)
                 continue;
             arrange(*link);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
@@ -116,47 +115,60 @@ void RenameInTokens(const TParsedTokenList* tokens, std::u16string_view oldName,
         tokens->GetToken(i)->RenameTable(oldName, newName);
 }
 
-// The tables the formulas of names, cells, tables' columns and charts name, read
-// once while no such formula changes: renaming many tables none of them
-// names costs no walk over all formulas and tables per rename.
-const std::unordered_set<std::u16string>& TablesNamedByFormulas(const TXlsFile& file, TFormulaBook& book)
+// The formulas of names, cells, tables' columns and charts that name each
+// table, read once while no such formula changes: a rename rewrites only
+// those of its table, and renaming many tables costs no walk over all
+// formulas and tables per rename.
+TFormulaBook::TTablesNamed& TablesNamedByFormulas(const TXlsFile& file, TFormulaBook& book)
 {
     const TWorkbook& workbook = file.Workbook();
-    if (const TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed();
+    if (TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed();
         kept && kept->CellsAt == CellFormulaChanges() && kept->HoldersAt == FormulaHolderChanges())
-        return kept->Names;
+        return *kept;
     TFormulaBook::TTablesNamed named;
     named.CellsAt = CellFormulaChanges();
     named.HoldersAt = FormulaHolderChanges();
     named.NameCount = book.Names().size();
-    const auto note = [&named](const TParsedTokenList* tokens) {
+    // A holder is filed once under each table it names.
+    const auto note = [&named](const TParsedTokenList* tokens, const auto& add) {
         for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
             if (const auto* reference = dynamic_cast<const TStructRefToken*>(tokens->GetToken(i)))
-                named.Names.insert(TTableNameFamilies::Folded(reference->TableName));
+                add(named.Tables[TTableNameFamilies::Folded(reference->TableName)]);
     };
-    for (const TFormulaBook::TName& name : book.Names())
-        note(name.Formula.get());
+    const auto formula = [&note](const TParsedTokenList* tokens) {
+        note(tokens, [tokens](TFormulaBook::TTablesNamed::THolders& holders) {
+            if (holders.Formulas.empty() || holders.Formulas.back() != tokens)
+                holders.Formulas.push_back(tokens);
+        });
+    };
+    for (size_t i = 0; i < book.Names().size(); ++i)
+        note(book.Names()[i].Formula.get(), [i](TFormulaBook::TTablesNamed::THolders& holders) {
+            if (holders.Names.empty() || holders.Names.back() != static_cast<int32_t>(i))
+                holders.Names.push_back(static_cast<int32_t>(i));
+        });
     for (int32_t s = 0; s < workbook.Sheets->Count(); ++s) {
         const TSheet& sheet = *workbook.Sheets->GetSheet(s);
         if (sheet.Cells)
             sheet.Cells->FormulaCache().ForEachToRead([&](int32_t, int32_t, const TBaseRowColRecord& record) {
-                if (const auto* formula = dynamic_cast<const TFormulaRecord*>(&record))
-                    note(&formula->GetTokens());
+                if (const auto* cell = dynamic_cast<const TFormulaRecord*>(&record))
+                    formula(&cell->GetTokens());
             });
         for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
             const TXlsxTable& table = sheet.XlsxTableList.GetItem(t);
             for (int32_t c = 0; c < table.ColumnCount(); ++c) {
                 const TXlsxTableColumn& column = table.Column(c);
                 if (column.CalculatedColumnFormula)
-                    note(column.CalculatedColumnFormula->Tokens.get());
+                    formula(column.CalculatedColumnFormula->Tokens.get());
                 if (column.TotalsRowFormula)
-                    note(column.TotalsRowFormula->Tokens.get());
+                    formula(column.TotalsRowFormula->Tokens.get());
             }
         }
     }
-    ReadChartLinkFormulas(file, [&note](const TParsedTokenList& tokens) { note(&tokens); });
+    ReadChartLinkFormulas(file, [&note](const TParsedTokenList& tokens) {
+        note(&tokens, [](TFormulaBook::TTablesNamed::THolders& holders) { holders.Charts = true; });
+    });
     book.KeepTablesNamed(std::move(named));
-    return book.KeptTablesNamed()->Names;
+    return *book.KeptTablesNamed();
 }
 
 } // namespace
@@ -199,7 +211,8 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
         return std::u16string(newName);
     const std::u16string previous = found->DisplayName;
     TFormulaBook& book = EditableFormulaBook();
-    const bool named = TablesNamedByFormulas(*this, book).contains(TTableNameFamilies::Folded(previous));
+    // Read before the table is taken to change, which moves the counts.
+    TablesNamedByFormulas(*this, book);
     TXlsxTable& table = ExistingTable(globals, oldName);
     globals.TableCache.Remove(table);
     table.DisplayName = std::u16string(newName);
@@ -212,36 +225,31 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
     }
     const std::u16string taken = table.DisplayName;
     book.ReplaceTable(previous, ToTableDefinition(table));
-    if (!named) {
-        // No formula changed: what was read of them still holds.
-        if (TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed()) {
-            kept->CellsAt = CellFormulaChanges();
-            kept->HoldersAt = FormulaHolderChanges();
-        }
-        Touch();
-        return taken;
-    }
     // Everything that names the table by its old name follows.
-    RenameChartTables(*this, previous, taken);
-    for (int32_t i = 0; i < static_cast<int32_t>(book.Names().size()); ++i)
-        RenameInTokens(book.NameAt(i).Formula.get(), previous, taken);
-    for (int32_t s = 0; s < workbook_->Sheets->Count(); ++s) {
-        TSheet& sheet = *workbook_->Sheets->GetSheet(s);
-        if (sheet.Cells)
-            sheet.Cells->FormulaCache().ForEach([&](int32_t, int32_t, TBaseRowColRecord& record) {
-                if (auto* formula = dynamic_cast<TFormulaRecord*>(&record))
-                    RenameInTokens(&formula->GetTokens(), previous, taken);
-            });
-        for (int32_t t = 0; t < sheet.XlsxTableList.Count(); ++t) {
-            const TXlsxTable& other = sheet.XlsxTableList.GetItem(t);
-            for (int32_t c = 0; c < other.ColumnCount(); ++c) {
-                const TXlsxTableColumn& column = other.Column(c);
-                if (column.CalculatedColumnFormula)
-                    RenameInTokens(column.CalculatedColumnFormula->Tokens.get(), previous, taken);
-                if (column.TotalsRowFormula)
-                    RenameInTokens(column.TotalsRowFormula->Tokens.get(), previous, taken);
-            }
-        }
+    TFormulaBook::TTablesNamed* kept = book.KeptTablesNamed();
+    if (!kept)
+        kept = &TablesNamedByFormulas(*this, book);
+    TFormulaBook::TTablesNamed::THolders holders;
+    if (const auto of = kept->Tables.find(TTableNameFamilies::Folded(previous)); of != kept->Tables.end()) {
+        holders = std::move(of->second);
+        kept->Tables.erase(of);
+    }
+    if (holders.Charts)
+        RenameChartTables(*this, previous, taken);
+    for (const int32_t position : holders.Names)
+        RenameInTokens(book.Names()[static_cast<size_t>(position)].Formula.get(), previous, taken);
+    for (const TParsedTokenList* tokens : holders.Formulas)
+        RenameInTokens(tokens, previous, taken);
+    if (!holders.Formulas.empty())
+        NoteCellFormulaChange();
+    // What was read of the formulas holds, the table's under its new name.
+    if ((kept = book.KeptTablesNamed()) != nullptr) {
+        TFormulaBook::TTablesNamed::THolders& now = kept->Tables[TTableNameFamilies::Folded(taken)];
+        now.Names.insert(now.Names.end(), holders.Names.begin(), holders.Names.end());
+        now.Formulas.insert(now.Formulas.end(), holders.Formulas.begin(), holders.Formulas.end());
+        now.Charts = now.Charts || holders.Charts;
+        kept->CellsAt = CellFormulaChanges();
+        kept->HoldersAt = FormulaHolderChanges();
     }
     Touch();
     return taken;

@@ -330,7 +330,7 @@ TEST(ChartLinks, BoundsGoWhenTokensChangeInPlace)
     EXPECT_EQ(chart->Summary.Series[0].Values, u"Sheet1!$B$2:$B$6");
 
     TChartAIRecord* values = nullptr;
-    for (TChartAIRecord* link : chart->Def->Cache().AIRecords)
+    for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
         if (!values && link->LinkId == TChartAIRecord::LinkValues)
             values = link;
     ASSERT_NE(values, nullptr);

@@ -1996,7 +1996,7 @@ TEST(DamagedInput, AnEditThatRaisesLeavesTheWorkbookAsItWas)
         f.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
         const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(f, 1);
         ASSERT_FALSE(charts.empty());
-        for (TChartAIRecord* link : charts[0]->Def->Cache().AIRecords)
+        for (TChartAIRecord* link : charts[0]->Def->MutableCache().AIRecords)
             if (link->LinkId == TChartAIRecord::LinkValues && link->Tokens && link->Tokens->Count() > 0) {
                 TParsedTokenListBuilder tokens;
                 for (int32_t i = 0; i < link->Tokens->Count(); ++i)

@@ -55,7 +55,7 @@ void TChartCache::Forget(const TChartRecord& record)
     while (!pending.empty()) {
         const TChartRecord* r = pending.back();
         pending.pop_back();
-        std::erase(AIRecords, r);
+        AIRecords.Erase(r);
         std::erase(SeriesRecords, r);
         for (TChartSeriesRecord* series : SeriesRecords)
             std::erase(series->ChildSeries, r);

@@ -22,9 +22,34 @@ struct TChartRawRecord {
     TByteSpan Data;
 };
 
+// The AI records (links) of a tree. A const list hands out const records:
+// a link is changed in place only through the tree's MutableCache, which
+// moves the count of formula holder changes.
+class TChartLinkList {
+public:
+    size_t size() const { return links_.size(); }
+    bool empty() const { return links_.empty(); }
+    const TChartAIRecord* operator[](size_t index) const { return links_[index]; }
+    TChartAIRecord* operator[](size_t index) { return links_[index]; }
+    const TChartAIRecord* const* begin() const { return links_.data(); }
+    const TChartAIRecord* const* end() const { return links_.data() + links_.size(); }
+    std::vector<TChartAIRecord*>::iterator begin() { return links_.begin(); }
+    std::vector<TChartAIRecord*>::iterator end() { return links_.end(); }
+    void push_back(TChartAIRecord* link) { links_.push_back(link); }
+    template <class TIt>
+    void insert(std::vector<TChartAIRecord*>::iterator at, TIt first, TIt last)
+    {
+        links_.insert(at, first, last);
+    }
+    void Erase(const TChartRecord* record) { std::erase(links_, record); }
+
+private:
+    std::vector<TChartAIRecord*> links_;
+};
+
 class TChartCache {
 public:
-    std::vector<TChartAIRecord*> AIRecords;
+    TChartLinkList AIRecords;
     std::vector<TChartSeriesRecord*> SeriesRecords;
     // Series whose SERPARENT names a series of the cache (counted from 1)
     // move under it; walked from the last, so a parent's index is taken
@@ -84,7 +109,11 @@ public:
     // For the edits of the chart object interface, which keep the caches
     // with Forget.
     TChartRecord* MutableChartRecord() { return chart_; }
-    TChartCache& MutableCache() { return cache_; }
+    TChartCache& MutableCache()
+    {
+        NoteFormulaHolderChange();
+        return cache_;
+    }
     const std::vector<TChartRecordPtr>& Records() const { return records_; }
     const TChartCache& Cache() const { return cache_; }
 
