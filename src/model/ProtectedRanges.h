@@ -3,6 +3,7 @@
 // ranges (read from FEAT records or protectedRange elements) and the
 // allowed-operations header of sheet protection (FEATHDR).
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,7 +62,9 @@ public:
 private:
     void Reindex() const;
 
-    std::vector<TProtectedRange> items_;
+    // A deque: ranges deleted from the front one by one leave without
+    // moving all the others each time.
+    std::deque<TProtectedRange> items_;
     // Rebuilt at the first lookup after a deletion, so that deleting many
     // one by one does not index the rest each time.
     mutable std::unordered_map<std::u16string, int32_t, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;

@@ -129,6 +129,29 @@ void TBaseRowColRecordList::Delete(int32_t index)
     old.FreeRecord();
 }
 
+void TBaseRowColRecordList::DeleteColumns(int64_t first, int64_t last)
+{
+    const auto inside = [first, last](const TCell& c) { return c.GetCol() >= first && c.GetCol() <= last; };
+    // Announced last first, as one Delete after the other did.
+    int32_t gone = 0;
+    for (int32_t j = items_.Count() - 1; j >= 0; --j)
+        if (const TCell& c = items_.Get(j); inside(c)) {
+            BeforeDelete(c, j);
+            ++gone;
+        }
+    if (gone == 0)
+        return;
+    int32_t kept = 0;
+    for (int32_t j = 0; j < items_.Count(); ++j) {
+        TCell c = items_.Get(j);
+        if (inside(c))
+            c.FreeRecord();
+        else
+            items_.Set(kept++, c);
+    }
+    items_.DeleteRange(kept, items_.Count() - kept);
+}
+
 TCell TBaseRowColRecordList::Extract(int32_t index)
 {
     TCell old = items_.Get(index);
@@ -378,13 +401,8 @@ void CheckRowIndex(int64_t row)
 // Deletes the entries of a row whose column lies in first..last.
 void DeleteColumns(TBaseRowColRecordList* row, int64_t first, int64_t last)
 {
-    if (!row)
-        return;
-    for (int32_t j = row->Count() - 1; j >= 0; --j) {
-        int32_t col = row->GetCell(j).GetCol();
-        if (col >= first && col <= last)
-            row->Delete(j);
-    }
+    if (row)
+        row->DeleteColumns(first, last);
 }
 
 // Moves the entries of `from` whose column lies in first..last into `to`,

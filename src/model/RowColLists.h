@@ -74,6 +74,9 @@ public:
     void Delete(int32_t index);
     // Removes the entry without releasing its record (the caller takes it).
     TCell Extract(int32_t index);
+    // Deletes every entry whose column lies in first..last, as Delete of
+    // each from the last did, with the others closing up in one pass.
+    void DeleteColumns(int64_t first, int64_t last);
     void ClearAll();
     void ReleaseAll();
 

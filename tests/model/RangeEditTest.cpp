@@ -144,6 +144,34 @@ TEST(RangeEdit, DeleteRowsColumnsAndBands)
     }
 }
 
+// Columns deleted from a long row in one pass: what stays keeps its order
+// and moves left, and the row's count of formula cells loses the deleted
+// ones (the freed records under the sanitizers).
+TEST(RangeEdit, DeletingManyColumnsOfALongRow)
+{
+    TCellList cells;
+    for (int col = 0; col < 300; ++col) {
+        if (col % 3 == 0)
+            cells.AddCell(TCell::Create(col, 0, MakeRecord<TReferenceRecord>()), 0);
+        else
+            Fill(cells, {{0, col}});
+    }
+    ASSERT_EQ(cells.GetRowList(0)->FormulaCount(), 100);
+    // Columns 10..209 go: 200 columns, 66 of them formulas (12, 15, .., 207).
+    cells.DeleteRange(TCellRect{0, 10, 0, 209}, 0, nullptr, 1);
+    const TCellAndRowRecordList& row = *cells.GetRowList(0);
+    ASSERT_EQ(row.Count(), 100);
+    EXPECT_EQ(row.FormulaCount(), 100 - 66);
+    for (int32_t i = 0; i < row.Count(); ++i) {
+        const int origin = i < 10 ? i : i + 200;
+        EXPECT_EQ(row.GetCell(i).GetCol(), i);
+        if (origin % 3 == 0)
+            EXPECT_NE(dynamic_cast<TReferenceRecord*>(row.GetCell(i).GetRecord()), nullptr) << i;
+        else
+            EXPECT_EQ(static_cast<int>(row.GetCell(i).GetNumericValue().Value), origin) << i;
+    }
+}
+
 TEST(RangeEdit, MovesOverlappingTheirSource)
 {
     {
