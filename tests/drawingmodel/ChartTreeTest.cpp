@@ -130,7 +130,8 @@ TEST(ChartTree, DamagedStructuresAreReadAround)
     for (const auto& [damage, owner] : std::initializer_list<std::pair<const char*, int32_t>>{
              {"a BEGIN after an AI (its bytes are a formula)", chartid::AI},
              {"a BEGIN after an id below 0x1001", 0x0870},
-             {"a BEGIN after a later version's XML fragment", chartid::CrtMlFrt}}) {
+             {"a BEGIN after a later version's XML fragment", chartid::CrtMlFrt},
+             {"a BEGIN after a DEFAULTTEXT (its TEXT lost)", chartid::DefaultText}}) {
         TRecords r;
         r.Add(chartid::Chart).Add(begin).Add(owner, TBytes(12)).Add(begin).Add(series, seriesBody).Add(begin);
         r.Add(end).Add(end).Add(series, seriesBody).Add(end);

@@ -1164,6 +1164,8 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x1033, 1, "BEGIN left out", true, {}, true},
         {threeCharts, 0x1034, 1, "END left out", true, {}, true},
         {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
+        {"biff8/calamine__OOM_alloc.xls", 0x1025, 1, "TEXT after a DEFAULTTEXT left out: its block goes", true, {},
+         true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
         {biff5Charts, 0x1002, 1, "CHART left out", true, {}, false},

@@ -157,6 +157,9 @@ bool TChartRecord::CanOwnBlock() const
     case chartid::ShapePropsStream:
     case chartid::CrtLayout12A:
         return true;
+    // A DEFAULTTEXT is followed by its TEXT, which owns the block.
+    case chartid::DefaultText:
+        return false;
     default:
         return Id >= 0x1001;
     }
