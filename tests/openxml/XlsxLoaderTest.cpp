@@ -1774,6 +1774,61 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                                  << Utf16ToUtf8(v.AsFormula().Text());
                          }});
     }
+    // A data validation whose range or formula does not read costs only
+    // itself; a name of no kind known is read as the default.
+    {
+        const auto validations = [&](const std::string& first) {
+            return sheet("", "<dataValidations count=\"2\">" + first + "<dataValidation type=\"whole\" sqref=\"E5\">"
+                             "<formula1>2</formula1></dataValidation></dataValidations>");
+        };
+        const auto count = [](int32_t n) {
+            return [n](TBook& loaded) { EXPECT_EQ(loaded.File.GetDataValidationCount(), n); };
+        };
+        cases.push_back({"a data validation range that does not read",
+                         validations("<dataValidation type=\"whole\" sqref=\"abc\"><formula1>1</formula1></dataValidation>"),
+                         count(1)});
+        for (const char* formula : {"abc(", "#BOGUS!"})
+            cases.push_back({"a data validation formula that does not read",
+                             validations(std::string("<dataValidation type=\"whole\" sqref=\"C3\"><formula1>") + formula +
+                                         "</formula1></dataValidation>"),
+                             count(1)});
+        for (const char* attribute : {"type=\"abc\"", "operator=\"-1\"", "errorStyle=\"NaN\"", "imeMode=\"x\""})
+            cases.push_back({"a data validation name of no known kind",
+                             validations(std::string("<dataValidation ") + attribute + " sqref=\"C3\"><formula1>1"
+                                         "</formula1></dataValidation>"),
+                             count(2)});
+    }
+    // An external book's sheet without a name keeps its place; a cached
+    // cell of no known type is dropped.
+    {
+        const auto externalBook = [&](const std::string& book) {
+            TPackageBuilder b = sheet("", "");
+            b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                           "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                           "<externalReferences><externalReference r:id=\"rId9\"/></externalReferences>"
+                                           "</workbook>");
+            b.Rel("/xl/workbook.xml", {"rId9", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+            b.Part("/xl/externalLinks/externalLink1.xml", "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                              "\"><externalBook r:id=\"rId1\">" + book +
+                                                              "</externalBook></externalLink>");
+            b.Rel("/xl/externalLinks/externalLink1.xml",
+                  {"rId1", RelBase + "externalLinkPath", "file:///C:/Other.xlsx", true});
+            return b;
+        };
+        cases.push_back({"an external book sheet without a name",
+                         externalBook("<sheetNames><sheetName/><sheetName val=\"Two\"/></sheetNames><sheetDataSet>"
+                                      "<sheetData sheetId=\"1\"><row r=\"1\"><cell r=\"A1\"><v>3</v></cell></row>"
+                                      "</sheetData></sheetDataSet>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetExternalCellValue(1, 2, 1, 1).AsNumber(), 3); }});
+        cases.push_back({"an external book's cached cell of no known type",
+                         externalBook("<sheetNames><sheetName val=\"One\"/></sheetNames><sheetDataSet><sheetData "
+                                      "sheetId=\"0\"><row r=\"1\"><cell r=\"A1\" t=\"abc\"><v>1</v></cell>"
+                                      "<cell r=\"B1\"><v>2</v></cell></row></sheetData></sheetDataSet>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.GetExternalCellValue(1, 1, 1, 2).AsNumber(), 2);
+                             EXPECT_TRUE(loaded.File.GetExternalCellValue(1, 1, 1, 1).IsEmpty());
+                         }});
+    }
     // A sheet's relationships cut short after the first: the link the
     // first names is kept (what the lost ones led to would be reported as
     // missing).
