@@ -1099,6 +1099,8 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
         // The parts read without a type, and those left out.
         std::vector<std::string> Read, LeftOut;
         int32_t FileFormat = FileFormatXlsx;
+        // A report on the table as a whole.
+        const char16_t* TableReport = nullptr;
     };
     std::vector<TCase> cases;
     cases.push_back({"the default for xml lost", book(), allRead, {"/own/part.xml"}});
@@ -1107,6 +1109,9 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
     cases.back().Package.Default("xml", " ");
     cases.push_back({"the default for xml misspelt", book(), allRead, {"/own/part.xml"}});
     cases.back().Package.Default("xml", "").Default("xlm", "application/xml");
+    cases.push_back({"no content types at all", book(), {}, {"/own/part.xml"}, FileFormatXlsx,
+                     u"The package has no [Content_Types].xml"});
+    cases.back().Package.WithoutContentTypes();
     // The workbook opens as its relationship says: with macros when it
     // holds a VBA project.
     for (const bool macros : {false, true}) {
@@ -1157,7 +1162,9 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size());
+        EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size() + (c.TableReport ? 1 : 0));
+        if (c.TableReport)
+            EXPECT_TRUE(reports.Mentions(c.TableReport));
         for (const std::string& name : c.Read)
             EXPECT_TRUE(reports.Mentions(u"\"" + Utf8ToUtf16(name) + u"\" has no content type; it is read")) << name;
         for (const std::string& name : c.LeftOut)
