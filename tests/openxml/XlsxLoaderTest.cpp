@@ -1163,8 +1163,9 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
             ADD_FAILURE() << e.what();
         }
         EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size() + (c.TableReport ? 1 : 0));
-        if (c.TableReport)
+        if (c.TableReport) {
             EXPECT_TRUE(reports.Mentions(c.TableReport));
+        }
         for (const std::string& name : c.Read)
             EXPECT_TRUE(reports.Mentions(u"\"" + Utf8ToUtf16(name) + u"\" has no content type; it is read")) << name;
         for (const std::string& name : c.LeftOut)
