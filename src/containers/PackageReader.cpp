@@ -172,13 +172,25 @@ std::unique_ptr<TPackagePartReader> TPackageReader::GetPart(std::u16string_view 
 std::unique_ptr<TPackagePartReader> TPackageReader::GetRelatedPart(std::u16string_view partName,
                                                                    std::u16string_view relType)
 {
-    LoadContentTypes();
-    if (contentTypes_->Find(PackageAbsoluteName(partName)) || !IsKnownRelationshipType(relType))
-        return GetPart(partName);
+    // A package without its content types has none for any part: it is
+    // reported once, and each part read as its relationship says.
+    const bool noTypes = !contentTypes_ && !zip_.Contains(kContentTypesEntry);
+    if (noTypes && !typesMissingReported_) {
+        typesMissingReported_ = true;
+        ReportInvalidValue(u"The package has no [Content_Types].xml; its parts are read as their relationships say.");
+    }
+    if (!noTypes) {
+        LoadContentTypes();
+        if (contentTypes_->Find(PackageAbsoluteName(partName)) || !IsKnownRelationshipType(relType))
+            return GetPart(partName);
+    } else if (!IsKnownRelationshipType(relType)) {
+        RaiseZuraVezError(ZvErr::InvalidContentType);
+    }
     std::unique_ptr<TStream> stream = zip_.OpenEntry(PackageZipName(partName));
-    ReportInvalidValue(u"The part \"" + PackageAbsoluteName(partName) +
-                       u"\" has no content type; it is read as its relationship says (" + std::u16string(relType) +
-                       u").");
+    if (!noTypes)
+        ReportInvalidValue(u"The part \"" + PackageAbsoluteName(partName) +
+                           u"\" has no content type; it is read as its relationship says (" + std::u16string(relType) +
+                           u").");
     const TRelationshipList& rels = Relationships(partName);
     return std::make_unique<TPackagePartReader>(std::move(stream), rels, std::u16string(), std::u16string(partName));
 }

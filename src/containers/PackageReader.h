@@ -105,7 +105,8 @@ public:
     // The part, reached by a relationship of relType. When the content types
     // give it no type (their table damaged), a relationship of a known type
     // says what the part is: it opens with an empty content type, reported.
-    // Of an unknown type it raises as GetPart does.
+    // Of an unknown type it raises as GetPart does. A package without
+    // content types at all gives every part none (reported once).
     std::unique_ptr<TPackagePartReader> GetRelatedPart(std::u16string_view partName, std::u16string_view relType);
     bool PartExists(std::u16string_view partName) const;
     // Relationships of a part; the empty name means the package's own.
@@ -123,6 +124,7 @@ private:
 
     TZippyReader zip_;
     std::unique_ptr<TContentTypes> contentTypes_;
+    bool typesMissingReported_ = false;
     // By part name as the caller spelt it.
     std::map<std::u16string, std::unique_ptr<TRelationshipList>, std::less<>> relationships_;
 };

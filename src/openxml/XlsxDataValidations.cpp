@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/QuotedText.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "model/DataValidation.h"
@@ -73,8 +74,17 @@ void ReadDvChildren(TOpenXmlReader& reader, TDataValidationInfo& info, std::vect
             std::u16string& text = local == u"formula1" ? info.FirstFormula : info.SecondFormula;
             text = extension ? ReadExtFormula(reader) : reader.ReadValue();
         } else if (extension && local == u"sqref") {
-            // A blank-separated list of ranges, as the attribute form.
-            ranges = ParseRangeList(reader.ReadValue(), deletedRanges);
+            // A blank-separated list of ranges, as the attribute form; one
+            // that does not read is reported and leaves the rule no cells.
+            const std::u16string text = reader.ReadValue();
+            try {
+                ranges = ParseRangeList(text, deletedRanges);
+            } catch (const EZuraVezException&) {
+                ReportInvalidValue(u"The ranges \"" + ClipQuotedText(text) + u"\" of a data validation in \"" +
+                                       reader.CurrentPartName() + u"\" do not read; the validation is dropped.",
+                                   reader.FileName());
+                ranges.clear();
+            }
         } else {
             reader.SkipElement();
         }
@@ -256,10 +266,19 @@ void ReadDataValidation(TOpenXmlReader& reader, TDvOverlaps& overlaps, const TDv
                         bool extension)
 {
     TDataValidationInfo info = TDataValidationInfo::CreateDefault();
-    info.Kind = DvTypeFromName(reader.GetAttribute(u"type"));
-    info.ErrorStyle = DvErrorStyleFromName(reader.GetAttribute(u"errorStyle"));
-    info.ImeMode = DvImeModeFromName(reader.GetAttribute(u"imeMode"));
-    info.Operator = DvOperatorFromName(reader.GetAttribute(u"operator"));
+    // A name of no kind known is reported and read as the default.
+    const auto named = [&reader](std::u16string_view attribute, int32_t (*fromName)(std::u16string_view),
+                                 std::u16string_view defaultName) {
+        const std::u16string_view text = reader.GetAttribute(attribute);
+        const int32_t value = fromName(text);
+        if (value == 0 && !text.empty() && text != defaultName)
+            reader.ReportInvalidAttribute(attribute, text, u"a name of its kind");
+        return value;
+    };
+    info.Kind = named(u"type", DvTypeFromName, u"none");
+    info.ErrorStyle = named(u"errorStyle", DvErrorStyleFromName, u"stop");
+    info.ImeMode = named(u"imeMode", DvImeModeFromName, u"noControl");
+    info.Operator = named(u"operator", DvOperatorFromName, u"between");
     info.AllowBlank = reader.GetAttributeAsBool(u"allowBlank", false);
     info.ShowDropDown = !reader.GetAttributeAsBool(u"showDropDown", false);
     info.ShowInput = reader.GetAttributeAsBool(u"showInputMessage", false);
@@ -269,8 +288,9 @@ void ReadDataValidation(TOpenXmlReader& reader, TDvOverlaps& overlaps, const TDv
     info.InputTitle = std::u16string(reader.GetAttribute(u"promptTitle"));
     info.InputMessage = std::u16string(reader.GetAttribute(u"prompt"));
     std::vector<TXlsCellRange> ranges;
+    // Ranges that do not read are reported and left out.
     if (!extension)
-        ranges = reader.GetAttributeAsRangeList(u"sqref", false);
+        ranges = reader.ReadAttributeAsRangeList(u"sqref", false);
     const bool empty = reader.IsEmptyElement();
     int32_t deletedRanges = 0;
     ReadDvChildren(reader, info, ranges, extension, deletedRanges);
@@ -289,12 +309,16 @@ void ReadDataValidation(TOpenXmlReader& reader, TDvOverlaps& overlaps, const TDv
     std::unique_ptr<TDataValidation> entry;
     try {
         entry = BuildDataValidation(info, at, true, false);
-    } catch (const EZuraVezXlsAdapterException& e) {
-        // A formula or list longer than a validation holds: the rule goes,
-        // the sheet stays.
-        if (e.ErrorCode() != XlsErr::DvFirstFormulaTooLong && e.ErrorCode() != XlsErr::DvSecondFormulaTooLong)
-            throw;
-        ReportInvalidValue(e.Message(), reader.FileName());
+    } catch (const EZuraVezException& e) {
+        // A formula or list longer than a validation holds, or one that
+        // does not read: the rule goes, the sheet stays.
+        const auto* adapter = dynamic_cast<const EZuraVezXlsAdapterException*>(&e);
+        const bool tooLong = adapter && (adapter->ErrorCode() == XlsErr::DvFirstFormulaTooLong ||
+                                         adapter->ErrorCode() == XlsErr::DvSecondFormulaTooLong);
+        ReportInvalidValue(tooLong ? e.Message()
+                                   : u"A data validation formula does not read (" + e.Message() +
+                                         u"); the validation is dropped.",
+                           reader.FileName());
         return;
     }
     for (const TXlsCellRange& range : ranges) {

@@ -115,8 +115,12 @@ std::optional<TCellValue> CachedValue(std::u16string_view value, std::u16string_
         number = CachedDate(value, dates1904);
     else if (type.empty() || type == u"n")
         number = CachedNumber(value);
-    else
+    else {
+        // A shared string or inline text keeps nothing; a type of no kind
+        // known cannot be read as anything.
+        repaired = type != u"s" && type != u"inlineStr";
         return std::nullopt;
+    }
     if (!number) {
         repaired = true;
         return std::nullopt;
@@ -369,6 +373,11 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
         const bool sheets = local == u"sheetNames";
         ForEachNamedChild(reader_, [&](std::u16string_view item) {
             if (sheets && item == u"sheetName") {
+                // Kept in its place, which the cached sheets count by.
+                if (TrimXlsxText(reader_.GetAttribute(u"val")).empty())
+                    ReportInvalidValue(u"The sheet " + IntToStr(static_cast<int64_t>(link.SheetNames.size()) + 1) +
+                                           u" of an external book in \"" + reader_.CurrentPartName() + u"\" has no name.",
+                                       reader_.FileName());
                 link.SheetNames.emplace_back(reader_.GetAttribute(u"val"));
             } else if (!sheets && item == u"definedName") {
                 link.Names.emplace_back(reader_.GetAttribute(u"name"));

@@ -36,6 +36,12 @@ public:
         parts_[name] = {xml, contentType};
         return *this;
     }
+    // A package without [Content_Types].xml.
+    TPackageBuilder& WithoutContentTypes()
+    {
+        withoutTypes_ = true;
+        return *this;
+    }
     // The content type of an extension; an empty type drops the default.
     TPackageBuilder& Default(const std::string& extension, const std::string& contentType)
     {
@@ -85,7 +91,8 @@ public:
                 types += "<Override PartName=\"" + name + "\" ContentType=\"" + type + "\"/>";
         }
         types += "</Types>";
-        entries.emplace_back("[Content_Types].xml", zvtest::BytesOf(types));
+        if (!withoutTypes_)
+            entries.emplace_back("[Content_Types].xml", zvtest::BytesOf(types));
         auto rels = rels_;
         if (parts_.count("/xl/workbook.xml") && !rels.count(""))
             rels[""].push_back({"rId1",
@@ -114,6 +121,7 @@ public:
 
 private:
     bool strict_;
+    bool withoutTypes_ = false;
     std::map<std::string, std::pair<std::string, std::string>> parts_;
     std::map<std::string, std::vector<TRel>> rels_;
     std::map<std::string, std::string> defaults_ = {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "PackageFixture.h"
+#include "ReportCollector.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 #include "openxml/XlsxDataValidations.h"
@@ -214,15 +215,16 @@ TEST(XlsxDataValidations, ExtensionValidationsJoinTheList)
     }
     TValidationsBook emptyExt(ExtDv(""));
     EXPECT_EQ(emptyExt.File.GetDataValidationCount(), 1);
-    // A range that is none is the damaged-cell error, as in the attribute form.
+    // Ranges that are none cost only their rule, reported, in either form.
     for (const std::string sqref : {"nonsense", "A1 B2:"}) {
         SCOPED_TRACE(sqref);
-        EXPECT_EQ(ZvErrOf([&] {
-                      TValidationsBook l(ExtDv("<x14:dataValidations><x14:dataValidation><xm:sqref>" + sqref +
-                                      "</xm:sqref></x14:dataValidation></x14:dataValidations>"));
-                  }),
-                  26);
-        EXPECT_EQ(ZvErrOf([&] { TValidationsBook l(Dv("sqref=\"" + sqref + "\"")); }), 26);
+        TReportCollector reports;
+        TValidationsBook ext(ExtDv("<x14:dataValidations><x14:dataValidation><xm:sqref>" + sqref +
+                                   "</xm:sqref></x14:dataValidation></x14:dataValidations>"));
+        EXPECT_EQ(ext.File.GetDataValidationCount(), 1);
+        TValidationsBook plain(Dv("sqref=\"" + sqref + "\""));
+        EXPECT_EQ(plain.File.GetDataValidationCount(), 0);
+        EXPECT_EQ(reports.Reports.size(), 2u);
     }
 }
 

@@ -1099,6 +1099,8 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
         // The parts read without a type, and those left out.
         std::vector<std::string> Read, LeftOut;
         int32_t FileFormat = FileFormatXlsx;
+        // A report on the table as a whole.
+        const char16_t* TableReport = nullptr;
     };
     std::vector<TCase> cases;
     cases.push_back({"the default for xml lost", book(), allRead, {"/own/part.xml"}});
@@ -1107,6 +1109,9 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
     cases.back().Package.Default("xml", " ");
     cases.push_back({"the default for xml misspelt", book(), allRead, {"/own/part.xml"}});
     cases.back().Package.Default("xml", "").Default("xlm", "application/xml");
+    cases.push_back({"no content types at all", book(), {}, {"/own/part.xml"}, FileFormatXlsx,
+                     u"The package has no [Content_Types].xml"});
+    cases.back().Package.WithoutContentTypes();
     // The workbook opens as its relationship says: with macros when it
     // holds a VBA project.
     for (const bool macros : {false, true}) {
@@ -1157,7 +1162,10 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
         } catch (const Exception& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size());
+        EXPECT_EQ(reports.Reports.size(), c.Read.size() + c.LeftOut.size() + (c.TableReport ? 1 : 0));
+        if (c.TableReport) {
+            EXPECT_TRUE(reports.Mentions(c.TableReport));
+        }
         for (const std::string& name : c.Read)
             EXPECT_TRUE(reports.Mentions(u"\"" + Utf8ToUtf16(name) + u"\" has no content type; it is read")) << name;
         for (const std::string& name : c.LeftOut)
@@ -1772,6 +1780,61 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
                              ASSERT_TRUE(v.IsFormula());
                              EXPECT_NE(v.AsFormula().Text().find(u"[Other.xlsx]Rates'!A1"), std::u16string::npos)
                                  << Utf16ToUtf8(v.AsFormula().Text());
+                         }});
+    }
+    // A data validation whose range or formula does not read costs only
+    // itself; a name of no kind known is read as the default.
+    {
+        const auto validations = [&](const std::string& first) {
+            return sheet("", "<dataValidations count=\"2\">" + first + "<dataValidation type=\"whole\" sqref=\"E5\">"
+                             "<formula1>2</formula1></dataValidation></dataValidations>");
+        };
+        const auto count = [](int32_t n) {
+            return [n](TBook& loaded) { EXPECT_EQ(loaded.File.GetDataValidationCount(), n); };
+        };
+        cases.push_back({"a data validation range that does not read",
+                         validations("<dataValidation type=\"whole\" sqref=\"abc\"><formula1>1</formula1></dataValidation>"),
+                         count(1)});
+        for (const char* formula : {"abc(", "#BOGUS!"})
+            cases.push_back({"a data validation formula that does not read",
+                             validations(std::string("<dataValidation type=\"whole\" sqref=\"C3\"><formula1>") + formula +
+                                         "</formula1></dataValidation>"),
+                             count(1)});
+        for (const char* attribute : {"type=\"abc\"", "operator=\"-1\"", "errorStyle=\"NaN\"", "imeMode=\"x\""})
+            cases.push_back({"a data validation name of no known kind",
+                             validations(std::string("<dataValidation ") + attribute + " sqref=\"C3\"><formula1>1"
+                                         "</formula1></dataValidation>"),
+                             count(2)});
+    }
+    // An external book's sheet without a name keeps its place; a cached
+    // cell of no known type is dropped.
+    {
+        const auto externalBook = [&](const std::string& book) {
+            TPackageBuilder b = sheet("", "");
+            b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                           "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                           "<externalReferences><externalReference r:id=\"rId9\"/></externalReferences>"
+                                           "</workbook>");
+            b.Rel("/xl/workbook.xml", {"rId9", RelBase + "externalLink", "externalLinks/externalLink1.xml"});
+            b.Part("/xl/externalLinks/externalLink1.xml", "<externalLink xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                              "\"><externalBook r:id=\"rId1\">" + book +
+                                                              "</externalBook></externalLink>");
+            b.Rel("/xl/externalLinks/externalLink1.xml",
+                  {"rId1", RelBase + "externalLinkPath", "file:///C:/Other.xlsx", true});
+            return b;
+        };
+        cases.push_back({"an external book sheet without a name",
+                         externalBook("<sheetNames><sheetName/><sheetName val=\"Two\"/></sheetNames><sheetDataSet>"
+                                      "<sheetData sheetId=\"1\"><row r=\"1\"><cell r=\"A1\"><v>3</v></cell></row>"
+                                      "</sheetData></sheetDataSet>"),
+                         [](TBook& loaded) { EXPECT_EQ(loaded.File.GetExternalCellValue(1, 2, 1, 1).AsNumber(), 3); }});
+        cases.push_back({"an external book's cached cell of no known type",
+                         externalBook("<sheetNames><sheetName val=\"One\"/></sheetNames><sheetDataSet><sheetData "
+                                      "sheetId=\"0\"><row r=\"1\"><cell r=\"A1\" t=\"abc\"><v>1</v></cell>"
+                                      "<cell r=\"B1\"><v>2</v></cell></row></sheetData></sheetDataSet>"),
+                         [](TBook& loaded) {
+                             EXPECT_EQ(loaded.File.GetExternalCellValue(1, 1, 1, 2).AsNumber(), 2);
+                             EXPECT_TRUE(loaded.File.GetExternalCellValue(1, 1, 1, 1).IsEmpty());
                          }});
     }
     // A sheet's relationships cut short after the first: the link the
