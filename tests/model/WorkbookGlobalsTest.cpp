@@ -146,9 +146,11 @@ TEST(BoundSheets, PositionsAnswerAsAPlainListDoes)
             const int32_t at = pick(static_cast<int32_t>(plain.size()));
             ASSERT_EQ(list.IndexOf(plain[static_cast<size_t>(at)]), at) << "step " << step;
         }
-        if (step % 7 == 0)
-            for (size_t i = 0; i < plain.size(); ++i)
+        if (step % 7 == 0) {
+            for (size_t i = 0; i < plain.size(); ++i) {
                 ASSERT_EQ(list.Names().IndexOf(plain[i]), static_cast<int32_t>(i)) << "step " << step;
+            }
+        }
     }
 }
 
