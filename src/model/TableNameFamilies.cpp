@@ -173,6 +173,20 @@ TTableNameFamilies::TFamily& TTableNameFamilies::FamilyOf(const std::u16string& 
     return *families_.emplace(foldedStem, std::move(family)).first->second;
 }
 
+template <typename TVisit>
+void TTableNameFamilies::ForEachFamilyBroken(std::u16string_view folded, std::u16string_view foldedStem,
+                                             TVisit&& visit) const
+{
+    for (const size_t length : stemLengths_) {
+        if (length > folded.size())
+            break;
+        const std::u16string_view head = folded.substr(0, length);
+        if (head != foldedStem)
+            if (TFamily* other = FindFamily(head))
+                visit(*other);
+    }
+}
+
 void TTableNameFamilies::Add(std::u16string_view name)
 {
     std::u16string folded = Folded(name);
@@ -181,14 +195,7 @@ void TTableNameFamilies::Add(std::u16string_view name)
     const auto [stem, number] = Split(name);
     const std::u16string foldedStem = Folded(stem);
     TFamily& family = FamilyOf(foldedStem);
-    for (const size_t length : stemLengths_) {
-        if (length > folded.size())
-            break;
-        const std::u16string_view head = std::u16string_view(folded).substr(0, length);
-        if (head != foldedStem)
-            if (TFamily* other = FindFamily(head))
-                other->Breakers.insert(folded);
-    }
+    ForEachFamilyBroken(folded, foldedStem, [&](TFamily& other) { other.Breakers.insert(folded); });
 
     if (folded == foldedStem + PlainDecimalText(number)) {
         auto& plain = family.Plain;
@@ -225,14 +232,7 @@ void TTableNameFamilies::Remove(std::u16string_view name)
     const auto [stem, number] = Split(name);
     const std::u16string foldedStem = Folded(stem);
     TFamily& family = *FindFamily(foldedStem);
-    for (const size_t length : stemLengths_) {
-        if (length > folded.size())
-            break;
-        const std::u16string_view head = std::u16string_view(folded).substr(0, length);
-        if (head != foldedStem)
-            if (TFamily* other = FindFamily(head))
-                other->Breakers.erase(folded);
-    }
+    ForEachFamilyBroken(folded, foldedStem, [&](TFamily& other) { other.Breakers.erase(folded); });
 
     if (folded == foldedStem + PlainDecimalText(number)) {
         auto& plain = family.Plain;

@@ -51,6 +51,10 @@ private:
     struct TFamily;
     TFamily& FamilyOf(const std::u16string& foldedStem);
     TFamily* FindFamily(std::u16string_view foldedStem) const;
+    // The families, other than the name's own, whose stem the folded name
+    // begins with: the name ends a stretch of each.
+    template <typename TVisit>
+    void ForEachFamilyBroken(std::u16string_view folded, std::u16string_view foldedStem, TVisit&& visit) const;
 
     // Every name held, folded: the names that begin with a stem seen for
     // the first time are found here.
