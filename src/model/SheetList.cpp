@@ -102,29 +102,31 @@ TSheet* TSheetList::GetSheet(int32_t index) const
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 {
-    ForgetSelection();
     NoteFormulaHolderChange();
     sheets_.push_back(std::move(sheet));
+    NoteSheetJoined(sheets_.back().get());
     return Count() - 1;
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 {
-    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
+    TSheet* joined = sheet.get();
     sheets_.insert(sheets_.begin() + index, std::move(sheet));
+    NoteSheetJoined(joined);
 }
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 {
-    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     std::unique_ptr<TSheet> old = std::move(sheets_[index]);
+    NoteSheetLeft(old.get());
     sheets_[index] = std::move(sheet);
+    NoteSheetJoined(sheets_[index].get());
 }
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
@@ -152,6 +154,17 @@ void TSheetList::Clear()
     // Later sheets first, as they were added.
     while (!sheets_.empty())
         sheets_.pop_back();
+}
+
+void TSheetList::NoteSheetJoined(TSheet* sheet)
+{
+    if (selectionKnown_ && sheet && sheet->IsSelected())
+        selectedSheets_.push_back(sheet);
+}
+
+void TSheetList::NoteSheetLeft(const TSheet* sheet)
+{
+    std::erase(selectedSheets_, sheet);
 }
 
 void TSheetList::SelectOnly(int32_t index)

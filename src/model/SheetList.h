@@ -107,11 +107,15 @@ public:
     void Clear();
     // Deselects every sheet and selects the one at the index (none outside
     // the list). Costs the sheets selected since the last call, while the
-    // list and every other selection stayed; else the whole list.
+    // list and every other selection stayed; else the whole list. A sheet
+    // added or put in place joins what is known, so that sheets inserted
+    // one by one, each made active, do not cost the whole list each time.
     void SelectOnly(int32_t index);
 
 private:
     void ForgetSelection() { selectionKnown_ = false; }
+    void NoteSheetJoined(TSheet* sheet);
+    void NoteSheetLeft(const TSheet* sheet);
 
     std::vector<std::unique_ptr<TSheet>> sheets_;
     // The sheets SelectOnly left selected, trusted while selectionKnown_

@@ -456,12 +456,19 @@ TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
     wb.Globals->EnsureRequiredRecords(true);
     constexpr int32_t selected = 0x0200, bits = 0x0600;  // selected, and shown
     std::vector<int32_t> expected;                       // the bits each sheet should hold
-    auto insert = [&](int32_t at, int32_t withBits) {
+    auto made = [&](int32_t withBits) {
         auto sheet = NewWorkSheet(wb.Globals.get());
         sheet->Window->Window2->SetOptions(TWindow2Record::DefaultOptions | withBits);
-        wb.Sheets->Insert(at, std::move(sheet));
+        return sheet;
+    };
+    auto insert = [&](int32_t at, int32_t withBits) {
+        wb.Sheets->Insert(at, made(withBits));
         expected.insert(expected.begin() + at, withBits);
     };
+    // A sheet made before later activations and inserted after them: its
+    // selection is older than what the list remembers.
+    std::unique_ptr<TSheet> spare = made(selected);
+    int32_t spareBits = selected;
     for (int32_t i = 0; i < 6; ++i)
         insert(i, i == 2 ? bits : 0);
     uint32_t seed = 12345;
@@ -507,7 +514,15 @@ TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
         }
         case 5: {
             const int32_t withBits[] = {0, selected, bits};
-            insert(next(static_cast<uint32_t>(count + 1)), withBits[next(3)]);
+            const int32_t place = next(static_cast<uint32_t>(count + 1));
+            if (next(2) == 0) {
+                insert(place, withBits[next(3)]);
+            } else {
+                wb.Sheets->Insert(place, std::move(spare));
+                expected.insert(expected.begin() + place, spareBits);
+                spareBits = withBits[next(3)];
+                spare = made(spareBits);
+            }
             break;
         }
         case 6:
