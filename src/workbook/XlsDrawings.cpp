@@ -8,6 +8,7 @@
 #include "model/FormulaHolderChanges.h"
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "biff/Xls95RecordLoader.h"
@@ -18,6 +19,7 @@
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "workbook/XlsShapeFills.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
@@ -121,6 +123,29 @@ std::u16string SheetNameOf(const TWorkbook& book, const TSheet& sheet)
         if (book.Sheets->GetSheet(i) == &sheet && i < book.Globals->SheetCount())
             return book.Globals->GetSheetName(i);
     return std::u16string();
+}
+
+// Comment boxes of the drawing that no note names: their NOTE records were
+// lost, and the comments with them. Said once, when the comments are first
+// read.
+void ReportBoxesWithoutNotes(const TWorkbook& book, const TSheet& sheet, const TEscherContainerRecord* root,
+                             const std::vector<TSheetComment>& comments)
+{
+    if (!root || !IsZuraVezTraceActive())
+        return;
+    std::unordered_set<int32_t> named;
+    for (const TSheetComment& c : comments)
+        named.insert(c.BoxObjId);
+    int32_t lost = 0;
+    ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+        const auto* record = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = record ? ObjOf(*record) : nullptr;
+        if (obj && obj->GetObjType() == TObjRecord::OtComment && !named.contains(obj->GetObjId()))
+            ++lost;
+    });
+    if (lost > 0)
+        ReportUnreadDrawing(u"The drawing of sheet \"" + SheetNameOf(book, sheet) + u"\" holds " + IntToStr(lost) +
+                            u" comment box(es) that no NOTE record names; their comments are lost.");
 }
 
 // The box of a comment: whether it stays shown, and where its shape sits.
@@ -777,6 +802,7 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
     }
     entry.Comments = CommentsOfRecords(book, entry);
     entry.HasComments = true;
+    ReportBoxesWithoutNotes(book, sheet, entry.Tree.Root(), entry.Comments);
     return entry.Comments;
 }
 

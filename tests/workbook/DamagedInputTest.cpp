@@ -826,6 +826,37 @@ TEST(DamagedInput, AFontHeightOutOfRangeIsTakenToTheNearestEnd)
     }
 }
 
+// A NOTE record lost: its comment goes, and the box no note names says so
+// when the comments are first read. The undamaged file says nothing.
+TEST(DamagedInput, ACommentBoxThatNoNoteNamesIsReported)
+{
+    const char* name = "biff8/sheetjs__comments_stress_test.xls";
+    const auto comments = [](TXlsFile& file) {
+        int32_t count = 0;
+        for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+            file.SetActiveSheetIndex(sheet);
+            for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
+                count += file.GetRowCommentCount(row);
+        }
+        return count;
+    };
+    TXlsFile original;
+    int32_t before = 0;
+    {
+        test::TReportCollector reports;
+        original.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        before = comments(original);
+        EXPECT_TRUE(reports.Reports.empty());
+    }
+    const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(name, 0x001C, true, {});
+    test::TReportCollector reports;
+    TXlsFile file;
+    file.OpenFromStream(*stream);
+    EXPECT_EQ(comments(file), before - 1);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+    EXPECT_TRUE(reports.Mentions(u"holds 1 comment box(es) that no NOTE record names"));
+}
+
 // Every cell of the sheet equals the other workbook's; counts them.
 void ExpectSameCells(const TXlsFile& file, const TXlsFile& original, int32_t sheet, int32_t& cells)
 {
