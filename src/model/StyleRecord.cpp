@@ -1,4 +1,5 @@
 #include "model/StyleRecord.h"
+#include "core/StrUtils.h"
 
 #include <algorithm>
 
@@ -94,15 +95,6 @@ bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b)
     return GetOrdinalIgnoreCaseComparer().Equals(a, b);
 }
 
-std::u16string_view Trim(std::u16string_view s)
-{
-    while (!s.empty() && s.front() <= u' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() <= u' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 // Values of the built-in style formats.
 TExcelColor Rgb(uint32_t rgb) { return TExcelColor::FromRgbTint(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF, 0); }
 
@@ -135,7 +127,7 @@ std::u16string BuiltInStyleName(int32_t id, int32_t level)
 int32_t BuiltInStyleIdFromName(std::u16string_view name, int32_t& level)
 {
     level = -1;
-    name = Trim(name);
+    name = StrTrimView(name);
     if (EqualsIgnoreCase(name, kBuiltInStyles[0].Name))
         return 0;
     for (int32_t id = 3; id < kBuiltInCount; ++id)

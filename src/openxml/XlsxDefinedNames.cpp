@@ -309,12 +309,7 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook& workbook, int32_t index)
                 reader_.SkipElement();
                 continue;
             }
-            const std::u16string raw(reader_.GetRawTagName());
-            if (!EnterChildren(reader_))
-                break;
-            while (!reader_.AtEndTag(raw)) {
-                if (reader_.Eof())
-                    RaiseXlsAdapterError(XlsErr::InvalidFile);
+            ForEachChild(reader_, [&] {
                 const std::u16string_view local = reader_.GetLocalName();
                 if (local == u"externalBook")
                     ReadExternalBook(externalLinks_.back(), workbook.Globals->Date1904);
@@ -322,7 +317,7 @@ void TXlsxRecordLoader::ReadExternalLink(TWorkbook& workbook, int32_t index)
                     ReadDdeOrOleLink(externalLinks_.back(), local == u"ddeLink");
                 else
                     reader_.SkipElement();
-            }
+            });
         }
     } catch (const Exception& e) {
         const std::u16string part = reader_.CurrentPartName();

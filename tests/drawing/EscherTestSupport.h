@@ -1,5 +1,6 @@
 #pragma once
 // OfficeArt streams and BIFF carrier records built in the tests.
+#include "core/ByteArray.h"
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,16 +13,8 @@ namespace zv::test {
 
 using ByteVec = std::vector<uint8_t>;
 
-inline void Put16(ByteVec& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(ByteVec& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+inline void Put16(ByteVec& b, uint32_t v) { AppendUInt16(b, v); }
+inline void Put32(ByteVec& b, uint32_t v) { AppendUInt32(b, v); }
 
 // An OfficeArt atom: header then body.
 inline ByteVec Atom(uint16_t pre, uint16_t id, const ByteVec& body)
