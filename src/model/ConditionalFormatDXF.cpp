@@ -405,6 +405,7 @@ TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index)
 int32_t TConditionalFormatDXFList::Add(std::unique_ptr<TConditionalFormatDXF> format)
 {
     NoteFormulaHolderChange();
+    NoteConditionalFormatListChange();
     items_.push_back(std::move(format));
     Changed = true;
     return Count() - 1;
@@ -431,6 +432,7 @@ void TConditionalFormatDXFList::Delete(int32_t index)
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
+    NoteConditionalFormatListChange();
     items_.erase(items_.begin() + index);
     FreeRuleIds();
     Changed = true;
@@ -439,6 +441,7 @@ void TConditionalFormatDXFList::Delete(int32_t index)
 void TConditionalFormatDXFList::Clear()
 {
     NoteFormulaHolderChange();
+    NoteConditionalFormatListChange();
     items_.clear();
     FreeRuleIds();
     Changed = true;
@@ -519,6 +522,7 @@ std::unique_ptr<TConditionalFormatDXFList> TConditionalFormatDXFList::Clone() co
     auto copy = std::make_unique<TConditionalFormatDXFList>();
     for (const auto& item : items_)
         copy->items_.push_back(std::make_unique<TConditionalFormatDXF>(*item));
+    NoteConditionalFormatListChange();
     return copy;
 }
 

@@ -5,6 +5,7 @@
 // workbook; colour scales, data bars and icon sets carry their thresholds.
 // Formulas are kept as text (without "="), relative to the first cell of the
 // format, the way the file shows them.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -111,6 +112,12 @@ struct TConditionalFormatRuleDXF {
             for (int32_t v = 0; values && v < values->Count(); ++v)
                 fn(values->GetItem(v).Formula);
     }
+    template <class Fn>
+    void ForEachFormula(Fn&& fn) const
+    {
+        const_cast<TConditionalFormatRuleDXF&>(*this).ForEachFormula(
+            [&fn](const std::u16string& text) { fn(text); });
+    }
 };
 
 // One conditional format: its rules apply to its ranges (0-based).
@@ -137,6 +144,39 @@ public:
 private:
     std::vector<TXlsCellRange> ranges_;
     TXlsCellRange bounds_;
+};
+
+// Moves whenever a list of conditional formats of any workbook may have
+// gained or lost formats, or a list was made, copied or freed: what is kept
+// of which sheets hold formats stays good while it stands still.
+inline std::atomic<uint64_t> conditionalFormatListChangeCount{0};
+inline void NoteConditionalFormatListChange()
+{
+    conditionalFormatListChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
+inline uint64_t ConditionalFormatListChanges()
+{
+    return conditionalFormatListChangeCount.load(std::memory_order_relaxed);
+}
+
+// A member that moves that count whenever its list is made, copied, moved,
+// assigned or freed.
+class TConditionalFormatListMark {
+public:
+    TConditionalFormatListMark() noexcept { NoteConditionalFormatListChange(); }
+    TConditionalFormatListMark(const TConditionalFormatListMark&) noexcept { NoteConditionalFormatListChange(); }
+    TConditionalFormatListMark(TConditionalFormatListMark&&) noexcept { NoteConditionalFormatListChange(); }
+    TConditionalFormatListMark& operator=(const TConditionalFormatListMark&) noexcept
+    {
+        NoteConditionalFormatListChange();
+        return *this;
+    }
+    TConditionalFormatListMark& operator=(TConditionalFormatListMark&&) noexcept
+    {
+        NoteConditionalFormatListChange();
+        return *this;
+    }
+    ~TConditionalFormatListMark() { NoteConditionalFormatListChange(); }
 };
 
 class TConditionalFormatDXFList {
@@ -181,6 +221,7 @@ private:
     // GetItem, Replace and MergeExtensionRules and leave through Delete and
     // Clear: each moves the count, as the list's making and freeing do.
     TFormulaHolderMark holderMark_;
+    TConditionalFormatListMark listMark_;
     // While ids are registered: the main rules an extension was merged into,
     // and (built at the first data bar naming no rule) the main data bars by
     // their ranges.

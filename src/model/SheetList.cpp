@@ -4,6 +4,7 @@
 
 #include "model/FormulaHolderChanges.h"
 #include "core/ZuraVezException.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/Sheet.h"
 #include "model/Window.h"
 #include "model/WorkbookGlobals.h"
@@ -102,6 +103,7 @@ TSheet* TSheetList::GetSheet(int32_t index) const
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 {
+    ++changes_;
     NoteFormulaHolderChange();
     sheets_.push_back(std::move(sheet));
     NoteSheetJoined(sheets_.back().get());
@@ -110,6 +112,7 @@ int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    ++changes_;
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
@@ -120,6 +123,7 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    ++changes_;
     NoteFormulaHolderChange();
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
@@ -131,6 +135,7 @@ void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
 {
+    ++changes_;
     ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
@@ -149,11 +154,28 @@ int32_t TSheetList::IndexOfGuid(const TGuid& guid) const
 
 void TSheetList::Clear()
 {
+    ++changes_;
     ForgetSelection();
     NoteFormulaHolderChange();
     // Later sheets first, as they were added.
     while (!sheets_.empty())
         sheets_.pop_back();
+}
+
+const std::vector<int32_t>& TSheetList::SheetsWithConditionalFormats() const
+{
+    TSheetsWithFormats& kept = withFormats_;
+    if (kept.Read && kept.ListAt == changes_ && kept.FormatsAt == ConditionalFormatListChanges())
+        return kept.Sheets;
+    kept.Sheets.clear();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (const TSheet* sheet = sheets_[static_cast<size_t>(i)].get();
+            sheet && sheet->ConditionalFormats && sheet->ConditionalFormats->Count() > 0)
+            kept.Sheets.push_back(i);
+    kept.ListAt = changes_;
+    kept.FormatsAt = ConditionalFormatListChanges();
+    kept.Read = true;
+    return kept.Sheets;
 }
 
 void TSheetList::NoteSheetJoined(TSheet* sheet)

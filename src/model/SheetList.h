@@ -111,6 +111,10 @@ public:
     // added or put in place joins what is known, so that sheets inserted
     // one by one, each made active, do not cost the whole list each time.
     void SelectOnly(int32_t index);
+    // The indexes, in order, of the sheets holding conditional formats. Read
+    // again only after the list or any list of formats changed, so that a
+    // rename of each of many sheets costs the sheets with formats.
+    const std::vector<int32_t>& SheetsWithConditionalFormats() const;
 
 private:
     void ForgetSelection() { selectionKnown_ = false; }
@@ -123,6 +127,14 @@ private:
     std::vector<TSheet*> selectedSheets_;
     uint64_t selectionStamp_ = 0;
     bool selectionKnown_ = false;
+    // Moves at every change of the list.
+    uint64_t changes_ = 0;
+    struct TSheetsWithFormats {
+        std::vector<int32_t> Sheets;
+        uint64_t ListAt = 0, FormatsAt = 0;
+        bool Read = false;
+    };
+    mutable TSheetsWithFormats withFormats_;
 };
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
@@ -84,6 +85,30 @@ bool HasConditionalFormats(const TSheet& sheet)
     return sheet.ConditionalFormats && sheet.ConditionalFormats->Count() > 0;
 }
 
+// Whether a text of the list may name the sheet: a reference to it spells
+// its name (case folded, apostrophes doubled inside quotes). Texts that do
+// not are not read against the sheet names at all.
+bool MayNameSheet(const TConditionalFormatDXFList& list, const std::u16string& name)
+{
+    const std::u16string folded = FoldText(name);
+    std::u16string quoted;
+    for (const char16_t c : folded) {
+        quoted += c;
+        if (c == u'\'')
+            quoted += c;
+    }
+    bool found = false;
+    for (int32_t i = 0; i < list.Count() && !found; ++i)
+        for (const TConditionalFormatRuleDXF& rule : list.GetItem(i).Rules)
+            rule.ForEachFormula([&](const std::u16string& text) {
+                if (!found && text.find(u'!') != std::u16string::npos) {
+                    const std::u16string t = FoldText(text);
+                    found = t.find(folded) != std::u16string::npos || t.find(quoted) != std::u16string::npos;
+                }
+            });
+    return found;
+}
+
 } // namespace
 
 void RenameSheetInConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
@@ -113,13 +138,15 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     const std::u16string newName = globals.GetSheetName(renamed);
     if (oldName == newName)
         return;
-    // The names only when a sheet has rules to rewrite: a rename of each of
-    // many sheets would copy every name each time.
-    std::vector<std::u16string> names;
+    // Only the sheets with rules are visited, only texts that spell the old
+    // name are read, and the names are copied once for them: a rename of
+    // each of many sheets costs the rules alone.
     const TSheetList& sheets = *workbook.Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
+    const std::vector<int32_t> withRules = sheets.SheetsWithConditionalFormats();
+    std::vector<std::u16string> names;
+    for (const int32_t i : withRules) {
         TSheet& sheet = *sheets.GetSheet(i);
-        if (!HasConditionalFormats(sheet))
+        if (!HasConditionalFormats(sheet) || !MayNameSheet(*sheet.ConditionalFormats, oldName))
             continue;
         if (names.empty())
             for (int32_t k = 0; k < globals.SheetCount(); ++k)

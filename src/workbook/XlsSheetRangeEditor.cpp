@@ -234,7 +234,9 @@ void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const 
     const TWorkbookGlobals& globals = *workbook.Globals;
     std::vector<std::u16string> names;
     const TSheetList& sheets = *workbook.Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
+    // Only the sheets with formats: a book of many sheets costs no walk.
+    const std::vector<int32_t> withFormats = sheets.SheetsWithConditionalFormats();
+    for (const int32_t i : withFormats) {
         TConditionalFormatDXFList* list = sheets.GetSheet(i)->ConditionalFormats.get();
         if (!list || list->Count() == 0)
             continue;

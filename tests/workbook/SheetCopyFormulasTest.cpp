@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "formulas/FormulaParser.h"
 #include "formulas/StructRefToken.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "workbook/RangeEditModes.h"
 #include "model/ConditionalFormat.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -350,6 +354,137 @@ TEST(SheetCopyFormulas, ConditionalFormulasFollowRangeEdits)
     file.SetActiveSheetIndex(1);
     file.SetActiveSheetName(u"Numbers");
     EXPECT_EQ(formula(2), "Numbers!$A$3+A2>0");
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// The sheets with conditional formats, by a plain walk.
+std::vector<int32_t> SheetsWithFormatsWalked(const TXlsFile& file)
+{
+    std::vector<int32_t> found;
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        if (const TSheet& sheet = *sheets.GetSheet(i); sheet.ConditionalFormats && sheet.ConditionalFormats->Count() > 0)
+            found.push_back(i);
+    return found;
+}
+
+// How many format texts of the workbook name the sheet, quoted or not.
+int32_t FormatTextsNaming(TXlsFile& file, const std::u16string& name)
+{
+    const auto isWordChar = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    std::u16string quoted;
+    for (const char16_t c : name)
+        quoted += c == u'\'' ? u"''" : std::u16string(1, c);
+    int32_t count = 0;
+    const int32_t active = file.GetActiveSheetIndex();
+    for (int32_t s = 1; s <= file.GetSheetCount(); ++s) {
+        file.SetActiveSheetIndex(s);
+        for (int32_t f = 1; f <= file.GetConditionalFormatCount(); ++f)
+            for (const auto& rule : file.GetConditionalFormat(f).Rules)
+                if (const auto* e = dynamic_cast<const TConditionalExpressionRule*>(rule.get()))
+                    for (const std::u16string& tail : {name + u"!", quoted + u"'!"})
+                        for (size_t at = e->Formula.find(tail); at != std::u16string::npos;
+                             at = e->Formula.find(tail, at + 1))
+                            if (at == 0 || !isWordChar(e->Formula[at - 1]))
+                                ++count;
+    }
+    file.SetActiveSheetIndex(active);
+    return count;
+}
+
+// Which sheets hold formats is kept by the workbook so that a rename visits
+// those alone; adds, deletions, clears, range edits, sheet inserts, copies
+// (within the book and from another) and deletions must keep it exact, and
+// each rename must still reach every format naming the sheet.
+TEST(SheetCopyFormulas, RenamesReachEveryFormatThroughSheetAndFormatEdits)
+{
+    TXlsFile other;
+    NameSheets(other, {u"Ext"});
+    other.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"Ext!$A$1>0"));
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)) + 1; };
+        TXlsFile file;
+        file.NewFile(3);
+        int32_t fresh = 0;
+        // Some names need quotes with their apostrophe doubled.
+        const auto freshName = [&fresh] {
+            ++fresh;
+            return (fresh % 3 == 0 ? u"It's_" : u"Sh_") + Utf8ToUtf16(std::to_string(fresh));
+        };
+        for (int32_t s = 1; s <= 3; ++s) {
+            file.SetActiveSheetIndex(s);
+            file.SetActiveSheetName(freshName());
+        }
+        for (int32_t step = 0; step < 150; ++step) {
+            SCOPED_TRACE(step);
+            file.SetActiveSheetIndex(pick(file.GetSheetCount()));
+            const int32_t row = pick(6);
+            switch (random() % 10) {
+            case 0:
+            case 1: {
+                const std::u16string named = file.GetSheetName(pick(file.GetSheetCount()));
+                std::u16string quotedName;
+                for (const char16_t c : named)
+                    quotedName += c == u'\'' ? u"''" : std::u16string(1, c);
+                file.AddConditionalFormat(Expression(R(row, 1, row, 2), u"'" + quotedName + u"'!$A$1>" +
+                                                                            Utf8ToUtf16(std::to_string(step))));
+                break;
+            }
+            case 2:
+                if (file.GetConditionalFormatCount() > 0)
+                    file.DeleteConditionalFormat(pick(file.GetConditionalFormatCount()));
+                break;
+            case 3:
+                if (random() % 3 == 0)
+                    file.ClearConditionalFormats();
+                else
+                    file.DeleteRange(R(row, 1, row + 1, 10), TFlxInsertMode::ShiftRowDown);
+                break;
+            case 4:
+                file.InsertAndCopyRange(R(row, 1, row, 10), row + 2, 1, 1, TFlxInsertMode::ShiftRowDown);
+                break;
+            case 5:
+                if (file.GetSheetCount() < 8) {
+                    const int32_t before = pick(file.GetSheetCount() + 1);
+                    file.InsertAndCopySheets(random() % 2 ? pick(file.GetSheetCount()) : 0, before, 1);
+                    file.SetActiveSheetIndex(before);
+                    file.SetActiveSheetName(freshName());
+                }
+                break;
+            case 6:
+                if (file.GetSheetCount() < 8) {
+                    const int32_t before = pick(file.GetSheetCount() + 1);
+                    file.InsertAndCopySheets(1, before, 1, &other);
+                    file.SetActiveSheetIndex(before);
+                    file.SetActiveSheetName(freshName());
+                }
+                break;
+            case 7:
+                if (file.GetSheetCount() > 2)
+                    file.DeleteSheets(1);
+                break;
+            default: {
+                const std::u16string old = file.GetActiveSheetName();
+                const int32_t naming = FormatTextsNaming(file, old);
+                const std::u16string renamed = freshName();
+                file.SetActiveSheetName(renamed);
+                EXPECT_EQ(FormatTextsNaming(file, old), 0);
+                EXPECT_EQ(FormatTextsNaming(file, renamed), naming);
+                break;
+            }
+            }
+            ASSERT_EQ(file.Workbook().Sheets->SheetsWithConditionalFormats(), SheetsWithFormatsWalked(file));
+        }
+    }
 }
 
 } // namespace
