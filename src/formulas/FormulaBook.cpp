@@ -65,6 +65,18 @@ bool AllDigits(std::u16string_view s)
     return true;
 }
 
+// A name's text and scope as one key: the scope's digits first, so that no
+// text can read as another scope.
+std::u16string ScopedNameKey(std::u16string_view text, int32_t sheet)
+{
+    std::u16string key;
+    for (const char c : std::to_string(sheet))
+        key += static_cast<char16_t>(c);
+    key += u'\x01';
+    key += text;
+    return key;
+}
+
 } // namespace
 
 int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
@@ -92,6 +104,7 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
     if (slot.Implicit != name.Implicit || slot.Deleted != name.Deleted)
         listedValid_ = false;
     nameIndex_.Retext(index, slot.Text, name.Text);
+    scopedNameIndex_.Retext(index, ScopedNameKey(slot.Text, slot.Sheet), ScopedNameKey(name.Text, name.Sheet));
     slot = std::move(name);
     if (!slot.Implicit && !slot.Deleted)
         JoinInventedSlots(index);
@@ -101,7 +114,7 @@ void TFormulaBook::JoinInventedSlots(int32_t index)
 {
     ForgetNameReadings();
     const TName& name = names_[static_cast<size_t>(index)];
-    const std::vector<int32_t>* candidates = PositionsOfText(name.Text);
+    const std::vector<int32_t>* candidates = PositionsOfScopedText(name.Text, name.Sheet);
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
         TName& other = names_[static_cast<size_t>((*candidates)[i])];
         // A built-in name is its one-character code and matches only itself.
@@ -120,7 +133,7 @@ bool TFormulaBook::IsNameUsed(int32_t index, const std::vector<bool>& used) cons
 
 int32_t TFormulaBook::NameSlot(std::u16string_view text, int32_t sheet) const
 {
-    const std::vector<int32_t>* candidates = PositionsOfText(text);
+    const std::vector<int32_t>* candidates = PositionsOfScopedText(text, sheet);
     for (size_t i = 0; candidates && i < candidates->size(); ++i) {
         const int32_t at = (*candidates)[i];
         const TName& n = names_[static_cast<size_t>(at)];
@@ -246,6 +259,14 @@ const std::vector<int32_t>* TFormulaBook::PositionsOfText(std::u16string_view te
     indexedNameEntries.fetch_add(static_cast<int64_t>(names_.size() - nameIndex_.Covered()));
     nameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string_view { return names_[i].Text; });
     return nameIndex_.Find(text);
+}
+
+const std::vector<int32_t>* TFormulaBook::PositionsOfScopedText(std::u16string_view text, int32_t sheet) const
+{
+    scopedNameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string {
+        return ScopedNameKey(names_[i].Text, names_[i].Sheet);
+    });
+    return scopedNameIndex_.Find(ScopedNameKey(text, sheet));
 }
 
 std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text) const
@@ -415,20 +436,24 @@ int32_t TFormulaBook::TablePlace(std::u16string_view name) const
 
 int32_t TFormulaBook::FindName(std::u16string_view name, int32_t sheetIndex) const
 {
-    const std::vector<int32_t>* candidates = PositionsOfText(name);
-    if (!candidates)
-        return -1;
     int32_t global = -1, invented = -1;
-    for (const int32_t i : *candidates) {
+    // The sheet's own names, then the workbook's: the names of the text on
+    // other sheets are not walked.
+    const std::vector<int32_t>* local = sheetIndex > 0 ? PositionsOfScopedText(name, sheetIndex) : nullptr;
+    for (size_t k = 0; local && k < local->size(); ++k) {
+        const int32_t i = (*local)[k];
         const TName& n = names_[static_cast<size_t>(i)];
         if (n.Deleted || n.SameAs >= 0 || !SpellsText(n, name))
             continue;
-        if (n.Sheet > 0 && n.Sheet == sheetIndex) {
-            if (!n.Implicit)
-                return i;
-            invented = i;
-        }
-        if (n.Sheet == 0 && global < 0)
+        if (!n.Implicit)
+            return i;
+        invented = i;
+    }
+    const std::vector<int32_t>* book = PositionsOfScopedText(name, 0);
+    for (size_t k = 0; book && k < book->size() && global < 0; ++k) {
+        const int32_t i = (*book)[k];
+        const TName& n = names_[static_cast<size_t>(i)];
+        if (!n.Deleted && n.SameAs < 0 && SpellsText(n, name))
             global = i;
     }
     // A word the parser invented for the sheet gives way to a workbook name
@@ -534,6 +559,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     for (TName& name : names_)
         if (name.Sheet > position)  // 1-based scope
             name.Sheet += count;
+    ForgetScopes();
     // Tables know their sheet 1-based, as names do.
     for (auto& table : tables_)
         if (table.second > position)
@@ -573,6 +599,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
             madeGlobal.push_back(i);
         }
     }
+    ForgetScopes();
     MakeGlobalNamesUnique(madeGlobal);
 
     // Tables know their sheet 1-based, as the sheet being read counts it.
@@ -592,6 +619,7 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
     ForgetNameReadings();
     nameIndex_.Clear();
+    ForgetScopes();
     listedValid_ = false;
     std::vector<bool> isNew(names_.size(), false);
     for (size_t i : madeGlobal)
@@ -841,6 +869,7 @@ void TFormulaBook::EndParse(bool failed)
         if (names_.size() > parseMark_.Names) {
             names_.resize(parseMark_.Names);
             nameIndex_.Clear();
+            ForgetScopes();
             listedValid_ = false;
         }
         if (unknownSheets_.size() > parseMark_.UnknownSheets) {

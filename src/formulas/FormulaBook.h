@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formulas/ChartLinkPlace.h"
 #include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
@@ -96,7 +97,7 @@ public:
         TExternalCells Cells;
     };
     const std::vector<TName>& Names() const { return names_; }
-    // Its text stays: lookups by text index the names as they were added.
+    // Its text and scope stay: lookups index the names as they were added.
     // The caller may change the formula: the kept name references go.
     TName& NameAt(int32_t index)
     {
@@ -183,7 +184,7 @@ public:
             std::vector<int32_t> Names;  // stored positions
             // Of cells and tables' columns; they live while the counts stand.
             std::vector<const TParsedTokenList*> Formulas;
-            bool Charts = false;
+            std::vector<TChartLinkPlace> Charts;
         };
         std::unordered_map<std::u16string, THolders> Tables;
         uint64_t CellsAt = 0, HoldersAt = 0;
@@ -300,6 +301,10 @@ private:
     int32_t NameSlot(std::u16string_view text, int32_t sheet) const;
     // Positions of the names of that text (deleted ones too); nil for none.
     const std::vector<int32_t>* PositionsOfText(std::u16string_view text) const;
+    // Positions of the names of that text and scope (deleted ones too).
+    const std::vector<int32_t>* PositionsOfScopedText(std::u16string_view text, int32_t sheet) const;
+    // For a change of the names' scopes in place.
+    void ForgetScopes() { scopedNameIndex_.Clear(); }
     // A sheet of this book by its name (0-based), or -1.
     int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
@@ -363,6 +368,10 @@ private:
     // Lookups by text: a hostile package may hold thousands of names, sheets
     // or tables and refer to them a million times.
     mutable TFoldedTextIndex nameIndex_;
+    // The names by text and scope together: many sheets each holding a
+    // name of one text (a print area, a filter) cost no walk over the
+    // others when a name of a sheet is looked up or defined.
+    mutable TFoldedTextIndex scopedNameIndex_;
     mutable TFoldedTextIndex tableIndex_;
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
     std::vector<TBookIndex> bookIndexes_;

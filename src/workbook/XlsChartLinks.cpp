@@ -138,22 +138,79 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
     ClearChartFormulaBounds(file);
 }
 
-void ReadChartLinkFormulas(const TXlsFile& file, const std::function<void(const TParsedTokenList&)>& read)
+void RenameChartTablesAt(TXlsFile& file, const std::vector<TChartLinkPlace>& places, std::u16string_view oldName,
+                         std::u16string_view newName)
+{
+    const auto rename = [&](TParsedTokenList* tokens) {
+        for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
+            tokens->GetToken(i)->RenameTable(oldName, newName);
+    };
+    // Every place is checked before anything changes: one that lost its
+    // link (its chart freed or its tree replaced) sends the rename the long way.
+    std::vector<std::pair<std::shared_ptr<void>, const TChartLinkPlace*>> found;
+    for (const TChartLinkPlace& place : places) {
+        std::shared_ptr<void> held = place.Chart.lock();
+        bool holds = false;
+        if (held && place.OpenXml) {
+            const auto& space = *static_cast<TXlsxChartSpace*>(held.get());
+            holds = place.Tree == &space.Formulas && place.Link >= 0 &&
+                    static_cast<size_t>(place.Link) < space.Formulas.size() &&
+                    space.Formulas[static_cast<size_t>(place.Link)].Tokens.get() == place.Formula;
+        } else if (held) {
+            const auto& chart = *static_cast<TWorkbookChart*>(held.get());
+            holds = chart.Def && place.Tree == chart.Def.get() && place.Link >= 0 &&
+                    static_cast<size_t>(place.Link) < chart.Def->Cache().AIRecords.size() &&
+                    chart.Def->Cache().AIRecords[static_cast<size_t>(place.Link)]->Tokens.get() == place.Formula;
+        }
+        if (!holds) {
+            RenameChartTables(file, oldName, newName);
+            return;
+        }
+        found.emplace_back(std::move(held), &place);
+    }
+    NoteFormulaHolderChange();
+    std::vector<TWorkbookChart*> described;
+    for (const auto& [held, place] : found) {
+        if (place->OpenXml) {
+            rename(static_cast<TXlsxChartSpace*>(held.get())->Formulas[static_cast<size_t>(place->Link)].Tokens.get());
+            continue;
+        }
+        auto* chart = static_cast<TWorkbookChart*>(held.get());
+        TChartAIRecord& link = *chart->Def->MutableCache().AIRecords[static_cast<size_t>(place->Link)];
+        rename(link.Tokens.get());
+        // The tokens changed in place: what was cached of them goes.
+        link.ClearFormulaBounds();
+        if (std::find(described.begin(), described.end(), chart) == described.end())
+            described.push_back(chart);
+    }
+    for (TWorkbookChart* chart : described)
+        chart->Describe(&file.FormulaReferences());
+}
+
+void ReadChartLinkFormulas(const TXlsFile& file,
+                           const std::function<void(const TParsedTokenList&, const TChartLinkPlace&)>& read)
 {
     const TSheetList& sheets = *file.Workbook().Sheets;
     for (int32_t s = 0; s < sheets.Count(); ++s) {
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s))
-            if (chart->Def)
-                for (const TChartAIRecord* link : chart->Def->Cache().AIRecords)
-                    if (link->Tokens)
-                        read(*link->Tokens);
+            if (chart->Def) {
+                const auto& links = chart->Def->Cache().AIRecords;
+                for (size_t i = 0; i < links.size(); ++i)
+                    if (links[i]->Tokens)
+                        read(*links[i]->Tokens, TChartLinkPlace{chart, chart->Def.get(), static_cast<int32_t>(i),
+                                                             links[i]->Tokens.get(), false});
+            }
         const TSheet& sheet = *sheets.GetSheet(s);
         for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
             if (const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
-                record && record->Space)
-                for (const TXlsxChartFormula& formula : record->Space->Formulas)
-                    if (formula.Tokens)
-                        read(*formula.Tokens);
+                record && record->Space) {
+                const std::vector<TXlsxChartFormula>& formulas = record->Space->Formulas;
+                for (size_t f = 0; f < formulas.size(); ++f)
+                    if (formulas[f].Tokens)
+                        read(*formulas[f].Tokens,
+                             TChartLinkPlace{record->Space, &record->Space->Formulas, static_cast<int32_t>(f),
+                                             formulas[f].Tokens.get(), true});
+            }
     }
 }
 

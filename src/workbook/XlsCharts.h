@@ -16,6 +16,7 @@
 #include "drawingmodel/anchors/ClientAnchor.h"
 #include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartSummary.h"
+#include "formulas/ChartLinkPlace.h"
 
 namespace zv {
 
@@ -140,8 +141,14 @@ void CopyXlsxChartsInRange(TXlsFile& file, TSheet& sheet,
                            int32_t rowOffset, int32_t colOffset);
 // A table took a new name: structured references follow.
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName);
-// Reads the formula of every chart link, binary and Open XML, changing none.
-void ReadChartLinkFormulas(const TXlsFile& file, const std::function<void(const TParsedTokenList&)>& read);
+// The same for the links at those places only (ReadChartLinkFormulas gave
+// them); a place that no longer holds its link costs the walk over all.
+void RenameChartTablesAt(TXlsFile& file, const std::vector<TChartLinkPlace>& places, std::u16string_view oldName,
+                         std::u16string_view newName);
+// Reads the formula of every chart link, binary and Open XML, changing none,
+// with the place where the link is found again.
+void ReadChartLinkFormulas(const TXlsFile& file,
+                           const std::function<void(const TParsedTokenList&, const TChartLinkPlace&)>& read);
 // The binary charts of a sheet copied from another workbook (the copy's
 // drawing holds them in the source's order) take the source's trees as they
 // are now, edits included; their fonts (FONTX, ALRUNS, and FBI, whose font is

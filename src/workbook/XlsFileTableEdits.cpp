@@ -164,8 +164,11 @@ TFormulaBook::TTablesNamed& TablesNamedByFormulas(const TXlsFile& file, TFormula
             }
         }
     }
-    ReadChartLinkFormulas(file, [&note](const TParsedTokenList& tokens) {
-        note(&tokens, [](TFormulaBook::TTablesNamed::THolders& holders) { holders.Charts = true; });
+    ReadChartLinkFormulas(file, [&note](const TParsedTokenList& tokens, const TChartLinkPlace& place) {
+        note(&tokens, [&place](TFormulaBook::TTablesNamed::THolders& holders) {
+            if (holders.Charts.empty() || holders.Charts.back().Formula != place.Formula)
+                holders.Charts.push_back(place);
+        });
     });
     book.KeepTablesNamed(std::move(named));
     return *book.KeptTablesNamed();
@@ -234,8 +237,8 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
         holders = std::move(of->second);
         kept->Tables.erase(of);
     }
-    if (holders.Charts)
-        RenameChartTables(*this, previous, taken);
+    if (!holders.Charts.empty())
+        RenameChartTablesAt(*this, holders.Charts, previous, taken);
     for (const int32_t position : holders.Names)
         RenameInTokens(book.Names()[static_cast<size_t>(position)].Formula.get(), previous, taken);
     for (const TParsedTokenList* tokens : holders.Formulas)
@@ -247,7 +250,7 @@ std::u16string TXlsFile::RenameTable(std::u16string_view oldName, std::u16string
         TFormulaBook::TTablesNamed::THolders& now = kept->Tables[TTableNameFamilies::Folded(taken)];
         now.Names.insert(now.Names.end(), holders.Names.begin(), holders.Names.end());
         now.Formulas.insert(now.Formulas.end(), holders.Formulas.begin(), holders.Formulas.end());
-        now.Charts = now.Charts || holders.Charts;
+        now.Charts.insert(now.Charts.end(), holders.Charts.begin(), holders.Charts.end());
         kept->CellsAt = CellFormulaChanges();
         kept->HoldersAt = FormulaHolderChanges();
     }

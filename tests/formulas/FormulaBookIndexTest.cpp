@@ -4,6 +4,7 @@
 // hostile package holds thousands of names and refers to them again and again.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,116 @@ TEST(FormulaBookIndex, TableEditsAnswerAsAPlainListDoes)
                 break;
             }
         EXPECT_EQ(book.GetTableNameAtCell(sheet, row, col), atCell) << "step " << step;
+    }
+}
+
+// The walk FindName replaced, with deleted names, invented slots and
+// joined slots: the sheet's own defined name first, else an invented slot
+// of the sheet unless a defined workbook name has the text, else the first
+// workbook name.
+int32_t WalkFindName(const TFormulaBook& book, std::u16string_view name, int32_t sheet)
+{
+    int32_t global = -1, invented = -1;
+    const auto& names = book.Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const TFormulaBook::TName& n = names[i];
+        const bool builtIn = n.Text.size() == 1 && n.Text[0] < 14;
+        if (n.Deleted || n.SameAs >= 0 || (builtIn ? name != n.Text : !SameText(n.Text, name)))
+            continue;
+        if (n.Sheet > 0 && n.Sheet == sheet) {
+            if (!n.Implicit)
+                return static_cast<int32_t>(i);
+            invented = static_cast<int32_t>(i);
+        }
+        if (n.Sheet == 0 && global < 0)
+            global = static_cast<int32_t>(i);
+    }
+    if (invented >= 0 && (global < 0 || names[static_cast<size_t>(global)].Implicit))
+        return invented;
+    return global;
+}
+
+// The slot a definition of that text and scope takes, by the walk.
+int32_t WalkNameSlot(const TFormulaBook& book, std::u16string_view text, int32_t sheet)
+{
+    const auto& names = book.Names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const TFormulaBook::TName& n = names[i];
+        const bool builtIn = n.Text.size() == 1 && n.Text[0] < 14;
+        if (!n.Deleted && n.SameAs < 0 && n.Sheet == sheet && (builtIn ? text == n.Text : SameText(n.Text, text)))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// Names of one text on many sheets (print areas, filters) are found by text
+// and scope together; definitions, invented words, deletions and sheets
+// inserted and deleted (which move the scopes) must leave every lookup and
+// every definition's slot as the walk gives them.
+TEST(FormulaBookIndex, NamesOfOneTextOnManySheetsAnswerAsTheWalk)
+{
+    const std::u16string texts[] = {u"\x06", u"\x0D", u"Data", u"DATA", u"data", u"Größe", u"GRÖSSE"};
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TFormulaBook book;
+        for (int i = 0; i < 4; ++i)
+            book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        const auto any = [&random](size_t n) { return static_cast<int32_t>(random() % n); };
+        for (int32_t step = 0; step < 400; ++step) {
+            SCOPED_TRACE(step);
+            const std::u16string& text = texts[any(std::size(texts))];
+            const int32_t sheet = any(static_cast<size_t>(book.SheetCount()) + 1);
+            switch (any(8)) {
+            case 0:
+            case 1:
+            case 2: {
+                const int32_t slot = WalkNameSlot(book, text, sheet);
+                TFormulaBook::TName name;
+                name.Text = text;
+                name.Sheet = sheet;
+                const int32_t defined = book.DefineName(name);
+                if (slot >= 0)
+                    EXPECT_EQ(defined, slot);
+                // Words invented for the text and scope now reach the definition.
+                for (const TFormulaBook::TName& n : book.Names())
+                    if (n.Implicit && !n.Deleted && n.Sheet == sheet && &n != &book.Names()[defined] &&
+                        (text.size() == 1 ? n.Text == text : SameText(n.Text, text)))
+                        EXPECT_GE(n.SameAs, 0);
+                break;
+            }
+            case 3:
+                if (WalkFindName(book, text, sheet) < 0)
+                    book.AddNameForFormula(text, sheet, 0);
+                break;
+            case 4:
+                if (!book.Names().empty()) {
+                    const int32_t at = any(book.Names().size());
+                    if (!book.Names()[static_cast<size_t>(at)].Deleted) {
+                        std::vector<bool> used(book.Names().size(), false);
+                        used[static_cast<size_t>(at)] = random() % 2 == 0;
+                        book.DeleteName(at, used);
+                    }
+                }
+                break;
+            case 5:
+                if (book.SheetCount() < 10)
+                    book.InsertSheets(any(static_cast<size_t>(book.SheetCount()) + 1), {u"New" + std::u16string(1, static_cast<char16_t>(u'A' + step % 26))});
+                break;
+            case 6:
+                if (book.SheetCount() > 2) {
+                    std::vector<bool> used(book.Names().size(), random() % 2 == 0);
+                    book.DeleteSheets(any(static_cast<size_t>(book.SheetCount())), 1, random() % 2 ? &used : nullptr);
+                }
+                break;
+            default:
+                break;
+            }
+            for (const std::u16string& q : texts)
+                for (int32_t s = 0; s <= book.SheetCount() + 1; ++s)
+                    ASSERT_EQ(book.FindName(q, s), WalkFindName(book, q, s))
+                        << std::string(q.begin(), q.end()) << " on sheet " << s;
+        }
     }
 }
 

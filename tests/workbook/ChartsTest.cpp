@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 
 #include "ChartDataTable.h"
 #include "ReportCollector.h"
@@ -696,3 +697,103 @@ TEST(Charts, AnOpenXmlChartSheetCopiedIntoAnotherWorkbookKeepsItsChart)
     for (const TChartSeriesSummary& s : b.Series)
         EXPECT_NE(s.Values.find(u"#REF!"), std::u16string::npos);
 }
+
+namespace zv {
+namespace {
+
+// A table of two columns (headers given) at columns col..col+1 of rows 1..6
+// of the first sheet.
+void AddTwoColumnTable(TXlsFile& file, const std::u16string& name, int32_t col, const std::u16string& header)
+{
+    file.SetActiveSheetIndex(1);
+    TTableDefinition table;
+    table.Name = name;
+    table.Range = TXlsCellRange::Create(1, col, 6, col + 1);
+    for (int32_t c = 0; c < 2; ++c) {
+        const std::u16string text = header + Utf8ToUtf16(std::to_string(c + 1));
+        file.SetCellValue(1, col + c, TCellValue::FromString(text), -1);
+        table.AddColumn({text, c + 1});
+    }
+    ASSERT_EQ(file.AddTable(table), name);
+}
+
+// Cell formulas of the third sheet, one per chart link, with the link's text.
+void MirrorLinks(TXlsFile& file, std::vector<std::u16string>& links)
+{
+    links = FormulaLinks(file);
+    for (size_t i = 0; i < links.size(); ++i)
+        file.SetSheetCellFormula(3, 100 + static_cast<int32_t>(i), 1, u"=" + links[i], -1);
+}
+
+std::vector<std::u16string> MirroredLinks(TXlsFile& file, size_t count)
+{
+    std::vector<std::u16string> texts;
+    for (size_t i = 0; i < count; ++i) {
+        int32_t xf = -1;
+        texts.push_back(file.GetSheetCellValueWithXF(3, 100 + static_cast<int32_t>(i), 1, xf).AsFormula().Text().substr(1));
+    }
+    return texts;
+}
+
+// A rename reaches only the chart links kept as naming the table. Through
+// random renames (case variants, names given back, tables no chart names),
+// links set again and the charts' sheet copied (new charts, new trees),
+// every link names what a cell formula of the same text names.
+TEST(Charts, LinksFollowRandomTableRenamesAsCellFormulasDo)
+{
+    for (const char* name : {"biff8/poi__WithThreeCharts.xls", "storage/poi__WithThreeCharts-libreoffice.xlsx"}) {
+        SCOPED_TRACE(name);
+        TXlsFile file;
+        file.Open(Utf8ToUtf16(zvtest::TestData(name)));
+        AddDataTable(file);
+        AddTwoColumnTable(file, u"Second", 20, u"X");
+        AddTwoColumnTable(file, u"Third", 23, u"Y");
+        AddTwoColumnTable(file, u"Unnamed", 26, u"Z");
+        std::vector<std::u16string> tables = {u"Data", u"Second", u"Third", u"Unnamed"};
+        const std::u16string columns[] = {u"[H2]", u"[[#Data],[X1]]", u"[Y2]"};
+        std::mt19937 random(7);
+        const auto linkAnyTable = [&](int32_t sheet) {
+            file.SetActiveSheetIndex(sheet);
+            const int32_t t = static_cast<int32_t>(random() % 3);
+            ASSERT_TRUE(file.GetChart(1, u"")->SetSeriesLink(static_cast<int32_t>(random() % 2),
+                                                             static_cast<int32_t>(random() % 2) + 1,
+                                                             u"=" + tables[static_cast<size_t>(t)] + columns[t]));
+        };
+        std::vector<int32_t> chartSheets = {2};
+        for (int32_t i = 0; i < 4; ++i)
+            linkAnyTable(2);
+        std::vector<std::u16string> links;
+        MirrorLinks(file, links);
+        const std::vector<std::u16string> initial = links;
+        int32_t fresh = 0;
+        for (int32_t step = 0; step < 40; ++step) {
+            SCOPED_TRACE(step);
+            const uint32_t kind = random() % 6;
+            if (kind == 0) {
+                linkAnyTable(chartSheets[random() % chartSheets.size()]);
+                MirrorLinks(file, links);
+            } else if (kind == 1 && chartSheets.size() < 3) {
+                file.InsertAndCopySheets(2, 3, 1);
+                for (int32_t& s : chartSheets)
+                    if (s >= 3)
+                        ++s;
+                chartSheets.push_back(3);
+                linkAnyTable(3);
+                MirrorLinks(file, links);
+            } else {
+                std::u16string& table = tables[random() % tables.size()];
+                std::u16string renamed = random() % 3 == 0 ? table : u"Sales_" + Utf8ToUtf16(std::to_string(++fresh));
+                if (renamed == table)  // the same name in other case
+                    for (char16_t& c : renamed)
+                        c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+                table = file.RenameTable(table, renamed);
+            }
+            ASSERT_EQ(FormulaLinks(file), MirroredLinks(file, links.size()));
+        }
+        // The renames reached the links.
+        EXPECT_NE(FormulaLinks(file), initial);
+    }
+}
+
+} // namespace
+} // namespace zv
