@@ -658,6 +658,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         const char* Damage;
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
+        int Nth = 1;  // of the records of the id
     };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const auto word = [](size_t at, unsigned value) {
@@ -711,6 +712,17 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
         {"biff8/poi__29982.xls", 0x01B0, "CONDFMT left out, its CF records after it", true, {}},
         {"biff8/phpss__30template.xls", 0x001C, "NOTE cut inside its author", false, cutTo(13)},
+        // The older formats convert tokens as they read them: tokens of no
+        // known kind cost the name its formula, the shared formula itself.
+        {"biff2-4/poi__testEXCEL_3.xls", 0x0218, "BIFF3 NAME tokens of no known kind", false, word(10, 0xFFFF)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0218, "BIFF4 NAME tokens of no known kind", false, word(6, 0x8000), 2},
+        {"biff5/edr__as3xls_BIFF5.xls", 0x04BC, "BIFF5 SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
+        // A formula left out: its text result or shared formula goes too.
+        {"biff2-4/sheetjs__CRLFX5_2.XLS", 0x0006, "BIFF2 FORMULA left out, its STRING after it", true, {}},
+        {"biff2-4/sheetjs__CRLFX5_3.XLS", 0x0206, "BIFF3 FORMULA left out, its STRING after it", true, {}},
+        {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
+        {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
+        {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -727,9 +739,9 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
                 ASSERT_TRUE(ole.SelectStream(u"Book", true));
             }
             stream = std::make_unique<TMemoryStream>(test::CompoundFile(
-                {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change)}}));
+                {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change, c.Nth)}}));
         } else {
-            stream = std::make_unique<TMemoryStream>(WithRecordChanged(bytes, c.Id, c.Drop, c.Change));
+            stream = std::make_unique<TMemoryStream>(WithRecordChanged(bytes, c.Id, c.Drop, c.Change, c.Nth));
         }
         test::TReportCollector reports;
         TXlsFile file;
