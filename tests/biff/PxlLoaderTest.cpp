@@ -624,12 +624,15 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
             ASSERT_EQ(reports.Reports.size(), 1u) << said;
             EXPECT_TRUE(reports.Mentions(c.Report)) << said;
             ASSERT_EQ(file.GetSheetCount(), 2);
-            if (c.Kept == Whole)
+            if (c.Kept == Whole) {
                 EXPECT_EQ(vf::DumpWorkbook(file, {}), undamagedDump);
-            if (c.Kept == Whole || c.Kept == BothSheetsCells || c.Kept == FirstSheetCells)
+            }
+            if (c.Kept != SecondSheetCells) {
                 EXPECT_EQ(PxlSheetCells(file, 1), PxlSheetCells(undamaged, 1));
-            if (c.Kept != FirstSheetCells)
+            }
+            if (c.Kept != FirstSheetCells) {
                 EXPECT_EQ(PxlSheetCells(file, 2), PxlSheetCells(undamaged, 2));
+            }
             c.Also(file);
         }
     }
