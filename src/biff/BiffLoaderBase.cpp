@@ -245,12 +245,25 @@ void TBiffLoaderBase::AddFont(TRecordPtr<TFontRecord> font)
 
 bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
-    const XlsErr code = e.ErrorCode();
+    XlsErr code = e.ErrorCode();
     // A cell format whose fill pattern number says gradient has no gradient
     // to give: it does not read.
     const bool xfWithoutGradient = IsXF(id) && code == XlsErr::GradientMissing;
+    // The older loaders convert the tokens of names and shared formulas as
+    // they read them: tokens that do not convert are a damaged body.
+    if (code == XlsErr::UnsupportedFormulaToken && !IsBiff8() && (NamedByPosition(id) || IsPartOf(0x0006, id)))
+        code = XlsErr::ErrorReadingRecord;
     if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
+    // In the older formats a text result, array or shared formula whose
+    // formula was lost goes alone, with those after it of the same formula.
+    if (!IsBiff8() && code == XlsErr::InvalidFile && IsPartOf(0x0006, id) && !dynamic_cast<const EBiffRecordError*>(&e)) {
+        droppedId_ = 0x0006;
+        ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                               u" follows no formula it can belong to; it was dropped.",
+                           dispatcher_.FileName());
+        return true;
+    }
     // An OBJ or TXO in a sheet after no drawing record: its drawing is
     // lost (and was reported) or missing. It goes, with the OBJ and TXO
     // records after it, and the rest of the sheet loads.

@@ -181,6 +181,14 @@ void TBiffRecordReader::SkipRecord()
     }
 }
 
+void TBiffRecordReader::SkipToEnd()
+{
+    SeekForward(size_);
+    nextOffset_ = size_;
+    nextId_ = biff::IdEof;
+    nextSize_ = 0;
+}
+
 void TBiffRecordReader::SeekForward(int64_t target)
 {
     if (target < Position())

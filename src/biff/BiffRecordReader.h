@@ -68,6 +68,11 @@ public:
     void ReadRecord(bool chain = true, bool boundSheetWhole = false, bool plainContinue = true);
     // Moves past the body of the next record; the header after it is not read.
     void SkipRecord();
+    // The body of the next record (a header read, not the stand-in EOF) runs
+    // past the stream's end: the file was cut inside it.
+    bool NextRunsPastEnd() const { return nextOffset_ + 4 <= size_ && nextOffset_ + 4 + nextSize_ > size_; }
+    // Moves to the stream's end: the next header is the stand-in EOF.
+    void SkipToEnd();
     // Moves forward to a stream offset; the header there is not read.
     void SeekForward(int64_t target);
 

@@ -50,13 +50,52 @@ constexpr std::array<TPxlRecord, 24> PxlRecords = {{
     {0x7D, 0x007D, 6, 9},   {0x85, 0x0085, 2, 2},   {0x8C, 0x008C, 4, 4},   {0xE0, 0x00E0, 22, 22},
 }};
 
-const TPxlRecord& FindRecord(int32_t id)
+const TPxlRecord* FindKnownRecord(int32_t id)
 {
     for (const TPxlRecord& r : PxlRecords)
         if (r.Id == id)
-            return r;
+            return &r;
+    return nullptr;
+}
+
+const TPxlRecord& FindRecord(int32_t id)
+{
+    if (const TPxlRecord* r = FindKnownRecord(id))
+        return *r;
     RaiseXlsAdapterError(XlsErr::UnknownPocketExcelToken, {id});
 }
+
+// Records only a sheet holds: one after an EOF starts a sheet that lost its
+// BOF.
+bool IsPxlSheetRecord(int32_t id)
+{
+    switch (id) {
+    case 0x01: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
+    case 0x1D: case 0x25: case 0x3E: case 0x41: case 0x55: case 0x7D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The sheet records that close globals which lost their EOF: the view
+// records (window, pane, selection) end a sheet rather than start one, and
+// are left where they are.
+bool EndsPxlGlobals(int32_t id) { return IsPxlSheetRecord(id) && id != 0x1D && id != 0x3E && id != 0x41; }
+
+// Records whose strings or tokens follow their body, with a length the body
+// gives: a damaged length loses the stream's place.
+bool HasPxlTail(int32_t id)
+{
+    switch (id) {
+    case 0x04: case 0x06: case 0x07: case 0x18: case 0x1E: case 0x31: case 0x85:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int32_t PxlWorksheetType = 0x10;
 
 // The errors of a record's content, as opposed to the stream's order or a
 // password: tokens that do not read, a cell off the sheet.
@@ -134,6 +173,8 @@ void TPxlRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader)
 
 void TPxlRecordLoader::ReadHeader()
 {
+    const bool afterEof = pxlId_ == 0x0A;
+    lostBof_ = false;
     if (pos_ >= bytes_.size()) {
         Header.Id = IdEof;
         Header.Size = 0;
@@ -141,6 +182,28 @@ void TPxlRecordLoader::ReadHeader()
         return;
     }
     pxlId_ = bytes_[pos_++];
+    // A sheet record right after an EOF, with sheets still to come: the
+    // sheet lost its BOF, and is read from this record.
+    if (afterEof && version_ != 0 && IsPxlSheetRecord(pxlId_) && bofsRead_ - 1 < globals_.SheetCount()) {
+        StandInForBof();
+        return;
+    }
+    // Bytes after an EOF that read as no record: what follows them from the
+    // next sheet BOF on still loads.
+    if (afterEof && version_ != 0 && !FindKnownRecord(pxlId_)) {
+        const size_t at = pos_ - 1;
+        const size_t resume = NextSheetBof(pos_);
+        ReportInvalidValue(u"The bytes at offset " + IntToStr(static_cast<int64_t>(at)) +
+                               u", after an EOF, read as no record; " +
+                               (resume == std::string::npos ? std::u16string(u"they were left out")
+                                                            : u"the load goes on at the BOF at offset " +
+                                                                  IntToStr(static_cast<int64_t>(resume))) +
+                               u".",
+                           dispatcher_.FileName());
+        pos_ = resume == std::string::npos ? bytes_.size() : resume;
+        ReadHeader();
+        return;
+    }
     // The version is known from the first BOF on; the BOF has one length.
     const int32_t length = PxlRecordLength(pxlId_, version_);
     Header.Id = static_cast<uint16_t>(PxlToBiff8RecordId(pxlId_));
@@ -177,6 +240,90 @@ std::u16string TPxlRecordLoader::ReadString(size_t n)
     return text;
 }
 
+void TPxlRecordLoader::StandInForBof()
+{
+    lostBof_ = true;
+    Header.Id = IdBof;
+    Header.Size = 0;
+}
+
+size_t TPxlRecordLoader::RecordEndAt(size_t at) const
+{
+    const TPxlRecord* r = at < bytes_.size() ? FindKnownRecord(bytes_[at]) : nullptr;
+    if (!r)
+        return std::string::npos;
+    const size_t length = version_ >= 2 ? r->Length2 : r->Length1;
+    if (length > bytes_.size() - at - 1)
+        return std::string::npos;
+    const size_t tail = PxlTailLength(r->Id, TByteSpan(bytes_.data() + at + 1, length), version_);
+    if (tail > bytes_.size() - at - 1 - length)
+        return std::string::npos;
+    return at + 1 + length + tail;
+}
+
+bool TPxlRecordLoader::ReadsOnFrom(size_t at) const
+{
+    // Three records make a chance reading of bytes as records unlikely. One
+    // with strings of its own ends the look: its length is checked when the
+    // load gets there, as is a record the stream ends inside.
+    for (int i = 0; i < 3 && at < bytes_.size(); ++i) {
+        if (!FindKnownRecord(bytes_[at]))
+            return false;
+        if (HasPxlTail(bytes_[at]))
+            return true;
+        at = RecordEndAt(at);
+        if (at == std::string::npos)
+            return true;
+    }
+    return true;
+}
+
+size_t TPxlRecordLoader::NextSheetBof(size_t from, size_t to) const
+{
+    const std::array<uint8_t, 5> bof = {0x09, static_cast<uint8_t>(bofVersion_), static_cast<uint8_t>(bofVersion_ >> 8),
+                                        PxlWorksheetType, 0x00};
+    to = std::min(to, bytes_.size());
+    if (from >= to)
+        return std::string::npos;
+    const auto last = bytes_.begin() + static_cast<std::ptrdiff_t>(to);
+    const auto at = std::search(bytes_.begin() + static_cast<std::ptrdiff_t>(from), last, bof.begin(), bof.end());
+    return at == last ? std::string::npos : static_cast<size_t>(at - bytes_.begin());
+}
+
+bool TPxlRecordLoader::SkipToNextSheet(int32_t id, int64_t offset, bool pastEnd, bool isGlobals)
+{
+    const size_t bodyEnd = pos_ + std::min<size_t>(Header.Size, bytes_.size() - pos_);
+    const size_t resume = NextSheetBof(bodyEnd);
+    if (resume == std::string::npos)
+        return false;
+    std::u16string kept;
+    if (isGlobals) {
+        // The sheets from there on are those the globals name from their
+        // first sheet on; those beyond the names read take free names.
+        int32_t found = 0;
+        for (size_t at = resume; at != std::string::npos; at = NextSheetBof(at + 1))
+            ++found;
+        const int32_t named = globals_.SheetCount();
+        for (int32_t i = named; i < found; ++i)
+            dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(
+                0, globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName)), 0));
+        kept = u"the globals end there, and the sheets are read from the BOF at offset " +
+               IntToStr(static_cast<int64_t>(resume));
+        if (found > named)
+            kept += u"; " + IntToStr(found - named) + u" of them, named by no BOUNDSHEET read, take free names";
+    } else {
+        kept = u"the sheet ends there, and the load goes on at the BOF at offset " + IntToStr(static_cast<int64_t>(resume));
+    }
+    ReportInvalidValue(u"The strings or tokens of the record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                           (pastEnd ? u" run past the end of the file" : u" run into bytes that read as no record") +
+                           u"; it was dropped, " + kept + u".",
+                       dispatcher_.FileName());
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+    pos_ = resume;
+    ReadHeader();
+    return true;
+}
+
 void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapterError(XlsErr::InvalidFile); }
@@ -206,22 +353,23 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
 {
     // The file keeps no sheet positions, and its sheets follow each other:
     // the wanted sheet's BOF is found by walking the records after the last
-    // BOF read, the one of the sheet given up included.
+    // BOF read, the one of the sheet given up included. A sheet record after
+    // an EOF starts a sheet that lost its BOF.
     int32_t next = bofsRead_ - 1;  // the sheet whose BOF comes next
     size_t at = afterLastBof_;
+    bool afterEof = false;
     while (at < bytes_.size()) {
         const uint8_t id = bytes_[at];
-        if (id == 0x09 && next++ == sheetIndex) {
+        const bool lost = afterEof && IsPxlSheetRecord(id);
+        if ((id == 0x09 || lost) && next++ == sheetIndex) {
             pos_ = at;
+            pxlId_ = lost ? 0x0A : 0;  // ReadHeader stands in for the lost BOF
             return;
         }
-        const size_t length = static_cast<size_t>(PxlRecordLength(id, version_));
-        if (length > bytes_.size() - at - 1)
+        afterEof = id == 0x0A;
+        at = RecordEndAt(at);
+        if (at == std::string::npos)
             break;
-        const size_t tail = PxlTailLength(id, TByteSpan(bytes_.data() + at + 1, length), version_);
-        if (tail > bytes_.size() - at - 1 - length)
-            break;
-        at += 1 + length + tail;
     }
     RaiseXlsAdapterError(XlsErr::InvalidFile);
 }
@@ -230,17 +378,58 @@ void TPxlRecordLoader::AfterLoad(TWorkbookGlobals& globals)
 {
     // The load stops after the sheets the list names; a section after them
     // belongs to no sheet. A virtual read may stop anywhere.
-    if (readVirtually_ || pos_ >= bytes_.size() || pxlId_ != 0x09)
+    if (readVirtually_ || pos_ > bytes_.size() || pxlId_ == 0x0A)
         return;
-    ReportInvalidValue(u"The file holds a sheet at offset " + IntToStr(static_cast<int64_t>(pos_) - 1) +
-                           u" past the " + IntToStr(globals.SheetCount()) +
-                           u" its sheet list names; it and what follows were left out.",
+    ReportInvalidValue(std::u16string(pxlId_ == 0x09 ? u"The file holds a sheet" : u"The file holds records") +
+                           u" at offset " + IntToStr(static_cast<int64_t>(pos_) - 1) + u" past the " +
+                           IntToStr(globals.SheetCount()) + u" its sheet list names; they were left out.",
                        dispatcher_.FileName());
 }
 
+namespace {
+
+// The BIFF8 BOF of a Pocket Excel section of the type.
+TRecordPtr<TBOFRecord> PxlBof(int32_t type)
+{
+    std::vector<uint8_t> bof(16, 0);
+    SetUInt16At(bof, 0, 0x0600);
+    SetUInt16At(bof, 2, static_cast<uint32_t>(type));
+    SetUInt16At(bof, 4, 0x18D3);
+    SetUInt16At(bof, 6, 0x07CD);
+    SetUInt16At(bof, 12, 0x0306);
+    return TBOFRecord::Create(IdBof, std::move(bof));
+}
+
+} // namespace
+
 TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
 {
-    return InRecordContext(Header.Id, static_cast<int64_t>(pos_) - 1, [&](int32_t id) -> TRecordPtr<TBOFRecord> {
+    const auto offset = static_cast<int64_t>(pos_) - 1;
+    if (lostBof_) {
+        lostBof_ = false;
+        if (!lostBofReported_)
+            ReportInvalidValue(u"The sheet \"" + globals_.GetSheetName(bofsRead_ - 1) + u"\" starts at offset " +
+                                   IntToStr(offset) + u" without its BOF; it was read from its first record.",
+                               dispatcher_.FileName());
+        lostBofReported_ = false;
+        ++bofsRead_;
+        frozen_ = false;
+        afterLastBof_ = pos_ - 1;
+        Header.Id = static_cast<uint16_t>(PxlToBiff8RecordId(pxlId_));
+        Header.Size = static_cast<uint16_t>(PxlRecordLength(pxlId_, version_));
+        return PxlBof(PxlWorksheetType);
+    }
+    return InRecordContext(Header.Id, offset, [&](int32_t id) -> TRecordPtr<TBOFRecord> {
+        if (id == IdBof && version_ != 0 && Header.Size > bytes_.size() - pos_) {
+            // The file ends inside a sheet's BOF: the sheet is there, empty.
+            ReportInvalidValue(u"The file ends inside the BOF at offset " + IntToStr(offset) +
+                                   u"; the sheet and those after it are empty.",
+                               dispatcher_.FileName());
+            ++bofsRead_;
+            pos_ = bytes_.size();
+            ReadHeader();
+            return PxlBof(PxlWorksheetType);
+        }
         TByteSpan body = ReadBody();
         dispatcher_.SetLastRecordId(id);
         if (id != IdBof) {
@@ -254,6 +443,7 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
         readVirtually_ = readVirtually_ || VirtualReader != nullptr;
         TByteReader r(body);
         const int32_t fileVersion = r.U16At(0);
+        int32_t type = r.U16At(2);
         if (version_ == 0) {
             if (fileVersion == 0x0009)
                 version_ = 1;
@@ -261,16 +451,17 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
                 version_ = 2;
             else
                 RaiseNotPxl();
+            bofVersion_ = static_cast<uint16_t>(fileVersion);
+        } else if (type != PxlWorksheetType) {
+            // Past the globals every section is a worksheet.
+            ReportInvalidValue(u"The BOF at offset " + IntToStr(offset) + u" gives the section the type " +
+                                   HexId(type) + u"; it was read as a worksheet.",
+                               dispatcher_.FileName());
+            type = PxlWorksheetType;
         }
-        std::vector<uint8_t> bof(16, 0);
-        SetUInt16At(bof, 0, 0x0600);
-        SetUInt16At(bof, 2, r.U16At(2));
-        SetUInt16At(bof, 4, 0x18D3);
-        SetUInt16At(bof, 6, 0x07CD);
-        SetUInt16At(bof, 12, 0x0306);
         afterLastBof_ = pos_;
         ReadHeader();
-        return TBOFRecord::Create(IdBof, std::move(bof));
+        return PxlBof(type);
     });
 }
 
@@ -291,6 +482,8 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
         const size_t end = RecordEnd();
+        if (end == std::string::npos && SkipToNextSheet(id, offset, true, isGlobals))
+            return;
         if (end == std::string::npos) {
             // The file was cut inside the record: what came before stays,
             // and the section ends there.
@@ -310,6 +503,34 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
                                dispatcher_.FileName());
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
+        }
+        if (isGlobals && version_ != 0 && EndsPxlGlobals(pxlId_) && globals_.SheetCount() > 0) {
+            ReportInvalidValue(u"The globals end without their EOF, and the first sheet starts without its BOF, at "
+                               u"the record " +
+                                   HexId(id) + u" at offset " + IntToStr(offset) + u"; the sheet was read from there.",
+                               dispatcher_.FileName());
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            StandInForBof();
+            lostBofReported_ = true;
+            return;
+        }
+        // Strings that hold a sheet's BOF, or after which no record reads,
+        // have a length that lost the stream's place.
+        const size_t bodyEnd = pos_ + Header.Size;
+        if (HasPxlTail(pxlId_) && (NextSheetBof(bodyEnd, end) != std::string::npos || !ReadsOnFrom(end))) {
+            if (SkipToNextSheet(id, offset, false, isGlobals))
+                return;
+            if (!isGlobals) {
+                ReportInvalidValue(u"The strings or tokens of the record " + HexId(id) + u" at offset " +
+                                       IntToStr(offset) +
+                                       u" run into bytes that read as no record; it was dropped, and the sheet ends "
+                                       u"there.",
+                                   dispatcher_.FileName());
+                pos_ = bytes_.size();
+                ReadHeader();
+                dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+                return;
+            }
         }
         // A formula's text result goes with the formula that was dropped.
         const bool ofDropped = droppedFormula_ && id == IdString;
@@ -340,8 +561,14 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
 
 bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
 {
-    // A password, or a record out of its order (a text result without its
-    // formula), fails the load as the format says.
+    // A text result whose formula was lost goes alone.
+    if (id == IdString && e.ErrorCode() == XlsErr::InvalidFile) {
+        ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                               u" follows no formula it can belong to; it was dropped.",
+                           dispatcher_.FileName());
+        return true;
+    }
+    // A password fails the load as the format says.
     if (!IsContentError(e.ErrorCode()))
         return false;
     if (id == IdFormula)
@@ -463,8 +690,19 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         std::vector<uint8_t> row(16, 0);
         SetUInt16At(row, 0, r.U16At(0));
         const uint16_t height = r.U16At(2);
-        // Version 1 heights are pixels; 15 twips make one.
-        SetUInt16At(row, 6, version_ >= 2 ? height : static_cast<uint32_t>(std::lround(height * 15.0)));
+        // Version 1 heights are pixels; 15 twips make one. The word's two
+        // top bits are flags, as the row record reads it.
+        const uint32_t twips = version_ >= 2 ? (height & 0x3FFFu) : height * 15u;
+        if (twips > static_cast<uint32_t>(MaxRowHeight) && inCells && !tallRowReported_) {
+            // A damaged file gives many rows such a height: the first one is said.
+            tallRowReported_ = true;
+            ReportInvalidValue(u"The ROW record at offset " + IntToStr(static_cast<int64_t>(pos_ - body.size() - 1)) +
+                                   u" gives row " + IntToStr(r.U16At(0) + 1) + u" a height of " + IntToStr(twips) +
+                                   u" twips, past the largest, " + IntToStr(MaxRowHeight) + u"; it reads " +
+                                   IntToStr(MaxRowHeight) + u", as do any later such rows of the sheet.",
+                               dispatcher_.FileName());
+        }
+        SetUInt16At(row, 6, version_ >= 2 ? height : std::min(twips, static_cast<uint32_t>(MaxRowHeight)));
         row[12] = static_cast<uint8_t>(0xC0 | ((r.U8At(4) & 1) ? 0x60 : 0));
         SetUInt16At(row, 14, static_cast<uint32_t>(r.U16At(6) + xfOffset_) & 0xFFFF);
         if (inCells)

@@ -50,7 +50,11 @@ public:
     bool Eof() const override { return pos_ >= bytes_.size(); }
     TRecordPtr<TBOFRecord> LoadBofRecord() override;
     void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-    void BeginSection(TSheet& sheet) override { dispatcher_.BeginSection(sheet); }
+    void BeginSection(TSheet& sheet) override
+    {
+        tallRowReported_ = false;
+        dispatcher_.BeginSection(sheet);
+    }
     void EndSection() override { dispatcher_.EndSection(); }
     void FinishSheet() override { dispatcher_.FinishSheet(); }
     void SetLoadOptions(const TBinLoadOptions& options) override { dispatcher_.SetLoadOptions(options); }
@@ -73,6 +77,23 @@ private:
     // Where the record in the header ends, its strings and tokens included;
     // npos when the stream ends before.
     size_t RecordEnd() const;
+    // Where the record whose id stands at the offset ends; npos for an id
+    // the format lacks or a record the stream ends inside.
+    size_t RecordEndAt(size_t at) const;
+    // The bytes from the offset read as records up to the stream's end or
+    // for a few records: a record whose strings end there kept its place.
+    bool ReadsOnFrom(size_t at) const;
+    // The offset of the first sheet BOF that lies whole from the offset on
+    // (before the bound); npos for none.
+    size_t NextSheetBof(size_t from, size_t to = std::string::npos) const;
+    // A record whose strings run past the stream's end or into bytes that
+    // read as no record: the stream lost its place there. It is dropped, the
+    // section ends, and the load goes on at the next sheet BOF; the globals
+    // name the sheets found after it that they lost. False when no sheet
+    // follows (the file was cut).
+    bool SkipToNextSheet(int32_t id, int64_t offset, bool pastEnd, bool isGlobals);
+    // The header stands for the BOF of the sheet whose first record it is.
+    void StandInForBof();
     // A record whose content does not read (its tokens, a cell address off
     // the sheet) costs only itself: reported and dropped, a font or cell
     // format keeping its place with a default one. False for the errors
@@ -102,6 +123,10 @@ private:
     bool droppedFormula_ = false;  // the last record was a formula that was dropped
     bool readVirtually_ = false;   // a virtual read, which may stop before the end
     bool frozen_ = false;          // the sheet's window has frozen panes
+    bool lostBof_ = false;         // the header stands in for a lost sheet BOF
+    bool lostBofReported_ = false; // and its loss was reported with the globals' EOF
+    bool tallRowReported_ = false; // a ROW past the largest height, in this sheet
+    uint16_t bofVersion_ = 0;      // the version word of the globals' BOF
     // BOF records read (the globals' one first), and where the record after
     // the last one starts: the sheets follow each other from there.
     int32_t bofsRead_ = 0;

@@ -301,6 +301,16 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
         }
+        if (reader_.NextRunsPastEnd()) {
+            // The file was cut inside the record: what came before stays,
+            // and the section ends there.
+            ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                                   u"; it and the records after it are missing.",
+                               dispatcher_.FileName());
+            reader_.SkipToEnd();
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            return;
+        }
         ReadRecordData(&r);
         if (BelongsToDroppedRecord(id))
             return;

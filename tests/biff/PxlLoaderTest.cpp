@@ -11,9 +11,11 @@
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
+#include "app/WorkbookDump.h"
 #include "FormulaTextSupport.h"
 #include "LoaderTestSupport.h"
 #include "ReportCollector.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +440,200 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
             ASSERT_EQ(reports.Reports.size(), 1u);
             EXPECT_TRUE(reports.Mentions(c.Report)) << Utf16ToUtf8(reports.Reports[0].second);
             c.Kept(file);
+        }
+    }
+}
+
+namespace {
+
+// The offset of the nth record (from 1) of the id in a Pocket Excel stream.
+size_t NthPxlRecord(const std::vector<uint8_t>& b, uint8_t id, int nth)
+{
+    const int version = b[1] == 0x09 ? 1 : 2;
+    for (size_t at = 0; at < b.size();) {
+        if (b[at] == id && --nth == 0)
+            return at;
+        const auto length = static_cast<size_t>(PxlRecordLength(b[at], version));
+        at += 1 + length + PxlTailLength(b[at], TByteSpan(b.data() + at + 1, length), version);
+    }
+    ADD_FAILURE() << "no such record";
+    return 0;
+}
+
+// The stream without the record at the offset.
+void DropPxlRecord(std::vector<uint8_t>& b, size_t at)
+{
+    const int version = b[1] == 0x09 ? 1 : 2;
+    const auto length = static_cast<size_t>(PxlRecordLength(b[at], version));
+    const size_t end = at + 1 + length + PxlTailLength(b[at], TByteSpan(b.data() + at + 1, length), version);
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// Every cell of the sheet as its text, in order.
+std::u16string PxlSheetCells(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::u16string cells;
+    for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row)
+        for (int32_t i = 1; i <= file.ColCountInRow(sheet, row); ++i) {
+            const int32_t col = file.ColFromIndex(sheet, row, i);
+            cells += u"R" + Utf8ToUtf16(std::to_string(row)) + u"C" + Utf8ToUtf16(std::to_string(col)) + u"=" +
+                     file.GetCellText(row, col).ToString() + u";";
+        }
+    return cells;
+}
+
+} // namespace
+
+// The corpus files damaged where a record's length or a section's bounds are
+// lost: each costs only its own section (a sheet loses what follows the
+// damage, the globals what follows it in them), the sheets still found in
+// the stream load, and the load says what it repaired in one report. Each
+// file holds two sheets, "Figures" and "Notes".
+TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
+{
+    using TBytesChange = std::function<void(std::vector<uint8_t>&)>;
+    const auto setByte = [](uint8_t id, int nth, size_t at, uint8_t value) -> TBytesChange {
+        return [=](std::vector<uint8_t>& b) { b[NthPxlRecord(b, id, nth) + 1 + at] = value; };
+    };
+    const auto drop = [](uint8_t id, int nth) -> TBytesChange {
+        return [=](std::vector<uint8_t>& b) { DropPxlRecord(b, NthPxlRecord(b, id, nth)); };
+    };
+    // Whole: everything reads as in the undamaged file.
+    enum TKept { Whole, BothSheetsCells, FirstSheetCells, SecondSheetCells };
+    struct TCase {
+        const char* Damage;
+        TBytesChange Change;
+        const char16_t* Report;
+        TKept Kept;
+        std::function<void(TXlsFile&)> Also;
+        int XlsErrCode = 0;  // the load raises it
+    };
+    const auto names = [](const char16_t* first, const char16_t* second) {
+        return [=](TXlsFile& f) {
+            EXPECT_EQ(f.GetSheetName(1), first);
+            EXPECT_EQ(f.GetSheetName(2), second);
+        };
+    };
+    const auto nothing = [](TXlsFile&) {};
+    const TCase cases[] = {
+        {"the first sheet's BOF left out", drop(0x09, 2), u"without its BOF", Whole, nothing},
+        {"the second sheet's BOF left out", drop(0x09, 3), u"without its BOF", Whole, nothing},
+        {"the globals' EOF and the first sheet's BOF left out",
+         [&](std::vector<uint8_t>& b) {
+             drop(0x09, 2)(b);
+             drop(0x0A, 1)(b);
+         },
+         u"globals end without their EOF", Whole, nothing},
+        {"the second sheet's BOF of type 0xFFFF",
+         [&](std::vector<uint8_t>& b) {
+             setByte(0x09, 3, 2, 0xFF)(b);
+             setByte(0x09, 3, 3, 0xFF)(b);
+         },
+         u"read as a worksheet", Whole, nothing},
+        {"the file cut inside the second sheet's BOF",
+         [](std::vector<uint8_t>& b) { b.resize(NthPxlRecord(b, 0x09, 3) + 3); }, u"ends inside the BOF",
+         FirstSheetCells,
+         [&](TXlsFile& f) {
+             names(u"Figures", u"Notes")(f);
+             EXPECT_EQ(f.GetSheetRowCount(2), 0);
+         }},
+        {"a byte of no record after the last EOF", [](std::vector<uint8_t>& b) { b.push_back(0xFF); },
+         u"read as no record", Whole, nothing},
+        // The globals lose the sheet names from the damage on: the sheets
+        // take free names.
+        {"the first BOUNDSHEET's name length 0x80", setByte(0x85, 1, 1, 0x80), u"BOUNDSHEET read, take free names",
+         BothSheetsCells,
+         [&](TXlsFile& f) {
+             names(u"Sheet1", u"Sheet2")(f);
+             EXPECT_EQ(f.GetNamedRangeCount(), 0);
+         }},
+        {"the second BOUNDSHEET's name length 0xFF", setByte(0x85, 2, 1, 0xFF), u"of the record 0x0085",
+         BothSheetsCells, names(u"Figures", u"Sheet1")},
+        {"the first NAME's token count 0x8000: the names are lost",
+         [&](std::vector<uint8_t>& b) {
+             const size_t lead = b[1] == 0x09 ? 0 : 2;
+             setByte(0x18, 1, lead + 1, 0x00)(b);
+             setByte(0x18, 1, lead + 2, 0x80)(b);
+         },
+         u"of the record 0x0018", BothSheetsCells,
+         [&](TXlsFile& f) {
+             names(u"Figures", u"Notes")(f);
+             EXPECT_EQ(f.GetNamedRangeCount(), 0);
+         }},
+        // A sheet keeps its cells before the damage.
+        {"a LABEL's length 0x80", setByte(0x04, 1, 5, 0x80), u"of the record 0x0204", SecondSheetCells,
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetCellValue(1, 3).AsNumber(), 45000);
+             EXPECT_TRUE(f.GetCellValue(2, 1).IsEmpty());
+         }},
+        {"a FORMULA's token count 0xFFFF",
+         [&](std::vector<uint8_t>& b) {
+             setByte(0x06, 1, 14, 0xFF)(b);
+             setByte(0x06, 1, 15, 0xFF)(b);
+         },
+         u"run past the end of the file", SecondSheetCells,
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_FALSE(f.GetCellValue(2, 1).IsEmpty());
+             EXPECT_TRUE(f.GetCellValue(3, 2).IsEmpty());
+         }},
+        // Two rows 0xFFFF high read the largest height: one report.
+        {"two ROW heights 0xFFFF",
+         [&](std::vector<uint8_t>& b) {
+             for (int nth : {1, 2})
+                 for (size_t at : {2, 3})
+                     setByte(0x08, nth, at, 0xFF)(b);
+         },
+         u"past the largest", BothSheetsCells,
+         [](TXlsFile& f) {
+             const std::string dump = vf::DumpWorkbook(f, {});
+             EXPECT_NE(dump.find("rowheight\tFigures\t1\t8192"), std::string::npos);
+             EXPECT_NE(dump.find("rowheight\tFigures\t2\t8192"), std::string::npos);
+         }},
+        // Nothing of a sheet is left to find.
+        {"the file cut inside the first FONT", [](std::vector<uint8_t>& b) { b.resize(NthPxlRecord(b, 0x31, 1) + 8); },
+         u"", Whole, nothing, 4},
+    };
+    for (const char* name : {"pxl/book_v1.pxl", "pxl/book_v2.pxl"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> original = zvtest::ReadTestData(name);
+        TXlsFile undamaged;
+        OpenBytes(undamaged, original);
+        const std::string undamagedDump = vf::DumpWorkbook(undamaged, {});
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Damage);
+            std::vector<uint8_t> bytes = original;
+            c.Change(bytes);
+            if (c.XlsErrCode != 0) {
+                EXPECT_EQ(OpenError(bytes, FileFormatPocketExcel), c.XlsErrCode);
+                continue;
+            }
+            TReportCollector reports;
+            TXlsFile file;
+            try {
+                OpenBytes(file, bytes);
+            } catch (const EZuraVezException& e) {
+                ADD_FAILURE() << Utf16ToUtf8(e.Message());
+                continue;
+            }
+            std::string said;
+            for (const auto& report : reports.Reports)
+                said += Utf16ToUtf8(report.second) + "\n";
+            ASSERT_EQ(reports.Reports.size(), 1u) << said;
+            EXPECT_TRUE(reports.Mentions(c.Report)) << said;
+            ASSERT_EQ(file.GetSheetCount(), 2);
+            if (c.Kept == Whole) {
+                EXPECT_EQ(vf::DumpWorkbook(file, {}), undamagedDump);
+            }
+            if (c.Kept != SecondSheetCells) {
+                EXPECT_EQ(PxlSheetCells(file, 1), PxlSheetCells(undamaged, 1));
+            }
+            if (c.Kept != FirstSheetCells) {
+                EXPECT_EQ(PxlSheetCells(file, 2), PxlSheetCells(undamaged, 2));
+            }
+            c.Also(file);
         }
     }
 }

@@ -658,6 +658,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         const char* Damage;
         bool Drop;
         std::function<void(std::vector<uint8_t>&)> Change;
+        int Nth = 1;  // of the records of the id
     };
     const auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const auto word = [](size_t at, unsigned value) {
@@ -711,6 +712,17 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
         {"biff8/poi__29982.xls", 0x01B0, "CONDFMT left out, its CF records after it", true, {}},
         {"biff8/phpss__30template.xls", 0x001C, "NOTE cut inside its author", false, cutTo(13)},
+        // The older formats convert tokens as they read them: tokens of no
+        // known kind cost the name its formula, the shared formula itself.
+        {"biff2-4/poi__testEXCEL_3.xls", 0x0218, "BIFF3 NAME tokens of no known kind", false, word(10, 0xFFFF)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0218, "BIFF4 NAME tokens of no known kind", false, word(6, 0x8000), 2},
+        {"biff5/edr__as3xls_BIFF5.xls", 0x04BC, "BIFF5 SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
+        // A formula left out: its text result or shared formula goes too.
+        {"biff2-4/sheetjs__CRLFX5_2.XLS", 0x0006, "BIFF2 FORMULA left out, its STRING after it", true, {}},
+        {"biff2-4/sheetjs__CRLFX5_3.XLS", 0x0206, "BIFF3 FORMULA left out, its STRING after it", true, {}},
+        {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
+        {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
+        {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -727,9 +739,9 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
                 ASSERT_TRUE(ole.SelectStream(u"Book", true));
             }
             stream = std::make_unique<TMemoryStream>(test::CompoundFile(
-                {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change)}}));
+                {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), c.Id, c.Drop, c.Change, c.Nth)}}));
         } else {
-            stream = std::make_unique<TMemoryStream>(WithRecordChanged(bytes, c.Id, c.Drop, c.Change));
+            stream = std::make_unique<TMemoryStream>(WithRecordChanged(bytes, c.Id, c.Drop, c.Change, c.Nth));
         }
         test::TReportCollector reports;
         TXlsFile file;
@@ -759,6 +771,113 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         // Every defined name still answers.
         for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i)
             EXPECT_NO_THROW(file.GetNamedRange(i)) << i;
+    }
+}
+
+// Every cell of every sheet as its text, sheet by sheet.
+std::u16string AllCellTexts(TXlsFile& file)
+{
+    std::u16string cells;
+    for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+        file.SetActiveSheetIndex(sheet);
+        cells += file.GetSheetName(sheet) + u":";
+        for (int32_t row = 1; row <= file.GetSheetRowCount(sheet); ++row)
+            for (int32_t i = 1; i <= file.ColCountInRow(sheet, row); ++i) {
+                const int32_t col = file.ColFromIndex(sheet, row, i);
+                cells += Utf8ToUtf16(std::to_string(row) + "," + std::to_string(col) + "=") +
+                         file.GetCellText(row, col).ToString() + u";";
+            }
+        cells += u"\n";
+    }
+    return cells;
+}
+
+// A BIFF2-5 stream that ends early keeps every record before its end: cut
+// inside its last record before the EOF (reported), or without its last
+// EOF, the stream ending there, on an empty record of no known id or on
+// zeros.
+TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
+{
+    struct TCase {
+        const char* Damage;
+        // The stream given the offset of its last EOF and of the record
+        // before it.
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>, size_t, size_t)> Stream;
+        int Reports;
+    };
+    const TCase cases[] = {
+        {"cut inside the last record before the EOF",
+         [](std::vector<uint8_t> s, size_t eof, size_t last) {
+             s.resize(last + 4 + (eof - last - 4) / 2);
+             return s;
+         },
+         1},
+        {"the last EOF left out",
+         [](std::vector<uint8_t> s, size_t eof, size_t) {
+             s.resize(eof);
+             return s;
+         },
+         0},
+        {"ending on an empty record of no known id",
+         [](std::vector<uint8_t> s, size_t eof, size_t) {
+             s.resize(eof);
+             s.insert(s.end(), {0x34, 0x12, 0, 0});
+             return s;
+         },
+         0},
+        {"the last EOF left out, zeros after it",
+         [](std::vector<uint8_t> s, size_t eof, size_t) {
+             s.resize(eof);
+             s.resize(eof + 22, 0);
+             return s;
+         },
+         0},
+    };
+    for (const char* name : {"biff2-4/edr__as3xls_BIFF2.xls", "biff2-4/poi__testEXCEL_3.xls",
+                             "biff2-4/poi__testEXCEL_4.xls", "biff5/poi__testEXCEL_95.xls"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = zvtest::ReadTestData(name);
+        const bool compound = bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF;
+        if (compound) {
+            TMemoryStream file(bytes);
+            TOle2File ole(file);
+            ASSERT_TRUE(ole.SelectStream(u"Book", true));
+            bytes = ole.ReadSelectedStream();
+        }
+        size_t eof = 0, last = 0;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4 + (bytes[at + 2] | bytes[at + 3] << 8)) {
+            if ((bytes[at] | bytes[at + 1] << 8) == 0x000A) {
+                eof = at;
+            } else {
+                last = at;
+            }
+        }
+        ASSERT_LT(last, eof);
+        const auto open = [compound](TXlsFile& file, std::vector<uint8_t> stream) {
+            TMemoryStream in(compound ? test::CompoundFile({{u"Book", std::move(stream)}}) : std::move(stream));
+            file.OpenFromStream(in);
+        };
+        TXlsFile original;
+        open(original, bytes);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Damage);
+            // A compound file's stream runs on into the zeros that pad it.
+            if (compound && c.Reports > 0)
+                continue;
+            test::TReportCollector reports;
+            TXlsFile file;
+            try {
+                open(file, c.Stream(bytes, eof, last));
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            std::string said;
+            for (const auto& report : reports.Reports)
+                said += Utf16ToUtf8(report.second) + "\n";
+            EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports) << said;
+            EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
+        }
     }
 }
 
