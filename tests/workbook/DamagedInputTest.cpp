@@ -197,6 +197,13 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              return book.Build();
          },
          cellsOnly},
+        {"sheet BOF", "type 0xFFFF: the sheet loads as its BOUNDSHEET gives it",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1][0].Body[2] = book.Sheets[1][0].Body[3] = 0xFF;
+             return book.Build();
+         },
+         cellsOnly, 0, 1},
         {"sheet BOF", "missing: the sheet loads from its first record",
          [] {
              TBiff8Book book = TwoSheets();
@@ -723,6 +730,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
+        {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
