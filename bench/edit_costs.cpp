@@ -36,6 +36,7 @@
 #include "formulas/StructRefToken.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
+#include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
@@ -1512,6 +1513,113 @@ double RenameEveryNamedTable(int32_t n)
     return Since(start);
 }
 
+
+// n sheets, the first holding rules (one naming the second sheet), each
+// sheet renamed by its own call.
+double RenameEverySheetBesideRules(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    file->SetActiveSheetIndex(1);
+    for (const char16_t* text : {u"Sheet2!$A$1>0", u"$B$1>0"})
+        file->AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(text, 1, false)}, false));
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+// n tables, each named by a link of its own chart (n charts on one sheet),
+// each renamed by its own call.
+double RenameTablesNamedByCharts(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.SetActiveSheetIndex(1);
+    for (int32_t i = 0; i < n; ++i) {
+        TTableDefinition table;
+        table.Name = Text("Table", i);
+        table.Range = TXlsCellRange::Create(3 * i + 101, 10, 3 * i + 103, 11);
+        file.AddTable(table);
+    }
+    file.SetActiveSheetIndex(2);
+    const TClientAnchor at = ListXlsCharts(file, 1).at(0)->Anchor;
+    file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, n - 1,
+                            TFlxInsertMode::ShiftRowDown);
+    const std::vector<TWorkbookChartPtr> charts = ListXlsCharts(file, 1);
+    for (int32_t i = 0; i < n && i < static_cast<int32_t>(charts.size()); ++i)
+        file.GetChart(i + 1, u"")->SetSeriesLink(0, 1, u"=" + Text("Table", i) + u"[Column1]");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file.RenameTable(Text("Table", i), Text("Renamed", i));
+    return Since(start);
+}
+
+// A print area on each of n sheets, then each deleted.
+double DeletePrintAreaOfEverySheet(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Print_Area";
+        name.SheetIndex = s;
+        name.RangeSheet = s;
+        name.FirstRow = name.FirstCol = 1;
+        name.LastRow = 20;
+        name.LastCol = 5;
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = file->GetNamedRangeCount(); i >= 1; --i)
+        file->DeleteNamedRange(i);
+    return Since(start);
+}
+
+// n sheets, each with a validation list and a link into the next sheet and
+// a name of its own; each sheet renamed by its own call.
+double RenameEverySheetNamedByRulesAndLinks(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        const std::u16string next = Text("Sheet", s % n + 1);
+        TDataValidationInfo rule;
+        rule.Kind = 3;
+        rule.FirstFormula = u"=" + next + u"!$A$1:$A$3";
+        file->AddDataValidation(TXlsCellRange::Create(1, 1, 1, 1), rule);
+        THyperLink link;
+        link.LinkType = THyperLinkType::CurrentWorkbook;
+        link.TextMark = next + u"!A1";
+        file->AddHyperlink(TXlsCellRange::Create(2, 1, 2, 1), link);
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Local";
+        name.SheetIndex = s;
+        name.Formula = next + u"!$B$1";
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+// The sheet holding a chart copied n times; each copy renamed.
+double RenameEverySheetHoldingAChart(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.InsertAndCopySheets(2, 3, n);
+    const auto start = TClock::now();
+    for (int32_t s = 3; s < 3 + n; ++s) {
+        file.SetActiveSheetIndex(s);
+        file.SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
 } // namespace
 
 int main()
@@ -1617,6 +1725,12 @@ int main()
         {"RenameTable named by n row references, read back", 2000, ReadThisRowReferencesAfterARename},
         {"DeleteSheets of a sheet of n tables", 250, DeleteSheetOfTables},
         {"RenameTable of each of n tables named by a formula", 250, RenameEveryNamedTable},
+        {"SetActiveSheetName of each of n sheets beside rules", 500, RenameEverySheetBesideRules},
+        {"RenameTable of each of n tables named by a chart", 100, RenameTablesNamedByCharts},
+        {"DeleteNamedRange of the print area of each of n sheets", 500, DeletePrintAreaOfEverySheet},
+        {"SetActiveSheetName of each of n sheets named by rules, links and names", 250,
+         RenameEverySheetNamedByRulesAndLinks},
+        {"SetActiveSheetName of each of n copies of a sheet holding a chart", 100, RenameEverySheetHoldingAChart},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

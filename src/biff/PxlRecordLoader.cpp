@@ -364,6 +364,7 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
         if ((id == 0x09 || lost) && next++ == sheetIndex) {
             pos_ = at;
             pxlId_ = lost ? 0x0A : 0;  // ReadHeader stands in for the lost BOF
+            bofsRead_ = sheetIndex + 1;  // the sheets passed over count as read
             return;
         }
         afterEof = id == 0x0A;

@@ -382,10 +382,6 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
                                    u" bytes) before its kind; it was kept as read, and the protected range or "
                                    u"other feature it held is lost.",
                                c.RecoveryFileName ? *c.RecoveryFileName : std::u16string());
-        // A protected range continued in CONTINUE records is dropped: its
-        // first piece alone would give a cut list of ranges.
-        if (IsProtectionFeature(c.Body) && c.Continued)
-            return true;
         if (IsProtectionFeature(c.Body)) {
             if (ReadProtectedRangeFeat(c.Body, range)) {
                 sheet.ProtectedRanges.AddLoaded(std::move(range));

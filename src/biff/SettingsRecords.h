@@ -27,7 +27,7 @@ struct TSettingsRecord {
     bool HasGlobalsSection = true;
     // The record as read, with its CONTINUE chain.
     std::function<TRecordPtr<TxBaseRecord>()> MakeRecord;
-    // CONTINUE records followed the record.
+    // CONTINUE records followed the record (a FEAT's body holds theirs).
     bool Continued = false;
     // In recovery mode the file's name, for reports; nil otherwise.
     const std::u16string* RecoveryFileName = nullptr;

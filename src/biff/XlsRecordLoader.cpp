@@ -300,6 +300,12 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
     // A custom view's records belong to the view, not to the sheet.
     if (inSheet && PlaceViewRecord(id, body, *dispatcher_.CurrentSheet(), [this] { return CreateUnknownRecord(); }))
         return;
+    // A long FEAT goes on in CONTINUE records: it reads as one body.
+    std::vector<uint8_t> joinedFeat;
+    if (id == IdFeat && reader_.Pieces().size() > 1) {
+        joinedFeat = JoinedFrtBody();
+        body = joinedFeat;
+    }
     // View, column, palette, reference and calculation records. A WRITEPROT
     // inside a sheet stays with the sheet's records: the workbook's is the
     // one in the globals.
@@ -873,17 +879,26 @@ void TXlsRecordLoader::AddDxf()
     dispatcher_.AddGlobalsRecord(CreateUnknownRecord());
 }
 
-void TXlsRecordLoader::AddTableRecord(int32_t id, TSheet& sheet)
+std::vector<uint8_t> TXlsRecordLoader::JoinedFrtBody() const
 {
-    // The continuing records repeat a header of their own before the data.
+    // The continuing records of a later version repeat a header of their
+    // own before the data; a plain CONTINUE holds data only.
     std::vector<uint8_t> body = reader_.CopyBody();
     std::span<const TByteSpan> pieces = reader_.Pieces();
     for (size_t i = 1; i < pieces.size(); ++i) {
         const int32_t pieceId = reader_.ChainId(static_cast<int32_t>(i) - 1);
-        const size_t header = pieceId == IdContinueFrt11 ? 4 : pieceId == IdContinueFrt12 ? 12 : 0;
+        const size_t header = pieceId == IdContinueFrt || pieceId == IdContinueFrt11 ? 4
+                              : pieceId == IdContinueFrt12                           ? 12
+                                                                                     : 0;
         if (pieces[i].size() > header)
             body.insert(body.end(), pieces[i].begin() + static_cast<std::ptrdiff_t>(header), pieces[i].end());
     }
+    return body;
+}
+
+void TXlsRecordLoader::AddTableRecord(int32_t id, TSheet& sheet)
+{
+    const std::vector<uint8_t> body = JoinedFrtBody();
     if (!sheet.TableFeatureRecords)
         sheet.TableFeatureRecords = std::make_unique<TMiscRecordList>();
     sheet.TableFeatureRecords->Add(CreateUnknownRecord());

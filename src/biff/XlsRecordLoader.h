@@ -106,6 +106,9 @@ private:
     std::u16string KeepPlaceOf(int32_t id) override;
     // FEAT11, FEAT12 and LIST12 records: kept, and read into the sheet's tables.
     void AddTableRecord(int32_t id, TSheet& sheet);
+    // The record's body with its CONTINUE chain's, without the headers the
+    // later-version continuing records repeat.
+    std::vector<uint8_t> JoinedFrtBody() const;
     // The sheet's tables join the workbook's table cache at its end.
     void RegisterSheetTables(TSheet& sheet);
     // The BOF just read inside a section, or a chart BOF (reported) for one

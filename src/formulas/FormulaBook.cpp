@@ -171,15 +171,19 @@ void TFormulaBook::MarkDeleted(int32_t index)
     }
     name.Deleted = true;
     name.Formula = std::make_shared<TParsedTokenList>();
-    // Formula text that named this name may name another of its text now.
-    if (TNameReferences* kept = KeptNameReferences(); kept && kept->HasHolderUses) {
-        const std::vector<int32_t>* sameText = PositionsOfText(name.Text);
-        for (size_t i = 0; sameText && i < sameText->size() && kept->HasHolderUses; ++i) {
-            const TName& other = names_[static_cast<size_t>((*sameText)[i])];
-            if ((*sameText)[i] != index && !other.Deleted && !other.Implicit)
-                kept->HasHolderUses = false;
+    // Formula text that named this name may name another of its text now:
+    // one of the same scope, or a workbook name a sheet's text falls back
+    // to. Names of the text local to other sheets are not reached (so many
+    // print areas deleted one by one cost no reading of every holder each).
+    if (TNameReferences* kept = KeptNameReferences(); kept && kept->HasHolderUses)
+        for (const int32_t scope : {name.Sheet, 0}) {
+            const std::vector<int32_t>* sameText = PositionsOfScopedText(name.Text, scope);
+            for (size_t i = 0; sameText && i < sameText->size() && kept->HasHolderUses; ++i) {
+                const TName& other = names_[static_cast<size_t>((*sameText)[i])];
+                if ((*sameText)[i] != index && !other.Deleted && !other.Implicit)
+                    kept->HasHolderUses = false;
+            }
         }
-    }
 }
 
 bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)

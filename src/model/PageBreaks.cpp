@@ -15,10 +15,19 @@ bool TPageBreakList::Find(int32_t key, int32_t& index) const
     return it != breaks_.end() && it->Key == key;
 }
 
+size_t TPageBreakList::HeldPosition(int32_t key) const
+{
+    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), key,
+                                     [](const TPageBreak& b, int32_t k) { return b.Key < k; });
+    return static_cast<size_t>(it - breaks_.begin());
+}
+
 bool TPageBreakList::HasBreak(int32_t key) const
 {
-    int32_t index;
-    return Find(key, index);
+    if (!pending_.empty())
+        Settle();
+    const size_t at = HeldPosition(key);
+    return at < breaks_.size() && breaks_[at].Key == key && (deadCount_ == 0 || !dead_[at]);
 }
 
 void TPageBreakList::AddBreak(const TPageBreak& pageBreak) { pending_.push_back(pageBreak); }
@@ -30,6 +39,15 @@ void TPageBreakList::AddBreaks(const std::vector<TPageBreak>& breaks)
 
 void TPageBreakList::Settle() const
 {
+    if (deadCount_ > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < breaks_.size(); ++i)
+            if (!dead_[i])
+                breaks_[kept++] = breaks_[i];
+        breaks_.resize(kept);
+        dead_.clear();
+        deadCount_ = 0;
+    }
     if (pending_.empty())
         return;
     // A few breaks between readings go to their places one by one.
@@ -56,9 +74,17 @@ void TPageBreakList::Settle() const
 
 void TPageBreakList::DeleteBreak(int32_t key)
 {
-    int32_t index;
-    if (Find(key, index))
-        breaks_.erase(breaks_.begin() + index);
+    if (!pending_.empty())
+        Settle();
+    const size_t at = HeldPosition(key);
+    if (at >= breaks_.size() || breaks_[at].Key != key)
+        return;
+    if (deadCount_ == 0)
+        dead_.assign(breaks_.size(), false);
+    if (!dead_[at]) {
+        dead_[at] = true;
+        ++deadCount_;
+    }
 }
 
 void TPageBreakList::CopyFrom(const TPageBreakList& other)

@@ -32,7 +32,12 @@ public:
     // Found: the break's index; else where it would go.
     bool Find(int32_t key, int32_t& index) const;
     bool HasBreak(int32_t key) const;
-    int32_t Count() const { return static_cast<int32_t>(Breaks().size()); }
+    int32_t Count() const
+    {
+        if (!pending_.empty())
+            Settle();
+        return static_cast<int32_t>(breaks_.size() - deadCount_);
+    }
     int32_t SavedCount() const { return std::min(Count(), MaxBreaks); }
     bool HasTooManyBreaks() const { return Count() > MaxBreaks; }
     const TPageBreak& operator[](int32_t index) const { return Breaks()[static_cast<size_t>(index)]; }
@@ -47,13 +52,18 @@ public:
     {
         breaks_.clear();
         pending_.clear();
+        dead_.clear();
+        deadCount_ = 0;
     }
     // Removes the break at the key; nothing when there is none.
     void DeleteBreak(int32_t key);
 
 private:
-    // Takes the added breaks into the sorted ones.
+    // Drops the deleted breaks, then takes the added ones into the sorted
+    // ones.
     void Settle() const;
+    // The position of the key among the held breaks, deleted ones too.
+    size_t HeldPosition(int32_t key) const;
 
     bool horizontal_;
     // By key, one per key.
@@ -61,6 +71,10 @@ private:
     // Added since, in order: breaks added one by one in descending order
     // are sorted once, not each moved past all the others.
     mutable std::vector<TPageBreak> pending_;
+    // Deleted breaks stay in place, marked, until the next read by index:
+    // deleting breaks one by one moves the later ones once, not each time.
+    mutable std::vector<bool> dead_;
+    mutable size_t deadCount_ = 0;
 };
 
 } // namespace zv

@@ -87,6 +87,23 @@ void TWorkbook::LoadFromStream(TBinRecordLoader& loader, std::u16string* openPas
 
 namespace {
 
+// A section type files hold: globals, module, worksheet, chart, macro sheet
+// or workspace. Another is a damaged BOF.
+bool IsSectionType(int32_t bofType)
+{
+    switch (bofType) {
+    case TBOFRecord::TypeGlobals:
+    case 0x0006:
+    case TBOFRecord::TypeWorksheet:
+    case TBOFRecord::TypeChart:
+    case TBOFRecord::TypeMacroSheet:
+    case 0x0100:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The sheet type a BOUNDSHEET gives in its option word's high byte for a
 // section type; -1 for a section that is no sheet.
 int32_t SheetTypeOfSection(int32_t bofType)
@@ -243,6 +260,13 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                     throw;
                 bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
             }
+            // A type no section has, where the sheet list names a worksheet:
+            // its cells are read. (Files name other sheets with such types,
+            // which are kept as read.)
+            if (named >= 0 && bof && !IsSectionType(bof->BofType()) &&
+                (Globals->BoundSheets.GetItem(named)->GetOptions() >> 8) == 0)
+                bof = SubstituteBof(loader, named, offset,
+                                    u"gives the type " + IntToStr(bof->BofType()) + u", which no section has");
         }
         int32_t unnamedType = bof && bof->BofType() != TBOFRecord::TypeGlobals ? SheetTypeOfSection(bof->BofType()) : -1;
         if (unnamedType >= 0 && !IsUnnamedSection(loader, offset, offsetsMatched, directory))

@@ -94,6 +94,9 @@ TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRa
             {TChartDef::StrayEndDropped, u" has an END record that closes no block of the chart; it is dropped."},
             {TChartDef::OpenBlocksClosed,
              u" has blocks without their END record; they are closed where the chart's records end."},
+            {TChartDef::SecondBlockJoined,
+             u" has a block after a record whose block was already read; the record that owned it is lost, and "
+             u"what it held joins the earlier block."},
         };
         for (const auto& [repair, text] : repairs)
             if (chart->Def->Repairs() & repair)

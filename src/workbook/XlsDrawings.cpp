@@ -80,6 +80,25 @@ struct TXlsDrawings::TSheetEntry {
     // boxes it was read from, holds the comments from then on.
     bool CommentsEdited = false;
     std::vector<TSheetComment> Comments;
+    // Comments deleted one by one stay in the list, marked, until the list
+    // is next read: the later ones move once, not at each deletion.
+    std::vector<bool> CommentGone;
+    size_t GoneComments = 0;
+    void DropGoneComments()
+    {
+        if (GoneComments == 0)
+            return;
+        size_t kept = 0;
+        for (size_t i = 0; i < Comments.size(); ++i)
+            if (!CommentGone[i]) {
+                if (kept != i)
+                    Comments[kept] = std::move(Comments[i]);
+                ++kept;
+            }
+        Comments.resize(kept);
+        CommentGone.clear();
+        GoneComments = 0;
+    }
     // With comments changed in memory, the boxes as they were before the
     // drawing was first taken to change since: what a drawing edit did to a
     // box (its text, its place) shows in the list at the next reading.
@@ -475,6 +494,7 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
     // boxes reaches the list.
+    entry.DropGoneComments();
     if (!entry.CommentsEdited)
         entry.HasComments = false;
     else if (!entry.BoxesBefore)
@@ -614,6 +634,34 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
     TSheetEntry& entry = Entry(book, sheet);
     entry.CommentsEdited = true;
     return entry.Comments;
+}
+
+int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.HasComments || entry.BoxesBefore)
+        ReadComments(book, sheet);
+    entry.CommentsEdited = true;
+    std::vector<TSheetComment>& all = entry.Comments;
+    // The first comment of the cell still there, as a search of the
+    // compacted list would find it.
+    auto at = std::lower_bound(all.begin(), all.end(), std::pair(row, col),
+                               [](const TSheetComment& c, std::pair<int32_t, int32_t> cell) {
+                                   return std::pair(c.Row, c.Col) < cell;
+                               });
+    for (; at != all.end() && at->Row == row && at->Col == col; ++at) {
+        const size_t i = static_cast<size_t>(at - all.begin());
+        if (entry.GoneComments > 0 && entry.CommentGone[i])
+            continue;
+        if (entry.GoneComments == 0)
+            entry.CommentGone.assign(all.size(), false);
+        entry.CommentGone[i] = true;
+        ++entry.GoneComments;
+        return at->BoxObjId;
+    }
+    return -1;
 }
 
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
@@ -793,6 +841,7 @@ TBiff5Picture TXlsDrawings::Biff5PictureAt(const TWorkbook& book, const TSheet& 
 std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, const TSheet& sheet)
 {
     TSheetEntry& entry = Entry(book, sheet);
+    entry.DropGoneComments();
     if (entry.HasComments) {
         if (entry.BoxesBefore) {
             TakeChangedBoxes(*entry.BoxesBefore, BoxesOfComments(book, entry, entry.Comments), entry.Comments);

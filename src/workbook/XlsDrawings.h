@@ -70,6 +70,11 @@ public:
     // The same list for changes in memory; they last through changes of
     // the drawing, while the sheet's drawing and note records stay as loaded.
     std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
+    // Takes the first comment of the cell out of the list, leaving its box
+    // to the caller: the object id of the box (0 for none), or -1 when the
+    // cell has no comment. Deletions one after another cost each only its
+    // own search; the list is compacted when it is next read.
+    int32_t DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col);
     // The sheet's pictures in drawing order.
     const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's anchored objects with their name and shape-id indexes.

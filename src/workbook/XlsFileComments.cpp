@@ -25,9 +25,14 @@ std::pair<TComments::const_iterator, TComments::const_iterator> RowRange(const T
                             [](const TSheetComment& a, const TSheetComment& b) { return a.Row < b.Row; });
 }
 
+// The first comment of the cell: the list is sorted by row, then column.
 TComments::iterator FindCell(TComments& all, int32_t row, int32_t col)
 {
-    return std::find_if(all.begin(), all.end(), [row, col](const TSheetComment& c) { return c.Row == row && c.Col == col; });
+    const auto it = std::lower_bound(all.begin(), all.end(), std::pair(row, col),
+                                     [](const TSheetComment& c, std::pair<int32_t, int32_t> cell) {
+                                         return std::pair(c.Row, c.Col) < cell;
+                                     });
+    return it != all.end() && it->Row == row && it->Col == col ? it : all.end();
 }
 
 void InsertInOrder(TComments& all, TSheetComment comment)
@@ -250,7 +255,11 @@ void TXlsFile::SetCommentPropertiesAt(int32_t row, int32_t index, const IComment
 
 void TXlsFile::DeleteComment(int32_t row, int32_t col)
 {
-    SetComment(row, col, TRichString(), std::u16string(), nullptr, true);
+    const TSheet& sheet = ActiveSheet();
+    CheckRow(row);
+    CheckCol(col);
+    if (const int32_t objId = drawings_->DeleteComment(Workbook(), sheet, row, col); objId > 0)
+        TCommentBoxes(*this).Remove(objId);
 }
 
 void TXlsFile::SetCommentText(int32_t row, int32_t col, std::u16string_view text)

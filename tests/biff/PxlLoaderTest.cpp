@@ -244,17 +244,23 @@ TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
 
 // In virtual mode a handler that leaves the first sheet at its first cell
 // may go on with any later sheet: the loader walks the records, strings and
-// tokens included, up to that sheet's BOF.
+// tokens included, up to that sheet's BOF, or to its first record where
+// its BOF was lost.
 TEST(PxlLoader, VirtualReadJumpsToTheSheetTheHandlerNames)
 {
+    for (const bool lostBof : {false, true})
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
+        SCOPED_TRACE(lostBof);
         TPxlWriter w(version);
         w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF).BoundSheet(u"S1").BoundSheet(u"S2").BoundSheet(u"S3").Eof();
         w.Bof(0x10).Label(0, 0, 0, u"one").Label(1, 0, 0, u"one more")
             .Formula(2, 0, 3, Bytes().raw({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03})).Eof();
         w.Bof(0x10).Label(0, 0, 0, u"two").Eof();
-        w.Bof(0x10).Number(0, 0, 0, 3).Label(1, 1, 0, u"three").Eof();
+        if (!lostBof)
+            w.Bof(0x10);
+        w.Number(0, 0, 0, 3).Label(1, 1, 0, u"three").Eof();
+        TReportCollector reports;
         TXlsFile file;
         file.VirtualMode = true;
         std::vector<std::string> seen;
@@ -270,7 +276,34 @@ TEST(PxlLoader, VirtualReadJumpsToTheSheetTheHandlerNames)
         OpenBytes(file, w.Bytes_());
         EXPECT_EQ(seen, (std::vector<std::string>{"1:1:1=one", "3:1:1=3", "3:2:2=three"}));
         EXPECT_EQ(file.GetSheetCount(), 3);
+        EXPECT_EQ(reports.Reports.size(), lostBof ? 1u : 0u);
+        EXPECT_EQ(reports.Mentions(u"\"S3\" starts at offset"), lostBof);
     }
+}
+
+// A second jump counts the sheets the first passed over.
+TEST(PxlLoader, VirtualReadJumpsTwice)
+{
+    TPxlWriter w(2);
+    w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF);
+    for (const char16_t* name : {u"S1", u"S2", u"S3", u"S4", u"S5", u"S6"})
+        w.BoundSheet(name);
+    w.Eof();
+    for (int sheet = 1; sheet <= 6; ++sheet)
+        w.Bof(0x10).Number(0, 0, 0, sheet).Number(1, 0, 0, sheet).Eof();
+    TXlsFile file;
+    file.VirtualMode = true;
+    std::vector<std::string> seen;
+    file.OnVirtualCellRead = [&seen](TExcelFile&, TVirtualCellReadEventArgs& e) {
+        const TVirtualCellValue& c = e.Cell();
+        seen.push_back(std::to_string(c.Sheet) + "=" + Utf16ToUtf8(c.Value.ToPlainString()));
+        if (c.Sheet == 1 || c.Sheet == 3) {
+            e.Stop = true;
+            e.SetSheetName(c.Sheet == 1 ? u"S3" : u"S5");
+        }
+    };
+    OpenBytes(file, w.Bytes_());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1=1", "3=3", "5=5", "5=5", "6=6", "6=6"}));
 }
 
 TEST(PxlLoader, Version2NamesKeepWideCharacters)

@@ -175,6 +175,14 @@ TEST(ChartTree, DamagedStructuresAreReadAround)
                          {begin, chartid::DataFormat, chartid::DataFormat, end}});
     }
     {
+        TRecords r;  // a data format lost between two blocks: the second joins the first's owner
+        r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(chartid::DataFormat, TBytes(8));
+        r.Add(begin).Add(chartid::LineFormat, TBytes(12)).Add(end).Add(begin).Add(chartid::LineFormat, TBytes(12));
+        r.Add(end).Add(end).Add(end);
+        cases.push_back({"a data format lost after another's block", std::move(r), TChartDef::SecondBlockJoined,
+                         {begin, series, end}, 1, 0, {begin, chartid::DataFormat, end}});
+    }
+    {
         TRecords r;  // a link is not: it stays in the block still open
         r.Add(chartid::Chart).Add(begin).Add(series, seriesBody).Add(begin).Add(chartid::DataFormat, TBytes(8));
         r.Add(begin).Add(chartid::LineFormat, TBytes(12)).Add(ai, TBytes(8)).Add(end).Add(end);

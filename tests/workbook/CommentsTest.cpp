@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -705,6 +706,88 @@ TEST(CommentEdits, ManyBoxesGoWithTheirRowsAndTheRestKeepTheirOrder)
     EXPECT_EQ(GetObjectProperties(xls, 1).Text, u"after");
     xls.DeleteComment(85, 2);
     EXPECT_EQ(xls.GetObjectCount(), 30);
+}
+
+// Comments added, deleted (one by one, in runs and at cells without one) and
+// read in any mix, beside changes of other drawing objects, answer as a
+// plain map of cells would, and the boxes follow them.
+TEST(CommentEdits, DeletionsInAnyMixAnswerAsAMapOfCells)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        std::map<std::pair<int32_t, int32_t>, std::u16string> expected;
+        for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+            for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i)
+                expected[{row, xls.GetRowCommentCol(row, i)}] = xls.GetRowCommentText(row, i).ToString();
+        const int32_t others = xls.GetObjectCount() - static_cast<int32_t>(expected.size());
+        const TClientAnchor away = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 90, 0, 9, 0, 92, 0, 11, 0);
+        AddAutoShape(xls, *NewObjectPropertiesForAnchor(away, u"Rect"), 1);
+        uint32_t seed = 5;
+        auto next = [&](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % bound);
+        };
+        for (int32_t step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t row = 1 + next(40), col = 1 + next(4);
+            switch (next(8)) {
+            case 0:
+            case 1: {
+                const std::u16string text = u"c" + Utf8ToUtf16(std::to_string(step));
+                xls.SetComment(row, col, TRichString(text), u"Ann", nullptr, false);
+                expected[{row, col}] = text;
+                break;
+            }
+            case 2:
+            case 3:
+                xls.DeleteComment(row, col);
+                expected.erase({row, col});
+                break;
+            case 4:  // a run from the first comment on
+                for (int32_t k = next(6); k > 0 && !expected.empty(); --k) {
+                    const auto [first, text] = *expected.begin();
+                    xls.DeleteComment(first.first, first.second);
+                    expected.erase(first);
+                }
+                break;
+            case 5: {
+                const auto it = expected.find({row, col});
+                EXPECT_EQ(xls.GetCommentText(row, col).ToString(), it == expected.end() ? u"" : it->second);
+                break;
+            }
+            case 6:  // another object's anchor: the comments read their boxes again
+                for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+                    if (!GetObjectProperties(xls, i).IsComment) {
+                        SetObjectAnchor(xls, i, away);
+                        break;
+                    }
+                break;
+            default:
+                xls.SetCommentText(row, col, u"typed");
+                expected[{row, col}] = u"typed";
+                break;
+            }
+            if (step % 7 != 0)
+                continue;
+            const int32_t lastRow = expected.empty() ? 0 : expected.rbegin()->first.first;
+            ASSERT_EQ(xls.GetCommentRowCount(), lastRow);
+            auto it = expected.begin();
+            for (int32_t r = 1; r <= lastRow; ++r)
+                for (int32_t i = 1; i <= xls.GetRowCommentCount(r); ++i, ++it) {
+                    ASSERT_NE(it, expected.end());
+                    EXPECT_EQ(std::pair(r, xls.GetRowCommentCol(r, i)), it->first);
+                    EXPECT_EQ(xls.GetRowCommentText(r, i).ToString(), it->second);
+                }
+            EXPECT_EQ(it, expected.end());
+            std::multiset<std::u16string> texts;
+            for (const auto& [cell, text] : expected)
+                texts.insert(text);
+            EXPECT_EQ(BoxTexts(xls), texts);
+            EXPECT_EQ(xls.GetObjectCount(), others + 1 + static_cast<int32_t>(expected.size()));
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -197,6 +198,13 @@ TEST(DamagedInput, ARecordCostsOnlyWhatItHolds)
              return book.Build();
          },
          cellsOnly},
+        {"sheet BOF", "type 0xFFFF: the sheet loads as its BOUNDSHEET gives it",
+         [] {
+             TBiff8Book book = TwoSheets();
+             book.Sheets[1][0].Body[2] = book.Sheets[1][0].Body[3] = 0xFF;
+             return book.Build();
+         },
+         cellsOnly, 0, 1},
         {"sheet BOF", "missing: the sheet loads from its first record",
          [] {
              TBiff8Book book = TwoSheets();
@@ -723,6 +731,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
+        {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1005,6 +1014,113 @@ std::vector<uint8_t> CorpusWorkbookStream(const char* name, std::u16string& stre
     EXPECT_TRUE(ole.SelectStream(streamName, true));
     return ole.ReadSelectedStream();
 }
+
+// The dump's lines but those of the sections given.
+std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector<std::string>& sections)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dump.size();) {
+        const size_t end = std::min(dump.find('\n', at), dump.size());
+        const std::string line = dump.substr(at, end - at);
+        if (std::none_of(sections.begin(), sections.end(),
+                         [&](const std::string& s) { return line.rfind(s + "\t", 0) == 0; }))
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A drawing record whose type is damaged is read as what its place and
+// layout make it (containers by their first child, atoms by their version
+// and size): the workbook reads as it did, with one report for the drawing.
+// Where they do not tell, the record is kept as read and that is said.
+TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
+{
+    struct TCase {
+        const char* File;
+        uint16_t Carrier;  // MSODRAWING or MSODRAWINGGROUP
+        int Nth;
+        uint16_t Type;  // of the OfficeArt record damaged, its first in the carrier
+        const char* Damage;
+        size_t Field;  // 0 the record's version and instance, 2 its type
+        unsigned Value;
+        bool Whole;  // the workbook reads as it did
+        const char16_t* Report;
+    };
+    const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
+    const char* const picture = "biff8/calamine__picture.xls";
+    const char16_t* const recovered = u"of a damaged type was read as what its place and layout make it";
+    const TCase cases[] = {
+        {comments, 0x00EC, 3, 0xF004, "shape container's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 3, 0xF004, "shape container with an atom's version", 0, 0x8000, true, recovered},
+        {comments, 0x00EC, 3, 0xF00A, "shape atom's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 3, 0xF00B, "options' type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 3, 0xF010, "client anchor's type", 2, 0x8000, true, recovered},
+        {comments, 0x00EC, 3, 0xF011, "client data's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 4, 0xF00D, "client text box's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 1, 0xF003, "shape group container's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 1, 0xF002, "drawing container's type", 2, 0x7FFF, true, recovered},
+        {picture, 0x00EB, 1, 0xF001, "blip store's type", 2, 0xFFFF, true, recovered},
+        {picture, 0x00EB, 1, 0xF007, "blip store entry's type", 2, 0xFFFF, true, recovered},
+        {picture, 0x00EB, 1, 0xF006, "drawing group header's type", 2, 0x8000, true, recovered},
+        {picture, 0x00EB, 1, 0xF000, "drawing group container's type", 2, 0xFFFF, true, recovered},
+        // The shape container's first record is damaged too: nothing tells
+        // what it was.
+        {comments, 0x00EC, 3, 0xF00A, "shape container's and shape atom's types", 0xF004, 0xFFFF, false,
+         u"of an unknown type stands where the drawing holds only known records"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        // The workbook stream alone, as the damaged copy has it.
+        std::u16string streamName;
+        const std::vector<uint8_t> workbook = CorpusWorkbookStream(c.File, streamName);
+        TMemoryStream source(test::CompoundFile({{streamName, workbook}}));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        // Sets a word of each OfficeArt header of the types in the body.
+        const auto damage = [&c](std::vector<uint8_t>& body) {
+            int changed = 0;
+            for (size_t pos = 0; pos + 8 <= body.size();) {
+                const unsigned pre = body[pos] | body[pos + 1] << 8, type = body[pos + 2] | body[pos + 3] << 8;
+                const size_t length = body[pos + 4] | body[pos + 5] << 8 | body[pos + 6] << 16 |
+                                      static_cast<size_t>(body[pos + 7]) << 24;
+                const bool container = (pre & 0xF) == 0xF;
+                // The last row names a second type in Field: both types change.
+                if (type == c.Type || (c.Field > 2 && type == c.Field)) {
+                    const size_t at = pos + (c.Field == 0 ? 0 : 2);
+                    body[at] = static_cast<uint8_t>(c.Value);
+                    body[at + 1] = static_cast<uint8_t>(c.Value >> 8);
+                    ++changed;
+                }
+                pos += container ? 8 : 8 + length;
+            }
+            EXPECT_EQ(changed, c.Field > 2 ? 2 : 1);
+        };
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Carrier, false, damage, c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            file.OpenFromStream(*stream);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        // The drawings are read when first asked for: the dump asks.
+        std::vector<std::string> before = DumpLinesBut(vf::DumpWorkbook(original, {}), {});
+        std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), {});
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+        EXPECT_TRUE(reports.Mentions(c.Report));
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        std::vector<std::string> lost, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        EXPECT_EQ(lost.empty(), c.Whole) << (lost.empty() ? std::string() : lost.front());
+        EXPECT_TRUE(!c.Whole || added.empty()) << (added.empty() ? std::string() : added.front());
+    }
+}
+
 
 // The workbook stream of a corpus file, each change applied in turn, in a
 // compound file of its own (a bare BIFF2-4 stream stays bare).
@@ -1316,6 +1432,8 @@ TEST(DamagedInput, AnEmbeddedChartDamagedIsListedAndReported)
         {threeCharts, 0x1051, 1, "BRAI cut to 3 bytes: the link alone is lost", false, cutTo(3), true},
         {"biff8/calamine__OOM_alloc.xls", 0x1025, 1, "TEXT after a DEFAULTTEXT left out: its block goes", true, {},
          true},
+        {threeCharts, 0x1006, 4, "DATAFORMAT after another's block left out: its block joins that one", true, {},
+         true},
         {biff5Charts, 0x005D, 1, "OBJ type 0xFFFF", false, word(4, 0xFFFF), true},
         {biff5Charts, 0x005D, 1, "OBJ cut to 6 bytes: its cells lost", false, cutTo(6), true, false},
         {biff5Charts, 0x1002, 1, "CHART left out", true, {}, false},
@@ -1411,21 +1529,6 @@ TEST(DamagedInput, AChartSubstreamWithoutItsBofCostsAtMostTheChart)
     }
 }
 
-
-// The dump's lines but those of the sections given.
-std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector<std::string>& sections)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < dump.size();) {
-        const size_t end = std::min(dump.find('\n', at), dump.size());
-        const std::string line = dump.substr(at, end - at);
-        if (std::none_of(sections.begin(), sections.end(),
-                         [&](const std::string& s) { return line.rfind(s + "\t", 0) == 0; }))
-            lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
 
 // An embedded chart whose EOF is lost ends where the sheet's records
 // resume (its next drawing record, its window, a cell) or at the sheet's

@@ -897,4 +897,62 @@ TEST(NameUsage, DeletionsBetweenHolderEditsAgreeWithAPlainWalk)
     }
 }
 
+// Names of one text on several sheets and the workbook: deleting one may
+// hand its text holders to another of the same scope or to the workbook
+// name, never to a name local to another sheet. Deletions must agree with
+// a plain walk, and deleting local names of other sheets one by one must
+// not read the holders again.
+TEST(NameUsage, DeletionsAmongNamesOfOneTextAgreeWithAPlainWalk)
+{
+    uint32_t seed = 11;
+    const auto pick = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % below);
+    };
+    int32_t keptInUse = 0, deleted = 0;
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        TXlsFile file;
+        file.NewFile(3);
+        auto& book = dynamic_cast<TFormulaBook&>(*file.Workbook().Globals->TextFormulaGlobals);
+        for (int32_t scope = 0; scope <= 3; ++scope)  // 0: the workbook
+            if (pick(3) != 0)
+                file.AddNamedRange(TXlsFile::TNamedRangeText{pick(2) ? u"Rate" : u"RATE", scope, 0, u"",
+                                                             u"Sheet1!$A$1:$A$3"});
+        for (int32_t s = 1; s <= 3; ++s) {
+            file.SetActiveSheetIndex(s);
+            if (pick(2))
+                file.AddConditionalFormat(TConditionalFormat::Create(
+                    {TXlsCellRange::Create(1, 2, 1, 2)},
+                    {std::make_shared<TConditionalExpressionRule>(u"SUM(Rate)>0", 1, false)}, false));
+        }
+        for (int32_t step = 0; step < 4 && file.GetNamedRangeCount() > 0; ++step) {
+            const int32_t index = 1 + pick(static_cast<uint32_t>(file.GetNamedRangeCount()));
+            const int32_t count = file.GetNamedRangeCount();
+            const int32_t position = book.DefinedNamePosition(index - 1);
+            TNameUsage plain(file, book);
+            plain.ScanWorkbook(0, 0, {position});
+            const bool inUse = plain.IsUsed(position);
+            file.DeleteNamedRange(index);
+            ASSERT_EQ(file.GetNamedRangeCount(), inUse ? count : count - 1) << "step " << step;
+            (inUse ? keptInUse : deleted) += 1;
+        }
+    }
+    EXPECT_GT(keptInUse, 5);
+    EXPECT_GT(deleted, 5);
+
+    // Print areas of many sheets deleted one by one read the holders once.
+    TXlsFile file;
+    file.NewFile(6);
+    auto& book = dynamic_cast<TFormulaBook&>(*file.Workbook().Globals->TextFormulaGlobals);
+    for (int32_t s = 1; s <= 6; ++s)
+        file.AddNamedRange(TXlsFile::TNamedRangeText{u"Print_Area", s, 0, u"", u"Sheet1!$A$1:$B$3"});
+    file.DeleteNamedRange(file.GetNamedRangeCount());
+    const TFormulaBook::TNameReferences* kept = book.KeptNameReferences();
+    ASSERT_TRUE(kept && kept->HasHolderUses);
+    file.DeleteNamedRange(file.GetNamedRangeCount());
+    kept = book.KeptNameReferences();
+    EXPECT_TRUE(kept && kept->HasHolderUses);
+}
+
 } // namespace

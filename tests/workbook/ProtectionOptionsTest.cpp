@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ErrorCodes.h"
@@ -173,13 +174,37 @@ TEST_F(ProtectionOptionsTest, ProtectedRangesOfFeatRecords)
     TRec longName = Feat({{5, 5, 5, 5}}, 0, "name");
     longName.Body[27 + 8 + 8] = 40;
     test::TReportCollector reports;
-    // One followed by a CONTINUE record is dropped, not read from its first piece.
-    const TRec continued = Feat({{3, 3, 3, 3}}, 0, "Continued");
-    const TRec piece = {0x003C, {0, 0, 0, 0, 0, 0, 0, 0}};
-    Open({}, {Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}, {65535, 65535, 255, 255}}, 0xF2AA, "Range1_3"), other, cut,
-              longName, continued, piece, Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor)});
+    // Longer than one record: the list of ranges goes on in a CONTINUE
+    // record, a long name in a CONTINUEFRT (which repeats its id first).
+    std::vector<std::array<unsigned, 4>> many;
+    for (unsigned i = 0; i < 1100; ++i)
+        many.push_back({i, i, i % 256, i % 256});
+    const TRec manyRanges = Feat(many, 0, "Many");
+    const std::string title(255, 'T');
+    const TRec longTitle = Feat({{9, 9, 9, 9}}, 0, title);
+    std::vector<TRec> continued;
+    for (const auto& [whole, at, pieceId] :
+         {std::tuple{manyRanges, size_t{8224}, 0x003Cu}, std::tuple{longTitle, longTitle.Body.size() - 100, 0x0812u}}) {
+        continued.push_back({0x0868, std::vector<uint8_t>(whole.Body.begin(), whole.Body.begin() + at)});
+        Bytes piece;
+        if (pieceId == 0x0812)
+            piece.u16(0x0812).u16(0);
+        piece.append(std::vector<uint8_t>(whole.Body.begin() + at, whole.Body.end()));
+        continued.push_back({static_cast<uint16_t>(pieceId), piece.v});
+    }
+    std::vector<TRec> records{Feat({{0, 0, 7, 14}, {2, 65535, 0, 255}, {65535, 65535, 255, 255}}, 0xF2AA, "Range1_3"),
+                              other, cut, longName};
+    records.insert(records.end(), continued.begin(), continued.end());
+    records.push_back(Feat({{4, 4, 1, 1}}, 0x0A, "Locked", descriptor));
+    Open({}, records);
     EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 2);
-    ASSERT_EQ(file.GetProtectedRangeCount(), 2);
+    ASSERT_EQ(file.GetProtectedRangeCount(), 4);
+    const TProtectedRange whole = file.GetProtectedRange(2);
+    EXPECT_EQ(whole.Name, u"Many");
+    ASSERT_EQ(whole.Ranges.size(), 1100u);
+    EXPECT_EQ(whole.Ranges[1099], TXlsCellRange::Create(1100, 76, 1100, 76));
+    EXPECT_EQ(file.GetProtectedRange(3).Name, std::u16string(255, u'T'));
+    EXPECT_EQ(file.GetProtectedRange(3).Ranges.size(), 1u);
     const TProtectedRange first = file.GetProtectedRange(1);
     EXPECT_EQ(first.Name, u"Range1_3");
     EXPECT_EQ(first.PasswordHash, u"F2AA");
@@ -190,10 +215,10 @@ TEST_F(ProtectionOptionsTest, ProtectedRangesOfFeatRecords)
     // range starts there.
     EXPECT_EQ(first.Ranges[1], TXlsCellRange::Create(3, 1, 1048576, 16384));
     EXPECT_EQ(first.Ranges[2], TXlsCellRange::Create(65536, 256, 65536, 256));
-    const TProtectedRange second = file.GetProtectedRange(2);
-    EXPECT_EQ(second.PasswordHash, u"000A");
-    EXPECT_EQ(second.SecurityDescriptor, descriptor);
-    EXPECT_EQ(CodeOf([&] { file.GetProtectedRange(3); }), 1005);
+    const TProtectedRange last = file.GetProtectedRange(4);
+    EXPECT_EQ(last.PasswordHash, u"000A");
+    EXPECT_EQ(last.SecurityDescriptor, descriptor);
+    EXPECT_EQ(CodeOf([&] { file.GetProtectedRange(5); }), 1005);
     EXPECT_EQ(CodeOf([&] { file.GetProtectedRange(0); }), 1005);
 }
 

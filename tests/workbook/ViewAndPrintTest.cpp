@@ -387,5 +387,61 @@ TEST(PageBreakLists, AddsReadsAndDeletesInAnyMix)
     EXPECT_EQ(copy.Count(), static_cast<int32_t>(expected.size()) + (expected.count(500) ? 0 : 1));
 }
 
+// Deletions leave marks until a read by index; every other answer must
+// already see them gone, and a key deleted and added again must come back
+// with its new span.
+TEST(PageBreakLists, DeletionsOneByOneAnswerAtOnce)
+{
+    TPageBreakList list(true);
+    std::map<int32_t, TPageBreak> expected;
+    for (int32_t k = 0; k < 300; k += 3) {
+        list.AddBreak({k, 0, k, false});
+        expected.emplace(k, TPageBreak{k, 0, k, false});
+    }
+    uint32_t seed = 11;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    for (int32_t step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t key = next(300);
+        switch (next(6)) {
+        case 0: {  // back again after a deletion, with a span of its own
+            const TPageBreak b{key, 1, 1000 + step, true};
+            list.AddBreak(b);
+            expected.emplace(key, b);
+            break;
+        }
+        case 1:
+        case 2:
+        case 3: {
+            // Mostly a break the list holds.
+            const auto held = expected.lower_bound(key);
+            const int32_t gone = held != expected.end() && key % 4 != 0 ? held->first : key;
+            list.DeleteBreak(gone);
+            expected.erase(gone);
+            EXPECT_FALSE(list.HasBreak(gone));
+            break;
+        }
+        default:
+            EXPECT_EQ(list.HasBreak(key), expected.count(key) == 1);
+            break;
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        if (step % 50 != 49)
+            continue;
+        int32_t i = 0;
+        for (const auto& [k, b] : expected) {
+            ASSERT_EQ(list[i].Key, k);
+            EXPECT_EQ(list[i].Last, b.Last);
+            ++i;
+        }
+        int32_t index = -1;
+        EXPECT_EQ(list.Find(key, index), expected.count(key) == 1);
+        EXPECT_EQ(index, static_cast<int32_t>(std::distance(expected.begin(), expected.lower_bound(key))));
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -106,6 +106,16 @@ void TEscherReadCursor::Read(uint8_t* dest, size_t count)
     }
 }
 
+bool TEscherReadCursor::Peek(uint8_t* dest, size_t count) const
+{
+    if (count > left_)
+        return false;
+    // Within the chain the copy never takes a record from the source.
+    TEscherReadCursor copy = *this;
+    copy.Read(dest, count);
+    return true;
+}
+
 // --- Base record -----------------------------------------------------------------
 
 TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
@@ -499,6 +509,154 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& h, 
 
 // --- Reading -----------------------------------------------------------------------
 
+namespace {
+
+constexpr uint16_t kIdDggContainer = 0xF000;
+constexpr uint16_t kIdBStoreContainer = 0xF001;
+constexpr uint16_t kIdDgContainer = 0xF002;
+constexpr uint16_t kIdSpgrContainer = 0xF003;
+constexpr uint16_t kIdSpContainer = 0xF004;
+constexpr uint16_t kIdSolverContainer = 0xF005;
+constexpr uint16_t kIdDgg = 0xF006;
+constexpr uint16_t kIdBse = 0xF007;
+constexpr uint16_t kIdSpgr = 0xF009;
+constexpr uint16_t kIdSp = 0xF00A;
+constexpr uint16_t kIdOpt = 0xF00B;
+constexpr uint16_t kIdClientTextBox = 0xF00D;
+constexpr uint16_t kIdChildAnchor = 0xF00F;
+constexpr uint16_t kIdClientAnchor = 0xF010;
+constexpr uint16_t kIdClientData = 0xF011;
+
+bool HasContainerVersion(uint16_t pre) { return (pre & 0xF) == 0xF; }
+
+// OfficeArt gives its records types from 0xF000 on; past 0xF1FF no type
+// is defined. A type outside is damaged, while one inside that the reader
+// does not know may be a record of another version, kept as it is.
+bool IsOfficeArtType(uint16_t id) { return id >= 0xF000 && id <= 0xF1FF; }
+
+bool IsSolverRuleId(uint16_t id) { return id == 0xF012 || id == 0xF013 || id == 0xF014 || id == 0xF017; }
+
+bool HoldsRecord(const TEscherContainerRecord& container, uint16_t id)
+{
+    return std::any_of(container.Children.begin(), container.Children.end(),
+                       [id](const auto& r) { return r->Id == id; });
+}
+
+// The header does not fit its place: a type no record has, or a
+// container's type with an atom's version.
+bool IsMisplacedEscherHeader(const TEscherRecordHeader& h, const TEscherContainerRecord& parent)
+{
+    const bool container = HasContainerVersion(h.Pre);
+    switch (parent.Id) {
+    case kIdDgContainer:
+    case kIdSpgrContainer:
+        if (container)
+            return !IsOfficeArtType(h.Id);
+        return h.Id == kIdSpgrContainer || h.Id == kIdSpContainer;
+    case kIdSpContainer:
+        return !container && !IsOfficeArtType(h.Id);
+    case kIdBStoreContainer:
+        return !IsOfficeArtType(h.Id);
+    case kIdDggContainer:
+        if (container)
+            return !IsOfficeArtType(h.Id);
+        // The group's header comes first.
+        return h.Id == kIdBStoreContainer || (parent.Children.Count() == 0 && !IsOfficeArtType(h.Id));
+    default:
+        return false;
+    }
+}
+
+// The type a misplaced header stands for, by its place and its layout (the
+// first child's header, when it is a container); 0 when they do not tell.
+uint16_t RecoveredEscherId(const TEscherRecordHeader& h, const TEscherContainerRecord& parent,
+                           const TEscherRecordHeader* firstChild)
+{
+    const int32_t version = h.Pre & 0xF;
+    const int32_t instance = h.Pre >> 4;
+    const auto firstIs = [firstChild](uint16_t id, bool container) {
+        return firstChild && firstChild->Id == id && HasContainerVersion(firstChild->Pre) == container;
+    };
+    switch (parent.Id) {
+    case kIdDgContainer:
+    case kIdSpgrContainer:
+        // A group opens with its own shape; a shape with its group or shape
+        // atom; the solver holds rules only.
+        if (firstIs(kIdSpContainer, true))
+            return kIdSpgrContainer;
+        if (firstIs(kIdSpgr, false) || firstIs(kIdSp, false))
+            return kIdSpContainer;
+        if (parent.Id == kIdDgContainer && firstChild && !HasContainerVersion(firstChild->Pre) &&
+            IsSolverRuleId(firstChild->Id))
+            return kIdSolverContainer;
+        return 0;
+    case kIdSpContainer:
+        if (version == 1 && h.Length == 16 && parent.Children.Count() == 0)
+            return kIdSpgr;
+        if (version == 2 && h.Length == 8 && !HoldsRecord(parent, kIdSp))
+            return kIdSp;
+        if (version == 3 && !HoldsRecord(parent, kIdOpt) && h.Length >= 6 * instance)
+            return kIdOpt;
+        if (version == 0 && h.Length == 16 && !HoldsRecord(parent, kIdChildAnchor))
+            return kIdChildAnchor;
+        if (version == 0 && h.Length == 18 && !HoldsRecord(parent, kIdClientAnchor))
+            return kIdClientAnchor;
+        // The client data comes before the text box.
+        if (version == 0 && h.Length == 0)
+            return !HoldsRecord(parent, kIdClientData)       ? kIdClientData
+                   : !HoldsRecord(parent, kIdClientTextBox) ? kIdClientTextBox
+                                                             : 0;
+        return 0;
+    case kIdBStoreContainer:
+        return version == 2 ? kIdBse : 0;
+    case kIdDggContainer:
+        if (HasContainerVersion(h.Pre) || h.Id == kIdBStoreContainer)
+            return firstIs(kIdBse, false) ? kIdBStoreContainer : 0;
+        // Its cluster list follows 16 bytes of counts, 8 bytes a cluster.
+        return version == 0 && h.Length >= 16 && (h.Length - 16) % 8 == 0 ? kIdDgg : 0;
+    default:
+        return 0;
+    }
+}
+
+bool IsContainerId(uint16_t id) { return id >= kIdDggContainer && id <= kIdSolverContainer; }
+
+// A header that does not fit its place takes the type its place and layout
+// give, counted in the context's repairs.
+void RepairEscherHeader(TEscherRecordHeader& header, const TEscherContainerRecord& parent,
+                        const TEscherReadCursor& cursor, const TEscherLoadContext& context)
+{
+    if (!IsMisplacedEscherHeader(header, parent))
+        return;
+    uint8_t bytes[8];
+    TEscherRecordHeader first;
+    const bool hasFirst = header.Length >= 8 && cursor.Peek(bytes, 8);
+    if (hasFirst) {
+        first.Pre = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        first.Id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
+    }
+    const uint16_t id = RecoveredEscherId(header, parent, hasFirst ? &first : nullptr);
+    if (context.Repairs)
+        ++(id ? context.Repairs->Recovered : context.Repairs->Unknown);
+    if (!id)
+        return;
+    header.Id = id;
+    if (IsContainerId(id))
+        header.Pre = static_cast<uint16_t>(header.Pre | 0xF);
+}
+
+} // namespace
+
+void RepairEscherRootHeader(TEscherRecordHeader& header, const TEscherLoadContext& context)
+{
+    const uint16_t expected = context.DrawingGroup ? kIdDggContainer : kIdDgContainer;
+    if (!HasContainerVersion(header.Pre) || IsOfficeArtType(header.Id))
+        return;
+    header.Id = expected;
+    if (context.Repairs)
+        ++context.Repairs->Recovered;
+}
+
 void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor)
 {
     if (atom.Length == 0)
@@ -536,6 +694,7 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             uint8_t bytes[8];
             cursor.Read(bytes, 8);
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
+            RepairEscherHeader(header, container, cursor, context);
             container.Children.Add(CreateEscherRecord(header, &container, context));
             last = container.LastChild();
         }

@@ -67,6 +67,8 @@ public:
     // Copies count bytes, joining the source's next record of the same id
     // when the chain ends; running out: XlsErr 14.
     void Read(uint8_t* dest, size_t count);
+    // The next count bytes, left unread; false when the chain holds fewer.
+    bool Peek(uint8_t* dest, size_t count) const;
     // Goes on in another carrier record (after its prefix).
     void StartRecord(const TxBaseRecord& record);
     int32_t CarrierId() const { return id_; }
@@ -101,6 +103,14 @@ struct TEscherCopyContext {
     TEscherRecord* GetCopy(const TEscherRecord* record) const;
 };
 
+// What one read took for other records than their headers say: records
+// whose type is damaged, read as what their place and layout make them,
+// and those kept as read where the container holds only known ones.
+struct TEscherLoadRepairs {
+    int32_t Recovered = 0;
+    int32_t Unknown = 0;
+};
+
 // The drawing-wide settings of one read.
 struct TEscherLoadContext {
     TEscherDwgCache* DwgCache = nullptr;
@@ -111,6 +121,8 @@ struct TEscherLoadContext {
     // drawing-group header take their roles (and only elsewhere a drawing
     // header and a solver), so a damaged drawing cannot stand in for them.
     bool DrawingGroup = false;
+    // Counts the records read for others; nil: not counted.
+    TEscherLoadRepairs* Repairs = nullptr;
 };
 
 class TEscherRecord {
@@ -280,9 +292,16 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& hea
 
 // Reads as many records into the container (and its open descendants) as
 // the cursor's chain holds; stops at the chain's end, leaving the last
-// child open when its bytes go on in a later carrier record.
+// child open when its bytes go on in a later carrier record. A record whose
+// type is damaged is read as the one its place and layout make it (a shape
+// or group container by its first child; a shape's atoms, a blip store's
+// entries and the drawing group's header by their versions and sizes).
 void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cursor,
                         const TEscherLoadContext& context, int depth = 0);
+// The type a damaged header stands for as the first record of a drawing
+// (MSODRAWING) or drawing group: its container's, counted in the context's
+// repairs. Other types are left.
+void RepairEscherRootHeader(TEscherRecordHeader& header, const TEscherLoadContext& context);
 // The next piece of an atom's body; what the chain holds, at most what the
 // record still lacks.
 void LoadEscherBody(TEscherRecord& atom, TEscherReadCursor& cursor);

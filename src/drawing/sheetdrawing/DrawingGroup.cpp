@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <climits>
 
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/EscherWriting.h"
@@ -51,6 +52,7 @@ std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, cons
     uint8_t bytes[8];
     cursor.Read(bytes, 8);
     TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
+    RepairEscherRootHeader(header, ctx);
     if ((header.Pre & 0xF) != 0xF) {
         // Some writers give the drawing's (or group's) container the version
         // of an atom; its id says what it is.
@@ -64,6 +66,26 @@ std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, cons
     }
     std::unique_ptr<TEscherRecord> root = CreateEscherRecord(header, nullptr, ctx);
     return std::unique_ptr<TEscherContainerRecord>(static_cast<TEscherContainerRecord*>(root.release()));
+}
+
+// Once a drawing: the records read as others than their headers say, and
+// those of unknown type kept where only known ones stand.
+void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
+{
+    const auto count = [](int32_t n) {
+        return n == 1 ? std::u16string(u"One drawing record") : IntToStr(n) + u" drawing records";
+    };
+    if (repairs.Recovered > 0)
+        ReportDrawingRepair((count(repairs.Recovered) + u" of a damaged type " +
+                             (repairs.Recovered == 1 ? u"was" : u"were") +
+                             u" read as what its place and layout make it.")
+                                .c_str());
+    if (repairs.Unknown > 0)
+        ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
+                             (repairs.Unknown == 1 ? u"stands" : u"stand") +
+                             u" where the drawing holds only known records; kept as read, the shapes or pictures "
+                             u"it held are lost.")
+                                .c_str());
 }
 
 // Records as BIFF: header, body, then the CONTINUE chain.
@@ -108,9 +130,13 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         while (root.WaitingClientData() != TClientType::None) {
             const int32_t id = source.NextRecordId();
             if (id != kIdObj && id != kIdTxo) {
-                ReportDrawingRepair(root.WaitingClientData() == TClientType::Object
-                                        ? u"A shape whose OBJ record is missing was kept without it."
-                                        : u"A text box whose TXO record is missing was kept without it.");
+                const bool text = root.WaitingClientData() == TClientType::Text;
+                ReportDrawingRepair(text ? u"A text box whose TXO record is missing was kept without it."
+                                         : u"A shape whose OBJ record is missing was kept without it.");
+                // The lost TXO's text and runs stay behind in CONTINUE
+                // records: they are no drawing data.
+                while (text && source.NextRecordId() == kIdContinue)
+                    source.TakeRecord();
                 break;
             }
             const TxBaseRecord* record = source.TakeRecord();
@@ -303,7 +329,8 @@ void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* sourc
 {
     if (tree_.Root)
         RaiseFileInvalid();
-    const TEscherLoadContext ctx{tree_.DwgCache.get(), groupCache_.get(), false, HasHeaderBytes(), true};
+    TEscherLoadRepairs repairs;
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), groupCache_.get(), false, HasHeaderBytes(), true, &repairs};
     TEscherReadCursor cursor(carrier, HeaderBytes.size(), source);
     tree_.Root = ReadRoot(cursor, ctx);
     TEscherContainerRecord& root = *tree_.Root;
@@ -320,6 +347,7 @@ void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* sourc
     }
     if (TEscherBStoreRecord* store = GetBStore())
         store->Renumber();
+    ReportEscherRepairs(repairs);
 }
 
 void TDrawingGroup::LoadFromRecords(const TMiscRecordList& records)
@@ -449,10 +477,13 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
     carrierId_ = first.GetId();
     const bool headerFooter = carrierId_ == kIdHeaderFooterImage;
     prefix_ = headerFooter ? HeaderFooterPrefix(false) : TBytes();
-    const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), inChartSheet, headerFooter};
+    TEscherLoadRepairs repairs;
+    const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), inChartSheet, headerFooter, false,
+                                 &repairs};
     TEscherReadCursor cursor(first, prefix_.size(), &source);
     tree_.Root = ReadRoot(cursor, ctx);
     ReadDrawingInto(*tree_.Root, cursor, source, ctx, carrierId_);
+    ReportEscherRepairs(repairs);
     if (TEscherSolverContainerRecord* solver = tree_.DwgCache->Solver)
         solver->ResolveAll();
 }

@@ -182,6 +182,9 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
             return size_t{2};
         return owners.back() == id ? open.size() - 1 : open.size();
     };
+    // The level of a block that joined the block of the record before it
+    // (0: none open); the records read into it are another record's.
+    size_t joinedLevel = 0;
     for (++i; i < stop; ++i) {
         const int32_t id = records[i].Id;
         if (id == chartid::Continue)
@@ -205,6 +208,8 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
             repairs_ |= ChartBlockOpened;
             openBlock(*chart_, CreateChartRecord(chartid::Begin, TBytes(), context));
         }
+        if (joinedLevel > open.size())
+            joinedLevel = 0;
         std::vector<TChartRecordPtr>& current = *open.back();
         if (id == chartid::Begin) {
             // After a link's literal the link is the last record here: a
@@ -219,10 +224,17 @@ void TChartDef::LoadChartRecords(std::span<const TChartRawRecord> records, const
                 }
                 continue;
             }
-            // A second block after the same record joins the first one.
+            // A second block after the same record joins the first one. No
+            // writer gives a record two blocks: the record that owned this
+            // one was lost, and what it holds is read as the earlier one's.
+            const bool joins = !current.back()->Children.empty();
             openBlock(*current.back(), CreateChartRecord(id, JoinedBody(records, i), context));
+            if (joins && joinedLevel == 0)
+                joinedLevel = open.size();
             continue;
         }
+        if (joinedLevel != 0 && id != chartid::End)
+            repairs_ |= SecondBlockJoined;
         TChartRecordPtr record = CreateChartRecord(id, JoinedBody(records, i), context);
         TChartRecord* added = record.get();
         // A literal belongs to the link before it: the link's edits and

@@ -87,6 +87,10 @@ public:
         // hold (a SERIES, AXISPARENT, SHTPROPS or AXESUSED, which only the
         // chart's own block holds; a record of the block owner's kind).
         OpenBlocksClosed = 16,
+        // A block holding records after a record whose block was already
+        // read: the record that owned it is lost, and the block joins the
+        // earlier one.
+        SecondBlockJoined = 32,
     };
 
     // Builds the tree from the records, starting at the first CHART record
