@@ -1620,6 +1620,24 @@ double RenameEverySheetHoldingAChart(int32_t n)
     }
     return Since(start);
 }
+
+// n sheets, each holding a rule that names the next sheet, each renamed.
+double RenameEverySheetNamedByRules(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)},
+            {std::make_shared<TConditionalExpressionRule>(Text("Sheet", s % n + 1) + u"!$A$1>0", 1, false)}, false));
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
 } // namespace
 
 int main()
@@ -1731,6 +1749,7 @@ int main()
         {"SetActiveSheetName of each of n sheets named by rules, links and names", 250,
          RenameEverySheetNamedByRulesAndLinks},
         {"SetActiveSheetName of each of n copies of a sheet holding a chart", 100, RenameEverySheetHoldingAChart},
+        {"SetActiveSheetName of each of n sheets holding a rule naming the next", 250, RenameEverySheetNamedByRules},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
