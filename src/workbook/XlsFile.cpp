@@ -190,8 +190,8 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName);
     // Pivot caches name their source sheet by its text.
     for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
-        for (int32_t i = 0; caches && i < caches->Count(); ++i)
-            caches->GetItem(i).RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
+        if (caches)
+            caches->RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const
