@@ -33,6 +33,9 @@
 #include "model/PageBreaks.h"
 #include "model/Selection.h"
 #include "model/TableStyles.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "model/XlsxPivots.h"
 #include "formulas/StructRefToken.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
@@ -1620,6 +1623,49 @@ double RenameEverySheetHoldingAChart(int32_t n)
     }
     return Since(start);
 }
+
+// n sheets, each holding a rule that names the next sheet, each renamed.
+double RenameEverySheetNamedByRules(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)},
+            {std::make_shared<TConditionalExpressionRule>(Text("Sheet", s % n + 1) + u"!$A$1>0", 1, false)}, false));
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+// n sheets, each the source of a pivot cache, each renamed.
+double RenameEverySheetHoldingAPivotSource(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    TWorkbookGlobals& globals = *file->Workbook().Globals;
+    for (int32_t s = 1; s <= n; ++s) {
+        auto cache = std::make_unique<TXlsxPivotCache>();
+        cache->CacheId = s;
+        TXlsxPivotRecord record;
+        record.Source = std::make_unique<TCacheSource>();
+        record.Source->Type = u"worksheet";
+        record.Source->Worksheet = std::make_unique<TWorksheetSource>();
+        record.Source->Worksheet->Sheet = Text("Sheet", s);
+        record.Source->Worksheet->Range = TXlsCellRange::Create(0, 0, 9, 2);
+        cache->Records.push_back(std::move(record));
+        globals.PivotCaches.Add(std::move(cache));
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
 } // namespace
 
 int main()
@@ -1731,6 +1777,8 @@ int main()
         {"SetActiveSheetName of each of n sheets named by rules, links and names", 250,
          RenameEverySheetNamedByRulesAndLinks},
         {"SetActiveSheetName of each of n copies of a sheet holding a chart", 100, RenameEverySheetHoldingAChart},
+        {"SetActiveSheetName of each of n sheets holding a rule naming the next", 250, RenameEverySheetNamedByRules},
+        {"SetActiveSheetName of each of n sheets holding a pivot source", 500, RenameEverySheetHoldingAPivotSource},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -535,8 +535,11 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
 {
     if (sheet < 0 || sheet >= SheetCount())
         return;
-    sheets_[static_cast<size_t>(sheet)] = std::move(name);
-    sheetIndex_.Clear();
+    std::u16string& slot = sheets_[static_cast<size_t>(sheet)];
+    // One entry of the index moves: renaming each of many sheets does not
+    // index every name again.
+    sheetIndex_.Retext(sheet, slot, name);
+    slot = std::move(name);
 }
 
 void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16string>& names)

@@ -266,6 +266,11 @@ public:
     // The function tokens every formula of the workbook points into (cells,
     // names, rules, the formula book); nil until formulas are read or made.
     std::shared_ptr<TFunctionCache> FunctionCache;
+    // The sheet names alone, as conditional format texts are read against
+    // them when a sheet is renamed: kept while the sheet list's names stamp
+    // equals the one noted, so that a rename does not copy every name.
+    std::shared_ptr<IFormulaGlobals> ConditionalFormulaSheets;
+    uint64_t ConditionalFormulaSheetsStamp = 0;
     TMiscRecordList Names;
     TMiscRecordList RtdRecords;
     TMiscRecordList HeaderImageGroup;

@@ -1,7 +1,9 @@
 #include "model/XlsxPivots.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/StrUtils.h"
 #include "core/StringComparer.h"
 
 namespace zv {
@@ -114,8 +116,76 @@ int64_t TXlsxPivotCacheList::NextCacheId() const
 void TXlsxPivotCacheList::Add(std::unique_ptr<TXlsxPivotCache> cache)
 {
     NoteFormulaHolderChange();
+    NotePivotCacheChange();
     byId_[cache->CacheId] = cache.get();
     items_.push_back(std::move(cache));
+}
+
+namespace {
+
+std::u16string FoldedSheetName(std::u16string_view name)
+{
+    std::u16string folded(name.size(), u'\0');
+    for (size_t i = 0; i < name.size(); ++i)
+        folded[i] = CharToUpper(name[i]);
+    return folded;
+}
+
+template <class Fn>
+void ForEachWorksheetSource(const TXlsxPivotCache& cache, Fn&& fn)
+{
+    for (const TXlsxPivotRecord& r : cache.Records) {
+        if (!r.Source)
+            continue;
+        if (r.Source->Worksheet)
+            fn(*r.Source->Worksheet);
+        if (r.Source->Consolidation)
+            for (const TRangeSet& set : r.Source->Consolidation->RangeSets)
+                fn(set.Source);
+    }
+}
+
+} // namespace
+
+TXlsxPivotCacheList::TSourceSheets& TXlsxPivotCacheList::SourceSheets()
+{
+    TSourceSheets& kept = sourceSheets_;
+    if (kept.Read && kept.At == PivotCacheChanges() && kept.Count == items_.size())
+        return kept;
+    kept.BySheet.clear();
+    for (size_t i = 0; i < items_.size(); ++i)
+        ForEachWorksheetSource(*items_[i], [&](const TWorksheetSource& source) {
+            if (source.Sheet.empty())
+                return;
+            std::vector<int32_t>& caches = kept.BySheet[FoldedSheetName(source.Sheet)];
+            if (caches.empty() || caches.back() != static_cast<int32_t>(i))
+                caches.push_back(static_cast<int32_t>(i));
+        });
+    kept.At = PivotCacheChanges();
+    kept.Count = items_.size();
+    kept.Read = true;
+    return kept;
+}
+
+void TXlsxPivotCacheList::RenameSourceSheet(std::u16string_view oldName, std::u16string_view newName)
+{
+    TSourceSheets& kept = SourceSheets();
+    const std::u16string from = FoldedSheetName(oldName), to = FoldedSheetName(newName);
+    const auto found = kept.BySheet.find(from);
+    if (found == kept.BySheet.end())
+        return;
+    std::vector<int32_t> caches = std::move(found->second);
+    kept.BySheet.erase(found);
+    NoteFormulaHolderChange();
+    NotePivotCacheChange();
+    for (const int32_t i : caches)
+        items_[static_cast<size_t>(i)]->RenameSourceSheet(oldName, newName);
+    // The caches now stand under the new name; nothing else changed.
+    std::vector<int32_t>& now = kept.BySheet[to];
+    std::vector<int32_t> merged;
+    std::set_union(now.begin(), now.end(), caches.begin(), caches.end(), std::back_inserter(merged));
+    now = std::move(merged);
+    kept.At = PivotCacheChanges();
 }
 
 TXlsxPivotCache* TXlsxPivotCacheList::Lookup(int64_t id) const

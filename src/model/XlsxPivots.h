@@ -2,6 +2,7 @@
 // Pivot tables and pivot caches of Open XML workbooks. The engine neither
 // computes nor shows them: it keeps where the data comes from, where a pivot
 // table stands and which cache it draws on, and the rest as XML text.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,13 @@ TXlsxPivotRecord ClonePivotRecord(const TXlsxPivotRecord& record);
 std::unique_ptr<TXlsxPivotCache> ClonePivotCache(const TXlsxPivotCache& cache);
 std::unique_ptr<TXlsxPivotTable> ClonePivotTable(const TXlsxPivotTable& table);
 
+// Moves whenever a pivot cache of any workbook is added or handed out for
+// a change in place: what is kept of the caches' source sheets stays good
+// while it stands still.
+inline std::atomic<uint64_t> pivotCacheChangeCount{0};
+inline void NotePivotCacheChange() { pivotCacheChangeCount.fetch_add(1, std::memory_order_relaxed); }
+inline uint64_t PivotCacheChanges() { return pivotCacheChangeCount.load(std::memory_order_relaxed); }
+
 class TXlsxPivotCacheList {
 public:
     // A later cache with the same id takes the id; both stay in the list.
@@ -93,6 +101,7 @@ public:
     TXlsxPivotCache* FindById(int64_t id)
     {
         NoteFormulaHolderChange();
+        NotePivotCacheChange();
         return Lookup(id);
     }
     const TXlsxPivotCache* FindById(int64_t id) const { return Lookup(id); }
@@ -103,11 +112,26 @@ public:
     TXlsxPivotCache& GetItem(int32_t index)
     {
         NoteFormulaHolderChange();
+        NotePivotCacheChange();
         return *items_.at(static_cast<size_t>(index));
     }
+    // The worksheet sources naming the sheet oldName (compared without
+    // case) name newName. Only the caches naming it are visited: renaming
+    // each of many source sheets costs no walk over every cache.
+    void RenameSourceSheet(std::u16string_view oldName, std::u16string_view newName);
 
 private:
     TXlsxPivotCache* Lookup(int64_t id) const;
+    // The caches (positions, ascending) by the folded sheet names of their
+    // worksheet sources, read while the count of cache changes stood at At.
+    struct TSourceSheets {
+        std::unordered_map<std::u16string, std::vector<int32_t>> BySheet;
+        uint64_t At = 0;
+        size_t Count = 0;
+        bool Read = false;
+    };
+    TSourceSheets sourceSheets_;
+    TSourceSheets& SourceSheets();
     std::vector<std::unique_ptr<TXlsxPivotCache>> items_;
     TFormulaHolderMark holderMark_;
     std::unordered_map<int64_t, TXlsxPivotCache*> byId_;

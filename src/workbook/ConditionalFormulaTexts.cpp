@@ -26,13 +26,16 @@ class TFormulaTexts {
 public:
     using TChange = std::function<bool(TParsedTokenList&)>;
 
-    TFormulaTexts(const std::vector<std::u16string>& sheets, int32_t sheet) : sheet_(sheet)
+    TFormulaTexts(const std::vector<std::u16string>& sheets, int32_t sheet)
+        : owned_(std::make_unique<TFormulaBook>()), book_(owned_.get()), sheet_(sheet)
     {
         for (const std::u16string& name : sheets)
-            book_.AddSheet(name);
+            book_->AddSheet(name);
     }
+    // Read against a book kept by the caller.
+    TFormulaTexts(TFormulaBook& book, int32_t sheet) : book_(&book), sheet_(sheet) {}
 
-    TFormulaBook& Book() { return book_; }
+    TFormulaBook& Book() { return *book_; }
 
     // Every text of the list's rules given to change as tokens read from
     // the first cell of its format; a changed one is written back. Texts
@@ -53,22 +56,29 @@ public:
         }
     }
 
-private:
-    bool RewriteText(std::u16string& text, int32_t row, int32_t col, const TChange& change)
+    // The tokens of a text at a cell; nil when it does not read.
+    std::unique_ptr<TParsedTokenList> Read(const std::u16string& text, int32_t row, int32_t col)
     {
         try {
-            TFormulaConvertTextToInternal parser(&book_, sheet_ + 1, u"=" + text, true, false);
+            TFormulaConvertTextToInternal parser(book_, sheet_ + 1, u"=" + text, true, false);
             parser.SetStartCell(row, col);
             parser.SetFileLoadMode(nullptr);
             parser.SetExternalBooksByName();
             parser.Parse();
-            std::unique_ptr<TParsedTokenList> tokens = parser.ExtractTokens();
-            if (!tokens || !change(*tokens))
-                return false;
+            return parser.ExtractTokens();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+
+    // The tokens written as text; false (text untouched) when they cannot be.
+    bool Write(const TParsedTokenList& tokens, int32_t row, int32_t col, std::u16string& text)
+    {
+        try {
             // References are plain: the text does not depend on the cell.
             TFormulaTextOptions options;
             options.NoSign = true;
-            text = TFormulaConvertInternalToText::AsStringEx(*tokens, row, col, nullptr, &book_, options,
+            text = TFormulaConvertInternalToText::AsStringEx(tokens, row, col, nullptr, book_, options,
                                                              DefaultFormulaDisplaySettings());
             return true;
         } catch (const std::exception&) {
@@ -76,7 +86,15 @@ private:
         }
     }
 
-    TFormulaBook book_;
+private:
+    bool RewriteText(std::u16string& text, int32_t row, int32_t col, const TChange& change)
+    {
+        std::unique_ptr<TParsedTokenList> tokens = Read(text, row, col);
+        return tokens && change(*tokens) && Write(*tokens, row, col, text);
+    }
+
+    std::unique_ptr<TFormulaBook> owned_;
+    TFormulaBook* book_;
     int32_t sheet_;  // 0-based
 };
 
@@ -132,27 +150,73 @@ void RenameSheetInConditionalFormulas(TConditionalFormatDXFList& list, const std
     });
 }
 
-void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName)
+void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName,
+                                     uint64_t namesStampBefore)
 {
-    const TWorkbookGlobals& globals = *workbook.Globals;
+    TWorkbookGlobals& globals = *workbook.Globals;
     const std::u16string newName = globals.GetSheetName(renamed);
+    // The book of sheet names read for the last rename has the names as
+    // they were just before this one while no other edit moved the stamp:
+    // it is renamed in place, so a rename costs the rules it reads alone.
+    std::shared_ptr<TFormulaBook> kept = std::dynamic_pointer_cast<TFormulaBook>(globals.ConditionalFormulaSheets);
+    if (kept && (globals.ConditionalFormulaSheetsStamp != namesStampBefore || kept->SheetCount() != globals.SheetCount()))
+        kept.reset();
+    globals.ConditionalFormulaSheets.reset();
     if (oldName == newName)
         return;
-    // Only the sheets with rules are visited, only texts that spell the old
-    // name are read, and the names are copied once for them: a rename of
-    // each of many sheets costs the rules alone.
+    // Only the sheets with rules are visited and only texts that spell the
+    // old name are read.
     const TSheetList& sheets = *workbook.Sheets;
     const std::vector<int32_t> withRules = sheets.SheetsWithConditionalFormats();
-    std::vector<std::u16string> names;
+    struct TNaming {
+        TConditionalFormatDXFList* List;
+        std::u16string* Text;
+        int32_t Row, Col;
+        std::unique_ptr<TParsedTokenList> Tokens;
+    };
+    std::vector<TNaming> naming;
     for (const int32_t i : withRules) {
         TSheet& sheet = *sheets.GetSheet(i);
         if (!HasConditionalFormats(sheet) || !MayNameSheet(*sheet.ConditionalFormats, oldName))
             continue;
-        if (names.empty())
+        if (!kept) {
+            kept = std::make_shared<TFormulaBook>();
             for (int32_t k = 0; k < globals.SheetCount(); ++k)
-                names.push_back(k == renamed ? oldName : globals.GetSheetName(k));
-        RenameSheetInConditionalFormulas(*sheet.ConditionalFormats, names, i, renamed, newName);
+                kept->AddSheet(k == renamed ? oldName : globals.GetSheetName(k));
+        }
+        TFormulaTexts texts(*kept, i);
+        TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
+        for (int32_t f = 0; f < list.Count(); ++f) {
+            TConditionalFormatDXF& format = list.GetItem(f);
+            const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
+            for (TConditionalFormatRuleDXF& rule : format.Rules)
+                rule.ForEachFormula([&](std::u16string& text) {
+                    // Only a sheet prefix names another sheet.
+                    if (text.empty() || text.find(u'!') == std::u16string::npos)
+                        return;
+                    std::unique_ptr<TParsedTokenList> tokens = texts.Read(text, row, col);
+                    if (!tokens)
+                        return;
+                    bool names = false;
+                    ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
+                        names |= externSheet >= 0 && externSheet < kept->ExternSheetCount() &&
+                                 OneLocalSheet(kept->ExternSheetAt(externSheet)) == renamed;
+                        return externSheet;
+                    });
+                    if (names)
+                        naming.push_back({&list, &text, row, col, std::move(tokens)});
+                });
+        }
     }
+    if (!kept)
+        return;
+    // The tokens read name the sheet by its place in the book: written
+    // after the book's rename they show the new name.
+    kept->RenameSheet(renamed, newName);
+    for (TNaming& n : naming)
+        n.List->Changed |= TFormulaTexts(*kept, renamed).Write(*n.Tokens, n.Row, n.Col, *n.Text);
+    globals.ConditionalFormulaSheets = kept;
+    globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
 }
 
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,

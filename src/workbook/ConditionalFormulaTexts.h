@@ -19,9 +19,11 @@ struct TRangeEdit;
 // new name: a copied sheet's formats name the copy.
 void RenameSheetInConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
                                       int32_t sheet, int32_t renamed, const std::u16string& newName);
-// A sheet (0-based) of the workbook that was called oldName: the formats of
-// every sheet follow.
-void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName);
+// A sheet (0-based) of the workbook that was called oldName, the sheet
+// list's names stamp before the rename given: the formats of every sheet
+// follow.
+void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName,
+                                     uint64_t namesStampBefore);
 // The formats' texts of a sheet (0-based) follow a range edit of the edited
 // sheet as a cell formula at each format's first cell would; on another
 // sheet only their references to the edited one move.

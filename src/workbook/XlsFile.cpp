@@ -185,13 +185,14 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     ActiveSheet();
     TWorkbookGlobals& globals = *workbook_->Globals;
     const std::u16string oldName = globals.GetSheetName(activeSheetIndex_ - 1);
+    const uint64_t namesStamp = globals.BoundSheets.NamesStamp();
     globals.SetSheetName(activeSheetIndex_ - 1, name);
     TFormulaTextSource::SheetRenamed(globals, activeSheetIndex_ - 1);
-    ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName);
+    ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName, namesStamp);
     // Pivot caches name their source sheet by its text.
     for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
-        for (int32_t i = 0; caches && i < caches->Count(); ++i)
-            caches->GetItem(i).RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
+        if (caches)
+            caches->RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const

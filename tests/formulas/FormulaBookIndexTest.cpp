@@ -309,13 +309,15 @@ TEST(FormulaBookIndex, NamesOfOneTextOnManySheetsAnswerAsTheWalk)
                 name.Text = text;
                 name.Sheet = sheet;
                 const int32_t defined = book.DefineName(name);
-                if (slot >= 0)
+                if (slot >= 0) {
                     EXPECT_EQ(defined, slot);
+                }
                 // Words invented for the text and scope now reach the definition.
                 for (const TFormulaBook::TName& n : book.Names())
                     if (n.Implicit && !n.Deleted && n.Sheet == sheet && &n != &book.Names()[defined] &&
-                        (text.size() == 1 ? n.Text == text : SameText(n.Text, text)))
+                        (text.size() == 1 ? n.Text == text : SameText(n.Text, text))) {
                         EXPECT_GE(n.SameAs, 0);
+                    }
                 break;
             }
             case 3:

@@ -2,6 +2,8 @@
 #include "core/DefaultPalette.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/NumberConversions.h"
+#include "core/StringComparer.h"
+#include "model/XlsxPivots.h"
 #include "ModelTestUtil.h"
 
 #include <random>
@@ -547,3 +549,98 @@ TEST(WorkbookGlobals, PaletteInLabAndKeptContent)
     g.ClearPartsAndRelationships();
     EXPECT_TRUE(g.Package.OtherParts.empty());
 }
+
+namespace zv {
+namespace {
+
+// The sheet names of every worksheet source of the list, cache by cache.
+std::vector<std::vector<std::u16string>> PivotSourceSheets(const TXlsxPivotCacheList& list)
+{
+    std::vector<std::vector<std::u16string>> sheets;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        sheets.emplace_back();
+        for (const TXlsxPivotRecord& r : list.GetItem(i).Records) {
+            if (r.Source && r.Source->Worksheet)
+                sheets.back().push_back(r.Source->Worksheet->Sheet);
+            if (r.Source && r.Source->Consolidation)
+                for (const TRangeSet& set : r.Source->Consolidation->RangeSets)
+                    sheets.back().push_back(set.Source.Sheet);
+        }
+    }
+    return sheets;
+}
+
+// Renaming a source sheet visits only the caches kept as naming it. Through
+// caches added, sources changed in place and renames (case variants, names
+// given back, names no cache uses), every source names what a rename of
+// each source, compared without case, gives.
+TEST(PivotCaches, SourceSheetsFollowRenamesAsAWalkOverEverySourceDoes)
+{
+    std::mt19937 random(5);
+    const auto any = [&random](size_t n) { return random() % n; };
+    const auto cased = [&](std::u16string name) {
+        for (char16_t& c : name)
+            if (any(2) && c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - 32);
+        return name;
+    };
+    std::vector<std::u16string> pool = {u"data", u"sales", u"größe", u""};
+    TXlsxPivotCacheList list;
+    std::vector<std::vector<std::u16string>> model;
+    int32_t fresh = 0;
+    for (int32_t step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        switch (any(5)) {
+        case 0: {
+            auto cache = std::make_unique<TXlsxPivotCache>();
+            TXlsxPivotRecord record;
+            record.Source = std::make_unique<TCacheSource>();
+            model.emplace_back();
+            if (any(2)) {
+                record.Source->Worksheet = std::make_unique<TWorksheetSource>();
+                record.Source->Worksheet->Sheet = cased(pool[any(pool.size())]);
+                model.back().push_back(record.Source->Worksheet->Sheet);
+            } else {
+                record.Source->Consolidation = std::make_unique<TConsolidation>();
+                for (size_t k = 0; k < 1 + any(3); ++k) {
+                    record.Source->Consolidation->RangeSets.emplace_back();
+                    record.Source->Consolidation->RangeSets.back().Source.Sheet = cased(pool[any(pool.size())]);
+                    model.back().push_back(record.Source->Consolidation->RangeSets.back().Source.Sheet);
+                }
+            }
+            cache->Records.push_back(std::move(record));
+            list.Add(std::move(cache));
+            break;
+        }
+        case 1:
+            if (list.Count() > 0) {
+                const size_t i = any(static_cast<size_t>(list.Count()));
+                TXlsxPivotCache& cache = list.GetItem(static_cast<int32_t>(i));
+                if (cache.Records[0].Source->Worksheet) {
+                    cache.Records[0].Source->Worksheet->Sheet = cased(pool[any(pool.size())]);
+                    model[i][0] = cache.Records[0].Source->Worksheet->Sheet;
+                }
+            }
+            break;
+        default: {
+            const std::u16string from = cased(pool[any(pool.size() - 1)]);
+            std::u16string to = any(3) == 0 ? cased(from) : u"sheet_" + std::u16string(1, static_cast<char16_t>(u'a' + ++fresh % 26));
+            list.RenameSourceSheet(from, to);
+            for (auto& sources : model)
+                for (std::u16string& sheet : sources)
+                    if (!sheet.empty() && GetOrdinalIgnoreCaseComparer().Equals(sheet, from))
+                        sheet = to;
+            for (std::u16string& name : pool)
+                if (!name.empty() && GetOrdinalIgnoreCaseComparer().Equals(name, from))
+                    name = to;
+            if (any(4) == 0)
+                pool.insert(pool.begin(), to + u"x");
+            break;
+        }
+        }
+        ASSERT_EQ(PivotSourceSheets(list), model);
+    }
+}
+
+} // namespace
+} // namespace zv
