@@ -836,5 +836,47 @@ TEST(EscherTree, NewDrawingGroup)
     EXPECT_EQ(g.GetDgg(), nullptr);
 }
 
+// A drawing's registry removes records one by one through its index and
+// drops the holes at the next read: registrations after the index was made,
+// removals of records not there, and reads in between all answer as a plain
+// list in registration order would.
+TEST(EscherTree, RegistryAnswersAsAPlainListThroughRemovals)
+{
+    std::vector<int> records(400);
+    TEscherRegistry<int> registry;
+    std::vector<int*> expected;
+    uint32_t seed = 3;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % bound);
+    };
+    size_t fresh = 0;
+    for (int32_t step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const size_t roll = next(10);
+        if (roll < 3 && fresh < records.size()) {
+            registry.push_back(&records[fresh]);
+            expected.push_back(&records[fresh++]);
+        } else if (roll < 8) {
+            // Mostly one held, now and then one gone already or never held.
+            int* gone = !expected.empty() && roll != 7 ? expected[next(static_cast<uint32_t>(expected.size()))]
+                                                       : &records[next(static_cast<uint32_t>(records.size()))];
+            registry.Remove(gone);
+            std::erase(expected, gone);
+        } else if (roll == 8) {
+            ASSERT_EQ(registry.size(), expected.size());
+            EXPECT_TRUE(std::equal(registry.begin(), registry.end(), expected.begin()));
+        } else {
+            // Reordered in place, as a sort of the shapes by id does.
+            std::vector<int*>& items = registry.Reorder();
+            std::reverse(items.begin(), items.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+    }
+    ASSERT_EQ(registry.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(registry[i], expected[i]);
+}
+
 } // namespace
 } // namespace zv
