@@ -878,5 +878,98 @@ TEST(EscherTree, RegistryAnswersAsAPlainListThroughRemovals)
         EXPECT_EQ(registry[i], expected[i]);
 }
 
+// A container's children through deletions at the front (which leave an
+// empty front), at the back and between, inserts at the front into that
+// empty room, swaps and sorts: indexes, searches, sizes and walks answer as
+// a plain list would.
+TEST(EscherTree, ChildListAnswersAsAPlainListThroughDeletions)
+{
+    TEscherRecordList list;
+    std::vector<const TEscherRecord*> expected;
+    uint32_t seed = 9;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    auto record = [&](int32_t size) {
+        return std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0, static_cast<uint16_t>(0xF000 + size), size},
+                                                   TBytes(static_cast<size_t>(size), 0), nullptr, nullptr, nullptr);
+    };
+    for (int32_t i = 0; i < 60; ++i) {
+        auto r = record(next(50));
+        expected.push_back(r.get());
+        list.Add(std::move(r));
+    }
+    for (int32_t step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t count = static_cast<int32_t>(expected.size());
+        switch (next(9)) {
+        case 0:
+        case 1:
+            if (count > 0) {
+                list.Delete(0);
+                expected.erase(expected.begin());
+            }
+            break;
+        case 2:
+            if (count > 0) {
+                const int32_t at = next(static_cast<uint32_t>(count));
+                list.Delete(at);
+                expected.erase(expected.begin() + at);
+            }
+            break;
+        case 3: {
+            const int32_t at = next(4) == 0 ? next(static_cast<uint32_t>(count + 1)) : 0;
+            auto r = record(next(50));
+            expected.insert(expected.begin() + at, r.get());
+            list.Insert(at, std::move(r));
+            break;
+        }
+        case 4: {
+            auto r = record(next(50));
+            expected.push_back(r.get());
+            list.Add(std::move(r));
+            break;
+        }
+        case 5:
+            if (count > 1) {
+                const int32_t a = next(static_cast<uint32_t>(count)), b = next(static_cast<uint32_t>(count));
+                list.Exchange(a, b);
+                std::swap(expected[static_cast<size_t>(a)], expected[static_cast<size_t>(b)]);
+            }
+            break;
+        case 6:
+            if (next(10) == 0) {
+                list.Sort();
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const TEscherRecord* a, const TEscherRecord* b) { return a->CompareRec(*b) < 0; });
+            }
+            break;
+        default:
+            if (count > 0) {
+                const int32_t at = next(static_cast<uint32_t>(count));
+                EXPECT_EQ(list.IndexOf(expected[static_cast<size_t>(at)]), at);
+            }
+            break;
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        EXPECT_THROW(list.GetItem(list.Count()), Exception);
+        int64_t total = 0;
+        size_t i = 0;
+        for (const auto& r : list) {
+            ASSERT_LT(i, expected.size());
+            EXPECT_EQ(r.get(), expected[i]);
+            EXPECT_EQ(list[static_cast<int32_t>(i)], expected[i]);
+            total += expected[i++]->TotalSizeNoSplit();
+        }
+        EXPECT_EQ(list.TotalSize(), total);
+        if (expected.empty())
+            EXPECT_EQ(list.IndexOf(nullptr), -1);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.begin(), list.end());
+}
+
 } // namespace
 } // namespace zv
