@@ -963,8 +963,9 @@ TEST(EscherTree, ChildListAnswersAsAPlainListThroughDeletions)
             total += expected[i++]->TotalSizeNoSplit();
         }
         EXPECT_EQ(list.TotalSize(), total);
-        if (expected.empty())
+        if (expected.empty()) {
             EXPECT_EQ(list.IndexOf(nullptr), -1);
+        }
     }
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
