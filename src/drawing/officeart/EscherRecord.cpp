@@ -282,9 +282,14 @@ void TEscherRecordList::Exchange(int32_t a, int32_t b)
 
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
-    for (size_t i = first_; i < items_.size(); ++i)
-        if (items_[i].get() == record)
-            return static_cast<int32_t>(i - first_);
+    // From both ends at once: records taken from the last as from the first
+    // are found in a step or two.
+    for (size_t lo = first_, hi = items_.size(); lo < hi; ++lo) {
+        if (items_[lo].get() == record)
+            return static_cast<int32_t>(lo - first_);
+        if (items_[--hi].get() == record && hi > lo)
+            return static_cast<int32_t>(hi - first_);
+    }
     return -1;
 }
 
