@@ -1666,6 +1666,38 @@ double RenameEverySheetHoldingAPivotSource(int32_t n)
     }
     return Since(start);
 }
+// n breaks each way, deleted one by one from the first, asking between.
+double DeletePageBreaksOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 1; i <= n; ++i) {
+        file->InsertHPageBreak(i, false);
+        file->InsertVPageBreak(1 + i % 16000, false);
+    }
+    file->GetHPageBreakCount();
+    file->GetVPageBreakCount();
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        file->DeleteHPageBreak(i);
+        file->DeleteVPageBreak(1 + i % 16000);
+        if (file->HasHPageBreak(i))
+            std::abort();
+    }
+    return Since(start);
+}
+
+// n comments deleted from the last row up, between every other row.
+double DeleteCommentsFromTheLast(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; r -= 2)
+        file->DeleteComment(r, 1);
+    for (int32_t r = n - 1; r >= 1; r -= 2)
+        file->DeleteComment(r, 1);
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1779,6 +1811,8 @@ int main()
         {"SetActiveSheetName of each of n copies of a sheet holding a chart", 100, RenameEverySheetHoldingAChart},
         {"SetActiveSheetName of each of n sheets holding a rule naming the next", 250, RenameEverySheetNamedByRules},
         {"SetActiveSheetName of each of n sheets holding a pivot source", 500, RenameEverySheetHoldingAPivotSource},
+        {"DeleteHPageBreak and DeleteVPageBreak n times, HasHPageBreak between", 4000, DeletePageBreaksOneByOne},
+        {"DeleteComment n times from the last, every other row", 250, DeleteCommentsFromTheLast},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

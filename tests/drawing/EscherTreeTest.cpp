@@ -836,5 +836,141 @@ TEST(EscherTree, NewDrawingGroup)
     EXPECT_EQ(g.GetDgg(), nullptr);
 }
 
+// A drawing's registry removes records one by one through its index and
+// drops the holes at the next read: registrations after the index was made,
+// removals of records not there, and reads in between all answer as a plain
+// list in registration order would.
+TEST(EscherTree, RegistryAnswersAsAPlainListThroughRemovals)
+{
+    std::vector<int> records(400);
+    TEscherRegistry<int> registry;
+    std::vector<int*> expected;
+    uint32_t seed = 3;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % bound);
+    };
+    size_t fresh = 0;
+    for (int32_t step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const size_t roll = next(10);
+        if (roll < 3 && fresh < records.size()) {
+            registry.push_back(&records[fresh]);
+            expected.push_back(&records[fresh++]);
+        } else if (roll < 8) {
+            // Mostly one held, now and then one gone already or never held.
+            int* gone = !expected.empty() && roll != 7 ? expected[next(static_cast<uint32_t>(expected.size()))]
+                                                       : &records[next(static_cast<uint32_t>(records.size()))];
+            registry.Remove(gone);
+            std::erase(expected, gone);
+        } else if (roll == 8) {
+            ASSERT_EQ(registry.size(), expected.size());
+            EXPECT_TRUE(std::equal(registry.begin(), registry.end(), expected.begin()));
+        } else {
+            // Reordered in place, as a sort of the shapes by id does.
+            std::vector<int*>& items = registry.Reorder();
+            std::reverse(items.begin(), items.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+    }
+    ASSERT_EQ(registry.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(registry[i], expected[i]);
+}
+
+// A container's children through deletions at the front (which leave an
+// empty front), at the back and between, inserts at the front into that
+// empty room, swaps and sorts: indexes, searches, sizes and walks answer as
+// a plain list would.
+TEST(EscherTree, ChildListAnswersAsAPlainListThroughDeletions)
+{
+    TEscherRecordList list;
+    std::vector<const TEscherRecord*> expected;
+    uint32_t seed = 9;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    auto record = [&](int32_t size) {
+        return std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0, static_cast<uint16_t>(0xF000 + size), size},
+                                                   TBytes(static_cast<size_t>(size), 0), nullptr, nullptr, nullptr);
+    };
+    for (int32_t i = 0; i < 60; ++i) {
+        auto r = record(next(50));
+        expected.push_back(r.get());
+        list.Add(std::move(r));
+    }
+    for (int32_t step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t count = static_cast<int32_t>(expected.size());
+        switch (next(9)) {
+        case 0:
+        case 1:
+            if (count > 0) {
+                list.Delete(0);
+                expected.erase(expected.begin());
+            }
+            break;
+        case 2:
+            if (count > 0) {
+                const int32_t at = next(static_cast<uint32_t>(count));
+                list.Delete(at);
+                expected.erase(expected.begin() + at);
+            }
+            break;
+        case 3: {
+            const int32_t at = next(4) == 0 ? next(static_cast<uint32_t>(count + 1)) : 0;
+            auto r = record(next(50));
+            expected.insert(expected.begin() + at, r.get());
+            list.Insert(at, std::move(r));
+            break;
+        }
+        case 4: {
+            auto r = record(next(50));
+            expected.push_back(r.get());
+            list.Add(std::move(r));
+            break;
+        }
+        case 5:
+            if (count > 1) {
+                const int32_t a = next(static_cast<uint32_t>(count)), b = next(static_cast<uint32_t>(count));
+                list.Exchange(a, b);
+                std::swap(expected[static_cast<size_t>(a)], expected[static_cast<size_t>(b)]);
+            }
+            break;
+        case 6:
+            if (next(10) == 0) {
+                list.Sort();
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const TEscherRecord* a, const TEscherRecord* b) { return a->CompareRec(*b) < 0; });
+            }
+            break;
+        default:
+            if (count > 0) {
+                const int32_t at = next(static_cast<uint32_t>(count));
+                EXPECT_EQ(list.IndexOf(expected[static_cast<size_t>(at)]), at);
+            }
+            break;
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        EXPECT_THROW(list.GetItem(list.Count()), Exception);
+        int64_t total = 0;
+        size_t i = 0;
+        for (const auto& r : list) {
+            ASSERT_LT(i, expected.size());
+            EXPECT_EQ(r.get(), expected[i]);
+            EXPECT_EQ(list[static_cast<int32_t>(i)], expected[i]);
+            total += expected[i++]->TotalSizeNoSplit();
+        }
+        EXPECT_EQ(list.TotalSize(), total);
+        if (expected.empty()) {
+            EXPECT_EQ(list.IndexOf(nullptr), -1);
+        }
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.begin(), list.end());
+}
+
 } // namespace
 } // namespace zv

@@ -3,6 +3,7 @@
 // that the records of one drawing or drawing group report to.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing/officeart/EscherRecord.h"
@@ -40,6 +41,69 @@ public:
     virtual bool IsSkippedOnSave() const { return false; }
 };
 
+// Records of a drawing in the order they registered. A removal finds its
+// record through an index made at the first removal and leaves a hole that
+// goes at the next read, so that records removed one by one (objects
+// deleted one after another) cost a step each, not a pass over the rest.
+template <class T>
+class TEscherRegistry {
+public:
+    void push_back(T* item)
+    {
+        if (indexed_)
+            positions_[item] = items_.size();
+        items_.push_back(item);
+    }
+    // Nothing when the record is not there.
+    void Remove(const T* item)
+    {
+        if (!indexed_) {
+            positions_.clear();
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (items_[i])
+                    positions_[items_[i]] = i;
+            indexed_ = true;
+        }
+        const auto it = positions_.find(item);
+        if (it == positions_.end())
+            return;
+        items_[it->second] = nullptr;
+        ++holes_;
+        positions_.erase(it);
+    }
+    size_t size() const { return Items().size(); }
+    bool empty() const { return Items().empty(); }
+    T* operator[](size_t index) const { return Items()[index]; }
+    T* at(size_t index) const { return Items().at(index); }
+    auto begin() const { return Items().begin(); }
+    auto end() const { return Items().end(); }
+    // The records to reorder in place; the index is made again when needed.
+    std::vector<T*>& Reorder()
+    {
+        Items();
+        indexed_ = false;
+        positions_.clear();
+        return items_;
+    }
+
+private:
+    const std::vector<T*>& Items() const
+    {
+        if (holes_ > 0) {
+            std::erase(items_, nullptr);
+            holes_ = 0;
+            indexed_ = false;
+            positions_.clear();
+        }
+        return items_;
+    }
+
+    mutable std::vector<T*> items_;
+    mutable size_t holes_ = 0;
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<const T*, size_t> positions_;
+};
+
 class TEscherDwgGroupCache {
 public:
     bool Destroying = false;
@@ -62,7 +126,7 @@ public:
 
 private:
     void Sort();
-    std::vector<TEscherSpRecord*> items_;
+    TEscherRegistry<TEscherSpRecord> items_;
     bool sorted_ = true;
 };
 
@@ -77,20 +141,9 @@ public:
     TEscherDgRecord* Dg = nullptr;
     TEscherSolverContainerRecord* Solver = nullptr;
     TEscherSpgrContainerRecord* Patriarch = nullptr;
-    std::vector<TEscherBaseClientAnchorRecord*> AnchorCache;
+    TEscherRegistry<TEscherBaseClientAnchorRecord> AnchorCache;
     TEscherShapeCache ShapeCache;
-    std::vector<TEscherClientDataRecord*> ObjCache;
+    TEscherRegistry<TEscherClientDataRecord> ObjCache;
 };
-
-// Removes one pointer from a registry, if present.
-template <class T>
-void RemoveFromCache(std::vector<T*>& cache, const T* item)
-{
-    for (size_t i = cache.size(); i-- > 0;)
-        if (cache[i] == item) {
-            cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-}
 
 } // namespace zv

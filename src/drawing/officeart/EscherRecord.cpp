@@ -237,7 +237,7 @@ TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
-    return items_[static_cast<size_t>(index)].get();
+    return items_[first_ + static_cast<size_t>(index)].get();
 }
 
 void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> record)
@@ -251,7 +251,10 @@ void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> rec
 {
     if (index < 0 || index > Count())
         RaiseEscherLoad();
-    items_.insert(items_.begin() + index, std::move(record));
+    if (index == 0 && first_ > 0)
+        items_[--first_] = std::move(record);
+    else
+        items_.insert(begin() + index, std::move(record));
     sorted_ = false;
     ++version_;
 }
@@ -260,7 +263,21 @@ void TEscherRecordList::Delete(int32_t index)
 {
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
-    items_.erase(items_.begin() + index);
+    const auto front = items_.begin() + static_cast<std::ptrdiff_t>(first_);
+    const auto at = front + index;
+    // Freed once the list is whole again.
+    std::unique_ptr<TEscherRecord> gone = std::move(*at);
+    if (index < Count() / 2) {
+        std::move_backward(front, at, at + 1);
+        ++first_;
+        // The empty front is given back once it outgrows the records.
+        if (first_ > 16 && first_ > static_cast<size_t>(Count())) {
+            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+            first_ = 0;
+        }
+    } else {
+        items_.erase(at);
+    }
     ++version_;
 }
 
@@ -268,22 +285,27 @@ void TEscherRecordList::Exchange(int32_t a, int32_t b)
 {
     if (a < 0 || a >= Count() || b < 0 || b >= Count())
         RaiseEscherLoad();
-    std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
+    std::swap(items_[first_ + static_cast<size_t>(a)], items_[first_ + static_cast<size_t>(b)]);
     sorted_ = false;
     ++version_;
 }
 
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == record)
-            return static_cast<int32_t>(i);
+    // From both ends at once: records taken from the last as from the first
+    // are found in a step or two.
+    for (size_t lo = first_, hi = items_.size(); lo < hi; ++lo) {
+        if (items_[lo].get() == record)
+            return static_cast<int32_t>(lo - first_);
+        if (items_[--hi].get() == record && hi > lo)
+            return static_cast<int32_t>(hi - first_);
+    }
     return -1;
 }
 
 void TEscherRecordList::Sort()
 {
-    std::stable_sort(items_.begin(), items_.end(),
+    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(first_), items_.end(),
                      [](const auto& a, const auto& b) { return a->CompareRec(*b) < 0; });
     sorted_ = true;
     ++version_;
@@ -293,28 +315,30 @@ bool TEscherRecordList::Find(const TEscherRecord& key, int32_t& index) const
 {
     if (!sorted_) {
         for (index = 0; index < Count(); ++index)
-            if (items_[static_cast<size_t>(index)]->CompareRec(key) == 0)
+            if (GetItem(index)->CompareRec(key) == 0)
                 return true;
         return false;
     }
-    auto it = std::lower_bound(items_.begin(), items_.end(), key,
+    auto it = std::lower_bound(begin(), end(), key,
                                [](const auto& a, const TEscherRecord& k) { return a->CompareRec(k) < 0; });
-    index = static_cast<int32_t>(it - items_.begin());
-    return it != items_.end() && (*it)->CompareRec(key) == 0;
+    index = static_cast<int32_t>(it - begin());
+    return it != end() && (*it)->CompareRec(key) == 0;
 }
 
 int64_t TEscherRecordList::TotalSize() const
 {
     int64_t n = 0;
-    for (const auto& r : items_)
+    for (const auto& r : *this)
         n += r->TotalSizeNoSplit();
     return n;
 }
 
 void TEscherRecordList::Clear()
 {
-    while (!items_.empty())
+    while (items_.size() > first_)
         items_.pop_back();
+    items_.clear();
+    first_ = 0;
     ++version_;
 }
 

@@ -193,7 +193,7 @@ protected:
 // Owning list of records with a lazily sorted view.
 class TEscherRecordList {
 public:
-    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    int32_t Count() const { return static_cast<int32_t>(items_.size() - first_); }
     // Outside 0..Count-1: XlsErr 20.
     TEscherRecord* GetItem(int32_t index) const;
     TEscherRecord* operator[](int32_t index) const { return GetItem(index); }
@@ -215,14 +215,18 @@ public:
     // gone, so that their caches still exist).
     void Clear();
 
-    auto begin() const { return items_.begin(); }
+    auto begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(first_); }
     auto end() const { return items_.end(); }
     // Changes at every addition, removal or move: an index of the list tells
     // by it whether it still matches.
     uint64_t Version() const { return version_; }
 
 private:
+    // The records stand from first_ on: a deletion in the front half moves
+    // the records before it up one, so that records deleted from the front
+    // one by one (objects of a large drawing) move none of the rest.
     std::vector<std::unique_ptr<TEscherRecord>> items_;
+    size_t first_ = 0;
     bool sorted_ = false;
     uint64_t version_ = 0;
 };

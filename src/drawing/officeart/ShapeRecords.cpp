@@ -36,7 +36,7 @@ void TEscherShapeCache::Add(TEscherSpRecord* shape)
     sorted_ = false;
 }
 
-void TEscherShapeCache::Remove(TEscherSpRecord* shape) { RemoveFromCache(items_, shape); }
+void TEscherShapeCache::Remove(TEscherSpRecord* shape) { items_.Remove(shape); }
 
 TEscherSpRecord* TEscherShapeCache::GetItem(int32_t index)
 {
@@ -47,7 +47,8 @@ TEscherSpRecord* TEscherShapeCache::GetItem(int32_t index)
 
 void TEscherShapeCache::Sort()
 {
-    std::stable_sort(items_.begin(), items_.end(),
+    std::vector<TEscherSpRecord*>& items = items_.Reorder();
+    std::stable_sort(items.begin(), items.end(),
                      [](const TEscherSpRecord* a, const TEscherSpRecord* b) { return a->GetShapeId() < b->GetShapeId(); });
     sorted_ = true;
 }
@@ -241,7 +242,7 @@ TEscherBaseClientAnchorRecord::~TEscherBaseClientAnchorRecord()
     if (auto* c = ShapeOf(Parent); c && c->ClientAnchor == this)
         c->ClientAnchor = nullptr;
     if (!TornDown(DwgCache))
-        RemoveFromCache(DwgCache->AnchorCache, static_cast<TEscherBaseClientAnchorRecord*>(this));
+        DwgCache->AnchorCache.Remove(this);
 }
 
 TEscherImageAnchorRecord::TEscherImageAnchorRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
@@ -648,7 +649,7 @@ TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& head
 TEscherClientDataRecord::~TEscherClientDataRecord()
 {
     if (!TornDown(DwgCache))
-        RemoveFromCache(DwgCache->ObjCache, static_cast<TEscherClientDataRecord*>(this));
+        DwgCache->ObjCache.Remove(this);
 }
 
 TClientType TEscherClientDataRecord::WaitingClientData() const
