@@ -510,6 +510,11 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         {"TXO with text and no CONTINUE records",
          test::DrawingBook(OneShapeDrawing(true), {TextBoxObj(), {0x01B6, bareTxo}}), 1, 0},
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
+        // Its text and runs stay behind: they are no drawing data.
+        {"TXO record missing, its CONTINUE records left",
+         test::DrawingBook(OneShapeDrawing(true),
+                           {TextBoxObj(), {0x003C, test::Bytes().u8(0).chars("Hello").v}, {0x003C, std::vector<uint8_t>(16)}}),
+         1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
         {"OBJ cut inside its common subrecord",
@@ -712,6 +717,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff8/phpss__30template.xls", 0x01B8, "HLINK left out, its HLINKTOOLTIP after it", true, {}},
         {"biff8/poi__29982.xls", 0x01B0, "CONDFMT left out, its CF records after it", true, {}},
         {"biff8/phpss__30template.xls", 0x001C, "NOTE cut inside its author", false, cutTo(13)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x001C, "BIFF5 NOTE cut inside its text", false, cutTo(18)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -906,7 +912,8 @@ std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector
 // A drawing record whose type is damaged is read as what its place and
 // layout make it (containers by their first child, atoms by their version
 // and size): the workbook reads as it did, with one report for the drawing.
-// Where they do not tell, the record is kept as read and that is said.
+// Where they do not tell, the record is kept as read and that is said; a
+// lost drawing group costs the pictures their images, said too.
 TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
 {
     struct TCase {
@@ -919,6 +926,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         unsigned Value;
         bool Whole;  // the workbook reads as it did
         const char16_t* Report;
+        bool Drop = false;  // the carrier left out instead
     };
     const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
     const char* const picture = "biff8/calamine__picture.xls";
@@ -941,6 +949,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // what it was.
         {comments, 0x00EC, 3, 0xF00A, "shape container's and shape atom's types", 0xF004, 0xFFFF, false,
          u"of an unknown type stands where the drawing holds only known records"},
+        // The pictures keep their shapes, without their images.
+        {"biff8/poi__SimpleWithImages-mac.xls", 0x00EB, 1, 0, "drawing group left out", 0, 0, false,
+         u"picture(s) whose image the drawing group lacks", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -969,7 +980,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
             }
             EXPECT_EQ(changed, c.Field > 2 ? 2 : 1);
         };
-        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Carrier, false, damage, c.Nth);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Carrier, c.Drop, damage, c.Nth);
         test::TReportCollector reports;
         TXlsFile file;
         try {
