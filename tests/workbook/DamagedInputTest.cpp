@@ -510,11 +510,6 @@ TEST(DamagedInput, ADrawingRecordCostsOnlyWhatItHolds)
         {"TXO with text and no CONTINUE records",
          test::DrawingBook(OneShapeDrawing(true), {TextBoxObj(), {0x01B6, bareTxo}}), 1, 0},
         {"OBJ record missing", test::DrawingBook(OneShapeDrawing(false), {}), 1, 1},
-        // Its text and runs stay behind: they are no drawing data.
-        {"TXO record missing, its CONTINUE records left",
-         test::DrawingBook(OneShapeDrawing(true),
-                           {TextBoxObj(), {0x003C, test::Bytes().u8(0).chars("Hello").v}, {0x003C, std::vector<uint8_t>(16)}}),
-         1, 1},
         {"a second drawing record after the complete drawing",
          test::DrawingBook(OneShapeDrawing(false), {TextBoxObj(), {0x00EC, OneShapeDrawing(false)}}), 1, 1},
         {"OBJ cut inside its common subrecord",
@@ -949,6 +944,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // what it was.
         {comments, 0x00EC, 3, 0xF00A, "shape container's and shape atom's types", 0xF004, 0xFFFF, false,
          u"of an unknown type stands where the drawing holds only known records"},
+        // Its text and runs stay behind in CONTINUE records: no drawing data.
+        {comments, 0x01B6, 1, 0, "a comment's TXO left out", 0, 0, false,
+         u"A text box whose TXO record is missing was kept without it", true},
         // The pictures keep their shapes, without their images.
         {"biff8/poi__SimpleWithImages-mac.xls", 0x00EB, 1, 0, "drawing group left out", 0, 0, false,
          u"picture(s) whose image the drawing group lacks", true},
@@ -994,7 +992,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), {});
         EXPECT_EQ(reports.Reports.size(), 1u);
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
-        EXPECT_TRUE(reports.Mentions(c.Report));
+        EXPECT_TRUE(reports.Mentions(c.Report)) << (reports.Reports.empty() ? "" : Utf16ToUtf8(reports.Reports[0].second));
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         std::vector<std::string> lost, added;

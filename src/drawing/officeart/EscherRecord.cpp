@@ -116,6 +116,14 @@ bool TEscherReadCursor::Peek(uint8_t* dest, size_t count) const
     return true;
 }
 
+void TEscherReadCursor::SkipChain()
+{
+    while (const TxBaseRecord* next = piece_->GetContinue())
+        piece_ = next;
+    offset_ = piece_->Data.size();
+    left_ = 0;
+}
+
 // --- Base record -----------------------------------------------------------------
 
 TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
@@ -709,6 +717,12 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             RaiseXlsAdapterError(XlsErr::InternalError);
         container.Loaded = static_cast<int32_t>(total);
         last->AfterLoad();
+        // A text box's TXO follows the carrier that ends with it: pieces
+        // after it are the CONTINUE records of a lost TXO, no drawing data.
+        if (last->WaitingClientData() == TClientType::Text && !cursor.AtChainEnd() && cursor.AtPieceEnd()) {
+            cursor.SkipChain();
+            return;
+        }
     }
 }
 

@@ -69,6 +69,10 @@ public:
     void Read(uint8_t* dest, size_t count);
     // The next count bytes, left unread; false when the chain holds fewer.
     bool Peek(uint8_t* dest, size_t count) const;
+    // The current piece of the chain is read to its end.
+    bool AtPieceEnd() const { return offset_ >= piece_->Data.size(); }
+    // Leaves the rest of the chain unread.
+    void SkipChain();
     // Goes on in another carrier record (after its prefix).
     void StartRecord(const TxBaseRecord& record);
     int32_t CarrierId() const { return id_; }

@@ -130,13 +130,9 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         while (root.WaitingClientData() != TClientType::None) {
             const int32_t id = source.NextRecordId();
             if (id != kIdObj && id != kIdTxo) {
-                const bool text = root.WaitingClientData() == TClientType::Text;
-                ReportDrawingRepair(text ? u"A text box whose TXO record is missing was kept without it."
-                                         : u"A shape whose OBJ record is missing was kept without it.");
-                // The lost TXO's text and runs stay behind in CONTINUE
-                // records: they are no drawing data.
-                while (text && source.NextRecordId() == kIdContinue)
-                    source.TakeRecord();
+                ReportDrawingRepair(root.WaitingClientData() == TClientType::Object
+                                        ? u"A shape whose OBJ record is missing was kept without it."
+                                        : u"A text box whose TXO record is missing was kept without it.");
                 break;
             }
             const TxBaseRecord* record = source.TakeRecord();
