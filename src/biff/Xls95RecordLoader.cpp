@@ -1011,11 +1011,11 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
     const size_t held = body.size() >= 6 ? body.size() - 6 : 0;
     const size_t stated = body.size() >= 6 ? std::min<size_t>(r.U16At(4), charsPerRecord) : 0;
     if (body.size() < 6 || held < stated)
-        ReportInvalidValue(u"The NOTE record at offset " + IntToStr(reader_.Offset()) + u" is cut short: " +
-                               (body.size() < 6 ? u"it ends before its text's length; its text is empty."
-                                                : u"it holds " + IntToStr(static_cast<int64_t>(held)) + u" of its " +
+        ReportInvalidValue(u"The NOTE record at offset " + IntToStr(reader_.Offset()) +
+                               (body.size() < 6 ? u" ends before its text's length; its text is empty."
+                                                : u" holds " + IntToStr(static_cast<int64_t>(held)) + u" of the " +
                                                       IntToStr(static_cast<int64_t>(stated)) +
-                                                      u" characters; the note keeps those."),
+                                                      u" characters its length gives; the note keeps those."),
                            dispatcher_.FileName());
     TSheet& sheet = *dispatcher_.CurrentSheet();
     if (!sheet.Notes)

@@ -908,7 +908,8 @@ std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector
 // layout make it (containers by their first child, atoms by their version
 // and size): the workbook reads as it did, with one report for the drawing.
 // Where they do not tell, the record is kept as read and that is said; a
-// lost drawing group costs the pictures their images, said too.
+// lost drawing group costs the pictures their images, a TXO that does not
+// read its text box's text, said too.
 TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
 {
     struct TCase {
@@ -922,6 +923,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         bool Whole;  // the workbook reads as it did
         const char16_t* Report;
         bool Drop = false;  // the carrier left out instead
+        std::function<void(std::vector<uint8_t>&)> Change = {};  // or changed so
     };
     const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
     const char* const picture = "biff8/calamine__picture.xls";
@@ -947,6 +949,11 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // Its text and runs stay behind in CONTINUE records: no drawing data.
         {comments, 0x01B6, 1, 0, "a comment's TXO left out", 0, 0, false,
          u"A text box whose TXO record is missing was kept without it", true},
+        // One that does not read costs its text alone.
+        {comments, 0x01B6, 1, 0, "a comment's TXO cut to 9 bytes", 0, 0, false, u"A TXO record does not read", false,
+         [](std::vector<uint8_t>& b) { b.resize(9); }},
+        {comments, 0x01B6, 1, 0, "a comment's TXO text length 0xFFFF", 0, 0, false, u"A TXO record does not read",
+         false, [](std::vector<uint8_t>& b) { b[10] = b[11] = 0xFF; }},
         // The pictures keep their shapes, without their images.
         {"biff8/poi__SimpleWithImages-mac.xls", 0x00EB, 1, 0, "drawing group left out", 0, 0, false,
          u"picture(s) whose image the drawing group lacks", true},
@@ -978,7 +985,8 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
             }
             EXPECT_EQ(changed, c.Field > 2 ? 2 : 1);
         };
-        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Carrier, c.Drop, damage, c.Nth);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, c.Carrier, c.Drop, c.Change ? c.Change : damage, c.Nth);
         test::TReportCollector reports;
         TXlsFile file;
         try {

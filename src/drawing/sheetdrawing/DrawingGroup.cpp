@@ -142,6 +142,9 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             if (id == kIdObj && ObjCutShort(record->Data))
                 ReportDrawingRepair(u"An OBJ record is cut short; its object keeps what the record holds.");
             auto data = std::make_unique<TRawClientData>(*record, own);
+            if (data->TxoUnread())
+                ReportDrawingRepair(u"A TXO record does not read (cut short, or its text shorter than its length); "
+                                    u"its text box keeps no text.");
             // An OBJ for a text box, or a TXO for a shape's client data; an
             // OBJ after a carrier that held the shape's text box too goes to
             // the client data before it.
@@ -216,10 +219,18 @@ TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
         last->AddContinue(std::move(link));
         last = next;
     }
-    if (copy->GetId() == kIdObj)
+    if (copy->GetId() == kIdObj) {
         obj_ = std::make_unique<TObjRecord>(TObjRecord::Read(copy->Data));
-    else if (copy->GetId() == kIdTxo)
-        txo_ = std::make_unique<TTxo>(TTxo::Read(*copy));
+    } else if (copy->GetId() == kIdTxo) {
+        // One that does not read (cut short, its text lost or shorter than
+        // its length) keeps no text; the records stay as read.
+        try {
+            txo_ = std::make_unique<TTxo>(TTxo::Read(*copy));
+        } catch (const EZuraVezXlsAdapterException&) {
+            txo_ = std::make_unique<TTxo>();
+            txoUnread_ = true;
+        }
+    }
     records_.push_back(std::move(copy));
 }
 
@@ -233,7 +244,14 @@ uint64_t TRawClientData::NextSerial()
 
 size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
 {
-    return record.GetId() == kIdTxo ? TTxo::OwnPieces(record) : 1;
+    if (record.GetId() != kIdTxo)
+        return 1;
+    try {
+        return TTxo::OwnPieces(record);
+    } catch (const EZuraVezXlsAdapterException&) {
+        // Its chain holds what it could not read: all of it is the TXO's.
+        return SIZE_MAX;
+    }
 }
 
 void TRawClientData::AddTrailing(const TxBaseRecord& record)
