@@ -621,6 +621,35 @@ TEST(EscherTree, PatriarchIsTheOutermostGroup)
     EXPECT_EQ(FindSpgrRecord(bare), nullptr);
 }
 
+// A group inside the patriarch whose container's type is damaged, and its
+// shape's child anchor likewise: read as the group and the anchor they
+// are, by their first child and by their version and size; one report.
+TEST(EscherTree, RecordsOfADamagedTypeAreReadByTheirPlace)
+{
+    const ByteVec groupShape = Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1026, 3))});
+    const ByteVec child = Container(0xF004, {Atom(0x2, 0xF00A, SpBody(1027, 2)), Atom(0, 0xFFFF, ByteVec(16, 0))});
+    ByteVec inner = Container(0xF003, {groupShape, child});
+    inner[2] = inner[3] = 0xFF;
+    const ByteVec patriarch =
+        Container(0xF003, {Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1025, 5))}),
+                           inner});
+    TMiscRecordList list;
+    Records(list, {{0xEC, Container(0xF002, {patriarch})}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    test::TReportCollector reports;
+    tree.LoadFromRecords(list, g, false);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+    EXPECT_TRUE(reports.Mentions(u"2 drawing records of a damaged type were read"));
+    auto* group = dynamic_cast<TEscherSpgrContainerRecord*>(tree.Cache()->GetPatriarch()->Children[1]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Id, 0xF003);
+    auto* shape = dynamic_cast<TEscherSpContainerRecord*>(group->Children[1]);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->ChildAnchor, nullptr);
+    EXPECT_EQ(shape->ChildAnchor->Id, 0xF00F);
+}
+
 TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)
 {
     auto rule = [](uint32_t a, uint32_t b, uint32_t connector) {
