@@ -235,7 +235,7 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
     } cases[] = {
         {"negative length", {{0xEB, negative}}, 20},
         {"depth", {{0xEB, Container(0xF000, {nested(70)})}}, 20},
-        {"child past its container", {{0xEB, overrun}}, 0},
+        {"child past its container", {{0xEB, overrun}}, 20},
         {"huge length", {{0xEB, huge}}, 4},
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, 4},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},

@@ -714,7 +714,7 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             continue;
         const int64_t total = static_cast<int64_t>(container.Loaded) + 8 + last->Length;
         if (total > container.Length)
-            RaiseXlsAdapterError(XlsErr::InternalError);
+            RaiseEscherLoad();
         container.Loaded = static_cast<int32_t>(total);
         last->AfterLoad();
         // A text box's TXO follows the carrier that ends with it: pieces
