@@ -262,8 +262,9 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
     } sheetCases[] = {
         {"two drawing headers", Container(0xF002, {Atom(0x10, 0xF008, ByteVec(8, 0)), Atom(0x10, 0xF008, ByteVec(8, 0))}), 22},
         {"two solvers", Container(0xF002, {Container(0xF005, {}), Container(0xF005, {})}), 24},
-        // An atom's header ends the last record: its body is not there.
-        {"body missing", Container(0xF002, {sp}), 4},
+        // An atom's header ends the last record: its body is not there. The
+        // drawing ends before it, keeping the shape's container.
+        {"body missing", Container(0xF002, {sp}), -1},
     };
     for (const SheetCase& c : sheetCases) {
         SCOPED_TRACE(c.what);

@@ -928,6 +928,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
     const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
     const char* const picture = "biff8/calamine__picture.xls";
     const char16_t* const recovered = u"of a damaged type was read as what its place and layout make it";
+    const char16_t* const cut = u"of a damaged length was cut where";
     const TCase cases[] = {
         {comments, 0x00EC, 3, 0xF004, "shape container's type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF004, "shape container with an atom's version", 0, 0x8000, true, recovered},
@@ -957,6 +958,17 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // The pictures keep their shapes, without their images.
         {"biff8/poi__SimpleWithImages-mac.xls", 0x00EB, 1, 0, "drawing group left out", 0, 0, false,
          u"picture(s) whose image the drawing group lacks", true},
+        // A length running past its container: an atom of fixed size takes
+        // its size, another record ends with its container, the drawing's
+        // container where the sheet's carriers end.
+        {comments, 0x00EC, 3, 0, "shape atom's length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[12] = b[13] = b[14] = 0xFF, b[15] = 0x7F; }},
+        {comments, 0x00EC, 3, 0, "options' length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[28] = b[29] = b[30] = 0xFF, b[31] = 0x7F; }},
+        {comments, 0x00EC, 3, 0, "shape container's length", 0, 0, false, cut, false,
+         [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
+        {comments, 0x00EC, 1, 0, "drawing container's length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);

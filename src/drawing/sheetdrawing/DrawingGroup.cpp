@@ -80,6 +80,11 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              (repairs.Recovered == 1 ? u"was" : u"were") +
                              u" read as what its place and layout make it.")
                                 .c_str());
+    if (repairs.Cut > 0)
+        ReportDrawingRepair((count(repairs.Cut) + u" of a damaged length " + (repairs.Cut == 1 ? u"was" : u"were") +
+                             u" cut where " + (repairs.Cut == 1 ? u"its" : u"their") +
+                             u" container or the drawing ends; the shapes read before are kept.")
+                                .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
                              (repairs.Unknown == 1 ? u"stands" : u"stand") +
@@ -179,8 +184,15 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         // The drawing goes on in the next carrier; after an embedded chart
         // it may come as a CONTINUE record of its own.
         const int32_t next = source.NextRecordId();
-        if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue))
-            RaiseFileInvalid();
+        if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue)) {
+            // The lengths promise more than the carriers hold: the drawing
+            // keeps what was read.
+            if (!CloseEscherTreeEarly(root))
+                RaiseFileInvalid();
+            if (ctx.Repairs)
+                ++ctx.Repairs->Cut;
+            break;
+        }
         const TxBaseRecord* record = source.TakeRecord();
         if (!record)
             RaiseFileInvalid();
