@@ -1015,6 +1015,18 @@ void TXls95RecordLoader::LoadNote(TByteSpan body)
     std::u16string text;
     if (body.size() > 6)
         ReadEncodedBytes(false, body, 6, text, encoding_.get(), static_cast<int32_t>(body.size() - 6));
+    // The length is the note's (a record holds 2048 characters at most, the
+    // rest goes on in the next ones); a record of a long note's, its own.
+    constexpr size_t charsPerRecord = 2048;
+    const size_t held = body.size() >= 6 ? body.size() - 6 : 0;
+    const size_t stated = body.size() >= 6 ? std::min<size_t>(r.U16At(4), charsPerRecord) : 0;
+    if (body.size() < 6 || held < stated)
+        ReportInvalidValue(u"The NOTE record at offset " + IntToStr(reader_.Offset()) +
+                               (body.size() < 6 ? u" ends before its text's length; its text is empty."
+                                                : u" holds " + IntToStr(static_cast<int64_t>(held)) + u" of the " +
+                                                      IntToStr(static_cast<int64_t>(stated)) +
+                                                      u" characters its length gives; the note keeps those."),
+                           dispatcher_.FileName());
     TSheet& sheet = *dispatcher_.CurrentSheet();
     if (!sheet.Notes)
         sheet.Notes = std::make_unique<TNoteList>();

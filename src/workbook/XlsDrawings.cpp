@@ -167,6 +167,24 @@ void ReportBoxesWithoutNotes(const TWorkbook& book, const TSheet& sheet, const T
                             u" comment box(es) that no NOTE record names; their comments are lost.");
 }
 
+// Pictures naming an image the drawing group's store lacks (the group, or
+// its entry, lost): they show nothing. Said once a sheet, when its drawing
+// is read.
+void ReportPicturesWithoutImages(const TWorkbook& book, const TSheet& sheet, const TEscherContainerRecord& root,
+                                 const TDrawingGroup& group)
+{
+    if (!IsZuraVezTraceActive())
+        return;
+    const TEscherBStoreRecord* store = group.GetBStore();
+    int32_t lost = 0;
+    for (const TDrawingPicture& picture : ListDrawingPictures(root))
+        if (!store || !store->GetEntry(picture.BlipIndex))
+            ++lost;
+    if (lost > 0)
+        ReportUnreadDrawing(u"The drawing of sheet \"" + SheetNameOf(book, sheet) + u"\" holds " + IntToStr(lost) +
+                            u" picture(s) whose image the drawing group lacks; they show no image.");
+}
+
 // The box of a comment: whether it stays shown, and where its shape sits.
 ICommentProperties NoteBox(bool hidden, const TEscherClientDataRecord* shape, const IWorkbookColors* colors)
 {
@@ -391,6 +409,8 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
                             slot->TreeErrorText + u"); the sheet answers without its objects.");
         return *slot;
     }
+    if (const TEscherContainerRecord* root = slot->Tree.Root())
+        ReportPicturesWithoutImages(book, sheet, *root, group);
     TakeBiff5Pictures(book, sheet, *slot);
     return *slot;
 }

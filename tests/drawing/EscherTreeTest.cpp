@@ -235,7 +235,7 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
     } cases[] = {
         {"negative length", {{0xEB, negative}}, 20},
         {"depth", {{0xEB, Container(0xF000, {nested(70)})}}, 20},
-        {"child past its container", {{0xEB, overrun}}, 0},
+        {"child past its container", {{0xEB, overrun}}, 20},
         {"huge length", {{0xEB, huge}}, 4},
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, 4},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},
@@ -262,8 +262,9 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
     } sheetCases[] = {
         {"two drawing headers", Container(0xF002, {Atom(0x10, 0xF008, ByteVec(8, 0)), Atom(0x10, 0xF008, ByteVec(8, 0))}), 22},
         {"two solvers", Container(0xF002, {Container(0xF005, {}), Container(0xF005, {})}), 24},
-        // An atom's header ends the last record: its body is not there.
-        {"body missing", Container(0xF002, {sp}), 4},
+        // An atom's header ends the last record: its body is not there. The
+        // drawing ends before it, keeping the shape's container.
+        {"body missing", Container(0xF002, {sp}), -1},
     };
     for (const SheetCase& c : sheetCases) {
         SCOPED_TRACE(c.what);
@@ -619,6 +620,35 @@ TEST(EscherTree, PatriarchIsTheOutermostGroup)
     EXPECT_EQ(tree.Cache()->GetPatriarch(), nullptr);
     TEscherSpContainerRecord bare({0xF, 0xF004, 0}, nullptr, nullptr, nullptr);
     EXPECT_EQ(FindSpgrRecord(bare), nullptr);
+}
+
+// A group inside the patriarch whose container's type is damaged, and its
+// shape's child anchor likewise: read as the group and the anchor they
+// are, by their first child and by their version and size; one report.
+TEST(EscherTree, RecordsOfADamagedTypeAreReadByTheirPlace)
+{
+    const ByteVec groupShape = Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1026, 3))});
+    const ByteVec child = Container(0xF004, {Atom(0x2, 0xF00A, SpBody(1027, 2)), Atom(0, 0xFFFF, ByteVec(16, 0))});
+    ByteVec inner = Container(0xF003, {groupShape, child});
+    inner[2] = inner[3] = 0xFF;
+    const ByteVec patriarch =
+        Container(0xF003, {Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1025, 5))}),
+                           inner});
+    TMiscRecordList list;
+    Records(list, {{0xEC, Container(0xF002, {patriarch})}});
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TEscherDrawingTree tree;
+    test::TReportCollector reports;
+    tree.LoadFromRecords(list, g, false);
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+    EXPECT_TRUE(reports.Mentions(u"2 drawing records of a damaged type were read"));
+    auto* group = dynamic_cast<TEscherSpgrContainerRecord*>(tree.Cache()->GetPatriarch()->Children[1]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Id, 0xF003);
+    auto* shape = dynamic_cast<TEscherSpContainerRecord*>(group->Children[1]);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->ChildAnchor, nullptr);
+    EXPECT_EQ(shape->ChildAnchor->Id, 0xF00F);
 }
 
 TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)

@@ -732,6 +732,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
         {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x001C, "BIFF5 NOTE cut inside its text", false, cutTo(18)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1033,7 +1034,9 @@ std::vector<std::string> DumpLinesBut(const std::string& dump, const std::vector
 // A drawing record whose type is damaged is read as what its place and
 // layout make it (containers by their first child, atoms by their version
 // and size): the workbook reads as it did, with one report for the drawing.
-// Where they do not tell, the record is kept as read and that is said.
+// Where they do not tell, the record is kept as read and that is said; a
+// lost drawing group costs the pictures their images, a TXO that does not
+// read its text box's text, said too.
 TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
 {
     struct TCase {
@@ -1046,10 +1049,13 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         unsigned Value;
         bool Whole;  // the workbook reads as it did
         const char16_t* Report;
+        bool Drop = false;  // the carrier left out instead
+        std::function<void(std::vector<uint8_t>&)> Change = {};  // or changed so
     };
     const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
     const char* const picture = "biff8/calamine__picture.xls";
     const char16_t* const recovered = u"of a damaged type was read as what its place and layout make it";
+    const char16_t* const cut = u"of a damaged length was cut where";
     const TCase cases[] = {
         {comments, 0x00EC, 3, 0xF004, "shape container's type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF004, "shape container with an atom's version", 0, 0x8000, true, recovered},
@@ -1068,6 +1074,28 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // what it was.
         {comments, 0x00EC, 3, 0xF00A, "shape container's and shape atom's types", 0xF004, 0xFFFF, false,
          u"of an unknown type stands where the drawing holds only known records"},
+        // Its text and runs stay behind in CONTINUE records: no drawing data.
+        {comments, 0x01B6, 1, 0, "a comment's TXO left out", 0, 0, false,
+         u"A text box whose TXO record is missing was kept without it", true},
+        // One that does not read costs its text alone.
+        {comments, 0x01B6, 1, 0, "a comment's TXO cut to 9 bytes", 0, 0, false, u"A TXO record does not read", false,
+         [](std::vector<uint8_t>& b) { b.resize(9); }},
+        {comments, 0x01B6, 1, 0, "a comment's TXO text length 0xFFFF", 0, 0, false, u"A TXO record does not read",
+         false, [](std::vector<uint8_t>& b) { b[10] = b[11] = 0xFF; }},
+        // The pictures keep their shapes, without their images.
+        {"biff8/poi__SimpleWithImages-mac.xls", 0x00EB, 1, 0, "drawing group left out", 0, 0, false,
+         u"picture(s) whose image the drawing group lacks", true},
+        // A length running past its container: an atom of fixed size takes
+        // its size, another record ends with its container, the drawing's
+        // container where the sheet's carriers end.
+        {comments, 0x00EC, 3, 0, "shape atom's length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[12] = b[13] = b[14] = 0xFF, b[15] = 0x7F; }},
+        {comments, 0x00EC, 3, 0, "options' length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[28] = b[29] = b[30] = 0xFF, b[31] = 0x7F; }},
+        {comments, 0x00EC, 3, 0, "shape container's length", 0, 0, false, cut, false,
+         [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
+        {comments, 0x00EC, 1, 0, "drawing container's length", 0, 0, true, cut, false,
+         [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1096,7 +1124,8 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
             }
             EXPECT_EQ(changed, c.Field > 2 ? 2 : 1);
         };
-        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(c.File, c.Carrier, false, damage, c.Nth);
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, c.Carrier, c.Drop, c.Change ? c.Change : damage, c.Nth);
         test::TReportCollector reports;
         TXlsFile file;
         try {
@@ -1110,7 +1139,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), {});
         EXPECT_EQ(reports.Reports.size(), 1u);
         EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
-        EXPECT_TRUE(reports.Mentions(c.Report));
+        EXPECT_TRUE(reports.Mentions(c.Report)) << (reports.Reports.empty() ? "" : Utf16ToUtf8(reports.Reports[0].second));
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         std::vector<std::string> lost, added;

@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
@@ -114,6 +116,14 @@ bool TEscherReadCursor::Peek(uint8_t* dest, size_t count) const
     TEscherReadCursor copy = *this;
     copy.Read(dest, count);
     return true;
+}
+
+void TEscherReadCursor::SkipChain()
+{
+    while (const TxBaseRecord* next = piece_->GetContinue())
+        piece_ = next;
+    offset_ = piece_->Data.size();
+    left_ = 0;
 }
 
 // --- Base record -----------------------------------------------------------------
@@ -543,6 +553,7 @@ constexpr uint16_t kIdSpContainer = 0xF004;
 constexpr uint16_t kIdSolverContainer = 0xF005;
 constexpr uint16_t kIdDgg = 0xF006;
 constexpr uint16_t kIdBse = 0xF007;
+constexpr uint16_t kIdDgAtom = 0xF008;
 constexpr uint16_t kIdSpgr = 0xF009;
 constexpr uint16_t kIdSp = 0xF00A;
 constexpr uint16_t kIdOpt = 0xF00B;
@@ -643,6 +654,42 @@ uint16_t RecoveredEscherId(const TEscherRecordHeader& h, const TEscherContainerR
     }
 }
 
+// The body size of the atoms whose size never varies, or the options'
+// size by their property table (at the cursor); -1 for the others.
+int32_t FixedEscherAtomLength(const TEscherRecordHeader& h, const TEscherReadCursor& cursor)
+{
+    if (HasContainerVersion(h.Pre))
+        return -1;
+    switch (h.Id) {
+    case kIdOpt: {
+        const size_t count = static_cast<size_t>(h.Pre >> 4);
+        std::vector<uint8_t> table(6 * count);
+        if ((h.Pre & 0xF) != 3 || !cursor.Peek(table.data(), table.size()))
+            return -1;
+        int64_t size = static_cast<int64_t>(table.size());
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = table.data() + 6 * i;
+            // A complex property's value is the size of its data after the table.
+            if (p[1] & 0x80)
+                size += static_cast<int64_t>(p[2] | p[3] << 8 | p[4] << 16 | static_cast<uint32_t>(p[5]) << 24);
+        }
+        return size > INT32_MAX ? -1 : static_cast<int32_t>(size);
+    }
+    case kIdSp:
+    case kIdDgAtom:
+        return 8;
+    case kIdSpgr:
+    case kIdChildAnchor:
+        return 16;
+    case kIdClientAnchor:
+        return 18;
+    case kIdClientData:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 bool IsContainerId(uint16_t id) { return id >= kIdDggContainer && id <= kIdSolverContainer; }
 
 // A header that does not fit its place takes the type its place and layout
@@ -719,6 +766,25 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             cursor.Read(bytes, 8);
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
             RepairEscherHeader(header, container, cursor, context);
+            const int64_t room = static_cast<int64_t>(container.Length) - container.Loaded - 8;
+            if (!context.DrawingGroup && header.Length > room && room >= 0) {
+                // The length is damaged: an atom of fixed size takes its
+                // size, any other record ends with its container (its body
+                // kept as read, the later siblings in it).
+                const int32_t fixed = FixedEscherAtomLength(header, cursor);
+                const bool sized = fixed >= 0 && fixed <= room;
+                header.Length = sized ? fixed : static_cast<int32_t>(room);
+                if (context.Repairs)
+                    ++context.Repairs->Cut;
+                if (!sized && !HasContainerVersion(header.Pre)) {
+                    container.Children.Add(
+                        std::make_unique<TEscherDataRecord>(header, &container, context.DwgCache, context.GroupCache));
+                    last = container.LastChild();
+                    if (!cursor.AtChainEnd() || last->Length == 0)
+                        LoadEscherBody(*last, cursor);
+                    continue;
+                }
+            }
             container.Children.Add(CreateEscherRecord(header, &container, context));
             last = container.LastChild();
         }
@@ -730,10 +796,45 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             continue;
         const int64_t total = static_cast<int64_t>(container.Loaded) + 8 + last->Length;
         if (total > container.Length)
-            RaiseXlsAdapterError(XlsErr::InternalError);
+            RaiseEscherLoad();
         container.Loaded = static_cast<int32_t>(total);
         last->AfterLoad();
+        // A text box's TXO follows the carrier that ends with it: pieces
+        // after it are the CONTINUE records of a lost TXO, no drawing data.
+        if (last->WaitingClientData() == TClientType::Text && !cursor.AtChainEnd() && cursor.AtPieceEnd()) {
+            cursor.SkipChain();
+            return;
+        }
     }
+}
+
+bool CloseEscherTreeEarly(TEscherContainerRecord& root)
+{
+    std::vector<TEscherContainerRecord*> open;
+    for (TEscherContainerRecord* c = &root; c && !c->IsLoaded();) {
+        open.push_back(c);
+        TEscherRecord* last = c->Children.Count() > 0 ? c->LastChild() : nullptr;
+        if (!last || last->IsLoaded())
+            break;
+        if (!last->IsContainer()) {
+            // An atom cut short holds no whole body.
+            c->Children.Delete(c->Children.Count() - 1);
+            break;
+        }
+        c = static_cast<TEscherContainerRecord*>(last);
+    }
+    if (open.empty())
+        return false;
+    for (size_t i = open.size(); i-- > 0;) {
+        TEscherContainerRecord& c = *open[i];
+        c.Length = c.Loaded;
+        if (i > 0) {
+            TEscherContainerRecord& parent = *open[i - 1];
+            parent.Loaded = static_cast<int32_t>(static_cast<int64_t>(parent.Loaded) + 8 + c.Length);
+            c.AfterLoad();
+        }
+    }
+    return true;
 }
 
 } // namespace zv

@@ -69,6 +69,10 @@ public:
     void Read(uint8_t* dest, size_t count);
     // The next count bytes, left unread; false when the chain holds fewer.
     bool Peek(uint8_t* dest, size_t count) const;
+    // The current piece of the chain is read to its end.
+    bool AtPieceEnd() const { return offset_ >= piece_->Data.size(); }
+    // Leaves the rest of the chain unread.
+    void SkipChain();
     // Goes on in another carrier record (after its prefix).
     void StartRecord(const TxBaseRecord& record);
     int32_t CarrierId() const { return id_; }
@@ -109,6 +113,8 @@ struct TEscherCopyContext {
 struct TEscherLoadRepairs {
     int32_t Recovered = 0;
     int32_t Unknown = 0;
+    // Records whose length ran past their container, or the drawing's end.
+    int32_t Cut = 0;
 };
 
 // The drawing-wide settings of one read.
@@ -294,12 +300,17 @@ public:
 std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
                                                   const TEscherLoadContext& context);
 
+// Ends the containers still open at what they hold (an atom cut short is
+// dropped); false when the tree is complete.
+bool CloseEscherTreeEarly(TEscherContainerRecord& root);
 // Reads as many records into the container (and its open descendants) as
 // the cursor's chain holds; stops at the chain's end, leaving the last
 // child open when its bytes go on in a later carrier record. A record whose
 // type is damaged is read as the one its place and layout make it (a shape
 // or group container by its first child; a shape's atoms, a blip store's
-// entries and the drawing group's header by their versions and sizes).
+// entries and the drawing group's header by their versions and sizes). In
+// a sheet's drawing, a record whose length runs past its container ends
+// with it (an atom of fixed size takes its size), counted as cut.
 void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cursor,
                         const TEscherLoadContext& context, int depth = 0);
 // The type a damaged header stands for as the first record of a drawing

@@ -80,6 +80,11 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              (repairs.Recovered == 1 ? u"was" : u"were") +
                              u" read as what its place and layout make it.")
                                 .c_str());
+    if (repairs.Cut > 0)
+        ReportDrawingRepair((count(repairs.Cut) + u" of a damaged length " + (repairs.Cut == 1 ? u"was" : u"were") +
+                             u" cut where " + (repairs.Cut == 1 ? u"its" : u"their") +
+                             u" container or the drawing ends; the shapes read before are kept.")
+                                .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
                              (repairs.Unknown == 1 ? u"stands" : u"stand") +
@@ -130,13 +135,9 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         while (root.WaitingClientData() != TClientType::None) {
             const int32_t id = source.NextRecordId();
             if (id != kIdObj && id != kIdTxo) {
-                const bool text = root.WaitingClientData() == TClientType::Text;
-                ReportDrawingRepair(text ? u"A text box whose TXO record is missing was kept without it."
-                                         : u"A shape whose OBJ record is missing was kept without it.");
-                // The lost TXO's text and runs stay behind in CONTINUE
-                // records: they are no drawing data.
-                while (text && source.NextRecordId() == kIdContinue)
-                    source.TakeRecord();
+                ReportDrawingRepair(root.WaitingClientData() == TClientType::Object
+                                        ? u"A shape whose OBJ record is missing was kept without it."
+                                        : u"A text box whose TXO record is missing was kept without it.");
                 break;
             }
             const TxBaseRecord* record = source.TakeRecord();
@@ -146,6 +147,9 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             if (id == kIdObj && ObjCutShort(record->Data))
                 ReportDrawingRepair(u"An OBJ record is cut short; its object keeps what the record holds.");
             auto data = std::make_unique<TRawClientData>(*record, own);
+            if (data->TxoUnread())
+                ReportDrawingRepair(u"A TXO record does not read (cut short, or its text shorter than its length); "
+                                    u"its text box keeps no text.");
             // An OBJ for a text box, or a TXO for a shape's client data; an
             // OBJ after a carrier that held the shape's text box too goes to
             // the client data before it.
@@ -180,8 +184,15 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
         // The drawing goes on in the next carrier; after an embedded chart
         // it may come as a CONTINUE record of its own.
         const int32_t next = source.NextRecordId();
-        if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue))
-            RaiseFileInvalid();
+        if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue)) {
+            // The lengths promise more than the carriers hold: the drawing
+            // keeps what was read.
+            if (!CloseEscherTreeEarly(root))
+                RaiseFileInvalid();
+            if (ctx.Repairs)
+                ++ctx.Repairs->Cut;
+            break;
+        }
         const TxBaseRecord* record = source.TakeRecord();
         if (!record)
             RaiseFileInvalid();
@@ -220,10 +231,18 @@ TRawClientData::TRawClientData(const TxBaseRecord& record, size_t pieces)
         last->AddContinue(std::move(link));
         last = next;
     }
-    if (copy->GetId() == kIdObj)
+    if (copy->GetId() == kIdObj) {
         obj_ = std::make_unique<TObjRecord>(TObjRecord::Read(copy->Data));
-    else if (copy->GetId() == kIdTxo)
-        txo_ = std::make_unique<TTxo>(TTxo::Read(*copy));
+    } else if (copy->GetId() == kIdTxo) {
+        // One that does not read (cut short, its text lost or shorter than
+        // its length) keeps no text; the records stay as read.
+        try {
+            txo_ = std::make_unique<TTxo>(TTxo::Read(*copy));
+        } catch (const EZuraVezXlsAdapterException&) {
+            txo_ = std::make_unique<TTxo>();
+            txoUnread_ = true;
+        }
+    }
     records_.push_back(std::move(copy));
 }
 
@@ -237,7 +256,14 @@ uint64_t TRawClientData::NextSerial()
 
 size_t TRawClientData::OwnPieces(const TxBaseRecord& record)
 {
-    return record.GetId() == kIdTxo ? TTxo::OwnPieces(record) : 1;
+    if (record.GetId() != kIdTxo)
+        return 1;
+    try {
+        return TTxo::OwnPieces(record);
+    } catch (const EZuraVezXlsAdapterException&) {
+        // Its chain holds what it could not read: all of it is the TXO's.
+        return SIZE_MAX;
+    }
 }
 
 void TRawClientData::AddTrailing(const TxBaseRecord& record)

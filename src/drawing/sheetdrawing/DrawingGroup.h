@@ -59,6 +59,8 @@ public:
     // other kind.
     const TObjRecord* Obj() const { return obj_.get(); }
     const TTxo* Txo() const { return txo_.get(); }
+    // A TXO that did not read: its text box has no text.
+    bool TxoUnread() const { return txoUnread_; }
     // The OBJ read, to change in memory (the kept records stay as read).
     TObjRecord* EditObj()
     {
@@ -78,6 +80,7 @@ private:
     std::vector<TRecordPtr<TxBaseRecord>> records_;
     std::unique_ptr<TObjRecord> obj_;
     std::unique_ptr<TTxo> txo_;
+    bool txoUnread_ = false;
 };
 
 // A drawing cache bundle owned together with its tree; the records skip
