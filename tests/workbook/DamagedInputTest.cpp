@@ -731,6 +731,11 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
         {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
+        // Text then reads in the code page before it.
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE cut to 1 byte", false, cutTo(1)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE 0x7FFF, a page of no known kind", false,
+         word(0, 0x7FFF)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0042, "BIFF4 CODEPAGE cut to 0 bytes", false, cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
