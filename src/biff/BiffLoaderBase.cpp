@@ -329,6 +329,18 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     return true;
 }
 
+bool TBiffLoaderBase::FileEndsInsideRecord(int32_t id, int64_t offset, bool isGlobals)
+{
+    if (!reader_.NextRunsPastEnd())
+        return false;
+    ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                           u"; it and the records after it are missing.",
+                       dispatcher_.FileName());
+    reader_.SkipToEnd();
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+    return true;
+}
+
 int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
 {
     const TBoundSheetList& sheets = globals_.BoundSheets;

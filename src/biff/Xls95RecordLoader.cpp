@@ -314,17 +314,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
         }
-        if (reader_.NextRunsPastEnd()) {
-            // The file was cut inside the record: what came before stays,
-            // and the section ends there.
-            ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
-                                   u"; it and the records after it are missing.",
-                               dispatcher_.FileName());
-            reader_.SkipToEnd();
-            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+        if (FileEndsInsideRecord(id, offset, isGlobals))
             return;
-        }
         ReadRecordData(&r);
+        if (biff::IsContinueId(reader_.NextId()) && FileEndsInsideRecord(id, offset, isGlobals))
+            return;
         if (BelongsToDroppedRecord(id))
             return;
         try {
