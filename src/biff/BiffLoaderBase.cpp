@@ -255,9 +255,9 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
         code = XlsErr::ErrorReadingRecord;
     if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
-    // In the older formats a text result, array or shared formula whose
-    // formula was lost goes alone, with those after it of the same formula.
-    if (!IsBiff8() && code == XlsErr::InvalidFile && IsPartOf(0x0006, id) && !dynamic_cast<const EBiffRecordError*>(&e)) {
+    // A text result, array, table or shared formula whose formula was lost
+    // goes alone, with those after it of the same formula.
+    if (code == XlsErr::InvalidFile && IsPartOf(0x0006, id) && !dynamic_cast<const EBiffRecordError*>(&e)) {
         droppedId_ = 0x0006;
         ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) +
                                u" follows no formula it can belong to; it was dropped.",

@@ -730,6 +730,9 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
+        {"biff8/sheetjs__1904.xls", 0x0006, "FORMULA left out, its STRING after it", true, {}},
+        {"biff8/poi__MatrixFormulaEvalTestData.xls", 0x0006, "FORMULA left out, its ARRAY after it", true, {}},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0006, "FORMULA left out, its SHRFMLA after it", true, {}, 9},
         {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
         // Text then reads in the code page before it.
         {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE cut to 1 byte", false, cutTo(1)},
