@@ -1020,6 +1020,28 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
         {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
 }
 
+// A shared formula left out costs each formula of its block its formula,
+// keeping its result, and is reported once for the block.
+TEST(DamagedInput, ALostSharedFormulaIsReportedOnce)
+{
+    for (const char* name : {"biff8/sheetjs__comments_stress_test.xls", "biff5/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(name);
+        TMemoryStream source(zvtest::ReadTestData(name));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(name, 0x04BC, true, {});
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        std::string said;
+        for (const auto& report : reports.Reports)
+            said += Utf16ToUtf8(report.second) + "\n";
+        ASSERT_EQ(reports.Reports.size(), 1u) << said;
+        EXPECT_NE(said.find("uses the shared formula of"), std::string::npos) << said;
+        EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
+    }
+}
+
 // A font whose height lies outside 1 to 409 points keeps its place and
 // everything else it holds; the height is taken to the nearest end, and
 // the load says so. Every loader of the binary formats alike.
