@@ -253,6 +253,10 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     // they read them: tokens that do not convert are a damaged body.
     if (code == XlsErr::UnsupportedFormulaToken && !IsBiff8() && (NamedByPosition(id) || IsPartOf(0x0006, id)))
         code = XlsErr::ErrorReadingRecord;
+    // So are a BIFF8 shared formula's: the formulas of its block keep their
+    // results.
+    if (code == XlsErr::UnsupportedFormulaAt && IsBiff8() && (id == 0x00BC || id == 0x04BC))
+        code = XlsErr::ErrorReadingRecord;
     if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
     // A text result, array, table or shared formula whose formula was lost

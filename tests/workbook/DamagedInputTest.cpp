@@ -724,6 +724,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/poi__testEXCEL_3.xls", 0x0218, "BIFF3 NAME tokens of no known kind", false, word(10, 0xFFFF)},
         {"biff2-4/poi__testEXCEL_4.xls", 0x0218, "BIFF4 NAME tokens of no known kind", false, word(6, 0x8000), 2},
         {"biff5/edr__as3xls_BIFF5.xls", 0x04BC, "BIFF5 SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x04BC, "SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
         // A formula left out: its text result or shared formula goes too.
         {"biff2-4/sheetjs__CRLFX5_2.XLS", 0x0006, "BIFF2 FORMULA left out, its STRING after it", true, {}},
         {"biff2-4/sheetjs__CRLFX5_3.XLS", 0x0206, "BIFF3 FORMULA left out, its STRING after it", true, {}},
