@@ -253,11 +253,15 @@ bool TBiffLoaderBase::DropsDamagedRecord(int32_t id, int64_t offset, const EZura
     // they read them: tokens that do not convert are a damaged body.
     if (code == XlsErr::UnsupportedFormulaToken && !IsBiff8() && (NamedByPosition(id) || IsPartOf(0x0006, id)))
         code = XlsErr::ErrorReadingRecord;
+    // So are a BIFF8 shared formula's: the formulas of its block keep their
+    // results.
+    if (code == XlsErr::UnsupportedFormulaAt && IsBiff8() && (id == 0x00BC || id == 0x04BC))
+        code = XlsErr::ErrorReadingRecord;
     if (code != XlsErr::ErrorReadingRecord && code != XlsErr::InvalidFile && !xfWithoutGradient)
         return false;
-    // In the older formats a text result, array or shared formula whose
-    // formula was lost goes alone, with those after it of the same formula.
-    if (!IsBiff8() && code == XlsErr::InvalidFile && IsPartOf(0x0006, id) && !dynamic_cast<const EBiffRecordError*>(&e)) {
+    // A text result, array, table or shared formula whose formula was lost
+    // goes alone, with those after it of the same formula.
+    if (code == XlsErr::InvalidFile && IsPartOf(0x0006, id) && !dynamic_cast<const EBiffRecordError*>(&e)) {
         droppedId_ = 0x0006;
         ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) +
                                u" follows no formula it can belong to; it was dropped.",
@@ -326,6 +330,18 @@ bool TBiffLoaderBase::SectionEndsWithoutEof()
     ReportInvalidValue(u"The section before the sheet \"" + globals_.BoundSheets.GetSheetName(sheet) +
                            u"\" (its BOF at offset " + IntToStr(at) + u") ends without its EOF; it was closed there.",
                        dispatcher_.FileName());
+    return true;
+}
+
+bool TBiffLoaderBase::FileEndsInsideRecord(int32_t id, int64_t offset, bool isGlobals)
+{
+    if (!reader_.NextRunsPastEnd())
+        return false;
+    ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
+                           u"; it and the records after it are missing.",
+                       dispatcher_.FileName());
+    reader_.SkipToEnd();
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
     return true;
 }
 

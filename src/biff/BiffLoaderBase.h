@@ -85,6 +85,10 @@ protected:
     // the section being read lost its EOF. It ends there, reported, so that
     // the sheet after it loads as a sheet, not as a substream inside it.
     bool SectionEndsWithoutEof();
+    // The file ends inside the pending record, or inside a CONTINUE of the
+    // record at the offset just read (its chain stops there): the section
+    // ends, reported, keeping what came before. The record itself is lost.
+    bool FileEndsInsideRecord(int32_t id, int64_t offset, bool isGlobals);
     // The record after a chart's OBJ opens the chart's substream whose BOF
     // is lost: a record a chart substream starts with (its page settings,
     // font bases, units or chart), which a sheet holds nowhere after an OBJ.

@@ -153,7 +153,8 @@ void TBiffRecordReader::ReadRecord(bool chain, bool boundSheetWhole, bool plainC
         if (!chain)
             return;
         size_t n = 0;
-        while (biff::IsContinueId(nextId_) && (plainContinue || nextId_ != biff::IdContinue)) {
+        // A CONTINUE the file ends inside is left for the caller to find.
+        while (biff::IsContinueId(nextId_) && (plainContinue || nextId_ != biff::IdContinue) && !NextRunsPastEnd()) {
             pieceId = nextId_;
             pieceOffset = nextOffset_;
             if (chain_.size() <= n)

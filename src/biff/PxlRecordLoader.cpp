@@ -182,6 +182,22 @@ void TPxlRecordLoader::ReadHeader()
         return;
     }
     pxlId_ = bytes_[pos_++];
+    // A byte of no record inside a section lost the stream's place: the
+    // section ends there and the load goes on at the next sheet BOF. With
+    // none after it nothing more can be read.
+    if (!afterEof && version_ != 0 && !FindKnownRecord(pxlId_)) {
+        const size_t resume = NextSheetBof(pos_);
+        if (resume == std::string::npos)
+            RaiseXlsAdapterError(XlsErr::UnknownPocketExcelToken, {pxlId_});
+        ReportInvalidValue(u"The byte at offset " + IntToStr(static_cast<int64_t>(pos_) - 1) + u" reads as no record; " +
+                               SectionEndsBefore(resume, bofsRead_ == 1) + u".",
+                           dispatcher_.FileName());
+        pos_ = resume;
+        Header.Id = IdEof;
+        Header.Size = 0;
+        pxlId_ = 0x0A;
+        return;
+    }
     // A sheet record right after an EOF, with sheets still to come: the
     // sheet lost its BOF, and is read from this record.
     if (afterEof && version_ != 0 && IsPxlSheetRecord(pxlId_) && bofsRead_ - 1 < globals_.SheetCount()) {
@@ -296,32 +312,34 @@ bool TPxlRecordLoader::SkipToNextSheet(int32_t id, int64_t offset, bool pastEnd,
     const size_t resume = NextSheetBof(bodyEnd);
     if (resume == std::string::npos)
         return false;
-    std::u16string kept;
-    if (isGlobals) {
-        // The sheets from there on are those the globals name from their
-        // first sheet on; those beyond the names read take free names.
-        int32_t found = 0;
-        for (size_t at = resume; at != std::string::npos; at = NextSheetBof(at + 1))
-            ++found;
-        const int32_t named = globals_.SheetCount();
-        for (int32_t i = named; i < found; ++i)
-            dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(
-                0, globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName)), 0));
-        kept = u"the globals end there, and the sheets are read from the BOF at offset " +
-               IntToStr(static_cast<int64_t>(resume));
-        if (found > named)
-            kept += u"; " + IntToStr(found - named) + u" of them, named by no BOUNDSHEET read, take free names";
-    } else {
-        kept = u"the sheet ends there, and the load goes on at the BOF at offset " + IntToStr(static_cast<int64_t>(resume));
-    }
     ReportInvalidValue(u"The strings or tokens of the record " + HexId(id) + u" at offset " + IntToStr(offset) +
                            (pastEnd ? u" run past the end of the file" : u" run into bytes that read as no record") +
-                           u"; it was dropped, " + kept + u".",
+                           u"; it was dropped, " + SectionEndsBefore(resume, isGlobals) + u".",
                        dispatcher_.FileName());
     dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
     pos_ = resume;
     ReadHeader();
     return true;
+}
+
+std::u16string TPxlRecordLoader::SectionEndsBefore(size_t resume, bool isGlobals)
+{
+    const std::u16string at = IntToStr(static_cast<int64_t>(resume));
+    if (!isGlobals)
+        return u"the sheet ends there, and the load goes on at the BOF at offset " + at;
+    // The sheets from there on are those the globals name from their first
+    // sheet on; those beyond the names read take free names.
+    int32_t found = 0;
+    for (size_t bof = resume; bof != std::string::npos; bof = NextSheetBof(bof + 1))
+        ++found;
+    const int32_t named = globals_.SheetCount();
+    for (int32_t i = named; i < found; ++i)
+        dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(
+            0, globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName)), 0));
+    std::u16string said = u"the globals end there, and the sheets are read from the BOF at offset " + at;
+    if (found > named)
+        said += u"; " + IntToStr(found - named) + u" of them, named by no BOUNDSHEET read, take free names";
+    return said;
 }
 
 void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr::InvalidFile); }

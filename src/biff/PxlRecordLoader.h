@@ -92,6 +92,9 @@ private:
     // name the sheets found after it that they lost. False when no sheet
     // follows (the file was cut).
     bool SkipToNextSheet(int32_t id, int64_t offset, bool pastEnd, bool isGlobals);
+    // What the report says of a section ended before the sheet BOF at the
+    // offset; the globals name the sheets they lost.
+    std::u16string SectionEndsBefore(size_t resume, bool isGlobals);
     // The header stands for the BOF of the sheet whose first record it is.
     void StandInForBof();
     // A record whose content does not read (its tokens, a cell address off

@@ -239,12 +239,14 @@ void RecordDispatcher::AddFormula(const TRCX& rcx, TByteSpan body)
         const TSharedFormula* shared = info_.SharedFormulas ? info_.SharedFormulas->Find(masterRow, masterCol) : nullptr;
         if (shared)
             formula->SetSharedBody(shared->Tokens, formula->Row, sharedGridKind_);
-        else if ((formula->Options & TFormulaRecord::OptionShared) != 0 && (masterRow != rcx.Row || masterCol != rcx.Col))
+        else if ((formula->Options & TFormulaRecord::OptionShared) != 0 && (masterRow != rcx.Row || masterCol != rcx.Col) &&
+                 info_.MissingSharedReported.insert(static_cast<int64_t>(masterRow) << 16 | masterCol).second)
             // The master's body comes right after the master; a cell of the
             // block after it with none (a lost SHRFMLA) keeps its result only.
             ReportInvalidValue(u"The formula at " + TCellAddress::EncodeA1(rcx.Row + 1, rcx.Col + 1, false, false) +
                                u" uses the shared formula of " + TCellAddress::EncodeA1(masterRow + 1, masterCol + 1, false, false) +
-                               u", which the sheet does not hold; only its result is kept.");
+                               u", which the sheet does not hold; it and the sheet's other formulas that use it keep only "
+                               u"their results.");
     }
     // ARRAY and TABLE come right after their formula: attach them before the
     // formula is stored.

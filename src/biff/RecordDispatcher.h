@@ -40,6 +40,9 @@ class TXFRecord;
 // The state of one section; a section starts with it empty.
 struct TLoaderInfo {
     std::unique_ptr<TShrFmlaRecordList> SharedFormulas;
+    // The masters of shared formulas the section lacks, already reported:
+    // a lost SHRFMLA is reported once, not once per formula of its block.
+    std::unordered_set<int64_t> MissingSharedReported;
     // The section's last FORMULA, by its cell: its record belongs to the
     // cells and is looked up when needed, so a cell that replaced it is
     // never mistaken for it.

@@ -239,9 +239,22 @@ const TCodePageDecoder* TXls95RecordLoader::GetCellEncoding(TByteSpan body, size
 
 void TXls95RecordLoader::ConvertCodePage(TByteSpan body)
 {
-    if (fixedEncoding_ || !encoding_ || body.size() < 2)
+    if (fixedEncoding_ || !encoding_)
         return;
-    encoding_ = std::make_unique<TCodePageDecoder>(BiffCodePageToCodePage(TByteReader::Load16(body.data())));
+    const std::u16string record = u"The CODEPAGE record at offset " + IntToStr(reader_.Offset());
+    if (body.size() < 2) {
+        ReportInvalidValue(record + u" holds " + IntToStr(static_cast<int64_t>(body.size())) +
+                               u" of its 2 bytes; text reads in code page " + IntToStr(encoding_->CodePage()) + u".",
+                           dispatcher_.FileName());
+        return;
+    }
+    const int32_t stored = TByteReader::Load16(body.data());
+    encoding_ = std::make_unique<TCodePageDecoder>(BiffCodePageToCodePage(stored));
+    if (encoding_->CodePage() != BiffCodePageToCodePage(stored))
+        ReportInvalidValue(record + u" gives code page " + IntToStr(stored) +
+                               u", which is not known; text reads in code page " + IntToStr(encoding_->CodePage()) +
+                               u".",
+                           dispatcher_.FileName());
     // Cells in fonts of no listed charset follow the file's code page.
     fontCodePages_ = TFontCodepageCache();
 }
@@ -301,17 +314,11 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
         }
-        if (reader_.NextRunsPastEnd()) {
-            // The file was cut inside the record: what came before stays,
-            // and the section ends there.
-            ReportInvalidValue(u"The file ends inside the record " + HexId(id) + u" at offset " + IntToStr(offset) +
-                                   u"; it and the records after it are missing.",
-                               dispatcher_.FileName());
-            reader_.SkipToEnd();
-            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+        if (FileEndsInsideRecord(id, offset, isGlobals))
             return;
-        }
         ReadRecordData(&r);
+        if (biff::IsContinueId(reader_.NextId()) && FileEndsInsideRecord(id, offset, isGlobals))
+            return;
         if (BelongsToDroppedRecord(id))
             return;
         try {

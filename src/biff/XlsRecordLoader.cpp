@@ -154,7 +154,18 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
         }
+        const auto endsInside = [&] {
+            if (!reader_.NextRunsPastEnd())
+                return false;
+            if (!isGlobals && dispatcher_.CurrentSheet())
+                RegisterSheetTables(*dispatcher_.CurrentSheet());
+            return FileEndsInsideRecord(id, offset, isGlobals);
+        };
+        if (endsInside())
+            return;
         ReadRecordData(&r);
+        if (biff::IsContinueId(reader_.NextId()) && endsInside())
+            return;
         if (BelongsToDroppedRecord(id))
             return;
         try {

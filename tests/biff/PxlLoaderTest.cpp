@@ -594,7 +594,24 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
              names(u"Figures", u"Notes")(f);
              EXPECT_EQ(f.GetNamedRangeCount(), 0);
          }},
+        // The globals lose their formats too: the first sheet keeps its
+        // values, not their look.
+        {"the COUNTRY record's id 0xFF", [](std::vector<uint8_t>& b) { b[NthPxlRecord(b, 0x8C, 1)] = 0xFF; },
+         u"reads as no record; the globals end there", SecondSheetCells,
+         [&](TXlsFile& f) {
+             names(u"Sheet1", u"Sheet2")(f);
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetCellValue(1, 1).AsNumber(), 1.5);
+             EXPECT_EQ(f.GetCellValue(2, 1).ToString().Value(), u"Total");
+         }},
         // A sheet keeps its cells before the damage.
+        {"the first LABEL's id 0xFF", [](std::vector<uint8_t>& b) { b[NthPxlRecord(b, 0x04, 1)] = 0xFF; },
+         u"reads as no record; the sheet ends there", SecondSheetCells,
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(1);
+             EXPECT_EQ(f.GetCellValue(1, 3).AsNumber(), 45000);
+             EXPECT_TRUE(f.GetCellValue(2, 1).IsEmpty());
+         }},
         {"a LABEL's length 0x80", setByte(0x04, 1, 5, 0x80), u"of the record 0x0204", SecondSheetCells,
          [](TXlsFile& f) {
              f.SetActiveSheetIndex(1);

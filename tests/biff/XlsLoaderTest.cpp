@@ -167,7 +167,8 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
 {
     // Each case: the records of a worksheet; the damaged one comes last. A
     // record that breaks the stream's order raises; one whose body does not
-    // hold its fields (code 0) is dropped with a report.
+    // hold its fields, or a formula's part after no formula (code 0), is
+    // dropped with a report.
     struct Case {
         const char* Name;
         Stream Records;
@@ -190,18 +191,20 @@ TEST(XlsLoader, DamagedRecordsRaiseOrAreDroppedWithTheRecordAndItsOffset)
                      0, 0x005D});
     cases.push_back({"TXO without drawing", Stream().rec(0x01B6, Bytes().u32(0)), 0, 0x01B6});
     cases.push_back({"CHART in a worksheet", Stream().rec(0x1002, Bytes().u32(0).u32(0).u32(0).u32(0)), 4, 0x1002});
-    cases.push_back({"STRING without formula", Stream().rec(0x0207, str), 4, 0x0207});
+    // A formula's later records with no formula before them go alone.
+    cases.push_back({"STRING without formula", Stream().rec(0x0207, str), 0, 0x0207});
     cases.push_back({"ARRAY without formula",
-                     Stream().rec(0x0221, Bytes().u16(0).u16(0).u8(0).u8(0).u16(0).u32(0).u16(0)), 4, 0x0221});
+                     Stream().rec(0x0221, Bytes().u16(0).u16(0).u8(0).u8(0).u16(0).u32(0).u16(0)), 0, 0x0221});
+    cases.push_back({"TABLE without formula", Stream().rec(0x0236, Bytes().u16(0).u16(0).u8(0).u8(0).u16(0).u16(0).u16(0).u16(0).u16(0)), 0, 0x0236});
     cases.push_back({"SHRFMLA after a plain formula",
                      Stream().rec(0x0006, Formula(0, 0, {0, 0, 0, 0, 0, 0, 0, 0}, {0x1E, 0, 0}))
                          .rec(0x04BC, Bytes().u16(0).u16(0).u8(0).u8(0).u8(0).u8(1).u16(0)),
-                     4, 0x04BC});
+                     0, 0x04BC});
     cases.push_back({"STRING after a cell replaced the formula",
                      Stream().rec(0x0006, Formula(0, 0, kStringResult, {0x1E, 0, 0}))
                          .rec(0x0201, CellHead(0, 0, 2))
                          .rec(0x0207, str),
-                     4, 0x0207});
+                     0, 0x0207});
     cases.push_back({"cell column past the sheet", Stream().rec(0x00FD, CellHead(0, 0x4001, 2).u32(0)), 0, 0x00FD});
     // Column IV is the format's last: one BLANK at XFD65536 must not widen the sheet.
     cases.push_back({"BLANK past column IV", Stream().rec(0x0201, CellHead(0xFFFF, 0x3FFF, 15)), 0, 0x0201});

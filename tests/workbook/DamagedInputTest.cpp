@@ -725,14 +725,23 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff2-4/poi__testEXCEL_3.xls", 0x0218, "BIFF3 NAME tokens of no known kind", false, word(10, 0xFFFF)},
         {"biff2-4/poi__testEXCEL_4.xls", 0x0218, "BIFF4 NAME tokens of no known kind", false, word(6, 0x8000), 2},
         {"biff5/edr__as3xls_BIFF5.xls", 0x04BC, "BIFF5 SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x04BC, "SHRFMLA tokens of no known kind", false, word(10, 0xFFFF)},
         // A formula left out: its text result or shared formula goes too.
         {"biff2-4/sheetjs__CRLFX5_2.XLS", 0x0006, "BIFF2 FORMULA left out, its STRING after it", true, {}},
         {"biff2-4/sheetjs__CRLFX5_3.XLS", 0x0206, "BIFF3 FORMULA left out, its STRING after it", true, {}},
         {"biff2-4/sheetjs__CRLFR9_4.XLS", 0x0406, "BIFF4 FORMULA left out, its STRING after it", true, {}},
         {"biff5/sheetjs__number_format.xls", 0x0006, "BIFF5 FORMULA left out, its STRING after it", true, {}},
         {"biff5/edr__as3xls_BIFF5.xls", 0x0006, "BIFF5 FORMULA left out between two SHRFMLA", true, {}, 4},
+        {"biff8/sheetjs__1904.xls", 0x0006, "FORMULA left out, its STRING after it", true, {}},
+        {"biff8/poi__MatrixFormulaEvalTestData.xls", 0x0006, "FORMULA left out, its ARRAY after it", true, {}},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0006, "FORMULA left out, its SHRFMLA after it", true, {}, 9},
         {"biff5/sheetjs__number_format.xls", 0x0809, "BIFF5 sheet BOF of type 0xFFFF", false, word(2, 0xFFFF), 2},
         {"biff5/sheetjs__comments_stress_test.xls", 0x001C, "BIFF5 NOTE cut inside its text", false, cutTo(18)},
+        // Text then reads in the code page before it.
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE cut to 1 byte", false, cutTo(1)},
+        {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE 0x7FFF, a page of no known kind", false,
+         word(0, 0x7FFF)},
+        {"biff2-4/poi__testEXCEL_4.xls", 0x0042, "BIFF4 CODEPAGE cut to 0 bytes", false, cutTo(0)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -891,6 +900,109 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
     }
 }
 
+// A compound file whose one stream keeps its exact size: a stream cut short
+// is not padded out with zeros. Streams of 4096 bytes or more only.
+std::vector<uint8_t> CompoundFileOfExactStream(const std::u16string& name, const std::vector<uint8_t>& stream)
+{
+    std::vector<uint8_t> file = test::CompoundFile({{name, stream}});
+    EXPECT_GE(stream.size(), 4096u);
+    std::vector<uint8_t> entry;
+    for (char16_t c : name) {
+        entry.push_back(static_cast<uint8_t>(c));
+        entry.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    const auto at = std::search(file.begin() + 512, file.end(), entry.begin(), entry.end());
+    EXPECT_NE(at, file.end());
+    if (at == file.end())
+        return file;
+    const size_t sizeAt = static_cast<size_t>(at - file.begin()) + 120;
+    for (int i = 0; i < 4; ++i)
+        file[sizeAt + i] = static_cast<uint8_t>(stream.size() >> (8 * i));
+    return file;
+}
+
+// A BIFF8 stream, plain or encrypted, cut inside a record keeps every
+// record before the cut and says where it ends; cut inside the globals,
+// the sheets they name stay, empty past the cut.
+TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
+{
+    struct TFile {
+        const char* Name;
+        std::u16string Password;
+    };
+    for (const TFile& f : {TFile{"biff8/poi__44593.xls", u""}, TFile{"biff8/sheetjs__merge_cells.xls", u""},
+                           TFile{"biff8/phpss__30template.xls", u""},
+                           TFile{"encrypted/poi__password.xls", u"password"},
+                           TFile{"encrypted/msoffcrypto__rc4cryptoapi_password.xls", u"Password1234_"},
+                           TFile{"encrypted/msoffcrypto__xor_password_123456789012345.xls", u"123456789012345"}}) {
+        SCOPED_TRACE(f.Name);
+        std::vector<uint8_t> bytes = zvtest::ReadTestData(f.Name);
+        {
+            TMemoryStream file(bytes);
+            TOle2File ole(file);
+            ASSERT_TRUE(ole.SelectStream(u"Workbook", true));
+            bytes = ole.ReadSelectedStream();
+        }
+        // Record headers stay in clear in an encrypted stream.
+        std::vector<size_t> starts;
+        size_t globalsEof = 0;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4 + (bytes[at + 2] | bytes[at + 3] << 8)) {
+            if (globalsEof == 0 && (bytes[at] | bytes[at + 1] << 8) == 0x000A)
+                globalsEof = at;
+            starts.push_back(at);
+        }
+        ASSERT_GT(starts.size(), 4u);
+        ASSERT_GT(globalsEof, 0u);
+        const auto open = [&f](TXlsFile& file, const std::vector<uint8_t>& stream) {
+            TMemoryStream in(CompoundFileOfExactStream(u"Workbook", stream));
+            file.Protection.OpenPassword = f.Password;
+            file.OpenFromStream(in);
+        };
+        TXlsFile original;
+        open(original, bytes);
+        const size_t lastRecord = starts[starts.size() - 2];
+        const size_t globalsLast = std::find(starts.begin(), starts.end(), globalsEof)[-1];
+        // And the last CONTINUE of the globals: the record it continues goes.
+        size_t globalsContinue = 0;
+        for (size_t i = 1; i < starts.size() && starts[i] < globalsEof; ++i)
+            if ((bytes[starts[i]] | bytes[starts[i] + 1] << 8) == 0x003C)
+                globalsContinue = starts[i];
+        for (const size_t record : {lastRecord, globalsLast, globalsContinue}) {
+            if (record == 0)
+                continue;
+            const bool inGlobals = record < globalsEof;
+            SCOPED_TRACE(inGlobals ? "cut inside the globals at " + std::to_string(record) : "cut inside the last sheet's last record");
+            const size_t size = bytes[record + 2] | bytes[record + 3] << 8;
+            ASSERT_GE(size, 2u);
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(record + 4 + size / 2));
+            if (cut.size() < 4096)
+                continue;
+            test::TReportCollector reports;
+            TXlsFile file;
+            try {
+                open(file, cut);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            std::string said;
+            for (const auto& report : reports.Reports)
+                said += Utf16ToUtf8(report.second) + "\n";
+            EXPECT_EQ(said.rfind("The file ends inside the record", 0), 0u) << said;
+            ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount()) << said;
+            if (!inGlobals) {
+                EXPECT_EQ(reports.Reports.size(), 1u) << said;
+                EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
+                continue;
+            }
+            for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+                EXPECT_EQ(file.GetSheetName(sheet), original.GetSheetName(sheet));
+                EXPECT_EQ(file.GetSheetRowCount(sheet), 0) << sheet;
+            }
+        }
+    }
+}
+
 // The workbook stream of a corpus file with the nth record of the id
 // changed, in a compound file of its own.
 std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_t id, bool drop,
@@ -909,6 +1021,28 @@ std::unique_ptr<TMemoryStream> CorpusWithRecordChanged(const char* name, uint16_
     }
     return std::make_unique<TMemoryStream>(test::CompoundFile(
         {{biff8 ? u"Workbook" : u"Book", WithRecordChanged(ole.ReadSelectedStream(), id, drop, change, nth, wholeSubstream)}}));
+}
+
+// A shared formula left out costs each formula of its block its formula,
+// keeping its result, and is reported once for the block.
+TEST(DamagedInput, ALostSharedFormulaIsReportedOnce)
+{
+    for (const char* name : {"biff8/sheetjs__comments_stress_test.xls", "biff5/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(name);
+        TMemoryStream source(zvtest::ReadTestData(name));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(name, 0x04BC, true, {});
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        std::string said;
+        for (const auto& report : reports.Reports)
+            said += Utf16ToUtf8(report.second) + "\n";
+        ASSERT_EQ(reports.Reports.size(), 1u) << said;
+        EXPECT_NE(said.find("uses the shared formula of"), std::string::npos) << said;
+        EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
+    }
 }
 
 // A font whose height lies outside 1 to 409 points keeps its place and
