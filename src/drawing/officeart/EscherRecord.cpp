@@ -749,21 +749,12 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             if (!context.DrawingGroup && IsContainerId(container.Id) &&
                 HasContainerVersion(header.Pre) == IsContainerId(header.Id) && header.Length > room && room >= 0) {
                 // The length is damaged: an atom of fixed size takes its
-                // size, any other record ends with its container (its body
-                // kept as read, the later siblings in it).
+                // size, any other record ends with its container (the later
+                // siblings in it read as its body).
                 const int32_t fixed = FixedEscherAtomLength(header, cursor);
-                const bool sized = fixed >= 0 && fixed <= room;
-                header.Length = sized ? fixed : static_cast<int32_t>(room);
+                header.Length = fixed >= 0 && fixed <= room ? fixed : static_cast<int32_t>(room);
                 if (context.Repairs)
                     ++context.Repairs->Cut;
-                if (!sized && !HasContainerVersion(header.Pre)) {
-                    container.Children.Add(
-                        std::make_unique<TEscherDataRecord>(header, &container, context.DwgCache, context.GroupCache));
-                    last = container.LastChild();
-                    if (!cursor.AtChainEnd() || last->Length == 0)
-                        LoadEscherBody(*last, cursor);
-                    continue;
-                }
             }
             container.Children.Add(CreateEscherRecord(header, &container, context));
             last = container.LastChild();
