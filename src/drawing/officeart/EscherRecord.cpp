@@ -767,23 +767,18 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
             RepairEscherHeader(header, container, cursor, context);
             const int64_t room = static_cast<int64_t>(container.Length) - container.Loaded - 8;
-            if (!context.DrawingGroup && header.Length > room && room >= 0) {
+            // Only records whose version and type agree, inside a container
+            // of a known kind: an atom whose version was damaged into a
+            // container's is no record to cut.
+            if (!context.DrawingGroup && IsContainerId(container.Id) &&
+                HasContainerVersion(header.Pre) == IsContainerId(header.Id) && header.Length > room && room >= 0) {
                 // The length is damaged: an atom of fixed size takes its
-                // size, any other record ends with its container (its body
-                // kept as read, the later siblings in it).
+                // size, any other record ends with its container (the later
+                // siblings in it read as its body).
                 const int32_t fixed = FixedEscherAtomLength(header, cursor);
-                const bool sized = fixed >= 0 && fixed <= room;
-                header.Length = sized ? fixed : static_cast<int32_t>(room);
+                header.Length = fixed >= 0 && fixed <= room ? fixed : static_cast<int32_t>(room);
                 if (context.Repairs)
                     ++context.Repairs->Cut;
-                if (!sized && !HasContainerVersion(header.Pre)) {
-                    container.Children.Add(
-                        std::make_unique<TEscherDataRecord>(header, &container, context.DwgCache, context.GroupCache));
-                    last = container.LastChild();
-                    if (!cursor.AtChainEnd() || last->Length == 0)
-                        LoadEscherBody(*last, cursor);
-                    continue;
-                }
             }
             container.Children.Add(CreateEscherRecord(header, &container, context));
             last = container.LastChild();
@@ -823,6 +818,11 @@ bool CloseEscherTreeEarly(TEscherContainerRecord& root)
         }
         c = static_cast<TEscherContainerRecord*>(last);
     }
+    // An atom read as a container means the reading lost its place: what
+    // it holds is no drawing to keep.
+    for (const TEscherContainerRecord* c : open)
+        if (!IsContainerId(c->Id))
+            return false;
     if (open.empty())
         return false;
     for (size_t i = open.size(); i-- > 0;) {
