@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ZuraVezErrorInfo.h"
+#include "platform/Utf.h"
 
 namespace zv::test {
 
@@ -37,6 +38,15 @@ public:
     {
         return std::any_of(Reports.begin(), Reports.end(),
                            [text](const auto& r) { return r.second.find(text) != std::u16string::npos; });
+    }
+
+    // Every message, one per line, for a failed check to print.
+    std::string Said() const
+    {
+        std::string said;
+        for (const auto& report : Reports)
+            said += Utf16ToUtf8(report.second) + "\n";
+        return said;
     }
 
     std::vector<std::pair<ZuraVezError, std::u16string>> Reports;

@@ -668,9 +668,7 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
                 ADD_FAILURE() << Utf16ToUtf8(e.Message());
                 continue;
             }
-            std::string said;
-            for (const auto& report : reports.Reports)
-                said += Utf16ToUtf8(report.second) + "\n";
+            const std::string said = reports.Said();
             ASSERT_EQ(reports.Reports.size(), 1u) << said;
             EXPECT_TRUE(reports.Mentions(c.Report)) << said;
             ASSERT_EQ(file.GetSheetCount(), 2);

@@ -891,9 +891,7 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
                 ADD_FAILURE() << e.what();
                 continue;
             }
-            std::string said;
-            for (const auto& report : reports.Reports)
-                said += Utf16ToUtf8(report.second) + "\n";
+            const std::string said = reports.Said();
             EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports) << said;
             EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
         }
@@ -985,9 +983,7 @@ TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
                 ADD_FAILURE() << e.what();
                 continue;
             }
-            std::string said;
-            for (const auto& report : reports.Reports)
-                said += Utf16ToUtf8(report.second) + "\n";
+            const std::string said = reports.Said();
             EXPECT_EQ(said.rfind("The file ends inside the record", 0), 0u) << said;
             ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount()) << said;
             if (!inGlobals) {
@@ -1036,9 +1032,7 @@ TEST(DamagedInput, ALostSharedFormulaIsReportedOnce)
         test::TReportCollector reports;
         TXlsFile file;
         file.OpenFromStream(*stream);
-        std::string said;
-        for (const auto& report : reports.Reports)
-            said += Utf16ToUtf8(report.second) + "\n";
+        const std::string said = reports.Said();
         ASSERT_EQ(reports.Reports.size(), 1u) << said;
         EXPECT_NE(said.find("uses the shared formula of"), std::string::npos) << said;
         EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
