@@ -52,6 +52,19 @@ int LoadError(const std::string& sheetXml, const std::string& styles = "", const
 
 const std::string TwoXfs = "<cellXfs><xf/><xf/><xf/><xf/><xf/><xf/></cellXfs>";
 
+// A sheet drawing of one chart frame whose c:chart carries the attributes.
+std::string ChartFrameDrawing(const std::string& chartAttributes)
+{
+    const std::string cNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    return "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:c=\"" + cNs +
+           "\" xmlns:r=\"" + RelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+           "<xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:graphicFrame><xdr:nvGraphicFramePr>"
+           "<xdr:cNvPr id=\"2\" name=\"Sales\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+           "<a:graphic><a:graphicData uri=\"" + cNs + "\"><c:chart " + chartAttributes +
+           "/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>";
+}
+
 } // namespace
 
 TEST(XlsxSheetData, RowsAndCellsWithAndWithoutReferences)
@@ -1071,14 +1084,7 @@ TEST(XlsxDamagedInput, AnUntypedPartIsReadAsItsRelationshipSays)
                                         "ref=\"E3:F5\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/>"
                                         "<tableColumn id=\"2\" name=\"b\"/></tableColumns></table>");
         b.Rel("/xl/worksheets/sheet1.xml", {"rIdD", RelBase + "drawing", "../drawings/drawing1.xml"});
-        b.Part("/xl/drawings/drawing1.xml",
-               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:c=\"" + cNs +
-                   "\" xmlns:r=\"" + RelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
-                   "<xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:graphicFrame><xdr:nvGraphicFramePr>"
-                   "<xdr:cNvPr id=\"2\" name=\"Sales\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
-                   "<a:graphic><a:graphicData uri=\"" + cNs + "\"><c:chart r:id=\"rId7\"/></a:graphicData>"
-                   "</a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>");
+        b.Part("/xl/drawings/drawing1.xml", ChartFrameDrawing("r:id=\"rId7\""));
         b.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
         b.Part("/xl/charts/chart1.xml", "<c:chartSpace xmlns:c=\"" + cNs + "\"><c:chart><c:plotArea/></c:chart>"
                                         "</c:chartSpace>");
@@ -1236,15 +1242,7 @@ TEST(XlsxDamagedInput, APartOrAttributeCostsOnlyWhatItHolds)
     const auto chart = [&](const std::string& chartAttributes, const std::string& chartPart) {
         TPackageBuilder b = sheet("", "<drawing r:id=\"rId5\"/>");
         b.Rel("/xl/worksheets/sheet1.xml", {"rId5", RelBase + "drawing", "../drawings/drawing1.xml"});
-        b.Part("/xl/drawings/drawing1.xml",
-               "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:c=\"" + cNs +
-                   "\" xmlns:r=\"" + RelNs + "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
-                   "<xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:graphicFrame><xdr:nvGraphicFramePr>"
-                   "<xdr:cNvPr id=\"2\" name=\"Sales\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
-                   "<a:graphic><a:graphicData uri=\"" + cNs + "\"><c:chart " + chartAttributes +
-                   "/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>"
-                   "</xdr:wsDr>");
+        b.Part("/xl/drawings/drawing1.xml", ChartFrameDrawing(chartAttributes));
         b.Rel("/xl/drawings/drawing1.xml", {"rId7", RelBase + "chart", "../charts/chart1.xml"});
         b.Part("/xl/charts/chart1.xml", chartPart);
         return b;
