@@ -1,9 +1,6 @@
 // Opening a large BIFF8 workbook through the workbook object, as the import
 // does: wall time, cells per second and the process's peak memory. Prints
 // figures; never fails.
-#include "model/CellList.h"
-#include "model/Sheet.h"
-#include "model/Workbook.h"
 #include "model/SheetList.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
@@ -19,21 +16,9 @@
 using namespace zv;
 
 #include "BenchData.h"
+#include "LoadTiming.h"
 
 namespace {
-
-int64_t CountCells(const TXlsFile& file)
-{
-    int64_t n = 0;
-    const TWorkbook& book = file.Workbook();
-    for (int32_t s = 0; s < book.Sheets->Count(); ++s) {
-        const TCellList& cells = *book.Sheets->GetSheet(s)->Cells;
-        for (int32_t row = 0; row < cells.Count(); ++row)
-            if (const TCellAndRowRecordList* list = cells.GetRowList(row))
-                n += list->Count();
-    }
-    return n;
-}
 
 double PeakMegabytes()
 {
@@ -56,7 +41,7 @@ int main()
             TXlsFile file;
             file.OpenFile(Utf8ToUtf16(path), FileFormatAutomatic);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            cells = CountCells(file);
+            cells = zvbench::CountLoadedCells(file.Workbook());
             if (i == 0)
                 first = s;
             best = std::min(best, s);

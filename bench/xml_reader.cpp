@@ -1,6 +1,7 @@
 // Speed of the XML pull reader on sheet-like XML generated in memory, against
 // a plain byte scan of the same bytes. Prints MB/s; never fails.
 #include "containers/XmlReader.h"
+#include "ByteView.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -50,36 +51,10 @@ std::vector<uint8_t> MakeSheet(size_t targetBytes)
     return std::vector<uint8_t>(x.begin(), x.end());
 }
 
-// Reads bytes in place, as an entry stream of a package hands them out.
-class TByteView : public TStream {
-public:
-    explicit TByteView(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t n = std::min(count, static_cast<int64_t>(bytes_.size()) - pos_);
-        if (n <= 0)
-            return 0;
-        std::memcpy(buffer, bytes_.data() + pos_, static_cast<size_t>(n));
-        pos_ += n;
-        return n;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
-        pos_ = (origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? pos_ : Size()) + offset;
-        return pos_;
-    }
-    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    int64_t pos_ = 0;
-};
-
 // Walks the sheet the way a loader would: cell attributes and values.
 size_t ReadSheet(const std::vector<uint8_t>& bytes)
 {
-    TByteView s(bytes);
+    zvbench::TByteView s(bytes);
     TXmlReader r(s);
     size_t checksum = 0;
     while (r.NextTag()) {

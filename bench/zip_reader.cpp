@@ -16,33 +16,9 @@
 using namespace zv;
 
 #include "BenchData.h"
+#include "ByteView.h"
 
 namespace {
-
-class TByteView : public TStream {
-public:
-    explicit TByteView(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    int64_t Read(void* buffer, int64_t count) override
-    {
-        const int64_t n = std::min(count, static_cast<int64_t>(bytes_.size()) - pos_);
-        if (n <= 0)
-            return 0;
-        std::memcpy(buffer, bytes_.data() + pos_, static_cast<size_t>(n));
-        pos_ += n;
-        return n;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
-        pos_ = (origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? pos_ : Size()) + offset;
-        return pos_;
-    }
-    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    int64_t pos_ = 0;
-};
 
 uint64_t ReadEveryEntry(TStream& archive)
 {
@@ -111,12 +87,12 @@ int main(int argc, char** argv)
         file.resize(static_cast<size_t>(f.Size()));
         f.Read(file.data(), f.Size());
     }
-    TByteView view(file);
+    zvbench::TByteView view(file);
     TZippyReader zip(true);
     zip.Open(&view, false);
 
     uint64_t ours = 0, zlibOnly = 0, fromFile = 0;
-    const double oursSecs = BestSeconds([&] { TByteView v(file); return ReadEveryEntry(v); }, ours);
+    const double oursSecs = BestSeconds([&] { zvbench::TByteView v(file); return ReadEveryEntry(v); }, ours);
     const double zlibSecs = BestSeconds([&] { return InflateWithZlib(file, zip.FileList()); }, zlibOnly);
     const double fileSecs = BestSeconds([&] { TFileStream f(path); return ReadEveryEntry(f); }, fromFile);
     const double mb = static_cast<double>(ours) / (1 << 20);

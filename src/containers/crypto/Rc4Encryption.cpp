@@ -36,6 +36,22 @@ const std::u16string& OrDefault(const std::u16string& password)
     return password.empty() ? DefaultEncryptionPassword : password;
 }
 
+// Both RC4 schemes store a random verifier and its hash, encrypted with the block-0 key
+// the password gives: the password is right when the decrypted hash is the verifier's.
+template <size_t HashSize>
+bool VerifierHashMatches(TZuraVezRC4& rc4, THashAlgorithm& hashing, const std::array<uint8_t, 16>& storedVerifier,
+                         const std::array<uint8_t, HashSize>& storedHash)
+{
+    std::array<uint8_t, 16> verifier = storedVerifier;
+    std::array<uint8_t, HashSize> hash = storedHash;
+    rc4.Crypt(verifier.data(), verifier.size());
+    rc4.Crypt(hash.data(), hash.size());
+    std::array<uint8_t, HashSize> expected;
+    hashing.Update(verifier.data(), verifier.size());
+    hashing.Finish(expected.data());
+    return expected == hash;
+}
+
 } // namespace
 
 void TRC4EncryptionEngine::Decode(uint8_t* data, size_t count, int32_t, int64_t position)
@@ -96,15 +112,7 @@ bool TStandardEncryption::CheckPassword(const std::u16string& given)
     ResetPosition();
 
     InitBlockKey(0);
-    uint8_t verifier[16], hash[16];
-    std::memcpy(verifier, verifier_.data(), 16);
-    std::memcpy(hash, verifierHash_.data(), 16);
-    rc4_.Crypt(verifier, 16);
-    rc4_.Crypt(hash, 16);
-    uint8_t expected[16];
-    md5_->Update(verifier, 16);
-    md5_->Finish(expected);
-    return std::memcmp(expected, hash, 16) == 0;
+    return VerifierHashMatches(rc4_, *md5_, verifier_, verifierHash_);
 }
 
 void TStandardEncryption::InitBlockKey(uint32_t block)
@@ -138,15 +146,7 @@ bool TStrongEncryption::CheckPassword(const std::u16string& given)
     ResetPosition();
 
     InitBlockKey(0);
-    uint8_t verifier[16], hash[20];
-    std::memcpy(verifier, verifier_.data(), 16);
-    std::memcpy(hash, verifierHash_.data(), 20);
-    rc4_.Crypt(verifier, 16);
-    rc4_.Crypt(hash, 20);
-    uint8_t expected[20];
-    sha1_->Update(verifier, 16);
-    sha1_->Finish(expected);
-    return std::memcmp(expected, hash, 20) == 0;
+    return VerifierHashMatches(rc4_, *sha1_, verifier_, verifierHash_);
 }
 
 void TStrongEncryption::InitBlockKey(uint32_t block)
