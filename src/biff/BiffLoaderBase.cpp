@@ -345,6 +345,21 @@ bool TBiffLoaderBase::FileEndsInsideRecord(int32_t id, int64_t offset, bool isGl
     return true;
 }
 
+// No record has id 0 and no body; zeros of more than the largest sector are
+// no padding.
+bool TBiffLoaderBase::FileEndsInZeros(bool isGlobals)
+{
+    if (!NextStartsPadding())
+        return false;
+    ReportInvalidValue(u"The file holds only zeros from offset " + IntToStr(reader_.NextOffset()) +
+                           u" on, inside a section: it was cut there, and the records after it are missing.",
+                       dispatcher_.FileName());
+    reader_.SkipToEnd();
+    SyncHeader();
+    dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+    return true;
+}
+
 int32_t TBiffLoaderBase::SheetStartingAt(int64_t at)
 {
     const TBoundSheetList& sheets = globals_.BoundSheets;

@@ -89,6 +89,10 @@ protected:
     // record at the offset just read (its chain stops there): the section
     // ends, reported, keeping what came before. The record itself is lost.
     bool FileEndsInsideRecord(int32_t id, int64_t offset, bool isGlobals);
+    // The section's records stop where zeros run to the stream's end (the
+    // padding of a stream cut short): it ends there, reported.
+    bool FileEndsInZeros(bool isGlobals);
+    bool NextStartsPadding() { return reader_.NextStartsZerosToEnd(4096); }
     // The record after a chart's OBJ opens the chart's substream whose BOF
     // is lost: a record a chart substream starts with (its page settings,
     // font bases, units or chart), which a sheet holds nowhere after an OBJ.

@@ -182,6 +182,17 @@ void TBiffRecordReader::SkipRecord()
     }
 }
 
+bool TBiffRecordReader::NextStartsZerosToEnd(size_t limit)
+{
+    if (nextId_ != 0 || nextSize_ != 0 || nextOffset_ + 4 != Position() || size_ - nextOffset_ > static_cast<int64_t>(limit))
+        return false;
+    const auto rest = static_cast<size_t>(size_ - Position());
+    if (bufLen_ - bufPos_ < rest)
+        Fill(rest);
+    const uint8_t* at = buf_.data() + bufPos_;
+    return std::all_of(at, at + rest, [](uint8_t b) { return b == 0; });
+}
+
 void TBiffRecordReader::SkipToEnd()
 {
     SeekForward(size_);

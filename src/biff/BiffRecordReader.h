@@ -73,6 +73,9 @@ public:
     bool NextRunsPastEnd() const { return nextOffset_ + 4 <= size_ && nextOffset_ + 4 + nextSize_ > size_; }
     // Moves to the stream's end: the next header is the stand-in EOF.
     void SkipToEnd();
+    // The next header and every byte after it are zeros, at most limit
+    // bytes of them: the padding after a stream cut short. Nothing is taken.
+    bool NextStartsZerosToEnd(size_t limit);
     // Moves forward to a stream offset; the header there is not read.
     void SeekForward(int64_t target);
 

@@ -342,6 +342,146 @@ std::u16string TPxlRecordLoader::SectionEndsBefore(size_t resume, bool isGlobals
     return said;
 }
 
+namespace {
+
+bool IsPxlViewRecord(int32_t id) { return id == 0x1D || id == 0x3E || id == 0x41; }
+
+bool IsPxlCellRecord(int32_t id) { return id == 0x01 || id == 0x03 || id == 0x04 || id == 0x05 || id == 0x06; }
+
+} // namespace
+
+void TPxlRecordLoader::MapSections()
+{
+    sectionsMapped_ = true;
+    if (version_ == 0 || pos_ == 0 || pos_ >= bytes_.size())
+        return;
+    struct TFound {
+        size_t At;
+        bool Bof;           // a sheet BOF of the file's version
+        bool SheetRecords;  // it holds a record only a sheet has
+        bool Closed;        // it reads whole up to its EOF
+    };
+    // A point where a section's records tell a new sheet: strong when
+    // settings follow the view records or come twice (Pocket Excel writes a
+    // sheet's settings, rows and cells, then its view), weak when the rows
+    // of the cells or ROW records go back (it writes them in order).
+    struct TSign {
+        size_t At;
+        bool Strong;
+    };
+    std::vector<TFound> found;
+    std::vector<TSign> signs;
+    bool clean = true;  // the stream read to its end without damage
+    bool afterEof = true;
+    bool inSheet = false;
+    bool afterView = false, defWidth = false, defHeight = false;
+    int32_t cellRow = -1, rowRow = -1;
+    const auto beginSheet = [&] {
+        inSheet = true;
+        afterView = defWidth = defHeight = false;
+        cellRow = rowRow = -1;
+    };
+    size_t at = pos_ - 1;
+    while (at < bytes_.size()) {
+        const uint8_t id = bytes_[at];
+        const size_t end = RecordEndAt(at);
+        if (!FindKnownRecord(id) || end == std::string::npos) {
+            // The load reports the damage, and goes on at the next sheet BOF.
+            clean = false;
+            inSheet = afterEof = false;
+            at = FindKnownRecord(id) ? std::string::npos : NextSheetBof(at + 1);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        const bool sheetRecord = IsPxlSheetRecord(id);
+        const int32_t row = sheetRecord && id != 0x55 && id != 0x25 ? TByteReader::Load16(bytes_.data() + at + 1) : -1;
+        if (id == 0x09 || (afterEof && sheetRecord)) {
+            found.push_back({at, id == 0x09 && NextSheetBof(at, at + 5) == at, sheetRecord, false});
+            beginSheet();
+        } else if (inSheet && sheetRecord) {
+            const bool strong = (afterView && !IsPxlViewRecord(id)) || (id == 0x55 && defWidth) ||
+                                (id == 0x25 && defHeight);
+            const bool weak = (IsPxlCellRecord(id) && row < cellRow) || (id == 0x08 && row < rowRow);
+            if (strong || weak) {
+                signs.push_back({at, strong});
+                beginSheet();
+            }
+            found.back().SheetRecords = true;
+        }
+        if (inSheet) {
+            afterView = afterView || IsPxlViewRecord(id);
+            defWidth = defWidth || id == 0x55;
+            defHeight = defHeight || id == 0x25;
+            if (IsPxlCellRecord(id))
+                cellRow = row;
+            else if (id == 0x08)
+                rowRow = row;
+        }
+        afterEof = id == 0x0A;
+        if (afterEof && inSheet)
+            found.back().Closed = true;
+        inSheet = inSheet && !afterEof;
+        // Strings whose length lost the stream's place: the load goes on at
+        // the next sheet BOF.
+        const size_t bodyEnd = at + 1 + static_cast<size_t>(PxlRecordLength(id, version_));
+        if (HasPxlTail(id) && (NextSheetBof(bodyEnd, end) != std::string::npos || !ReadsOnFrom(end))) {
+            clean = false;
+            inSheet = afterEof = false;
+            at = NextSheetBof(bodyEnd);
+            continue;
+        }
+        at = end;
+    }
+
+    const int32_t listed = globals_.SheetCount();
+    auto count = static_cast<int32_t>(found.size());
+    sections_.clear();
+    for (const TFound& f : found)
+        sections_.push_back(f.At);
+    if (count < listed && !signs.empty()) {
+        // Split only where the signs are no more than the sheets missing:
+        // all of them, else the strong ones.
+        const auto missing = static_cast<size_t>(listed - count);
+        const auto strong = static_cast<size_t>(std::count_if(signs.begin(), signs.end(), [](const TSign& s) { return s.Strong; }));
+        for (const TSign& s : signs)
+            if (signs.size() <= missing || (s.Strong && strong <= missing))
+                splits_.push_back(s.At);
+        sections_.insert(sections_.end(), splits_.begin(), splits_.end());
+        std::sort(sections_.begin(), sections_.end());
+        count = static_cast<int32_t>(sections_.size());
+    }
+    if (count < listed && clean) {
+        ReportInvalidValue(u"The sheet list names " + IntToStr(listed) + u" sheets, but the file holds sections for only " +
+                               IntToStr(count) + u"; the sheets from \"" + globals_.GetSheetName(count) +
+                               u"\" on are empty.",
+                           dispatcher_.FileName());
+        return;
+    }
+    // Sections past the list are sheets whose BOUNDSHEET was lost, when they
+    // hold a sheet's records: after a BOF of a sheet, or from a sheet record
+    // that reads whole to its EOF. Other bytes there are no sheet.
+    firstUnlisted_ = listed;
+    for (int32_t i = listed; i < count; ++i) {
+        const TFound& f = found[static_cast<size_t>(i)];
+        if (!f.SheetRecords || (!f.Bof && !f.Closed)) {
+            sections_.resize(static_cast<size_t>(i));
+            break;
+        }
+        const std::u16string name = globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
+        dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, name, 0));
+        ReportInvalidValue(std::u16string(f.Bof ? u"The sheet whose BOF stands" : u"The sheet that starts without its BOF") +
+                               u" at offset " + IntToStr(static_cast<int64_t>(f.At)) +
+                               u" is named by no BOUNDSHEET record; it was loaded as \"" + name + u"\".",
+                           dispatcher_.FileName());
+    }
+}
+
+bool TPxlRecordLoader::SplitsAt(size_t offset) const
+{
+    return std::binary_search(splits_.begin(), splits_.end(), offset);
+}
+
 void TPxlRecordLoader::SkipRecord() { RaiseXlsAdapterError(XlsErr::InvalidFile); }
 
 void TPxlRecordLoader::LoadRawRecord(TMiscRecordList&, int32_t&) { RaiseXlsAdapterError(XlsErr::InvalidFile); }
@@ -373,6 +513,13 @@ void TPxlRecordLoader::SeekToSheet(int32_t sheetIndex, TWorkbookGlobals&)
     // the wanted sheet's BOF is found by walking the records after the last
     // BOF read, the one of the sheet given up included. A sheet record after
     // an EOF starts a sheet that lost its BOF.
+    if (sheetIndex >= 0 && static_cast<size_t>(sheetIndex) < sections_.size()) {
+        const size_t start = sections_[static_cast<size_t>(sheetIndex)];
+        pos_ = start;
+        pxlId_ = bytes_[start] == 0x09 ? 0 : 0x0A;  // ReadHeader stands in for a lost BOF
+        bofsRead_ = sheetIndex + 1;
+        return;
+    }
     int32_t next = bofsRead_ - 1;  // the sheet whose BOF comes next
     size_t at = afterLastBof_;
     bool afterEof = false;
@@ -426,7 +573,7 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
     const auto offset = static_cast<int64_t>(pos_) - 1;
     if (lostBof_) {
         lostBof_ = false;
-        if (!lostBofReported_)
+        if (!lostBofReported_ && bofsRead_ - 1 < firstUnlisted_)
             ReportInvalidValue(u"The sheet \"" + globals_.GetSheetName(bofsRead_ - 1) + u"\" starts at offset " +
                                    IntToStr(offset) + u" without its BOF; it was read from its first record.",
                                dispatcher_.FileName());
@@ -500,6 +647,21 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
     InRecordContext(Header.Id, offset, [&](int32_t id) {
         TRCX local;
         TRCX& r = rcx ? *rcx : local;
+        if (!isGlobals && static_cast<size_t>(offset) != afterLastBof_ && bofsRead_ < globals_.SheetCount() + 1 &&
+            SplitsAt(static_cast<size_t>(offset))) {
+            // The records of the next sheet: this one lost its EOF, and the
+            // next its BOF.
+            const int32_t sheet = bofsRead_ - 2;
+            ReportInvalidValue(u"The sheet \"" + globals_.GetSheetName(sheet) +
+                                   u"\" ends without its EOF, and the sheet \"" + globals_.GetSheetName(sheet + 1) +
+                                   u"\" starts without its BOF, at the record " + HexId(id) + u" at offset " +
+                                   IntToStr(offset) + u"; the sheets were split there.",
+                               dispatcher_.FileName());
+            dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
+            StandInForBof();
+            lostBofReported_ = true;
+            return;
+        }
         const size_t end = RecordEnd();
         if (end == std::string::npos && SkipToNextSheet(id, offset, true, isGlobals))
             return;
@@ -576,6 +738,8 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         ReadHeader();
         dispatcher_.SetLastRecordId(id);
     });
+    if (isGlobals && !sectionsMapped_ && globals_.GetEOF())
+        MapSections();
 }
 
 bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)

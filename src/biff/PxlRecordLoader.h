@@ -97,6 +97,14 @@ private:
     std::u16string SectionEndsBefore(size_t resume, bool isGlobals);
     // The header stands for the BOF of the sheet whose first record it is.
     void StandInForBof();
+    // Once the globals end: where each sheet section starts. Sections past
+    // the sheet list take free names; with fewer sections than sheets, a
+    // section holding the records of two sheets (the EOF and the BOF between
+    // them lost) is split where its records tell a new sheet.
+    void MapSections();
+    // The section starts inside another: the first record of a sheet whose
+    // EOF and BOF before it were lost.
+    bool SplitsAt(size_t offset) const;
     // A record whose content does not read (its tokens, a cell address off
     // the sheet) costs only itself: reported and dropped, a font or cell
     // format keeping its place with a default one. False for the errors
@@ -134,6 +142,13 @@ private:
     // the last one starts: the sheets follow each other from there.
     int32_t bofsRead_ = 0;
     size_t afterLastBof_ = 0;
+    // Where the sheet sections start, in order, once the globals end; those
+    // that start inside another section, sorted.
+    std::vector<size_t> sections_;
+    std::vector<size_t> splits_;
+    bool sectionsMapped_ = false;
+    // Sheets from this index on were named by the map, which said so.
+    int32_t firstUnlisted_ = INT32_MAX;
     TExternSheetList externSheets_;
 };
 

@@ -314,7 +314,7 @@ void TXls95RecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
             dispatcher_.AddEof(MakeRecord<TEOFRecord>(), isGlobals);
             return;
         }
-        if (FileEndsInsideRecord(id, offset, isGlobals))
+        if (FileEndsInsideRecord(id, offset, isGlobals) || FileEndsInZeros(isGlobals))
             return;
         ReadRecordData(&r);
         if (biff::IsContinueId(reader_.NextId()) && FileEndsInsideRecord(id, offset, isGlobals))

@@ -163,6 +163,12 @@ void TXlsRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         };
         if (endsInside())
             return;
+        if (NextStartsPadding()) {
+            if (!isGlobals && dispatcher_.CurrentSheet())
+                RegisterSheetTables(*dispatcher_.CurrentSheet());
+            FileEndsInZeros(isGlobals);
+            return;
+        }
         ReadRecordData(&r);
         if (biff::IsContinueId(reader_.NextId()) && endsInside())
             return;

@@ -384,6 +384,13 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
         sheet(w);
     };
     const auto end = [](TPxlWriter& w) { w.Eof().Bof(0x10).Number(0, 0, 0, 2).Eof(); };
+    const auto thirdSheet = [](TXlsFile& f) {
+        ASSERT_EQ(f.GetSheetCount(), 3);
+        EXPECT_EQ(f.GetSheetName(3), u"Sheet1");
+        f.SetActiveSheetIndex(3);
+        EXPECT_EQ(f.GetCellValue(1, 1).AsNumber(), 3);
+        f.SetActiveSheetIndex(1);
+    };
     struct TCase {
         const char* Damage;
         std::function<void(TPxlWriter&)> Build;
@@ -429,13 +436,77 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              end(w);
          },
          u"without its EOF", [](TXlsFile& f) { EXPECT_EQ(SecondSheetA1(f), 2); }},
+        // A sheet past the list lost its BOUNDSHEET: it loads under a free
+        // name. Other bytes there are no sheet.
         {"a sheet past the sheet list",
          [&](TPxlWriter& w) {
              book(w, none, none);
              end(w);
              w.Bof(0x10).Number(0, 0, 0, 3).Eof();
          },
+         u"loaded as \"Sheet1\"", thirdSheet},
+        {"a sheet past the sheet list without its BOF",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             end(w);
+             w.Number(0, 0, 0, 3).Eof();
+         },
+         u"loaded as \"Sheet1\"", thirdSheet},
+        {"a sheet's records past the sheet list without BOF and EOF",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             end(w);
+             w.Number(0, 0, 0, 3);
+         },
          u"past the 2", [](TXlsFile& f) { EXPECT_EQ(f.GetSheetCount(), 2); }},
+        {"an empty section past the sheet list",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             end(w);
+             w.Bof(0x10).Eof();
+         },
+         u"past the 2", [](TXlsFile& f) { EXPECT_EQ(f.GetSheetCount(), 2); }},
+        {"zeros after the last EOF",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             end(w);
+             w.Raw({0, 0, 0, 0, 0, 0, 0, 0});
+         },
+         u"read as no record", [](TXlsFile& f) { EXPECT_EQ(f.GetSheetCount(), 2); }},
+        // The first sheet's EOF and the second's BOF lost: the records tell
+        // where the second starts.
+        {"a sheet's EOF and the next BOF lost, the rows going back",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             w.Number(0, 0, 0, 2).Eof();
+         },
+         u"the sheets were split there", [](TXlsFile& f) { EXPECT_EQ(SecondSheetA1(f), 2); }},
+        {"a sheet's EOF and the next BOF lost, a second DEFCOLWIDTH",
+         [&](TPxlWriter& w) {
+             const Bytes width = Bytes().u16(0).u8(0).u8(10).u16(0);
+             w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF).BoundSheet(u"S1").BoundSheet(u"S2").Eof();
+             w.Bof(0x10).Rec(0x55, width).Label(1, 0, 0, u"kept").Number(2, 2, 0, 1234.5);
+             w.Rec(0x55, width).Number(7, 0, 0, 2).Eof();
+         },
+         u"the sheets were split there",
+         [](TXlsFile& f) {
+             f.SetActiveSheetIndex(2);
+             EXPECT_EQ(f.GetCellValue(8, 1).AsNumber(), 2);
+             f.SetActiveSheetIndex(1);
+             EXPECT_TRUE(f.GetCellValue(8, 1).IsEmpty());
+         }},
+        // Nothing tells where the second sheet starts: its records stay in
+        // the first, and the load says the second is empty.
+        {"a sheet's EOF and the next BOF lost, no sign",
+         [&](TPxlWriter& w) {
+             book(w, none, none);
+             w.Number(7, 0, 0, 2).Eof();
+         },
+         u"the sheets from \"S2\" on are empty",
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetCellValue(8, 1).AsNumber(), 2);
+             EXPECT_EQ(f.GetSheetCount(), 2);
+         }},
         // Only version 2 windows freeze panes.
         {"frozen panes split off the sheet",
          [&](TPxlWriter& w) {
@@ -558,6 +629,14 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
              drop(0x0A, 1)(b);
          },
          u"globals end without their EOF", Whole, nothing},
+        {"the first sheet's EOF and the second sheet's BOF left out",
+         [&](std::vector<uint8_t>& b) {
+             drop(0x09, 3)(b);
+             drop(0x0A, 2)(b);
+         },
+         u"the sheets were split there", Whole, nothing},
+        {"the second BOUNDSHEET left out", drop(0x85, 2), u"loaded as \"Sheet1\"", BothSheetsCells,
+         names(u"Figures", u"Sheet1")},
         {"the second sheet's BOF of type 0xFFFF",
          [&](std::vector<uint8_t>& b) {
              setByte(0x09, 3, 2, 0xFF)(b);

@@ -812,9 +812,9 @@ std::u16string AllCellTexts(TXlsFile& file)
 }
 
 // A BIFF2-5 stream that ends early keeps every record before its end: cut
-// inside its last record before the EOF (reported), or without its last
-// EOF, the stream ending there, on an empty record of no known id or on
-// zeros.
+// inside its last record before the EOF, or without its last EOF, the
+// stream ending there, on an empty record of no known id or on zeros (the
+// padding of a stream cut short, reported as the cut is).
 TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
 {
     struct TCase {
@@ -822,7 +822,10 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
         // The stream given the offset of its last EOF and of the record
         // before it.
         std::function<std::vector<uint8_t>(std::vector<uint8_t>, size_t, size_t)> Stream;
+        // Bare, and in a compound file, which pads the stream with zeros:
+        // there a stream without its EOF reads as one cut short.
         int Reports;
+        int ReportsPadded;
     };
     const TCase cases[] = {
         {"cut inside the last record before the EOF",
@@ -830,27 +833,28 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
              s.resize(last + 4 + (eof - last - 4) / 2);
              return s;
          },
-         1},
+         1, 1},
         {"the last EOF left out",
          [](std::vector<uint8_t> s, size_t eof, size_t) {
              s.resize(eof);
              return s;
          },
-         0},
+         0, 1},
         {"ending on an empty record of no known id",
          [](std::vector<uint8_t> s, size_t eof, size_t) {
              s.resize(eof);
              s.insert(s.end(), {0x34, 0x12, 0, 0});
              return s;
          },
-         0},
+         0, 1},
+        // Zeros to the end are the padding of a stream cut short.
         {"the last EOF left out, zeros after it",
          [](std::vector<uint8_t> s, size_t eof, size_t) {
              s.resize(eof);
              s.resize(eof + 22, 0);
              return s;
          },
-         0},
+         1, 1},
     };
     for (const char* name : {"biff2-4/edr__as3xls_BIFF2.xls", "biff2-4/poi__testEXCEL_3.xls",
                              "biff2-4/poi__testEXCEL_4.xls", "biff5/poi__testEXCEL_95.xls"}) {
@@ -880,9 +884,6 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
         open(original, bytes);
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.Damage);
-            // A compound file's stream runs on into the zeros that pad it.
-            if (compound && c.Reports > 0)
-                continue;
             test::TReportCollector reports;
             TXlsFile file;
             try {
@@ -892,16 +893,20 @@ TEST(DamagedInput, AnOlderStreamThatEndsEarlyKeepsWhatCameBefore)
                 continue;
             }
             const std::string said = reports.Said();
-            EXPECT_EQ(static_cast<int>(reports.Reports.size()), c.Reports) << said;
+            EXPECT_EQ(static_cast<int>(reports.Reports.size()), compound ? c.ReportsPadded : c.Reports) << said;
             EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
         }
     }
 }
 
 // A compound file whose one stream keeps its exact size: a stream cut short
-// is not padded out with zeros. Streams of 4096 bytes or more only.
-std::vector<uint8_t> CompoundFileOfExactStream(const std::u16string& name, const std::vector<uint8_t>& stream)
+// is not padded out with zeros. Streams of 4096 bytes or more only. The
+// directory gives the size declared, the stream's own by default.
+std::vector<uint8_t> CompoundFileOfExactStream(const std::u16string& name, const std::vector<uint8_t>& stream,
+                                               size_t declared = 0)
 {
+    if (declared == 0)
+        declared = stream.size();
     std::vector<uint8_t> file = test::CompoundFile({{name, stream}});
     EXPECT_GE(stream.size(), 4096u);
     std::vector<uint8_t> entry;
@@ -915,15 +920,18 @@ std::vector<uint8_t> CompoundFileOfExactStream(const std::u16string& name, const
         return file;
     const size_t sizeAt = static_cast<size_t>(at - file.begin()) + 120;
     for (int i = 0; i < 4; ++i)
-        file[sizeAt + i] = static_cast<uint8_t>(stream.size() >> (8 * i));
+        file[sizeAt + i] = static_cast<uint8_t>(declared >> (8 * i));
     return file;
 }
 
 // A BIFF8 stream, plain or encrypted, cut inside a record keeps every
 // record before the cut and says where it ends; cut inside the globals,
-// the sheets they name stay, empty past the cut.
+// the sheets they name stay, empty past the cut. The same holds where the
+// compound file pads the cut stream with zeros to its sector's end, the
+// directory giving the padded size or the size before the cut.
 TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
 {
+    enum TPadding { Exact, PaddedSize, SizeBeforeCut };
     struct TFile {
         const char* Name;
         std::u16string Password;
@@ -951,8 +959,11 @@ TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
         }
         ASSERT_GT(starts.size(), 4u);
         ASSERT_GT(globalsEof, 0u);
-        const auto open = [&f](TXlsFile& file, const std::vector<uint8_t>& stream) {
-            TMemoryStream in(CompoundFileOfExactStream(u"Workbook", stream));
+        const auto open = [&f, &bytes](TXlsFile& file, std::vector<uint8_t> stream, TPadding padding = Exact) {
+            if (padding != Exact)
+                stream.resize((stream.size() + 511) / 512 * 512, 0);
+            TMemoryStream in(
+                CompoundFileOfExactStream(u"Workbook", stream, padding == SizeBeforeCut ? bytes.size() : 0));
             file.Protection.OpenPassword = f.Password;
             file.OpenFromStream(in);
         };
@@ -966,34 +977,47 @@ TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
             if ((bytes[starts[i]] | bytes[starts[i] + 1] << 8) == 0x003C)
                 globalsContinue = starts[i];
         for (const size_t record : {lastRecord, globalsLast, globalsContinue}) {
-            if (record == 0)
-                continue;
-            const bool inGlobals = record < globalsEof;
-            SCOPED_TRACE(inGlobals ? "cut inside the globals at " + std::to_string(record) : "cut inside the last sheet's last record");
-            const size_t size = bytes[record + 2] | bytes[record + 3] << 8;
-            ASSERT_GE(size, 2u);
-            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(record + 4 + size / 2));
-            if (cut.size() < 4096)
-                continue;
-            test::TReportCollector reports;
-            TXlsFile file;
-            try {
-                open(file, cut);
-            } catch (const Exception& e) {
-                ADD_FAILURE() << e.what();
-                continue;
-            }
-            const std::string said = reports.Said();
-            EXPECT_EQ(said.rfind("The file ends inside the record", 0), 0u) << said;
-            ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount()) << said;
-            if (!inGlobals) {
-                EXPECT_EQ(reports.Reports.size(), 1u) << said;
-                EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
-                continue;
-            }
-            for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
-                EXPECT_EQ(file.GetSheetName(sheet), original.GetSheetName(sheet));
-                EXPECT_EQ(file.GetSheetRowCount(sheet), 0) << sheet;
+            for (const TPadding padding : {Exact, PaddedSize, SizeBeforeCut}) {
+                if (record == 0)
+                    continue;
+                const bool inGlobals = record < globalsEof;
+                SCOPED_TRACE(inGlobals ? "cut inside the globals at " + std::to_string(record) : "cut inside the last sheet's last record");
+                SCOPED_TRACE(padding);
+                const size_t size = bytes[record + 2] | bytes[record + 3] << 8;
+                ASSERT_GE(size, 2u);
+                std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(record + 4 + size / 2));
+                if (cut.size() < 4096)
+                    continue;
+                test::TReportCollector reports;
+                TXlsFile file;
+                try {
+                    open(file, cut, padding);
+                } catch (const Exception& e) {
+                    ADD_FAILURE() << e.what();
+                    continue;
+                }
+                const std::string said = reports.Said();
+                // Zeros after the cut: the section ends where they start,
+                // unless the cut record runs past them too. A size before
+                // the cut is also said of the stream, when its sectors hold
+                // less.
+                const size_t padded = (cut.size() + 511) / 512 * 512;
+                const size_t read = padding == SizeBeforeCut ? std::min(padded, bytes.size()) : padded;
+                const size_t containerReports = padding == SizeBeforeCut && padded < bytes.size() ? 1 : 0;
+                const char* cutSaid = padding != Exact && read >= record + 4 + size ? "The file holds only zeros from offset"
+                                                                                     : "The file ends inside the record";
+                ASSERT_GT(reports.Reports.size(), containerReports) << said;
+                EXPECT_EQ(Utf16ToUtf8(reports.Reports[containerReports].second).rfind(cutSaid, 0), 0u) << said;
+                ASSERT_EQ(file.GetSheetCount(), original.GetSheetCount()) << said;
+                if (!inGlobals) {
+                    EXPECT_EQ(reports.Reports.size(), 1u + containerReports) << said;
+                    EXPECT_EQ(AllCellTexts(file), AllCellTexts(original));
+                    continue;
+                }
+                for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+                    EXPECT_EQ(file.GetSheetName(sheet), original.GetSheetName(sheet));
+                    EXPECT_EQ(file.GetSheetRowCount(sheet), 0) << sheet;
+                }
             }
         }
     }
