@@ -235,9 +235,12 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
     } cases[] = {
         {"negative length", {{0xEB, negative}}, 20},
         {"depth", {{0xEB, Container(0xF000, {nested(70)})}}, 20},
-        {"child past its container", {{0xEB, overrun}}, 20},
-        {"huge length", {{0xEB, huge}}, 4},
-        {"ends early", {{0xEB, Slice(group, 0, 20)}}, 4},
+        // Lengths running past their container or the records: the group
+        // keeps what reads (the header cut to its container; nothing of
+        // an atom whose body is not there), reported.
+        {"child past its container", {{0xEB, overrun}}, -1},
+        {"huge length", {{0xEB, huge}}, -1},
+        {"ends early", {{0xEB, Slice(group, 0, 20)}}, -1},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},
         {"second group", {{0xEB, group}, {0xEB, group}}, 4},
         {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 14},
@@ -649,6 +652,90 @@ TEST(EscherTree, RecordsOfADamagedTypeAreReadByTheirPlace)
     ASSERT_NE(shape, nullptr);
     ASSERT_NE(shape->ChildAnchor, nullptr);
     EXPECT_EQ(shape->ChildAnchor->Id, 0xF00F);
+}
+
+// A shape container whose length runs on into the shapes after it ends
+// where the next shape begins, inside a group too; an atom of fixed size
+// whose length says less takes its size. The shapes, their OBJs and anchors
+// read as from the undamaged drawing, with one report.
+TEST(EscherTree, ADamagedLengthCostsNoLaterShape)
+{
+    const auto clientData = [] { return Atom(0, 0xF011, {}); };
+    const ByteVec childAnchor = Atom(0, 0xF00F, AnchorBody({1, 2, 3, 4, 5, 6, 7, 8}));
+    const ByteVec groupShape = Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1026, 0x201)),
+                                                  Atom(0, 0xF010, AnchorBody({2, 1, 0, 3, 0, 4, 0, 6, 0})), clientData()});
+    const ByteVec child1 = Container(0xF004, {Atom(0x2, 0xF00A, SpBody(1027, 0xA02)), childAnchor, clientData()});
+    const ByteVec child2 = Container(0xF004, {Atom(0x2, 0xF00A, SpBody(1028, 0xA02)), childAnchor, clientData()});
+    const ByteVec inner = Container(0xF003, {groupShape, child1, child2});
+    const ByteVec top = ShapeWithClientData(1029);
+    const ByteVec patriarchShape = Container(0xF004, {Atom(0x1, 0xF009, ByteVec(16, 0)), Atom(0x2, 0xF00A, SpBody(1025, 5))});
+    const ByteVec dg = Container(0xF002, {Atom(0x10, 0xF008, SpBody(5, 1029)),
+                                        Container(0xF003, {patriarchShape, inner, top})});
+    const size_t atPatriarchShape = 32, atInner = atPatriarchShape + patriarchShape.size(), atGroupShape = atInner + 8,
+                 atChild1 = atGroupShape + groupShape.size(), atChild2 = atChild1 + child1.size(),
+                 atTop = atInner + inner.size();
+    // Each client data ends its carrier, and its OBJ follows.
+    const auto carriers = [](const ByteVec& drawing, TMiscRecordList& list) {
+        const ByteVec end = {0, 0, 0x11, 0xF0, 0, 0, 0, 0};
+        size_t from = 0;
+        uint16_t obj = 1;
+        for (auto at = std::search(drawing.begin(), drawing.end(), end.begin(), end.end()); at != drawing.end();
+             at = std::search(at + 8, drawing.end(), end.begin(), end.end())) {
+            const size_t to = static_cast<size_t>(at - drawing.begin()) + 8;
+            Records(list, {{0xEC, Slice(drawing, from, to)}, {0x5D, ObjBody(obj == 1 ? 0 : 8, obj)}});
+            from = to;
+            ++obj;
+        }
+    };
+    const auto walk = [](const TEscherDrawingTree& t) {
+        std::vector<std::string> out;
+        ForEachEscherRecord(*t.Root(), [&](const TEscherRecord& r, int depth) {
+            out.push_back(std::to_string(depth) + ":" + std::to_string(r.Id) + ":" + std::to_string(r.Length));
+        });
+        for (const auto* data : t.Cache()->ObjCache)
+            out.push_back("obj " + std::to_string(data->GetObjId()));
+        for (const auto* a : t.Cache()->AnchorCache)
+            if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(a))
+                out.push_back("anchor " + std::to_string(anchor->Row1) + "," + std::to_string(anchor->Col2));
+        return out;
+    };
+    TDrawingGroup g(TDrawingGroup::SheetGroupId, 0);
+    TMiscRecordList whole;
+    carriers(dg, whole);
+    TEscherDrawingTree undamaged;
+    undamaged.LoadFromRecords(whole, g, false);
+    ASSERT_EQ(undamaged.Cache()->ObjCache.size(), 4u);
+
+    const uint32_t huge = 0x7FFFFFFF;
+    struct Case {
+        const char* what;
+        size_t at;  // the OfficeArt header
+        uint32_t length;
+        const char16_t* report;
+    } cases[] = {
+        {"patriarch's shape", atPatriarchShape, huge, u"of a damaged length was cut"},
+        {"group's shape", atGroupShape, huge, u"of a damaged length was cut"},
+        {"first shape in the group", atChild1, huge, u"of a damaged length was cut"},
+        {"first shape in the group, inside its group", atChild1, static_cast<uint32_t>(child1.size() + 8), u"of a damaged length was cut"},
+        {"last shape in the group", atChild2, huge, u"of a damaged length was cut"},
+        {"last shape", atTop, huge, u"of a damaged length was cut"},
+        {"child anchor too short", atChild1 + 8 + 16, 8, u"of a damaged length was read at its fixed size"},
+        {"group atom too short", atGroupShape + 8, 0, u"of a damaged length was read at its fixed size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteVec damaged = dg;
+        for (size_t i = 0; i < 4; ++i)
+            damaged[c.at + 4 + i] = static_cast<uint8_t>(c.length >> (8 * i));
+        TMiscRecordList list;
+        carriers(damaged, list);
+        test::TReportCollector reports;
+        TEscherDrawingTree tree;
+        tree.LoadFromRecords(list, g, false);
+        EXPECT_EQ(walk(tree), walk(undamaged));
+        EXPECT_EQ(reports.Reports.size(), 1u);
+        EXPECT_TRUE(reports.Mentions(c.report)) << reports.Said();
+    }
 }
 
 TEST(EscherTree, CopiesGetNewIdsAndKeepTheirRules)

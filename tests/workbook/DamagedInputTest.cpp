@@ -1208,6 +1208,16 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
     const char* const picture = "biff8/calamine__picture.xls";
     const char16_t* const recovered = u"of a damaged type was read as what its place and layout make it";
     const char16_t* const cut = u"of a damaged length was cut where";
+    const char16_t* const sized = u"of a damaged length was read at its fixed size";
+    const char* const shared = "biff8/edr__Test_git_issue321.xls";
+    // Sets the length of the OfficeArt header at the offset of the carrier.
+    const auto length = [](size_t at, uint32_t value) {
+        return [at, value](std::vector<uint8_t>& b) {
+            for (size_t i = 0; i < 4; ++i)
+                b[at + 4 + i] = static_cast<uint8_t>(value >> (8 * i));
+        };
+    };
+    const uint32_t huge = 0x7FFFFFFF;
     const TCase cases[] = {
         {comments, 0x00EC, 3, 0xF004, "shape container's type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF004, "shape container with an atom's version", 0, 0x8000, true, recovered},
@@ -1244,10 +1254,28 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
          [](std::vector<uint8_t>& b) { b[12] = b[13] = b[14] = 0xFF, b[15] = 0x7F; }},
         {comments, 0x00EC, 3, 0, "options' length", 0, 0, true, cut, false,
          [](std::vector<uint8_t>& b) { b[28] = b[29] = b[30] = 0xFF, b[31] = 0x7F; }},
-        {comments, 0x00EC, 3, 0, "shape container's length", 0, 0, false, cut, false,
-         [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
         {comments, 0x00EC, 1, 0, "drawing container's length", 0, 0, true, cut, false,
          [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
+        // A shape container's length running on into the shapes after it:
+        // it ends where the next shape begins, and they read as before.
+        {comments, 0x00EC, 1, 0, "patriarch's shape container's length", 0, 0, true, cut, false, length(32, huge)},
+        {comments, 0x00EC, 1, 0, "first shape container's length", 0, 0, true, cut, false, length(80, huge)},
+        {comments, 0x00EC, 3, 0, "shape container's length", 0, 0, true, cut, false, length(0, huge)},
+        {comments, 0x00EC, 3, 0, "shape container's length, inside the group", 0, 0, true, cut, false,
+         length(0, 126 + 300)},
+        {comments, 0x00EC, 19, 0, "last shape container's length", 0, 0, true, cut, false, length(0, huge)},
+        // An atom of fixed size whose length says less takes its size when
+        // a record follows there.
+        {comments, 0x00EC, 1, 0, "drawing header's length", 0, 0, true, sized, false, length(8, 0)},
+        {comments, 0x00EC, 1, 0, "group atom's length", 0, 0, true, sized, false, length(40, 8)},
+        {comments, 0x00EC, 3, 0, "shape atom's length too small", 0, 0, true, sized, false, length(8, 4)},
+        {comments, 0x00EC, 3, 0, "options' length too small", 0, 0, true, sized, false, length(24, 30)},
+        {comments, 0x00EC, 3, 0, "client anchor's length too small", 0, 0, true, sized, false, length(92, 2)},
+        // The drawing group's: its blip store ends where the group's own
+        // records begin, its entries take the size of the picture they hold.
+        {shared, 0x00EB, 1, 0, "blip store's length", 0, 0, true, cut, false, length(1616, huge)},
+        {shared, 0x00EB, 1, 0, "blip store entry's length", 0, 0, true, cut, false, length(1624, huge)},
+        {shared, 0x00EB, 1, 0, "blip store entry's length too small", 0, 0, true, sized, false, length(1624, 100)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);

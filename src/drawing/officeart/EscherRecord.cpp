@@ -561,6 +561,11 @@ constexpr uint16_t kIdClientTextBox = 0xF00D;
 constexpr uint16_t kIdChildAnchor = 0xF00F;
 constexpr uint16_t kIdClientAnchor = 0xF010;
 constexpr uint16_t kIdClientData = 0xF011;
+constexpr uint16_t kIdFirstBlip = 0xF018;
+constexpr uint16_t kIdLastBlip = 0xF117;
+constexpr uint16_t kIdColorMru = 0xF11A;
+constexpr uint16_t kIdSplitMenuColors = 0xF11E;
+constexpr uint16_t kIdXlsxShape = 0xF122;
 
 bool HasContainerVersion(uint16_t pre) { return (pre & 0xF) == 0xF; }
 
@@ -654,9 +659,32 @@ uint16_t RecoveredEscherId(const TEscherRecordHeader& h, const TEscherContainerR
     }
 }
 
+// A blip store entry: 36 bytes, its name, then the picture's own record
+// when it holds one (another entry, or the store's end, follows at once
+// otherwise); -1 when its bytes are not there to tell.
+int32_t FixedBseLength(const TEscherReadCursor& cursor)
+{
+    constexpr size_t kBseFixed = 36;
+    uint8_t head[kBseFixed];
+    if (!cursor.Peek(head, kBseFixed))
+        return -1;
+    const size_t name = kBseFixed + head[33];
+    std::vector<uint8_t> bytes(name + 8);
+    if (!cursor.Peek(bytes.data(), bytes.size()))
+        return cursor.Available() >= name ? static_cast<int32_t>(name) : -1;
+    const uint8_t* h = bytes.data() + name;
+    const uint16_t id = static_cast<uint16_t>(h[2] | (h[3] << 8));
+    if ((h[0] & 0xF) != 0 || id < kIdFirstBlip || id > kIdLastBlip)
+        return static_cast<int32_t>(name);
+    const int64_t size = static_cast<int64_t>(name) + 8 +
+                         static_cast<int64_t>(h[4] | h[5] << 8 | h[6] << 16 | static_cast<uint32_t>(h[7]) << 24);
+    return size > INT32_MAX ? -1 : static_cast<int32_t>(size);
+}
+
 // The body size of the atoms whose size never varies, or the options'
 // size by their property table (at the cursor); -1 for the others.
-int32_t FixedEscherAtomLength(const TEscherRecordHeader& h, const TEscherReadCursor& cursor)
+int32_t FixedEscherAtomLength(const TEscherRecordHeader& h, const TEscherReadCursor& cursor,
+                              const TEscherLoadContext& context)
 {
     if (HasContainerVersion(h.Pre))
         return -1;
@@ -682,15 +710,76 @@ int32_t FixedEscherAtomLength(const TEscherRecordHeader& h, const TEscherReadCur
     case kIdChildAnchor:
         return 16;
     case kIdClientAnchor:
-        return 18;
+        // A header/footer picture's size may carry more; a sheet's anchor
+        // of the wide form holds 32-bit rows and columns too.
+        if (context.HeaderFooter)
+            return -1;
+        return (h.Pre >> 4) == 1 && !context.InChartSheet ? 34 : 18;
     case kIdClientData:
         return 0;
+    case kIdDgg: {
+        // 16 bytes of counts, then a cluster each but the first counted.
+        uint8_t counts[8];
+        if (!cursor.Peek(counts, 8))
+            return -1;
+        const uint32_t clusters = counts[4] | counts[5] << 8 | counts[6] << 16 | static_cast<uint32_t>(counts[7]) << 24;
+        const int64_t size = 16 + 8 * (static_cast<int64_t>(std::max<uint32_t>(clusters, 1)) - 1);
+        return size > INT32_MAX ? -1 : static_cast<int32_t>(size);
+    }
+    case kIdBse:
+        return FixedBseLength(cursor);
+    case kIdColorMru:
+    case kIdSplitMenuColors:
+        return 4 * (h.Pre >> 4);
     default:
         return -1;
     }
 }
 
 bool IsContainerId(uint16_t id) { return id >= kIdDggContainer && id <= kIdSolverContainer; }
+
+// A record's header plausibly stands at offset bytes on from the cursor, in
+// a container with room bytes left: a record's type, its version agreeing,
+// its length inside the container; or the container, or the chain, ends
+// there.
+bool RecordFollowsAt(const TEscherReadCursor& cursor, int32_t offset, int64_t room)
+{
+    if (offset == room || cursor.Available() == static_cast<size_t>(offset))
+        return true;
+    if (static_cast<size_t>(offset) + 8 > cursor.Available())
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(offset) + 8);
+    if (!cursor.Peek(bytes.data(), bytes.size()))
+        return false;
+    const uint8_t* h = bytes.data() + offset;
+    const uint16_t id = static_cast<uint16_t>(h[2] | (h[3] << 8));
+    const int64_t length = static_cast<int64_t>(h[4] | h[5] << 8 | h[6] << 16 | static_cast<uint32_t>(h[7]) << 24);
+    return IsOfficeArtType(id) && ((h[0] & 0xF) == 0xF) == IsContainerId(id) && length <= room - offset - 8;
+}
+
+// The next header opens a record that the container's kind never holds and
+// its parent's does: a shape or group inside a shape, a solver inside a
+// group, the drawing group's options or colours inside its blip store.
+bool EndsOversizedEscherContainer(const TEscherContainerRecord& container, const TEscherReadCursor& cursor)
+{
+    if (!container.Parent || container.Parent->IsLoaded())
+        return false;
+    uint8_t bytes[8];
+    if (!cursor.Peek(bytes, 8))
+        return false;
+    const bool opens = (bytes[0] & 0xF) == 0xF;
+    const uint16_t id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
+    switch (container.Id) {
+    case kIdSpContainer:
+        return opens && (id == kIdSpContainer || id == kIdSpgrContainer);
+    case kIdSpgrContainer:
+        return opens && id == kIdSolverContainer && container.Parent->Id == kIdDgContainer;
+    case kIdBStoreContainer:
+        return !opens && (id == kIdOpt || id == kIdColorMru || id == kIdSplitMenuColors || id == kIdXlsxShape);
+    default:
+        return false;
+    }
+}
 
 // A header that does not fit its place takes the type its place and layout
 // give, counted in the context's repairs.
@@ -762,6 +851,18 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             return;
         TEscherRecord* last = container.Children.Count() > 0 ? container.LastChild() : nullptr;
         if (!last || last->IsLoaded()) {
+            // A record this container never holds where its parent does: the
+            // container's length ran on past its end (into the next shape), so
+            // it ends here and the record goes to the parent.
+            if (EndsOversizedEscherContainer(container, cursor)) {
+                container.Length = container.Loaded;
+                if (context.Repairs && context.Repairs->LastCut != &container) {
+                    ++context.Repairs->Cut;
+                    context.Repairs->LastCut = &container;
+                }
+                return;
+            }
+            bool cut = false;
             uint8_t bytes[8];
             cursor.Read(bytes, 8);
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
@@ -770,18 +871,31 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             // Only records whose version and type agree, inside a container
             // of a known kind: an atom whose version was damaged into a
             // container's is no record to cut.
-            if (!context.DrawingGroup && IsContainerId(container.Id) &&
-                HasContainerVersion(header.Pre) == IsContainerId(header.Id) && header.Length > room && room >= 0) {
+            if (IsContainerId(container.Id) && HasContainerVersion(header.Pre) == IsContainerId(header.Id) &&
+                header.Length > room && room >= 0) {
                 // The length is damaged: an atom of fixed size takes its
                 // size, any other record ends with its container (the later
                 // siblings in it read as its body).
-                const int32_t fixed = FixedEscherAtomLength(header, cursor);
+                const int32_t fixed = FixedEscherAtomLength(header, cursor, context);
                 header.Length = fixed >= 0 && fixed <= room ? fixed : static_cast<int32_t>(room);
-                if (context.Repairs)
-                    ++context.Repairs->Cut;
+                cut = true;
+            } else if (IsContainerId(container.Id) && !HasContainerVersion(header.Pre) &&
+                       !IsContainerId(header.Id) && room >= 0) {
+                // Too short for an atom of fixed size: its size holds when a
+                // record follows there.
+                const int32_t fixed = FixedEscherAtomLength(header, cursor, context);
+                if (fixed > header.Length && fixed <= room && RecordFollowsAt(cursor, fixed, room)) {
+                    header.Length = fixed;
+                    if (context.Repairs)
+                        ++context.Repairs->Resized;
+                }
             }
             container.Children.Add(CreateEscherRecord(header, &container, context));
             last = container.LastChild();
+            if (cut && context.Repairs) {
+                ++context.Repairs->Cut;
+                context.Repairs->LastCut = last;
+            }
         }
         if (last->IsContainer())
             LoadEscherChildren(static_cast<TEscherContainerRecord&>(*last), cursor, context, depth + 1);

@@ -115,6 +115,11 @@ struct TEscherLoadRepairs {
     int32_t Unknown = 0;
     // Records whose length ran past their container, or the drawing's end.
     int32_t Cut = 0;
+    // The container cut last: ended again where the next shape begins, it
+    // is still one damaged record.
+    const TEscherRecord* LastCut = nullptr;
+    // Records of fixed size whose length said less, read at their size.
+    int32_t Resized = 0;
 };
 
 // The drawing-wide settings of one read.
@@ -308,9 +313,12 @@ bool CloseEscherTreeEarly(TEscherContainerRecord& root);
 // child open when its bytes go on in a later carrier record. A record whose
 // type is damaged is read as the one its place and layout make it (a shape
 // or group container by its first child; a shape's atoms, a blip store's
-// entries and the drawing group's header by their versions and sizes). In
-// a sheet's drawing, a record whose length runs past its container ends
-// with it (an atom of fixed size takes its size), counted as cut.
+// entries and the drawing group's header by their versions and sizes). A
+// record whose length runs past its container ends with it (an atom of
+// fixed size takes its size), counted as cut; a container ends early where
+// a record only its parent holds begins (the next shape, the group's
+// options after its blip store); an atom of fixed size whose length says
+// less takes its size when a record follows there.
 void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cursor,
                         const TEscherLoadContext& context, int depth = 0);
 // The type a damaged header stands for as the first record of a drawing

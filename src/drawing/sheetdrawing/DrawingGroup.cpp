@@ -85,6 +85,11 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              u" cut where " + (repairs.Cut == 1 ? u"its" : u"their") +
                              u" container or the drawing ends; the shapes read before are kept.")
                                 .c_str());
+    if (repairs.Resized > 0)
+        ReportDrawingRepair((count(repairs.Resized) + u" of a damaged length " +
+                             (repairs.Resized == 1 ? u"was" : u"were") + u" read at " +
+                             (repairs.Resized == 1 ? u"its" : u"their") + u" fixed size.")
+                                .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
                              (repairs.Unknown == 1 ? u"stands" : u"stand") +
@@ -364,8 +369,14 @@ void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* sourc
         LoadEscherChildren(root, cursor, ctx);
         if (root.IsLoaded())
             break;
-        if (!source || source->NextRecordId() != RecordId)
-            RaiseFileInvalid();
+        if (!source || source->NextRecordId() != RecordId) {
+            // The lengths promise more than the records hold: the group
+            // keeps what was read (the pictures after it go).
+            if (!CloseEscherTreeEarly(root))
+                RaiseFileInvalid();
+            ++repairs.Cut;
+            break;
+        }
         const TxBaseRecord* next = source->TakeRecord();
         if (!next)
             RaiseFileInvalid();
