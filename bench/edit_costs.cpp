@@ -1698,6 +1698,34 @@ double DeleteCommentsFromTheLast(int32_t n)
     return Since(start);
 }
 
+double DeletePicturesFromTheMiddle(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    std::vector<uint8_t> bytes;
+    const auto start = TClock::now();
+    for (int32_t left = n; left >= 1; --left) {
+        file->DeleteImage(left / 2 + 1);
+        if (left > 1)
+            file->GetImage(left / 2, bytes);
+    }
+    return Since(start);
+}
+
+double DeleteObjectsFromTheMiddle(int32_t n)
+{
+    auto file = NewBook();
+    AddShapesApart(*file, n);
+    const auto start = TClock::now();
+    for (int32_t left = n; left >= 1; --left)
+        DeleteObject(*file, left / 2 + 1);
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -1813,6 +1841,8 @@ int main()
         {"SetActiveSheetName of each of n sheets holding a pivot source", 500, RenameEverySheetHoldingAPivotSource},
         {"DeleteHPageBreak and DeleteVPageBreak n times, HasHPageBreak between", 4000, DeletePageBreaksOneByOne},
         {"DeleteComment n times from the last, every other row", 250, DeleteCommentsFromTheLast},
+        {"delete n pictures one by one from the middle, reading between", 250, DeletePicturesFromTheMiddle},
+        {"DeleteObject n times from the middle", 250, DeleteObjectsFromTheMiddle},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

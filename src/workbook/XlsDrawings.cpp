@@ -68,7 +68,7 @@ struct TXlsDrawings::TSheetEntry {
     // A drawing that does not read leaves the tree empty; edits raise this.
     std::exception_ptr TreeError;
     bool HasPictures = false;
-    std::vector<TDrawingPicture> Pictures;
+    TPictureList Pictures;
     std::unique_ptr<TSheetObjects> Objects;
     // The OBJ ids of the tree, kept across removals that forget their own.
     std::unique_ptr<TObjectIdIndex> ObjectIds;
@@ -603,20 +603,20 @@ TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const T
     return entry.Tree;
 }
 
-const std::vector<TDrawingPicture>& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
+const TPictureList& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     return PicturesAsStored(book, sheet);
 }
 
-const std::vector<TDrawingPicture>& TXlsDrawings::PicturesAsStored(const TWorkbook& book, const TSheet& sheet)
+const TPictureList& TXlsDrawings::PicturesAsStored(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.HasPictures) {
         if (entry.Tree.Root())
-            entry.Pictures = ListDrawingPictures(*entry.Tree.Root());
+            entry.Pictures = TPictureList(ListDrawingPictures(*entry.Tree.Root()));
         entry.HasPictures = true;
     }
     return entry.Pictures;
@@ -626,10 +626,12 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
-    const std::vector<TDrawingPicture>& pictures = Pictures(book, sheet);
+    Pictures(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
+    // The object list reads the pictures side by side; a removal of a
+    // picture drops the object list before it marks the picture gone.
     if (!entry.Objects)
-        entry.Objects = std::make_unique<TSheetObjects>(entry.Tree.Root(), pictures);
+        entry.Objects = std::make_unique<TSheetObjects>(entry.Tree.Root(), entry.Pictures.Compacted());
     return *entry.Objects;
 }
 
@@ -785,7 +787,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     // Objects and their formulas may change or go.
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    const std::vector<TDrawingPicture>& pictures = PicturesAsStored(book, sheet);
+    const TPictureList& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
@@ -805,7 +807,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     entry.ObjectIds.reset();
     entry.Kept.reset();
     if (alone)
-        entry.Pictures.erase(entry.Pictures.begin() + static_cast<std::ptrdiff_t>(index));
+        entry.Pictures.Erase(index);
     else
         entry.HasPictures = false;
     ReleaseBlipsCounted(book, std::move(released));

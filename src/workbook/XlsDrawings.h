@@ -76,7 +76,7 @@ public:
     // own search; the list is compacted when it is next read.
     int32_t DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col);
     // The sheet's pictures in drawing order.
-    const std::vector<TDrawingPicture>& Pictures(const TWorkbook& book, const TSheet& sheet);
+    const TPictureList& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's anchored objects with their name and shape-id indexes.
     const TSheetObjects& Objects(const TWorkbook& book, const TSheet& sheet);
     // The Open XML records the sheet keeps beside its shapes; read again
@@ -131,7 +131,7 @@ public:
     // among those pictures) without taking out the released entries first:
     // until then the pictures' blip numbers name the entries as the store
     // holds them, so these answer as after it.
-    const std::vector<TDrawingPicture>& PicturesAsStored(const TWorkbook& book, const TSheet& sheet);
+    const TPictureList& PicturesAsStored(const TWorkbook& book, const TSheet& sheet);
     TXlsImgType StoredPictureBytes(const TWorkbook& book, int32_t blipIndex, TBytes& bytes);
     void DeletePicture(const TWorkbook& book, const TSheet& sheet, size_t index);
     // The pictures of the sheet's BIFF5 records (Biff5Pictures), read again

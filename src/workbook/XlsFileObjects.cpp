@@ -28,7 +28,7 @@ int32_t CheckedObject(const TSheetObjects& objects, int32_t index)
 
 std::u16string TXlsFile::GetImageName(int32_t index) const
 {
-    const std::vector<TDrawingPicture>& pictures = drawings_->Pictures(Workbook(), ActiveSheet());
+    const TPictureList& pictures = drawings_->Pictures(Workbook(), ActiveSheet());
     CheckRange(index, 1, static_cast<int64_t>(pictures.size()), TParameterKind::ImageIndex);
     return ShapeName(*pictures[static_cast<size_t>(index - 1)].Shape);
 }

@@ -32,7 +32,7 @@ namespace zv {
 
 namespace {
 
-const TDrawingPicture& PictureAt(const std::vector<TDrawingPicture>& pictures, int32_t index)
+const TDrawingPicture& PictureAt(const TPictureList& pictures, int32_t index)
 {
     TExcelFile::CheckRange(index, 1, static_cast<int64_t>(pictures.size()), TParameterKind::ImageIndex);
     return pictures[static_cast<size_t>(index - 1)];
@@ -62,7 +62,7 @@ const TxBaseRecord* BackgroundRecord(const TSheet& sheet)
     return nullptr;
 }
 
-const TDrawingPicture* PictureOfShape(const std::vector<TDrawingPicture>& pictures,
+const TDrawingPicture* PictureOfShape(const TPictureList& pictures,
                                       const TEscherSpContainerRecord* shape)
 {
     for (const TDrawingPicture& picture : pictures)
@@ -97,7 +97,7 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
         shape = objects.FindShape(index - 1, path);
     } else {
         TExcelFile::CheckRange(index, 1, file.GetImageCount(), TParameterKind::ImageIndex);
-        const std::vector<TDrawingPicture>& drawn = drawings.Pictures(file.Workbook(), sheet);
+        const TPictureList& drawn = drawings.Pictures(file.Workbook(), sheet);
         if (static_cast<size_t>(index) <= drawn.size())
             shape = drawn[static_cast<size_t>(index - 1)].Shape;
     }
@@ -136,7 +136,7 @@ std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls)
 
 TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex)
 {
-    const std::vector<TDrawingPicture>& drawn = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
+    const TPictureList& drawn = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
     TExcelFile::CheckRange(imageIndex, 1, xls.GetImageCount(), TParameterKind::ImageIndex);
     if (static_cast<size_t>(imageIndex) > drawn.size())
         return TCellAddressRange::Empty();
@@ -163,7 +163,7 @@ int32_t TXlsFile::GetImageCount() const
 TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
 {
     const TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& drawn = drawings_->PicturesAsStored(Workbook(), sheet);
+    const TPictureList& drawn = drawings_->PicturesAsStored(Workbook(), sheet);
     if (const std::optional<TBiff5Picture> picture = Biff5PictureAt(*drawings_, Workbook(), sheet, drawn.size(), index))
         return picture->GetBytes(bytes);
     // A blip index past the store is a picture without bytes.
@@ -173,7 +173,7 @@ TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
 TImageProperties TXlsFile::GetImageProperties(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
-    const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
+    const TPictureList& drawn = drawings_->Pictures(Workbook(), sheet);
     if (const std::optional<TBiff5Picture> picture = Biff5PictureAt(*drawings_, Workbook(), sheet, drawn.size(), index))
         return picture->GetProperties();
     const TDrawingPicture& picture = PictureAt(drawn, index);
@@ -238,7 +238,7 @@ void TXlsFile::GetImageData(int32_t index, std::u16string_view path, TXlsImgType
     const TSheet& sheet = ActiveSheet();
     if (!usePath) {
         CheckRange(index, 1, GetImageCount(), TParameterKind::ImageIndex);
-        const std::vector<TDrawingPicture>& drawn = drawings_->Pictures(Workbook(), sheet);
+        const TPictureList& drawn = drawings_->Pictures(Workbook(), sheet);
         if (static_cast<size_t>(index) <= drawn.size() &&
             IsLiveRange(LinkedPictureRange(*drawn[static_cast<size_t>(index - 1)].Shape, ObjNameRanges(*this)),
                         GetImageAnchor(index).Anchor))

@@ -42,7 +42,7 @@ void AnchorsFromOne(TShapeProperties& shape)
 // workbook answers number a shape's picture.
 class TWorkbookPictures final : public IShapePictureSource {
 public:
-    TWorkbookPictures(const TEscherBStoreRecord* store, const std::vector<TDrawingPicture>* sheetPictures)
+    TWorkbookPictures(const TEscherBStoreRecord* store, const TPictureList* sheetPictures)
         : store_(store), sheetPictures_(sheetPictures)
     {
     }
@@ -71,7 +71,7 @@ public:
 
 private:
     const TEscherBStoreRecord* store_;
-    const std::vector<TDrawingPicture>* sheetPictures_;
+    const TPictureList* sheetPictures_;
 };
 
 // The text of a shape linked to one cell: that cell as the sheet shows it

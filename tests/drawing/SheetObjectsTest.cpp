@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <tuple>
 
 #include "core/ZuraVezException.h"
@@ -157,6 +158,49 @@ TEST_F(SheetObjectsTest, AnchorsAndPictureIndexes)
 // A shape inside nested groups lies where each group's space carries its
 // child rectangle; a top-level shape and a group's own shape answer their
 // anchors; a member missing its child anchor has no place.
+// Removals from anywhere, alone or in runs, down to none: every read
+// answers as a vector of the entries left.
+TEST(PictureListRemovals, AnswerAsAVectorOfTheEntriesLeft)
+{
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<TDrawingPicture> kept;
+        for (int32_t i = 1; i <= 300; ++i)
+            kept.push_back({nullptr, i, nullptr});
+        TPictureList list(kept);
+        std::mt19937 random(seed);
+        while (!kept.empty()) {
+            const size_t where = random() % 4;
+            const size_t at = where == 0 ? 0 : where == 1 ? kept.size() - 1 : random() % kept.size();
+            list.Erase(at);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(at));
+            ASSERT_EQ(list.size(), kept.size());
+            ASSERT_EQ(list.empty(), kept.empty());
+            if (kept.empty())
+                break;
+            EXPECT_EQ(list.back().BlipIndex, kept.back().BlipIndex);
+            for (int probe = 0; probe < 4; ++probe) {
+                const size_t i = random() % kept.size();
+                ASSERT_EQ(list[i].BlipIndex, kept[i].BlipIndex) << "seed " << seed << " at " << i;
+            }
+            if (kept.size() % 16 == 0) {
+                std::vector<int32_t> walked, expected;
+                for (const TDrawingPicture& p : list)
+                    walked.push_back(p.BlipIndex);
+                for (const TDrawingPicture& p : kept)
+                    expected.push_back(p.BlipIndex);
+                ASSERT_EQ(walked, expected) << "seed " << seed;
+            }
+            if (kept.size() % 37 == 0) {
+                const std::span<const TDrawingPicture> side = list.Compacted();
+                ASSERT_EQ(side.size(), kept.size());
+                for (size_t i = 0; i < side.size(); ++i)
+                    ASSERT_EQ(side[i].BlipIndex, kept[i].BlipIndex);
+            }
+        }
+        EXPECT_EQ(list.begin(), list.end());
+    }
+}
+
 TEST(SheetObjectsAbsoluteAnchor, NestedGroupsCarryTheirMembersRectangles)
 {
     const auto own = [](uint32_t id, std::initializer_list<uint32_t> space, const ByteVec& place) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "workbook/EditTestSupport.h"
@@ -382,6 +383,88 @@ TEST(PictureEditing, ManyDeletesAnswerAsTheBookLeft)
     file.SetActiveSheetIndex(2);
     ASSERT_EQ(file.GetImageCount(), 1);
     EXPECT_EQ(stored(file, 1), other[1]);
+}
+
+// Pictures added, deleted one by one from anywhere (the first, the last,
+// runs at one place, through their object) and read between in every way
+// answer as a plain list of what was added.
+TEST(PictureEditing, DeletionsInAnyMixAnswerAsAPlainList)
+{
+    struct TShown {
+        uint32_t Seed;
+        std::u16string Name;
+        int32_t Row;  // the anchor's first row as read back when added
+    };
+    const auto png = [](uint32_t n) {
+        TBytes b = Png();
+        for (size_t i = 0; i < 4; ++i)
+            b[b.size() - 1 - i] = static_cast<uint8_t>(n >> (8 * i));
+        return b;
+    };
+    TXlsFile file;
+    OpenEmptyBook(file);
+    std::vector<TShown> shown;
+    uint32_t next = 0;
+    const auto add = [&] {
+        const auto row = static_cast<int32_t>(1 + 2 * next);
+        TImageProperties p = PictureAt(row, 1, row + 1, 2);
+        p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(next));
+        file.AddImage(png(next), TXlsImgType::Png, p);
+        shown.push_back({next, p.ShapeName, file.GetImageProperties(file.GetImageCount()).Anchor.Row1});
+        ++next;
+    };
+    // The object reads list the objects, which takes the deleted pictures
+    // out of the list: they come after the reads by index.
+    const auto check = [&](size_t i, int32_t step, bool objects) {
+        const auto index = static_cast<int32_t>(i + 1);
+        std::vector<uint8_t> bytes;
+        file.GetImage(index, bytes);
+        ASSERT_EQ(bytes, png(shown[i].Seed)) << "step " << step << " picture " << index;
+        EXPECT_EQ(file.GetImageName(index), shown[i].Name) << "step " << step;
+        EXPECT_EQ(file.GetImageProperties(index).Anchor.Row1, shown[i].Row) << "step " << step;
+        if (!objects)
+            return;
+        const int32_t object = file.ObjectIndexOfImage(index);
+        ASSERT_GE(object, 1) << "step " << step;
+        EXPECT_EQ(file.GetObjectName(object), shown[i].Name) << "step " << step;
+        EXPECT_EQ(file.ImageIndexOfObject(object), index) << "step " << step;
+    };
+    for (int i = 0; i < 60; ++i)
+        add();
+    std::mt19937 random(11);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int32_t step = 0; step < 500; ++step) {
+        const size_t kind = below(10);
+        if (kind < 2 || shown.empty()) {
+            add();
+        } else if (kind < 7) {
+            // The first, the last, anywhere, or a run at one place.
+            const size_t where = below(4);
+            size_t at = where == 0 ? 0 : where == 1 ? shown.size() - 1 : below(shown.size());
+            const size_t run = where == 3 ? 1 + below(5) : 1;
+            for (size_t k = 0; k < run && at < shown.size(); ++k) {
+                file.DeleteImage(static_cast<int32_t>(at + 1));
+                shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        } else if (kind == 7) {
+            const size_t at = below(shown.size());
+            DeleteObject(file, file.ObjectIndexOfImage(static_cast<int32_t>(at + 1)));
+            shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            for (int k = 0; k < 3 && !shown.empty(); ++k)
+                check(below(shown.size()), step, k == 2);
+        }
+        ASSERT_EQ(file.GetImageCount(), static_cast<int32_t>(shown.size())) << "step " << step;
+        if (!shown.empty()) {
+            check(shown.size() - 1, step, false);
+            check(below(shown.size()), step, false);
+        }
+        if (step % 50 == 49)
+            for (size_t i = 0; i < shown.size(); ++i)
+                check(i, step, i % 2 == 1);
+        if (HasFailure())
+            return;
+    }
 }
 
 // A sheet deleted or cleared gives its drawing's clusters back; when no sheet

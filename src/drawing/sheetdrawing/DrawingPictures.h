@@ -2,7 +2,10 @@
 // The pictures of a sheet drawing's record tree: the shapes whose property
 // table names a blip store entry, in drawing order, with the cell anchor
 // that places them.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "drawingmodel/anchors/ImageProperties.h"
@@ -30,6 +33,74 @@ const TEscherRecord* FindShapeOpt(const TEscherSpContainerRecord& shape);
 bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property, uint32_t& value);
 
 std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& root);
+
+// A sheet's pictures as listed, through removals one at a time: a removal
+// marks its entry, and a tree of live counts finds an entry by its position
+// among those left. Removing pictures one by one from anywhere then moves
+// none of the others; the marked entries go once they outnumber the rest.
+class TPictureList {
+public:
+    class TIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TDrawingPicture;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TDrawingPicture*;
+        using reference = const TDrawingPicture&;
+
+        TIterator() = default;
+        TIterator(const TPictureList* list, size_t at) : list_(list), at_(at) { SkipGone(); }
+        reference operator*() const { return list_->items_[at_]; }
+        pointer operator->() const { return &list_->items_[at_]; }
+        TIterator& operator++()
+        {
+            ++at_;
+            SkipGone();
+            return *this;
+        }
+        TIterator operator++(int)
+        {
+            TIterator was = *this;
+            ++*this;
+            return was;
+        }
+        friend bool operator==(const TIterator& a, const TIterator& b) { return a.at_ == b.at_; }
+
+    private:
+        void SkipGone();
+
+        const TPictureList* list_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    TPictureList() = default;
+    explicit TPictureList(std::vector<TDrawingPicture> items) : items_(std::move(items)) {}
+
+    size_t size() const { return items_.size() - goneCount_; }
+    bool empty() const { return size() == 0; }
+    // The entry at the position among those left; the position must be
+    // below size().
+    const TDrawingPicture& operator[](size_t index) const { return items_[Slot(index)]; }
+    const TDrawingPicture& back() const { return (*this)[size() - 1]; }
+    TIterator begin() const { return TIterator(this, 0); }
+    TIterator end() const { return TIterator(this, items_.size()); }
+
+    // The position must be below size().
+    void Erase(size_t index);
+    // The entries left, side by side.
+    std::span<const TDrawingPicture> Compacted();
+
+private:
+    size_t Slot(size_t index) const;
+    void Compact();
+
+    std::vector<TDrawingPicture> items_;
+    // Empty until an entry other than the last is removed.
+    std::vector<bool> gone_;
+    size_t goneCount_ = 0;
+    // Fenwick tree over the slots, 1-based: live entries per range.
+    std::vector<int32_t> live_;
+};
 
 // The picture's settings from its property table, the object flags of its
 // OBJ record and its anchor (unset without one). A damaged property table:

@@ -141,7 +141,7 @@ TClientAnchor AbsoluteAnchorOf(const TEscherSpContainerRecord& shape, IRowColSiz
     return TClientAnchor::CreateUnset();
 }
 
-TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures)
+TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, std::span<const TDrawingPicture> pictures)
     : pictures_(pictures)
 {
     if (!root)

@@ -43,7 +43,7 @@ TClientAnchor GroupMemberAnchor(const TEscherSpContainerRecord& shape);
 class TSheetObjects {
 public:
     // The root may be nil (a sheet without drawing).
-    TSheetObjects(const TEscherContainerRecord* root, const std::vector<TDrawingPicture>& pictures);
+    TSheetObjects(const TEscherContainerRecord* root, std::span<const TDrawingPicture> pictures);
 
     int32_t Count() const { return static_cast<int32_t>(objects_.size()); }
     // Whether the sheet has a drawing at all (it may hold no object).
@@ -94,7 +94,7 @@ private:
     // The maps by position, read again after a removal closed up the list.
     void EnsurePositions() const;
 
-    const std::vector<TDrawingPicture>& pictures_;
+    std::span<const TDrawingPicture> pictures_;
     std::vector<const TEscherSpContainerRecord*> objects_;
     bool hasDrawing_ = false;
     // Names are one name whatever their letter case.
