@@ -1046,6 +1046,7 @@ TEST(DamagedInput, ADamagedEntryOfAnotherStreamCostsOnlyThatStream)
         EXPECT_NE(at, original.end());
         return static_cast<size_t>(at - original.begin());
     };
+    const size_t root = entryOf(u"Root Entry");
     const size_t summary = entryOf(u"\x05SummaryInformation");
     const auto u32At = [](const std::vector<uint8_t>& b, size_t at) {
         return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
@@ -1074,6 +1075,12 @@ TEST(DamagedInput, ADamagedEntryOfAnotherStreamCostsOnlyThatStream)
         {"its chain ending early", [&](std::vector<uint8_t>& b) { setU32(b, fatEntry(first + 2), 0xFFFFFFFE); }, true},
         {"its entry of no known type", [&](std::vector<uint8_t>& b) { b[summary + 66] = 7; }},
         {"its name length past the name field", [&](std::vector<uint8_t>& b) { b[summary + 64] = 200; }},
+        // The tree then reaches it twice: nothing is lost, and it is said.
+        {"the document summary set linking back to it",
+         [&](std::vector<uint8_t>& b) {
+             setU32(b, entryOf(u"\x05" u"DocumentSummaryInformation") + 68, static_cast<uint32_t>((summary - root) / 128));
+         },
+         true},
     };
     TXlsFile undamaged;
     {
@@ -1101,7 +1108,7 @@ TEST(DamagedInput, ADamagedEntryOfAnotherStreamCostsOnlyThatStream)
             ADD_FAILURE() << e.what();
         }
         const std::string said = reports.Said();
-        EXPECT_TRUE(reports.Mentions(u"SummaryInformation")) << said;
+        EXPECT_TRUE(reports.Mentions(u"SummaryInformation") || reports.Mentions(u"directory tree is damaged")) << said;
         EXPECT_EQ(AllCellTexts(file), AllCellTexts(undamaged));
     }
 }
