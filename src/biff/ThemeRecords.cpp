@@ -1,6 +1,7 @@
 #include "biff/ThemeRecords.h"
 
 #include "core/ByteReader.h"
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 #include "platform/Exception.h"
@@ -27,7 +28,14 @@ std::shared_ptr<TThemeRecord> CreateThemeFromRecord(std::span<const TByteSpan> p
             RaiseXlsAdapterError(XlsErr::InvalidFile);
         data.insert(data.end(), piece.begin() + kThemeFrtHeaderSize, piece.end());
     }
-    if (data.size() >= ThemeHeaderSize) {
+    // A record cut inside its header costs the theme alone: the default one
+    // stays, said.
+    if (data.size() < ThemeHeaderSize) {
+        ReportInvalidValue(u"The workbook's THEME record holds " + IntToStr(static_cast<int64_t>(data.size())) +
+                           u" bytes, fewer than its header; the default theme takes its place.");
+        return record;
+    }
+    {
         TByteReader reader(data);
         reader.Seek(12);
         record->Theme->SetThemeVersion(reader.ReadI32());

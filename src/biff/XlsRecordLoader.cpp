@@ -447,7 +447,14 @@ void TXlsRecordLoader::Dispatch(int32_t id, TRCX* rcx, bool isGlobals)
         return;
     case IdFont:
         if (isGlobals) {
-            AddFont(TFontRecord::Create(id, nullptr, body));
+            TRecordPtr<TFontRecord> font = TFontRecord::Create(id, nullptr, body);
+            // A name its record is cut inside reads as none: the font keeps
+            // its other settings, said.
+            if (font->Font.Name.empty() && body.size() > 14 && body[14] > 0)
+                ReportInvalidValue(u"The FONT record at offset " + IntToStr(reader_.Offset()) +
+                                       u" is cut inside its name; the font keeps its other settings, without a name.",
+                                   dispatcher_.FileName());
+            AddFont(std::move(font));
             return;
         }
         break;

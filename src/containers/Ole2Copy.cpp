@@ -9,6 +9,7 @@
 #include "containers/BufferedReadStream.h"
 #include "containers/Ole2FAT.h"
 #include "containers/Ole2Header.h"
+#include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
 
@@ -227,6 +228,25 @@ TBytes TOle2File::CopyWithoutRootEntries(std::initializer_list<std::u16string_vi
     return CopyDirectory(std::move(dir), -1);
 }
 
+namespace {
+
+// The name an entry holds, up to its first null, whatever its length field
+// says: for reports on a damaged entry.
+std::u16string RawOle2EntryName(const TOle2Directory& entry)
+{
+    std::u16string name;
+    const TByteSpan bytes = entry.Bytes();
+    for (size_t i = 0; i + 1 < 64; i += 2) {
+        const auto c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (c == 0)
+            break;
+        name += c >= 0x20 ? c : u'?';
+    }
+    return name;
+}
+
+} // namespace
+
 TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
 {
     selected_.reset();
@@ -312,6 +332,22 @@ TBytes TOle2File::CopyDirectory(TBytes dir, int64_t target)
             if (stream && static_cast<int64_t>(i) == target) {
                 clear();
                 continue;
+            }
+            // An entry in use that no reader can take: of no known type, or
+            // with a name its length field does not give.
+            if (info.Type() != static_cast<int32_t>(TOle2EntryType::Unused) && !root) {
+                const bool known = stream || info.Type() == static_cast<int32_t>(TOle2EntryType::Storage);
+                if (!known || info.Name().empty()) {
+                    ReportInvalidValue(u"The compound file's entry " + IntToStr(static_cast<int64_t>(i)) + u" (\"" +
+                                       RawOle2EntryName(info) + u"\") " +
+                                       (known ? u"has a damaged name length; it cannot be found by its name."
+                                              : u"is of no known type (" + IntToStr(info.Type()) +
+                                                    u"); its stream was left out of the copy."));
+                    if (!known) {
+                        clear();
+                        continue;
+                    }
+                }
             }
             const bool inMini = stream && info.StreamSize() < cutoff;
             if (inMini && miniLost && info.StreamSize() > 0) {

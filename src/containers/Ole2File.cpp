@@ -185,8 +185,10 @@ int64_t TOle2File::FindRootChild(std::u16string_view name)
     while (!pending.empty()) {
         const size_t i = static_cast<size_t>(pending.back());
         pending.pop_back();
+        // A link back to an entry met already is damage elsewhere in the
+        // tree: what it reaches was looked at.
         if (visited[i])
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
+            continue;
         visited[i] = true;
         if (SameOle2EntryName(MakeEntry(i).Name(), name))
             return static_cast<int64_t>(i);

@@ -70,8 +70,8 @@ public:
     const TOle2Directory* SelectedEntry() const { return selected_.get(); }
     // Selects a stream among the root storage's own children (case ignored),
     // never one inside another storage: the streams a format defines at the
-    // top of the file. Not found: false when soft, else XlsErr 7; a tree that
-    // links an entry twice: XlsErr 4.
+    // top of the file. Not found: false when soft, else XlsErr 7. A tree that
+    // links an entry twice is walked as far as it goes.
     bool SelectRootStream(std::u16string_view name, bool soft = false);
 
     // Reads count bytes of the selected stream at the position (dest nullptr:

@@ -247,7 +247,16 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             break;
         TRecordPtr<TBOFRecord> bof;
         const int32_t named = reader ? -1 : SheetNamingOffset(loader, offset);
-        if (named >= 0 && id != TBOFRecord::RecordId && id != TEOFRecord::RecordId) {
+        if (!Loaded && Sheets->Count() == 0 && offset == 0 && loader.HasGlobalsSection() &&
+            id != TBOFRecord::RecordId && id != TEOFRecord::RecordId) {
+            // A workbook stream starts with its globals: they lost their
+            // BOF, and are read from their first record.
+            ReportInvalidValue(u"The workbook stream starts without the globals' BOF, at a record of id " +
+                                   IntToStr(id) + u"; the globals were read from there.",
+                               loader.ReportFileName());
+            bof = TBOFRecord::CreateGlobalsBof(4, -1);
+            id = TBOFRecord::RecordId;
+        } else if (named >= 0 && id != TBOFRecord::RecordId && id != TEOFRecord::RecordId) {
             // The sheet's first record stands where its BOF should: the
             // sheet loads from it.
             bof = SubstituteBof(loader, named, offset, u"is missing");
@@ -259,6 +268,18 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
                 if (named < 0 || id != TBOFRecord::RecordId || !loader.RaisedAt(e, offset))
                     throw;
                 bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
+            }
+            // The stream's first BOF of a type no section has: a workbook
+            // stream starts with its globals.
+            if (!Loaded && Sheets->Count() == 0 && offset == 0 && loader.HasGlobalsSection() && bof &&
+                !IsSectionType(bof->BofType())) {
+                ReportInvalidValue(u"The BOF at offset 0 gives the type " + IntToStr(bof->BofType()) +
+                                       u", which no section has; it was read as the workbook globals' BOF.",
+                                   loader.ReportFileName());
+                std::vector<uint8_t> body(bof->GetData().begin(), bof->GetData().end());
+                body[2] = static_cast<uint8_t>(TBOFRecord::TypeGlobals);
+                body[3] = 0;
+                bof = TBOFRecord::Create(TBOFRecord::RecordId, std::move(body));
             }
             // A type no section has, where the sheet list names a worksheet:
             // its cells are read. (Files name other sheets with such types,

@@ -17,7 +17,9 @@ std::unique_ptr<TOle2Properties> TDocumentPropertySets::Read(std::u16string_view
         return nullptr;
     TMemoryStream source(container_);
     TOle2File file(source);
-    if (!file.SelectStream(stream, true))
+    // A stream the kept copy left out, empty, as damaged (which the load
+    // reported) is no set.
+    if (!file.SelectStream(stream, true) || file.GetSize() == 0)
         return nullptr;
     auto properties = std::make_unique<TOle2Properties>();
     properties->Load(file, skipPartLists, section);

@@ -320,6 +320,17 @@ bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u
                                    u"): its other streams, the document properties among them, are not kept.",
                                std::u16string(fileName));
         }
+        // A directory tree that links an entry twice, or past the
+        // directory, hides the streams beyond the damage from a walk.
+        if (!keptContainer_.empty()) {
+            try {
+                ole2->ListStreams();
+            } catch (const Exception& e) {
+                ReportInvalidValue(u"The compound file's directory tree is damaged (" + e.Message() +
+                                       u"): streams it links past the damage may be missing.",
+                                   std::u16string(fileName));
+            }
+        }
         ReportMissingPivotCacheStreams(*ole2, globals, fileName);
     }
     position.Commit();

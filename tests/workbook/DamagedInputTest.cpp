@@ -742,6 +742,14 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/sheetjs__comments_stress_test.xls", 0x0042, "BIFF5 CODEPAGE 0x7FFF, a page of no known kind", false,
          word(0, 0x7FFF)},
         {"biff2-4/poi__testEXCEL_4.xls", 0x0042, "BIFF4 CODEPAGE cut to 0 bytes", false, cutTo(0)},
+        // A workbook stream starts with its globals, whatever its first BOF
+        // says or whether it is there.
+        {"biff8/sheetjs__1904.xls", 0x0809, "the globals' BOF of type 0xFFFF", false, word(2, 0xFFFF)},
+        {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF of type 0x7FFF", false, word(2, 0x7FFF)},
+        {"biff8/sheetjs__1904.xls", 0x0809, "the globals' BOF left out", true, {}},
+        {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF left out", true, {}},
+        {"biff8/sheetjs__1904.xls", 0x0896, "THEME cut to 0 bytes", false, cutTo(0)},
+        {"biff8/sheetjs__comments_stress_test.xls", 0x0031, "FONT cut inside its name", false, cutTo(15)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
@@ -1020,6 +1028,89 @@ TEST(DamagedInput, ABiff8StreamCutInsideARecordKeepsWhatCameBefore)
                 }
             }
         }
+    }
+}
+
+// A compound file's entry or sector chain damaged for a stream other than
+// the workbook costs that stream alone, reported: here the summary property
+// set (author), beside the document summary set (company) and the cells.
+TEST(DamagedInput, ADamagedEntryOfAnotherStreamCostsOnlyThatStream)
+{
+    const std::vector<uint8_t> original = zvtest::ReadTestData("biff8/poi__29982.xls");
+    const auto entryOf = [&original](const std::u16string& name) {
+        std::vector<uint8_t> text;
+        for (char16_t c : name) {
+            text.push_back(static_cast<uint8_t>(c));
+            text.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        const auto at = std::search(original.begin(), original.end(), text.begin(), text.end());
+        EXPECT_NE(at, original.end());
+        return static_cast<size_t>(at - original.begin());
+    };
+    const size_t root = entryOf(u"Root Entry");
+    const size_t summary = entryOf(u"\x05SummaryInformation");
+    const auto u32At = [](const std::vector<uint8_t>& b, size_t at) {
+        return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    };
+    const auto setU32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    // The FAT entry of a sector: this file's FAT is one sector, the first
+    // the header lists.
+    const auto fatEntry = [&](uint32_t sector) { return 512 + size_t{u32At(original, 76)} * 512 + sector * 4; };
+    const uint32_t first = u32At(original, summary + 116);
+    ASSERT_GE(u32At(original, summary + 120), 4096u);  // in regular sectors
+    struct TCase {
+        const char* Damage;
+        std::function<void(std::vector<uint8_t>&)> Apply;
+        // The set still reads: its chain holds it whole.
+        bool AuthorKept = false;
+    };
+    const TCase cases[] = {
+        {"its first sector past the file's end", [&](std::vector<uint8_t>& b) { setU32(b, summary + 116, 0x00FFFFFF); }},
+        {"its size past the file's end", [&](std::vector<uint8_t>& b) { setU32(b, summary + 120, 0x7FFFFFFF); }, true},
+        {"its chain looping", [&](std::vector<uint8_t>& b) { setU32(b, fatEntry(first + 2), first); }},
+        {"its chain running past the file's end",
+         [&](std::vector<uint8_t>& b) { setU32(b, fatEntry(first + 2), 0x00FFFFFF); }},
+        {"its chain ending early", [&](std::vector<uint8_t>& b) { setU32(b, fatEntry(first + 2), 0xFFFFFFFE); }, true},
+        {"its entry of no known type", [&](std::vector<uint8_t>& b) { b[summary + 66] = 7; }},
+        {"its name length past the name field", [&](std::vector<uint8_t>& b) { b[summary + 64] = 200; }},
+        // The tree then reaches it twice: nothing is lost, and it is said.
+        {"the document summary set linking back to it",
+         [&](std::vector<uint8_t>& b) {
+             setU32(b, entryOf(u"\x05" u"DocumentSummaryInformation") + 68, static_cast<uint32_t>((summary - root) / 128));
+         },
+         true},
+    };
+    TXlsFile undamaged;
+    {
+        TMemoryStream in(original);
+        undamaged.OpenFromStream(in);
+    }
+    ASSERT_EQ(undamaged.GetDocumentProperty(4), u"Vladimir Michels");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        std::vector<uint8_t> bytes = original;
+        c.Apply(bytes);
+        test::TReportCollector reports;
+        TXlsFile file;
+        try {
+            TMemoryStream in(bytes);
+            file.OpenFromStream(in);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        try {
+            EXPECT_EQ(file.GetDocumentProperty(4), c.AuthorKept ? u"Vladimir Michels" : u"");
+            EXPECT_EQ(file.GetDocumentProperty(65550), u"Tech Solutions");
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        const std::string said = reports.Said();
+        EXPECT_TRUE(reports.Mentions(u"SummaryInformation") || reports.Mentions(u"directory tree is damaged")) << said;
+        EXPECT_EQ(AllCellTexts(file), AllCellTexts(undamaged));
     }
 }
 
