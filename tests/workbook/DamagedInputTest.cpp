@@ -1300,7 +1300,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
     const char16_t* const recovered = u"of a damaged type was read as what its place and layout make it";
     const char16_t* const cut = u"of a damaged length was cut where";
     const char16_t* const sized = u"of a damaged length was read at its fixed size";
+    const char16_t* const grown = u"of a damaged length was too short for its records";
     const char* const shared = "biff8/edr__Test_git_issue321.xls";
+    const char16_t* const blip = u"picture record(s) of the drawing group stated a damaged length";
     // Sets the length of the OfficeArt header at the offset of the carrier.
     const auto length = [](size_t at, uint32_t value) {
         return [at, value](std::vector<uint8_t>& b) {
@@ -1367,6 +1369,12 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         {shared, 0x00EB, 1, 0, "blip store's length", 0, 0, true, cut, false, length(1616, huge)},
         {shared, 0x00EB, 1, 0, "blip store entry's length", 0, 0, true, cut, false, length(1624, huge)},
         {shared, 0x00EB, 1, 0, "blip store entry's length too small", 0, 0, true, sized, false, length(1624, 100)},
+        {shared, 0x00EB, 1, 0, "blip store's length too small", 0, 0, true, grown, false, length(1616, 100)},
+        {comments, 0x00EC, 3, 0, "shape container's length too small", 0, 0, true, grown, false, length(0, 40)},
+        {comments, 0x00EC, 3, 0, "shape container's length too small for its first atom", 0, 0, true, grown, false,
+         length(0, 4)},
+        {shared, 0x00EB, 1, 0, "picture's length", 0, 0, true, blip, false, length(1668, huge)},
+        {shared, 0x00EB, 1, 0, "picture's length too small", 0, 0, true, blip, false, length(1668, 100)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);

@@ -757,6 +757,16 @@ bool RecordFollowsAt(const TEscherReadCursor& cursor, int32_t offset, int64_t ro
     return IsOfficeArtType(id) && ((h[0] & 0xF) == 0xF) == IsContainerId(id) && length <= room - offset - 8;
 }
 
+// The length a shape or blip store may take when its own is too short for
+// its records: up to its parent's end; -1 for other containers.
+int64_t LongestEscherLength(const TEscherContainerRecord& container)
+{
+    const TEscherContainerRecord* parent = container.Parent;
+    if ((container.Id != kIdSpContainer && container.Id != kIdBStoreContainer) || !parent || parent->IsLoaded())
+        return -1;
+    return std::min<int64_t>(static_cast<int64_t>(parent->Length) - parent->Loaded - 8, INT32_MAX);
+}
+
 // The next header opens a record that the container's kind never holds and
 // its parent's does: a shape or group inside a shape, a solver inside a
 // group, the drawing group's options or colours inside its blip store.
@@ -867,12 +877,27 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             cursor.Read(bytes, 8);
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
             RepairEscherHeader(header, container, cursor, context);
-            const int64_t room = static_cast<int64_t>(container.Length) - container.Loaded - 8;
+            int64_t room = static_cast<int64_t>(container.Length) - container.Loaded - 8;
+            const bool agrees = HasContainerVersion(header.Pre) == IsContainerId(header.Id);
+            // An atom whose length agrees with its layout, running past a
+            // shape or a blip store: the container is the one too short. It
+            // takes the room its parent has, and ends where the next shape
+            // (or the group's options) begins.
+            const int64_t longest = LongestEscherLength(container);
+            if (header.Length > room && agrees && longest > container.Length &&
+                FixedEscherAtomLength(header, cursor, context) == header.Length &&
+                header.Length <= longest - container.Loaded - 8) {
+                container.Length = static_cast<int32_t>(longest);
+                room = longest - container.Loaded - 8;
+                if (context.Repairs) {
+                    ++context.Repairs->Grown;
+                    context.Repairs->LastCut = &container;
+                }
+            }
             // Only records whose version and type agree, inside a container
             // of a known kind: an atom whose version was damaged into a
             // container's is no record to cut.
-            if (IsContainerId(container.Id) && HasContainerVersion(header.Pre) == IsContainerId(header.Id) &&
-                header.Length > room && room >= 0) {
+            if (IsContainerId(container.Id) && agrees && header.Length > room && room >= 0) {
                 // The length is damaged: an atom of fixed size takes its
                 // size, any other record ends with its container (the later
                 // siblings in it read as its body).

@@ -120,6 +120,9 @@ struct TEscherLoadRepairs {
     const TEscherRecord* LastCut = nullptr;
     // Records of fixed size whose length said less, read at their size.
     int32_t Resized = 0;
+    // Shapes and blip stores too short for their records, read on to where
+    // the next shape (or the group's options) begins.
+    int32_t Grown = 0;
 };
 
 // The drawing-wide settings of one read.

@@ -90,12 +90,47 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              (repairs.Resized == 1 ? u"was" : u"were") + u" read at " +
                              (repairs.Resized == 1 ? u"its" : u"their") + u" fixed size.")
                                 .c_str());
+    if (repairs.Grown > 0)
+        ReportDrawingRepair((count(repairs.Grown) + u" of a damaged length " + (repairs.Grown == 1 ? u"was" : u"were") +
+                             u" too short for " + (repairs.Grown == 1 ? u"its" : u"their") +
+                             u" records; read on to where the next record of " +
+                             (repairs.Grown == 1 ? u"its" : u"their") + u" parent begins.")
+                                .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
                              (repairs.Unknown == 1 ? u"stands" : u"stand") +
                              u" where the drawing holds only known records; kept as read, the shapes or pictures "
                              u"it held are lost.")
                                 .c_str());
+}
+
+// The entries whose picture record states another length than the entry
+// holds after it, while the entry's own size field agrees with what it
+// holds: the picture's length is the damaged one, and is set right.
+int32_t MendBlipLengths(const TEscherBStoreRecord& store)
+{
+    const auto word32 = [](const TBytes& b, size_t at) {
+        return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    };
+    int32_t mended = 0;
+    for (const auto& record : store.Children) {
+        auto* entry = dynamic_cast<TEscherBSERecord*>(record.get());
+        if (!entry || entry->Data.size() < 36)
+            continue;
+        TBytes& body = entry->Data;
+        const size_t blip = 36 + static_cast<size_t>(body[33]);
+        if (blip + 8 > body.size())
+            continue;
+        const uint16_t id = static_cast<uint16_t>(body[blip + 2] | body[blip + 3] << 8);
+        const size_t held = body.size() - blip - 8;
+        if ((body[blip] & 0xF) != 0 || id < 0xF018 || id > 0xF117 || word32(body, blip + 4) == held ||
+            word32(body, 20) != held + 8)
+            continue;
+        for (size_t i = 0; i < 4; ++i)
+            body[blip + 4 + i] = static_cast<uint8_t>(held >> (8 * i));
+        ++mended;
+    }
+    return mended;
 }
 
 // Records as BIFF: header, body, then the CONTINUE chain.
@@ -382,8 +417,14 @@ void TDrawingGroup::Load(const TxBaseRecord& carrier, IEscherRecordSource* sourc
             RaiseFileInvalid();
         cursor.StartRecord(*next);
     }
-    if (TEscherBStoreRecord* store = GetBStore())
+    if (TEscherBStoreRecord* store = GetBStore()) {
         store->Renumber();
+        const int32_t mended = MendBlipLengths(*store);
+        if (mended > 0)
+            ReportDrawingRepair((IntToStr(mended) + u" picture record(s) of the drawing group stated a damaged length; "
+                                                   u"read to the end of their entries, which agree.")
+                                    .c_str());
+    }
     ReportEscherRepairs(repairs);
 }
 
