@@ -1728,6 +1728,118 @@ double DeleteObjectsFromTheMiddle(int32_t n)
 
 } // namespace
 
+// n names, each used by a holder the builder adds for it (index i of
+// Name<i>); the names deleted one by one, the last first.
+double DeleteNamesEachInUse(int32_t n, const std::function<void(TXlsFile&, int32_t)>& addUser)
+{
+    auto file = NewBook();
+    AddNamesToBook(*file, n);
+    for (int32_t i = 0; i < n; ++i)
+        addUser(*file, i);
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        file->DeleteNamedRange(i);
+    return Since(start);
+}
+
+double DeleteNamesUsedByFormulas(int32_t n)
+{
+    return DeleteNamesEachInUse(n, [](TXlsFile& file, int32_t i) {
+        file.SetCellFormula(i + 1, 2, u"=" + Text("Name", i) + u"+1", -1);
+    });
+}
+
+double DeleteNamesUsedByValidations(int32_t n)
+{
+    return DeleteNamesEachInUse(n, [](TXlsFile& file, int32_t i) {
+        TDataValidationInfo rule = WholeNumberRule();
+        rule.FirstFormula = u"=" + Text("Name", i);
+        rule.ErrorTitle = Text("Rule", i);
+        file.AddDataValidation(TXlsCellRange::Create(i + 1, 1, i + 1, 1), rule);
+    });
+}
+
+double DeleteNamesUsedByConditionalFormats(int32_t n)
+{
+    return DeleteNamesEachInUse(n, [](TXlsFile& file, int32_t i) {
+        auto rule = std::make_shared<TConditionalExpressionRule>(Text("Name", i) + u">0", 1, false);
+        rule->Def->FontColor = true;
+        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        file.AddConditionalFormat(
+            TConditionalFormat::Create({TXlsCellRange::Create(i + 1, 1, i + 1, 1)}, {rule}, false));
+    });
+}
+
+// n names, each used by a cell formula, each given a new formula by its
+// own call.
+double ModifyNamesUsedByFormulas(int32_t n)
+{
+    auto file = NewBook();
+    AddNamesToBook(*file, n);
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCellFormula(i + 1, 2, u"=" + Text("Name", i) + u"+1", -1);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i - 1);
+        name.Formula = u"Sheet1!$B$2";
+        file->ModifyNamedRange(i, name);
+    }
+    return Since(start);
+}
+
+// n sheets, each named by a data validation and a hyperlink of the first
+// sheet; each renamed.
+double RenameEverySheetNamedByValidationsAndLinks(int32_t n)
+{
+    auto file = NewBookOfSheets(n + 1);
+    file->SetActiveSheetIndex(1);
+    for (int32_t s = 2; s <= n + 1; ++s) {
+        TDataValidationInfo rule;
+        rule.Kind = 3;
+        rule.FirstFormula = u"=" + Text("Sheet", s) + u"!$A$1:$A$3";
+        rule.ErrorTitle = Text("Rule", s);
+        file->AddDataValidation(TXlsCellRange::Create(s, 1, s, 1), rule);
+        THyperLink link;
+        link.LinkType = THyperLinkType::CurrentWorkbook;
+        link.TextMark = Text("Sheet", s) + u"!A1";
+        file->AddHyperlink(TXlsCellRange::Create(s, 2, s, 2), link);
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 2; s <= n + 1; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+// n sheets, each with a local name and a rule naming the next sheet's
+// local name by its sheet; one workbook name deleted, which reads every
+// holder once.
+double DeleteANameBesideRulesNamingLocalNames(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Local";
+        name.SheetIndex = s;
+        name.Formula = Text("Sheet", s) + u"!$B$1";
+        file->AddNamedRange(name);
+        auto rule = std::make_shared<TConditionalExpressionRule>(Text("Sheet", s % n + 1) + u"!Local>0", 1, false);
+        rule->Def->FontColor = true;
+        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 1)}, {rule}, false));
+    }
+    TXlsFile::TNamedRangeText gone;
+    gone.Name = u"Gone";
+    gone.Formula = u"Sheet1!$A$1";
+    const int32_t index = file->AddNamedRange(gone);
+    const auto start = TClock::now();
+    file->DeleteNamedRange(index);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -1843,6 +1955,14 @@ int main()
         {"DeleteComment n times from the last, every other row", 250, DeleteCommentsFromTheLast},
         {"delete n pictures one by one from the middle, reading between", 250, DeletePicturesFromTheMiddle},
         {"DeleteObject n times from the middle", 250, DeleteObjectsFromTheMiddle},
+        {"DeleteNamedRange n times, each used by a cell formula", 250, DeleteNamesUsedByFormulas},
+        {"DeleteNamedRange n times, each used by a data validation", 250, DeleteNamesUsedByValidations},
+        {"DeleteNamedRange n times, each used by a conditional format", 250, DeleteNamesUsedByConditionalFormats},
+        {"ModifyNamedRange n times, each used by a cell formula", 250, ModifyNamesUsedByFormulas},
+        {"SetActiveSheetName of each of n sheets named by a validation and a link", 250,
+         RenameEverySheetNamedByValidationsAndLinks},
+        {"DeleteNamedRange once beside n sheets whose rules name another sheet's local name", 500,
+         DeleteANameBesideRulesNamingLocalNames},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

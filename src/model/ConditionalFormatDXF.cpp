@@ -399,6 +399,7 @@ TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index)
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
+    NoteConditionalFormulaTextChange();
     return *items_[static_cast<size_t>(index)];
 }
 
@@ -422,6 +423,7 @@ void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditio
     if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
+    NoteConditionalFormulaTextChange();
     items_[static_cast<size_t>(index)] = std::move(format);
     FreeRuleIds();
     Changed = true;
@@ -470,6 +472,7 @@ std::vector<std::u16string> TConditionalFormatDXFList::MergeExtensionRules(bool 
                                                                            std::vector<TXlsCellRange> ranges)
 {
     NoteFormulaHolderChange();
+    NoteConditionalFormulaTextChange();
     std::vector<TConditionalFormatRuleDXF> unmatched;
     for (TConditionalFormatRuleDXF& ext : rules) {
         auto found = ext.Id.empty() ? ruleIds_.end() : ruleIds_.find(IdKey(ext.Id));

@@ -150,9 +150,22 @@ private:
 // gained or lost formats, or a list was made, copied or freed: what is kept
 // of which sheets hold formats stays good while it stands still.
 inline std::atomic<uint64_t> conditionalFormatListChangeCount{0};
+// Moves with that count and whenever a format of a list is handed out for
+// a change (its texts may change): what is kept of the texts stays good
+// while it stands still.
+inline std::atomic<uint64_t> conditionalFormulaTextChangeCount{0};
+inline void NoteConditionalFormulaTextChange()
+{
+    conditionalFormulaTextChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
+inline uint64_t ConditionalFormulaTextChanges()
+{
+    return conditionalFormulaTextChangeCount.load(std::memory_order_relaxed);
+}
 inline void NoteConditionalFormatListChange()
 {
     conditionalFormatListChangeCount.fetch_add(1, std::memory_order_relaxed);
+    NoteConditionalFormulaTextChange();
 }
 inline uint64_t ConditionalFormatListChanges()
 {

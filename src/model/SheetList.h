@@ -115,6 +115,8 @@ public:
     // again only after the list or any list of formats changed, so that a
     // rename of each of many sheets costs the sheets with formats.
     const std::vector<int32_t>& SheetsWithConditionalFormats() const;
+    // Moves at every change of the list (sheets added, put in place, deleted).
+    uint64_t Changes() const { return changes_; }
 
 private:
     void ForgetSelection() { selectionKnown_ = false; }

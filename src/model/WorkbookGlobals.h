@@ -45,6 +45,7 @@ class TCoreExcelFile;
 class IFormulaGlobals;
 class TFunctionCache;
 class TWorkbookLoader;
+struct TConditionalFormulaPlaces;
 
 // WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
 // and INTERFACEEND.
@@ -271,6 +272,9 @@ public:
     // equals the one noted, so that a rename does not copy every name.
     std::shared_ptr<IFormulaGlobals> ConditionalFormulaSheets;
     uint64_t ConditionalFormulaSheetsStamp = 0;
+    // Where the conditional format texts that may name a sheet stand, by the
+    // folded sheet names they spell; the rename keeps it good for itself.
+    std::shared_ptr<TConditionalFormulaPlaces> ConditionalFormulaPlaces;
     TMiscRecordList Names;
     TMiscRecordList RtdRecords;
     TMiscRecordList HeaderImageGroup;

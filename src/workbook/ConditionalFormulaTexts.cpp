@@ -1,7 +1,10 @@
 #include "workbook/ConditionalFormulaTexts.h"
 
+#include <algorithm>
+#include <compare>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
@@ -17,6 +20,20 @@
 #include "model/WorkbookGlobals.h"
 
 namespace zv {
+
+// Where each format text that may name a sheet stands, by the folded sheet
+// names it spells. Good while the sheet list, the names (but for the
+// renames that keep it) and every list's texts stand still.
+struct TConditionalFormulaPlaces {
+    struct TPlace {
+        int32_t Sheet, Format, Rule, Formula;  // the formula's turn in ForEachFormula
+        auto operator<=>(const TPlace&) const = default;
+    };
+    std::unordered_map<std::u16string, std::vector<TPlace>> ByName;
+    const TSheetList* Sheets = nullptr;
+    uint64_t SheetsAt = 0, NamesAt = 0, TextsAt = 0;
+    int32_t SheetCount = 0;
+};
 
 namespace {
 
@@ -103,28 +120,130 @@ bool HasConditionalFormats(const TSheet& sheet)
     return sheet.ConditionalFormats && sheet.ConditionalFormats->Count() > 0;
 }
 
-// Whether a text of the list may name the sheet: a reference to it spells
-// its name (case folded, apostrophes doubled inside quotes). Texts that do
-// not are not read against the sheet names at all.
-bool MayNameSheet(const TConditionalFormatDXFList& list, const std::u16string& name)
+// Every piece of a sheet prefix the reader could take for a sheet, folded:
+// the whole (a hostile sheet name may hold brackets), what follows a book in
+// brackets, and each end of a range of sheets.
+void AddSheetPrefixKeys(std::u16string_view prefix, std::vector<std::u16string>& keys)
 {
-    const std::u16string folded = FoldText(name);
-    std::u16string quoted;
-    for (const char16_t c : folded) {
-        quoted += c;
-        if (c == u'\'')
-            quoted += c;
+    if (prefix.empty())
+        return;
+    keys.push_back(FoldText(prefix));
+    const size_t close = prefix.rfind(u']');
+    const std::u16string_view sheets = close == std::u16string_view::npos ? prefix : prefix.substr(close + 1);
+    keys.push_back(FoldText(sheets));
+    for (size_t start = 0;;) {
+        const size_t colon = sheets.find(u':', start);
+        keys.push_back(FoldText(sheets.substr(start, colon == std::u16string_view::npos ? colon : colon - start)));
+        if (colon == std::u16string_view::npos)
+            break;
+        start = colon + 1;
+        keys.push_back(FoldText(sheets.substr(start)));
     }
-    bool found = false;
-    for (int32_t i = 0; i < list.Count() && !found; ++i)
-        for (const TConditionalFormatRuleDXF& rule : list.GetItem(i).Rules)
-            rule.ForEachFormula([&](const std::u16string& text) {
-                if (!found && text.find(u'!') != std::u16string::npos) {
-                    const std::u16string t = FoldText(text);
-                    found = t.find(folded) != std::u16string::npos || t.find(quoted) != std::u16string::npos;
+}
+
+// Characters no plain (unquoted) sheet prefix holds.
+bool EndsPlainSheetPrefix(char16_t c)
+{
+    return c <= u' ' || std::u16string_view(u"()+-*/^&=<>,;{}\"'!%@#").find(c) != std::u16string_view::npos;
+}
+
+// The folded sheet names the references of a text may spell: before each
+// "!", the quoted name, the plain word and the name after a book in
+// brackets, read backwards whatever stands before them. More than the
+// reader finds, never less: a text not listed under a sheet's name does not
+// name that sheet.
+std::vector<std::u16string> SheetNamesSpelled(std::u16string_view text)
+{
+    std::vector<std::u16string> keys;
+    for (size_t bang = text.find(u'!'); bang != std::u16string_view::npos; bang = text.find(u'!', bang + 1)) {
+        if (bang > 0 && text[bang - 1] == u'\'') {
+            // 'It''s'!A1: a doubled quote stands for one.
+            std::u16string quoted;
+            size_t i = bang - 1;
+            while (i > 0) {
+                --i;
+                if (text[i] != u'\'') {
+                    quoted.push_back(text[i]);
+                } else if (i > 0 && text[i - 1] == u'\'') {
+                    quoted.push_back(u'\'');
+                    --i;
+                } else {
+                    break;
                 }
-            });
+            }
+            std::reverse(quoted.begin(), quoted.end());
+            AddSheetPrefixKeys(quoted, keys);
+        }
+        size_t start = bang;
+        while (start > 0 && !EndsPlainSheetPrefix(text[start - 1]))
+            --start;
+        AddSheetPrefixKeys(text.substr(start, bang - start), keys);
+        // [Book]Sheet 1!A1: the reader takes all from the bracket to the "!".
+        size_t close = bang;
+        while (close > 0 && text[close - 1] != u']' && text[close - 1] != u'!')
+            --close;
+        if (close > 0 && text[close - 1] == u']') {
+            size_t open = close - 1;
+            for (int32_t depth = 0; open > 0;) {
+                if (text[open] == u']')
+                    ++depth;
+                else if (text[open] == u'[' && --depth == 0)
+                    break;
+                --open;
+            }
+            AddSheetPrefixKeys(text.substr(open, bang - open), keys);
+            AddSheetPrefixKeys(text.substr(close, bang - close), keys);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// The text at a place; nil when the list no longer holds it.
+std::u16string* TextAt(TConditionalFormatDXFList& list, const TConditionalFormulaPlaces::TPlace& place,
+                       TConditionalFormatDXF*& format)
+{
+    if (place.Format < 0 || place.Format >= list.Count())
+        return nullptr;
+    format = &list.GetItem(place.Format);
+    if (place.Rule < 0 || static_cast<size_t>(place.Rule) >= format->Rules.size())
+        return nullptr;
+    std::u16string* found = nullptr;
+    int32_t turn = 0;
+    format->Rules[static_cast<size_t>(place.Rule)].ForEachFormula([&](std::u16string& text) {
+        if (turn++ == place.Formula)
+            found = &text;
+    });
     return found;
+}
+
+std::shared_ptr<TConditionalFormulaPlaces> ReadConditionalFormulaPlaces(const TWorkbook& workbook)
+{
+    auto places = std::make_shared<TConditionalFormulaPlaces>();
+    const TSheetList& sheets = *workbook.Sheets;
+    for (const int32_t i : sheets.SheetsWithConditionalFormats()) {
+        const TSheet& sheet = *sheets.GetSheet(i);
+        if (!HasConditionalFormats(sheet))
+            continue;
+        const TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
+        for (int32_t f = 0; f < list.Count(); ++f) {
+            const std::vector<TConditionalFormatRuleDXF>& rules = list.GetItem(f).Rules;
+            for (size_t r = 0; r < rules.size(); ++r) {
+                int32_t turn = 0;
+                rules[r].ForEachFormula([&](const std::u16string& text) {
+                    const TConditionalFormulaPlaces::TPlace place{i, f, static_cast<int32_t>(r), turn++};
+                    if (text.find(u'!') != std::u16string::npos)
+                        for (std::u16string& key : SheetNamesSpelled(text))
+                            places->ByName[std::move(key)].push_back(place);
+                });
+            }
+        }
+    }
+    places->Sheets = &sheets;
+    places->SheetsAt = sheets.Changes();
+    places->SheetCount = sheets.Count();
+    return places;
 }
 
 } // namespace
@@ -162,61 +281,94 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     if (kept && (globals.ConditionalFormulaSheetsStamp != namesStampBefore || kept->SheetCount() != globals.SheetCount()))
         kept.reset();
     globals.ConditionalFormulaSheets.reset();
-    if (oldName == newName)
-        return;
-    // Only the sheets with rules are visited and only texts that spell the
-    // old name are read.
+    // Likewise the places of the texts by the names they spell: only those
+    // spelling the old name are read.
     const TSheetList& sheets = *workbook.Sheets;
-    const std::vector<int32_t> withRules = sheets.SheetsWithConditionalFormats();
+    std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
+    if (!places || places->Sheets != &sheets || places->SheetsAt != sheets.Changes() ||
+        places->SheetCount != sheets.Count() || places->NamesAt != namesStampBefore ||
+        places->TextsAt != ConditionalFormulaTextChanges())
+        places = ReadConditionalFormulaPlaces(workbook);
+    const auto keep = [&] {
+        places->NamesAt = globals.BoundSheets.NamesStamp();
+        places->TextsAt = ConditionalFormulaTextChanges();
+        globals.ConditionalFormulaPlaces = places;
+    };
+    if (oldName == newName) {
+        keep();
+        return;
+    }
+    const std::u16string oldKey = FoldText(oldName);
+    std::vector<TConditionalFormulaPlaces::TPlace> spelling;
+    if (const auto found = places->ByName.find(oldKey); found != places->ByName.end())
+        spelling = std::move(found->second);
+    places->ByName.erase(oldKey);
+    std::sort(spelling.begin(), spelling.end());
+    spelling.erase(std::unique(spelling.begin(), spelling.end()), spelling.end());
     struct TNaming {
         TConditionalFormatDXFList* List;
         std::u16string* Text;
         int32_t Row, Col;
         std::unique_ptr<TParsedTokenList> Tokens;
+        size_t Place;
     };
     std::vector<TNaming> naming;
-    for (const int32_t i : withRules) {
-        TSheet& sheet = *sheets.GetSheet(i);
-        if (!HasConditionalFormats(sheet) || !MayNameSheet(*sheet.ConditionalFormats, oldName))
+    for (size_t p = 0; p < spelling.size(); ++p) {
+        const TConditionalFormulaPlaces::TPlace& place = spelling[p];
+        TSheet* sheet = place.Sheet >= 0 && place.Sheet < sheets.Count() ? sheets.GetSheet(place.Sheet) : nullptr;
+        if (!sheet || !HasConditionalFormats(*sheet))
+            continue;
+        TConditionalFormatDXF* format = nullptr;
+        std::u16string* text = TextAt(*sheet->ConditionalFormats, place, format);
+        // Only a sheet prefix names another sheet.
+        if (!text || text->find(u'!') == std::u16string::npos)
             continue;
         if (!kept) {
             kept = std::make_shared<TFormulaBook>();
             for (int32_t k = 0; k < globals.SheetCount(); ++k)
                 kept->AddSheet(k == renamed ? oldName : globals.GetSheetName(k));
         }
-        TFormulaTexts texts(*kept, i);
-        TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
-        for (int32_t f = 0; f < list.Count(); ++f) {
-            TConditionalFormatDXF& format = list.GetItem(f);
-            const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
-            for (TConditionalFormatRuleDXF& rule : format.Rules)
-                rule.ForEachFormula([&](std::u16string& text) {
-                    // Only a sheet prefix names another sheet.
-                    if (text.empty() || text.find(u'!') == std::u16string::npos)
-                        return;
-                    std::unique_ptr<TParsedTokenList> tokens = texts.Read(text, row, col);
-                    if (!tokens)
-                        return;
-                    bool names = false;
-                    ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
-                        names |= externSheet >= 0 && externSheet < kept->ExternSheetCount() &&
-                                 OneLocalSheet(kept->ExternSheetAt(externSheet)) == renamed;
-                        return externSheet;
-                    });
-                    if (names)
-                        naming.push_back({&list, &text, row, col, std::move(tokens)});
-                });
-        }
+        const int32_t row = format->Bounds().Top, col = format->Bounds().Left;
+        std::unique_ptr<TParsedTokenList> tokens = TFormulaTexts(*kept, place.Sheet).Read(*text, row, col);
+        if (!tokens)
+            continue;
+        bool names = false;
+        ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
+            names |= externSheet >= 0 && externSheet < kept->ExternSheetCount() &&
+                     OneLocalSheet(kept->ExternSheetAt(externSheet)) == renamed;
+            return externSheet;
+        });
+        if (names)
+            naming.push_back({sheet->ConditionalFormats.get(), text, row, col, std::move(tokens), p});
     }
-    if (!kept)
-        return;
-    // The tokens read name the sheet by its place in the book: written
-    // after the book's rename they show the new name.
-    kept->RenameSheet(renamed, newName);
-    for (TNaming& n : naming)
-        n.List->Changed |= TFormulaTexts(*kept, renamed).Write(*n.Tokens, n.Row, n.Col, *n.Text);
-    globals.ConditionalFormulaSheets = kept;
-    globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
+    // A text rewritten is listed under the names it spells now; the others
+    // still spell the old name.
+    std::vector<bool> stillSpelling(spelling.size(), true);
+    if (kept) {
+        // The tokens read name the sheet by its place in the book: written
+        // after the book's rename they show the new name.
+        kept->RenameSheet(renamed, newName);
+        for (TNaming& n : naming) {
+            const std::vector<std::u16string> before = SheetNamesSpelled(*n.Text);
+            if (!TFormulaTexts(*kept, renamed).Write(*n.Tokens, n.Row, n.Col, *n.Text))
+                continue;
+            n.List->Changed = true;
+            const std::vector<std::u16string> after = SheetNamesSpelled(*n.Text);
+            stillSpelling[n.Place] = std::binary_search(after.begin(), after.end(), oldKey);
+            for (const std::u16string& key : after)
+                if (key != oldKey && !std::binary_search(before.begin(), before.end(), key))
+                    places->ByName[key].push_back(spelling[n.Place]);
+        }
+        globals.ConditionalFormulaSheets = kept;
+        globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
+    }
+    std::vector<TConditionalFormulaPlaces::TPlace> remaining;
+    for (size_t p = 0; p < spelling.size(); ++p)
+        if (stillSpelling[p])
+            remaining.push_back(spelling[p]);
+    if (!remaining.empty())
+        places->ByName[oldKey] = std::move(remaining);
+    keep();
 }
 
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,

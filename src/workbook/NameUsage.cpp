@@ -255,9 +255,7 @@ void TNameUsage::ScanPivotCaches()
         if (source.Name.empty())
             return;
         EnsureTextIndex();
-        bool sheetThere = false;
-        for (int32_t s = 0; s < globals.SheetCount() && !sheetThere && !source.Sheet.empty(); ++s)
-            sheetThere = GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(s), source.Sheet);
+        const bool sheetThere = !source.Sheet.empty() && globals.BoundSheets.IndexOf(source.Sheet) >= 0;
         MarkWord(sheetThere ? std::u16string_view(source.Sheet) : std::u16string_view(), source.Name, -1);
     };
     const TXlsxPivotCacheList* lists[] = {&globals.PivotCaches, globals.PivotCachesX14.get(),
@@ -470,8 +468,11 @@ void TNameUsage::EnsureTextIndex()
     if (byText_)
         return;
     byText_ = std::make_unique<TFoldedTextIndex>();
-    for (int32_t i = 0; i < names_.DefinedNameCount(); ++i)
-        texts_.push_back(names_.DefinedNameAt(i).Name);
+    for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
+        const TDefinedNameView view = names_.DefinedNameAt(i);
+        texts_.push_back(view.Name);
+        scopes_.push_back(view.SheetIndex);
+    }
     byText_->CatchUp(texts_.size(), [this](size_t i) -> std::u16string_view { return texts_[i]; });
 }
 
@@ -483,23 +484,23 @@ void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, 
     if (!found)
         return;
     if (!prefix.empty()) {
-        const TWorkbookGlobals& globals = *file_.Workbook().Globals;
-        sheet = -1;
-        for (int32_t s = 0; s < globals.SheetCount() && sheet < 0; ++s)
-            if (GetOrdinalIgnoreCaseComparer().Equals(globals.GetSheetName(s), prefix))
-                sheet = s;
+        sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
         if (sheet < 0)
             return;
     }
-    int32_t local = -1, global = -1;
-    for (const int32_t i : *found) {
-        const int32_t scope = names_.DefinedNameAt(i).SheetIndex;
-        if (scope == sheet && local < 0)
-            local = i;
-        else if (scope < 0 && global < 0)
-            global = i;
-    }
-    const int32_t listed = local >= 0 ? local : global;
+    // The first name of the text local to each sheet, and the first
+    // workbook name, read once per text: many sheets may each have one.
+    auto [at, fresh] = scopesOfText_.try_emplace(found);
+    TScopesOfText& scopes = at->second;
+    if (fresh)
+        for (const int32_t i : *found) {
+            const int32_t scope = scopes_[static_cast<size_t>(i)];
+            scopes.FirstOfScope.try_emplace(scope, i);
+            if (scope < 0 && scopes.FirstGlobal < 0)
+                scopes.FirstGlobal = i;
+        }
+    const auto local = scopes.FirstOfScope.find(sheet);
+    const int32_t listed = local != scopes.FirstOfScope.end() ? local->second : scopes.FirstGlobal;
     if (listed >= 0)
         Mark(names_.StoredNamePosition(listed));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formulas/FormulaBook.h"
@@ -90,6 +91,12 @@ private:
     // Names by folded text, built on the first text formula.
     std::unique_ptr<TFoldedTextIndex> byText_;
     std::vector<std::u16string> texts_;
+    std::vector<int32_t> scopes_;  // of each defined name, -1 the workbook's
+    struct TScopesOfText {
+        std::unordered_map<int32_t, int32_t> FirstOfScope;
+        int32_t FirstGlobal = -1;
+    };
+    std::unordered_map<const std::vector<int32_t>*, TScopesOfText> scopesOfText_;
 };
 
 } // namespace zv

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "DrawingMlNamespaces.h"
+#include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaEditBounds.h"
+#include "formulas/WorkbookNames.h"
 #include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
 #include "openxml/PackageFixture.h"
@@ -953,6 +956,77 @@ TEST(NameUsage, DeletionsAmongNamesOfOneTextAgreeWithAPlainWalk)
     file.DeleteNamedRange(file.GetNamedRangeCount());
     kept = book.KeptNameReferences();
     EXPECT_TRUE(kept && kept->HasHolderUses);
+}
+
+// Words of formula text find their name as a walk over the sheets and the
+// names of their text does: the prefix's sheet in any case (or the sheet
+// of the text), its local name first, else the first workbook name; with
+// names of one text local to many sheets and defined in any order.
+TEST(NameUsage, WordsFindTheirNamesAsAWalkOverSheetsAndNamesDoes)
+{
+    for (const uint32_t seed : {21u, 22u, 23u, 24u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        TXlsFile file;
+        file.NewFile(6);
+        const std::vector<std::u16string> texts = {u"Rate", u"RATE", u"Tax"};
+        for (int32_t k = 0; k < 20; ++k) {
+            TXlsFile::TNamedRangeText n;
+            n.Name = texts[static_cast<size_t>(pick(3))];
+            n.SheetIndex = pick(7);
+            n.Formula = u"Sheet1!$A$1";
+            try {
+                file.AddNamedRange(n);
+            } catch (const std::exception&) {
+                // Defined in that scope already.
+            }
+        }
+        const IWorkbookNames& names = file.GetNamesInterface();
+        const auto walk = [&](const std::u16string& prefix, const std::u16string& word, int32_t sheet) {
+            if (!prefix.empty()) {
+                sheet = -1;
+                for (int32_t s = 1; s <= file.GetSheetCount() && sheet < 0; ++s)
+                    if (GetOrdinalIgnoreCaseComparer().Equals(file.GetSheetName(s), prefix))
+                        sheet = s - 1;
+                if (sheet < 0)
+                    return -1;
+            }
+            int32_t local = -1, global = -1;
+            for (int32_t i = 0; i < names.DefinedNameCount(); ++i) {
+                const TDefinedNameView view = names.DefinedNameAt(i);
+                if (!GetOrdinalIgnoreCaseComparer().Equals(view.Name, word))
+                    continue;
+                if (view.SheetIndex == sheet && local < 0)
+                    local = i;
+                else if (view.SheetIndex < 0 && global < 0)
+                    global = i;
+            }
+            const int32_t listed = local >= 0 ? local : global;
+            return listed < 0 ? -1 : names.StoredNamePosition(listed);
+        };
+        for (int32_t step = 0; step < 60; ++step) {
+            const int32_t sheet = pick(6);
+            std::u16string text;
+            std::vector<bool> want;
+            for (int32_t w = 0; w < 3; ++w) {
+                static const char16_t* const prefixes[] = {u"", u"Sheet3", u"sheet5", u"SHEET1", u"Sheet9"};
+                const std::u16string prefix = prefixes[pick(5)];
+                const std::u16string word = pick(4) == 0 ? u"tax" : texts[static_cast<size_t>(pick(3))];
+                text += (w ? u"+" : u"") + (prefix.empty() ? u"" : (pick(2) ? u"'" + prefix + u"'!" : prefix + u"!")) +
+                        word;
+                if (const int32_t at = walk(prefix, word, sheet); at >= 0) {
+                    want.resize(std::max(want.size(), static_cast<size_t>(at) + 1), false);
+                    want[static_cast<size_t>(at)] = true;
+                }
+            }
+            SCOPED_TRACE(Utf16ToUtf8(text) + " on " + std::to_string(sheet));
+            TNameUsage usage(file, names);
+            usage.ScanText(text, sheet);
+            for (int32_t i = 0; i < 64; ++i)
+                EXPECT_EQ(usage.IsUsed(i), static_cast<size_t>(i) < want.size() && want[static_cast<size_t>(i)]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,12 @@
 #include "model/Workbook.h"
 #include "workbook/RangeEditModes.h"
 #include "model/ConditionalFormat.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/WorkbookGlobals.h"
+#include "formulas/FoldedTextIndex.h"
+#include "formulas/FormulaToText.h"
+#include "formulas/TokenArranger.h"
+#include "formulas/WorkbookNames.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFile.h"
 
@@ -483,6 +489,243 @@ TEST(SheetCopyFormulas, RenamesReachEveryFormatThroughSheetAndFormatEdits)
             }
             }
             ASSERT_EQ(file.Workbook().Sheets->SheetsWithConditionalFormats(), SheetsWithFormatsWalked(file));
+        }
+    }
+}
+
+// Every format text of each sheet, in the order the rules hold them.
+std::vector<std::vector<std::u16string>> FormatTextsBySheet(const TXlsFile& file)
+{
+    std::vector<std::vector<std::u16string>> texts;
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        texts.emplace_back();
+        if (const TConditionalFormatDXFList* list = sheets.GetSheet(s)->ConditionalFormats.get())
+            for (int32_t f = 0; f < list->Count(); ++f)
+                for (const TConditionalFormatRuleDXF& rule : list->GetItem(f).Rules)
+                    rule.ForEachFormula([&](const std::u16string& text) { texts.back().push_back(text); });
+    }
+    return texts;
+}
+
+// The texts as a rename leaves them, by the plain walk: every text holding a
+// sheet prefix is read against the sheet names; those naming the sheet
+// renamed (0-based) are written again after the names' rename.
+std::vector<std::vector<std::u16string>> RenamedByAWalk(const TXlsFile& file, int32_t renamed,
+                                                        const std::u16string& newName)
+{
+    std::vector<std::vector<std::u16string>> texts = FormatTextsBySheet(file);
+    TFormulaBook book;
+    for (int32_t s = 1; s <= file.GetSheetCount(); ++s)
+        book.AddSheet(file.GetSheetName(s));
+    struct TNaming {
+        size_t Sheet, Text;
+        int32_t Row, Col;
+        std::unique_ptr<TParsedTokenList> Tokens;
+    };
+    std::vector<TNaming> naming;
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        const TConditionalFormatDXFList* list = sheets.GetSheet(s)->ConditionalFormats.get();
+        size_t at = 0;
+        for (int32_t f = 0; list && f < list->Count(); ++f) {
+            const TConditionalFormatDXF& format = list->GetItem(f);
+            const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
+            for (const TConditionalFormatRuleDXF& rule : format.Rules)
+                rule.ForEachFormula([&](const std::u16string& text) {
+                    const size_t here = at++;
+                    if (text.find(u'!') == std::u16string::npos)
+                        return;
+                    std::unique_ptr<TParsedTokenList> tokens;
+                    try {
+                        TFormulaConvertTextToInternal parser(&book, s + 1, u"=" + text, true, false);
+                        parser.SetStartCell(row, col);
+                        parser.SetFileLoadMode(nullptr);
+                        parser.SetExternalBooksByName();
+                        parser.Parse();
+                        tokens = parser.ExtractTokens();
+                    } catch (const std::exception&) {
+                        return;
+                    }
+                    bool names = false;
+                    ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
+                        names |= externSheet >= 0 && externSheet < book.ExternSheetCount() &&
+                                 OneLocalSheet(book.ExternSheetAt(externSheet)) == renamed;
+                        return externSheet;
+                    });
+                    if (names)
+                        naming.push_back({static_cast<size_t>(s), here, row, col, std::move(tokens)});
+                });
+        }
+    }
+    book.RenameSheet(renamed, newName);
+    TFormulaTextOptions options;
+    options.NoSign = true;
+    for (const TNaming& n : naming)
+        try {
+            texts[n.Sheet][n.Text] = TFormulaConvertInternalToText::AsStringEx(*n.Tokens, n.Row, n.Col, nullptr, &book,
+                                                                                options, DefaultFormulaDisplaySettings());
+        } catch (const std::exception&) {
+        }
+    return texts;
+}
+
+// A rename reads only the texts kept under the old name's spelling; the
+// texts must come out as a walk over every text of every sheet leaves them,
+// whatever way a text spells the sheet (quoted with apostrophes doubled,
+// plain, in any case, either end of a range of sheets, after a book in
+// brackets, a sheet that is not there yet) and through rule and sheet edits.
+TEST(SheetCopyFormulas, RenamesRewriteTheTextsAWalkOverEveryFormatRewrites)
+{
+    const auto quote = [](const std::u16string& name) {
+        std::u16string quoted = u"'";
+        for (const char16_t c : name)
+            quoted += c == u'\'' ? u"''" : std::u16string(1, c);
+        return quoted + u"'";
+    };
+    const auto isPlain = [](const std::u16string& name) {
+        return name.find_first_of(u" '") == std::u16string::npos;
+    };
+    for (const uint32_t seed : {11u, 12u, 13u, 14u, 15u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        TXlsFile file;
+        file.NewFile(4);
+        int32_t fresh = 0;
+        const auto freshName = [&] {
+            ++fresh;
+            static const char16_t* const stems[] = {u"Sh_", u"It's ", u"Q ", u"x"};
+            return stems[pick(4)] + Utf8ToUtf16(std::to_string(fresh));
+        };
+        // Names no sheet has yet; renames may give them to one.
+        const std::vector<std::u16string> ghosts = {u"Ghost", u"Gh'ost 2", u"Sh_1"};
+        for (int32_t s = 1; s <= 4; ++s) {
+            file.SetActiveSheetIndex(s);
+            file.SetActiveSheetName(freshName());
+        }
+        const auto someName = [&](bool anyCase) {
+            if (pick(5) == 0)
+                return ghosts[static_cast<size_t>(pick(static_cast<int32_t>(ghosts.size())))];
+            std::u16string name = file.GetSheetName(pick(file.GetSheetCount()) + 1);
+            if (anyCase && pick(3) == 0)
+                for (char16_t& c : name)
+                    c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+            return name;
+        };
+        const auto reference = [&] {
+            const std::u16string a = someName(true);
+            switch (pick(5)) {
+            case 0:
+                return isPlain(a) ? a + u"!$A$1" : quote(a) + u"!$A$1";
+            case 1: {
+                const std::u16string b = someName(true);
+                return isPlain(a) && isPlain(b) ? a + u":" + b + u"!$A$1" : quote(a + u":" + b) + u"!$A$1";
+            }
+            case 2:
+                return quote(u"[Other.xlsx]" + someName(true)) + u"!$B$2";
+            case 3:
+                return u"SUM(" + quote(a) + u"!$A$1:$B$2)";
+            default:
+                return quote(a) + u"!$C$3";
+            }
+        };
+        for (int32_t step = 0; step < 200; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t sheetIndex = pick(file.GetSheetCount());
+            file.SetActiveSheetIndex(sheetIndex + 1);
+            TSheet& sheet = file.ActiveSheet();
+            const int32_t row = pick(6);
+            switch (pick(12)) {
+            case 0:
+            case 1:
+            case 2: {
+                // As a file holds them: texts that need not read.
+                TConditionalFormatRuleDXF rule;
+                rule.Formula1 = reference() + u">" + (pick(2) ? reference() : u"\"Sh_2!\"");
+                if (pick(2))
+                    rule.Formula2 = reference();
+                if (pick(3) == 0) {
+                    rule.ColorScale.emplace();
+                    TConditionalFormatValueObjectDXF value;
+                    value.Formula = reference();
+                    rule.ColorScale->Values.Add(value);
+                }
+                if (!sheet.ConditionalFormats)
+                    sheet.ConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
+                sheet.ConditionalFormats->AddFromRules(false, {rule}, {R(row + 1, 1, row + 1, 2)});
+                break;
+            }
+            case 3:
+                if (sheet.ConditionalFormats && sheet.ConditionalFormats->Count() > 0)
+                    sheet.ConditionalFormats->Delete(pick(sheet.ConditionalFormats->Count()));
+                break;
+            case 4:
+                // A text changed in place.
+                if (sheet.ConditionalFormats && sheet.ConditionalFormats->Count() > 0)
+                    sheet.ConditionalFormats->GetItem(pick(sheet.ConditionalFormats->Count())).Rules[0].Formula1 =
+                        reference() + u"=1";
+                break;
+            case 5:
+                file.InsertAndCopyRange(R(row + 1, 1, row + 1, 10), row + 3, 1, 1, TFlxInsertMode::ShiftRowDown);
+                break;
+            case 6:
+                if (file.GetSheetCount() < 7) {
+                    const int32_t before = pick(file.GetSheetCount() + 1) + 1;
+                    file.InsertAndCopySheets(pick(2) ? pick(file.GetSheetCount()) + 1 : 0, before, 1);
+                    file.SetActiveSheetIndex(before);
+                    file.SetActiveSheetName(freshName());
+                }
+                break;
+            case 7:
+                if (file.GetSheetCount() > 2)
+                    file.DeleteSheets(1);
+                break;
+            default: {
+                const std::u16string old = file.GetActiveSheetName();
+                std::u16string renamed;
+                switch (pick(3)) {
+                case 0:
+                    renamed = ghosts[static_cast<size_t>(pick(static_cast<int32_t>(ghosts.size())))];
+                    break;
+                case 1:
+                    // Another case only.
+                    renamed = old;
+                    for (char16_t& c : renamed)
+                        c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32)
+                                                   : c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+                    break;
+                default:
+                    renamed = freshName();
+                }
+                // The same name again changes nothing.
+                if (const int32_t taken = file.FindSheetIndex(renamed, false);
+                    renamed == old || (taken > 0 && taken != sheetIndex + 1))
+                    renamed = freshName();
+                const std::vector<std::vector<std::u16string>> before = FormatTextsBySheet(file);
+                const std::vector<std::vector<std::u16string>> want = RenamedByAWalk(file, sheetIndex, renamed);
+                file.SetActiveSheetName(renamed);
+                const std::vector<std::vector<std::u16string>> got = FormatTextsBySheet(file);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t s = 0; s < got.size(); ++s) {
+                    ASSERT_EQ(got[s].size(), want[s].size());
+                    for (size_t t = 0; t < got[s].size(); ++t) {
+                        SCOPED_TRACE(Utf16ToUtf8(old + u" -> " + renamed + u": " + before[s][t]));
+                        if (want[s][t] == before[s][t]) {
+                            EXPECT_EQ(got[s][t], want[s][t]);
+                            continue;
+                        }
+                        // A sheet that is not there, or another book's, is
+                        // shown as first spelled in what was read before.
+                        EXPECT_EQ(FoldText(got[s][t]), FoldText(want[s][t]));
+                        EXPECT_TRUE(got[s][t].find(renamed) != std::u16string::npos ||
+                                    got[s][t].find(quote(renamed).substr(1, quote(renamed).size() - 2)) != std::u16string::npos)
+                            << Utf16ToUtf8(got[s][t]);
+                    }
+                }
+                break;
+            }
+            }
         }
     }
 }
