@@ -216,7 +216,9 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         return b;
     };
     ByteVec negative = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
-    negative[8 + 7] = 0x80;  // the Dgg's length becomes negative
+    negative[7] = 0x80;  // the group container's length becomes negative
+    ByteVec negativeDgg = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
+    negativeDgg[8 + 7] = 0x80;
     ByteVec overrun = Container(0xF000, {Atom(0, 0xF006, ByteVec(16, 0))});
     overrun[4] -= 1;  // the child ends one byte after its container
     overrun.push_back(0);
@@ -239,6 +241,7 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         // keeps what reads (the header cut to its container; nothing of
         // an atom whose body is not there), reported.
         {"child past its container", {{0xEB, overrun}}, -1},
+        {"header's length negative", {{0xEB, negativeDgg}}, -1},
         {"huge length", {{0xEB, huge}}, -1},
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, -1},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},

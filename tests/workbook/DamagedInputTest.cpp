@@ -1315,6 +1315,8 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         {comments, 0x00EC, 3, 0xF004, "shape container's type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF004, "shape container with an atom's version", 0, 0x8000, true, recovered},
         {comments, 0x00EC, 3, 0xF00A, "shape atom's type", 2, 0xFFFF, true, recovered},
+        {comments, 0x00EC, 3, 0xF00A, "shape atom with a container's version", 0, 0x0CAF, true, recovered},
+        {comments, 0x00EC, 3, 0xF00B, "options with a container's version", 0, 0x00AF, true, recovered},
         {comments, 0x00EC, 3, 0xF00B, "options' type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF010, "client anchor's type", 2, 0x8000, true, recovered},
         {comments, 0x00EC, 3, 0xF011, "client data's type", 2, 0xFFFF, true, recovered},
@@ -1343,6 +1345,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // A length running past its container: an atom of fixed size takes
         // its size, another record ends with its container, the drawing's
         // container where the sheet's carriers end.
+        {comments, 0x00EC, 3, 0, "shape atom's length negative", 0, 0, true, cut, false, length(8, 0x80000000)},
+        {comments, 0x00EC, 3, 0, "options' length negative", 0, 0, true, cut, false, length(24, 0xFFFFFFFF)},
+        {shared, 0x00EB, 1, 0, "blip store entry's length negative", 0, 0, true, cut, false, length(1624, 0xFFFF0000)},
         {comments, 0x00EC, 3, 0, "shape atom's length", 0, 0, true, cut, false,
          [](std::vector<uint8_t>& b) { b[12] = b[13] = b[14] = 0xFF, b[15] = 0x7F; }},
         {comments, 0x00EC, 3, 0, "options' length", 0, 0, true, cut, false,

@@ -791,11 +791,48 @@ bool EndsOversizedEscherContainer(const TEscherContainerRecord& container, const
     }
 }
 
+// The version the atoms of a drawing and its group are written with; -1
+// for containers and other types.
+int32_t EscherAtomVersion(uint16_t id)
+{
+    switch (id) {
+    case kIdDgg:
+    case kIdDgAtom:
+    case kIdClientTextBox:
+    case kIdChildAnchor:
+    case kIdClientAnchor:
+    case kIdClientData:
+    case kIdColorMru:
+    case kIdSplitMenuColors:
+        return 0;
+    case kIdSpgr:
+        return 1;
+    case kIdBse:
+    case kIdSp:
+        return 2;
+    case kIdOpt:
+    case kIdXlsxShape:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // A header that does not fit its place takes the type its place and layout
 // give, counted in the context's repairs.
 void RepairEscherHeader(TEscherRecordHeader& header, const TEscherContainerRecord& parent,
                         const TEscherReadCursor& cursor, const TEscherLoadContext& context)
 {
+    // An atom's type with a container's version: the version is damaged
+    // (read as a container, its body would make no records).
+    if (HasContainerVersion(header.Pre) && IsContainerId(parent.Id)) {
+        if (const int32_t version = EscherAtomVersion(header.Id); version >= 0) {
+            header.Pre = static_cast<uint16_t>((header.Pre & 0xFFF0) | version);
+            if (context.Repairs)
+                ++context.Repairs->Recovered;
+            return;
+        }
+    }
     if (!IsMisplacedEscherHeader(header, parent))
         return;
     uint8_t bytes[8];
@@ -875,6 +912,11 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             bool cut = false;
             uint8_t bytes[8];
             cursor.Read(bytes, 8);
+            // A negative length (its top bit damaged) runs past any
+            // container: it is cut as a length too large, or refused.
+            const bool negative = (bytes[7] & 0x80) != 0;
+            if (negative)
+                bytes[4] = bytes[5] = bytes[6] = 0xFF, bytes[7] = 0x7F;
             TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
             RepairEscherHeader(header, container, cursor, context);
             int64_t room = static_cast<int64_t>(container.Length) - container.Loaded - 8;
@@ -904,6 +946,8 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
                 const int32_t fixed = FixedEscherAtomLength(header, cursor, context);
                 header.Length = fixed >= 0 && fixed <= room ? fixed : static_cast<int32_t>(room);
                 cut = true;
+            } else if (negative) {
+                RaiseEscherLoad();
             } else if (IsContainerId(container.Id) && !HasContainerVersion(header.Pre) &&
                        !IsContainerId(header.Id) && room >= 0) {
                 // Too short for an atom of fixed size: its size holds when a
