@@ -1840,6 +1840,75 @@ double DeleteANameBesideRulesNamingLocalNames(int32_t n)
     return Since(start);
 }
 
+// n names, each used by a cell formula, each defined again by AddNamedRange.
+double AddNamesAgainUsedByFormulas(int32_t n)
+{
+    auto file = NewBook();
+    AddNamesToBook(*file, n);
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCellFormula(i + 1, 2, u"=" + Text("Name", i) + u"+1", -1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$C$3";
+        file->AddNamedRange(name);
+    }
+    return Since(start);
+}
+
+// n names given as text, one call each.
+double AddNamesFromText(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->AddNamedRangeFromText(Text("Name", i) + u" =Sheet1!$A$1", 0, 0);
+    return Since(start);
+}
+
+// n sheets, each with a local name of the text a workbook name has and a
+// rule using it; the local names deleted one by one.
+double DeleteLocalNamesBesideAWorkbookName(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    TXlsFile::TNamedRangeText global;
+    global.Name = u"Rate";
+    global.Formula = u"Sheet1!$A$1";
+    file->AddNamedRange(global);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Rate";
+        name.SheetIndex = s;
+        name.Formula = Text("Sheet", s) + u"!$B$1";
+        file->AddNamedRange(name);
+        auto rule = std::make_shared<TConditionalExpressionRule>(u"Rate>0", 1, false);
+        rule->Def->FontColor = true;
+        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 1)}, {rule}, false));
+    }
+    const auto start = TClock::now();
+    for (int32_t s = n; s >= 1; --s)
+        file->DeleteNamedRange(file->FindNamedRange(u"Rate", s));
+    return Since(start);
+}
+
+// n named styles, each renamed.
+double RenameStyles(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat format = TZvFormat::CreateStandard();
+    for (int32_t i = 0; i < n; ++i) {
+        format.Format = Text("0.00\"", i) + u"\"";
+        file->SetStyle(Text("Style", i), format);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->RenameStyle(Text("Style", i), Text("Renamed", i));
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -1963,6 +2032,11 @@ int main()
          RenameEverySheetNamedByValidationsAndLinks},
         {"DeleteNamedRange once beside n sheets whose rules name another sheet's local name", 500,
          DeleteANameBesideRulesNamingLocalNames},
+        {"AddNamedRange n times over names each used by a cell formula", 250, AddNamesAgainUsedByFormulas},
+        {"AddNamedRangeFromText n times", 250, AddNamesFromText},
+        {"DeleteNamedRange of each of n sheets' local names beside a workbook name", 250,
+         DeleteLocalNamesBesideAWorkbookName},
+        {"RenameStyle of each of n styles", 500, RenameStyles},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

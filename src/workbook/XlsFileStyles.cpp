@@ -78,18 +78,18 @@ void TXlsFile::RenameStyle(std::u16string_view oldName, std::u16string_view newN
     TStyleRecordList& styles = workbook_->Globals->Styles;
     if (styles.TryGetStyle(newName))
         RaiseZuraVezError(ZvErr::StyleAlreadyExists, {newName});
-    const int32_t position = StylePosition(styles, oldName);
-    if (position < 0)
+    // Found by the list's name index: its place in the list is not needed.
+    TStyleRecord* style = styles.TryGetStyle(oldName);
+    if (!style)
         RaiseZuraVezError(ZvErr::StyleDoesNotExist, {oldName});
     if (IsBuiltInName(newName))
         RaiseZuraVezError(ZvErr::BuiltInStyleRename, {newName});
-    TStyleRecord* style = styles.GetItem(position);
     if (style->BuiltInId >= 0 || IsBuiltInName(style->Name))
         RaiseZuraVezError(ZvErr::BuiltInStyleRename, {oldName});
     // The list indexes styles by name: leave and re-enter it.
-    styles.Removed(style, position);
+    styles.Removed(style, -1);
     style->Name = std::u16string(newName);
-    styles.Added(style, position);
+    styles.Added(style, -1);
 }
 
 void TXlsFile::SetStyle(std::u16string_view name, const TZvFormat& format)
