@@ -15,13 +15,7 @@ namespace {
 // Position of the named style in the list, -1 when absent.
 int32_t StylePosition(const TStyleRecordList& styles, std::u16string_view name)
 {
-    const TStyleRecord* style = styles.TryGetStyle(name);
-    if (!style)
-        return -1;
-    for (int32_t i = 0; i < styles.Count(); ++i)
-        if (styles.GetItem(i) == style)
-            return i;
-    return -1;
+    return styles.IndexOf(styles.TryGetStyle(name));
 }
 
 bool IsBuiltInName(std::u16string_view name)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "core/ZuraVezException.h"
 #include "ReportCollector.h"
@@ -1090,6 +1091,90 @@ TEST(EscherTree, ChildListAnswersAsAPlainListThroughDeletions)
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.begin(), list.end());
+}
+
+// Runs of deletions at one place in the middle, deletions near either end,
+// insertions there and anywhere, additions, exchanges and sorts of a long
+// list: every read answers as a plain list.
+TEST(EscherTree, ChildListAnswersAsAPlainListThroughRunsOfDeletions)
+{
+    TEscherRecordList list;
+    std::vector<const TEscherRecord*> expected;
+    std::mt19937 random(17);
+    const auto below = [&](size_t n) { return static_cast<int32_t>(random() % n); };
+    auto record = [&] {
+        const int32_t size = below(40);
+        return std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0, static_cast<uint16_t>(0xF000 + size), size},
+                                                   TBytes(static_cast<size_t>(size), 0), nullptr, nullptr, nullptr);
+    };
+    const auto insert = [&](int32_t at) {
+        auto r = record();
+        expected.insert(expected.begin() + at, r.get());
+        list.Insert(at, std::move(r));
+    };
+    for (int32_t i = 0; i < 400; ++i) {
+        auto r = record();
+        expected.push_back(r.get());
+        list.Add(std::move(r));
+    }
+    int32_t place = 200;
+    for (int32_t step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const auto count = static_cast<int32_t>(expected.size());
+        const int32_t kind = below(12);
+        if (count < 40 || kind == 0) {
+            for (int32_t k = below(60); k >= 0; --k) {
+                auto r = record();
+                expected.push_back(r.get());
+                list.Add(std::move(r));
+            }
+        } else if (kind < 5) {
+            // A run at one place, or at the middle of what is left.
+            place = kind == 4 ? below(static_cast<size_t>(count)) : place;
+            for (int32_t k = 1 + below(30); k > 0 && !expected.empty(); --k) {
+                const auto left = static_cast<int32_t>(expected.size());
+                const int32_t at = kind == 3 ? left / 2 : std::min(place, left - 1);
+                list.Delete(at);
+                expected.erase(expected.begin() + at);
+            }
+        } else if (kind == 5) {
+            const int32_t near = below(10);
+            const int32_t at = below(2) ? near : count - 1 - near;
+            list.Delete(at);
+            expected.erase(expected.begin() + at);
+        } else if (kind == 6) {
+            // Where the last run left off, or anywhere.
+            insert(below(2) ? std::min(place, count) : below(static_cast<size_t>(count + 1)));
+        } else if (kind == 7) {
+            const int32_t a = below(static_cast<size_t>(count)), b = below(static_cast<size_t>(count));
+            list.Exchange(a, b);
+            std::swap(expected[static_cast<size_t>(a)], expected[static_cast<size_t>(b)]);
+        } else if (kind == 8 && below(8) == 0) {
+            list.Sort();
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const TEscherRecord* a, const TEscherRecord* b) { return a->CompareRec(*b) < 0; });
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const int32_t at = below(static_cast<size_t>(count));
+                ASSERT_EQ(list.IndexOf(expected[static_cast<size_t>(at)]), at);
+            }
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(list.end() - list.begin(), list.Count());
+        size_t i = 0;
+        for (const auto& r : list)
+            ASSERT_EQ(r.get(), expected[i++]);
+        for (int k = 0; k < 4 && !expected.empty(); ++k) {
+            const int32_t at = below(expected.size());
+            ASSERT_EQ(list[at], expected[static_cast<size_t>(at)]);
+            ASSERT_EQ(list.begin()[at].get(), expected[static_cast<size_t>(at)]);
+        }
+        if (!expected.empty())
+            ASSERT_EQ(list.IndexOf(expected.back()), static_cast<int32_t>(expected.size()) - 1);
+        EXPECT_EQ(list.IndexOf(nullptr), -1);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
 }
 
 } // namespace

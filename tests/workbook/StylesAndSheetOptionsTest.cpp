@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,71 @@ TEST(NamedStyles, NewStylesStandInNameOrder)
     file.SetStyle(u"Zulu", format);
     EXPECT_EQ(names(), sorted(names()));
     EXPECT_EQ(file.GetStyleFormat(u"BRAVO2", false).Format, format.Format);
+}
+
+// Styles set, deleted and renamed in any mix, in and out of name order:
+// each deletion takes its own style, and the list answers as a map of names.
+TEST(NamedStyles, DeletionsInAnyMixAnswerAsAMapOfNames)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    const int32_t builtIn = file.GetStyleCount();
+    TZvFormat format = file.GetStyleFormat(u"Normal", false);
+    std::map<std::u16string, std::u16string> kept;  // upper-cased name -> number format
+    const auto upper = [](std::u16string name) {
+        for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - u'a' + u'A');
+        return name;
+    };
+    std::mt19937 random(5);
+    const auto nameOf = [&](uint32_t k) {
+        std::u16string name = u"s" + Utf8ToUtf16(std::to_string(k));
+        if (random() % 2)
+            name = upper(name);
+        return name;
+    };
+    const auto anyKept = [&] {
+        auto it = kept.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(random() % kept.size()));
+        return it->first;
+    };
+    for (int32_t step = 0; step < 600; ++step) {
+        const uint32_t kind = random() % 10;
+        if (kind < 4 || kept.empty()) {
+            const std::u16string name = nameOf(random() % 300);
+            format.Format = u"0.0\"" + Utf8ToUtf16(std::to_string(step)) + u"\"";
+            file.SetStyle(name, format);
+            kept[upper(name)] = format.Format;
+        } else if (kind < 8) {
+            const std::u16string name = anyKept();
+            file.DeleteStyle(random() % 2 ? name : u"s" + name.substr(1));
+            kept.erase(name);
+            EXPECT_EQ(file.Workbook().Globals->Styles.FindStyleXF(name), -1) << "step " << step;
+        } else {
+            const std::u16string from = anyKept();
+            const std::u16string to = nameOf(300 + random() % 300);
+            if (kept.count(upper(to)))
+                continue;
+            file.RenameStyle(from, to);
+            kept[upper(to)] = kept[from];
+            kept.erase(from);
+        }
+        ASSERT_EQ(file.GetStyleCount(), builtIn + static_cast<int32_t>(kept.size())) << "step " << step;
+        for (int k = 0; k < 3 && !kept.empty(); ++k) {
+            const std::u16string name = anyKept();
+            EXPECT_EQ(file.GetStyleFormat(name, false).Format, kept[name]) << "step " << step;
+        }
+        if (step % 50 == 49) {
+            std::map<std::u16string, std::u16string> listed;
+            for (int32_t i = 1; i <= file.GetStyleCount(); ++i)
+                if (const std::u16string name = upper(file.GetStyleName(i)); name.size() > 1 && name[0] == u'S' && name[1] >= u'0' && name[1] <= u'9')
+                    listed[name] = file.GetStyleFormatByIndex(i).Format;
+            EXPECT_EQ(listed, kept) << "step " << step;
+        }
+        if (HasFailure())
+            return;
+    }
 }
 
 // A style changed by name reaches the cells based on it; "Normal" is style XF

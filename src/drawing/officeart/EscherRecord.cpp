@@ -247,7 +247,7 @@ TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
-    return items_[first_ + static_cast<size_t>(index)].get();
+    return items_[SlotOf(index)].get();
 }
 
 void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> record)
@@ -261,10 +261,15 @@ void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> rec
 {
     if (index < 0 || index > Count())
         RaiseEscherLoad();
-    if (index == 0 && first_ > 0)
+    if (index == 0 && first_ > 0) {
         items_[--first_] = std::move(record);
-    else
-        items_.insert(begin() + index, std::move(record));
+    } else if (gapLen_ > 0 && first_ + static_cast<size_t>(index) == gap_) {
+        items_[gap_++] = std::move(record);
+        --gapLen_;
+    } else {
+        CloseGap();
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(first_) + index, std::move(record));
+    }
     sorted_ = false;
     ++version_;
 }
@@ -273,48 +278,88 @@ void TEscherRecordList::Delete(int32_t index)
 {
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
-    const auto front = items_.begin() + static_cast<std::ptrdiff_t>(first_);
-    const auto at = front + index;
+    const size_t slot = SlotOf(index);
+    const auto at = [this](size_t s) { return items_.begin() + static_cast<std::ptrdiff_t>(s); };
     // Freed once the list is whole again.
-    std::unique_ptr<TEscherRecord> gone = std::move(*at);
-    if (index < Count() / 2) {
-        std::move_backward(front, at, at + 1);
+    std::unique_ptr<TEscherRecord> gone = std::move(items_[slot]);
+    const auto before = static_cast<size_t>(index);
+    const size_t after = static_cast<size_t>(Count()) - 1 - before;
+    // Moving the room to the slot costs the records between them; with no
+    // room yet, one opens there unless an end is near.
+    constexpr size_t kNearAnEnd = 8;
+    const bool roomAfter = gapLen_ == 0 || slot < gap_;
+    const size_t toRoom = gapLen_ == 0 ? (std::min(before, after) <= kNearAnEnd ? SIZE_MAX : 0)
+                          : roomAfter  ? gap_ - slot - 1
+                                       : slot - gap_ - gapLen_;
+    if (roomAfter && before <= toRoom && (gapLen_ > 0 || before <= after)) {
+        std::move_backward(at(first_), at(slot), at(slot + 1));
         ++first_;
-        // The empty front is given back once it outgrows the records.
-        if (first_ > 16 && first_ > static_cast<size_t>(Count())) {
-            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
-            first_ = 0;
-        }
+    } else if ((gapLen_ == 0 || !roomAfter) && after <= toRoom) {
+        items_.erase(at(slot));
+    } else if (gapLen_ == 0) {
+        gap_ = slot;
+        gapLen_ = 1;
+    } else if (roomAfter) {
+        std::move_backward(at(slot + 1), at(gap_), at(gap_ + gapLen_));
+        gap_ = slot;
+        ++gapLen_;
     } else {
-        items_.erase(at);
+        std::move(at(gap_ + gapLen_), at(slot), at(gap_));
+        gap_ = slot - gapLen_;
+        ++gapLen_;
+    }
+    // Room is given back once it outgrows the records.
+    if (gapLen_ > 16 && gapLen_ > static_cast<size_t>(Count()))
+        CloseGap();
+    if (first_ > 16 && first_ > static_cast<size_t>(Count())) {
+        CloseGap();
+        items_.erase(items_.begin(), at(first_));
+        first_ = 0;
     }
     ++version_;
+}
+
+void TEscherRecordList::CloseGap()
+{
+    if (gapLen_ == 0)
+        return;
+    const auto at = [this](size_t s) { return items_.begin() + static_cast<std::ptrdiff_t>(s); };
+    if (gap_ - first_ <= items_.size() - gap_ - gapLen_) {
+        std::move_backward(at(first_), at(gap_), at(gap_ + gapLen_));
+        first_ += gapLen_;
+    } else {
+        items_.erase(at(gap_), at(gap_ + gapLen_));
+    }
+    gap_ = 0;
+    gapLen_ = 0;
 }
 
 void TEscherRecordList::Exchange(int32_t a, int32_t b)
 {
     if (a < 0 || a >= Count() || b < 0 || b >= Count())
         RaiseEscherLoad();
-    std::swap(items_[first_ + static_cast<size_t>(a)], items_[first_ + static_cast<size_t>(b)]);
+    std::swap(items_[SlotOf(a)], items_[SlotOf(b)]);
     sorted_ = false;
     ++version_;
 }
 
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
-    // From both ends at once: records taken from the last as from the first
-    // are found in a step or two.
-    for (size_t lo = first_, hi = items_.size(); lo < hi; ++lo) {
-        if (items_[lo].get() == record)
-            return static_cast<int32_t>(lo - first_);
-        if (items_[--hi].get() == record && hi > lo)
-            return static_cast<int32_t>(hi - first_);
-    }
+    // From both ends and from both sides of the room at once: records
+    // taken from the last, the first or one place in the middle are found in
+    // a step or two.
+    const auto count = static_cast<size_t>(Count());
+    const size_t roomAt = gapLen_ == 0 ? count : gap_ - first_;  // index after the room
+    for (size_t k = 0; 2 * k <= count; ++k)
+        for (const size_t index : {k, count - 1 - k, roomAt - 1 - k, roomAt + k})
+            if (index < count && items_[SlotOf(static_cast<std::ptrdiff_t>(index))].get() == record)
+                return static_cast<int32_t>(index);
     return -1;
 }
 
 void TEscherRecordList::Sort()
 {
+    CloseGap();
     std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(first_), items_.end(),
                      [](const auto& a, const auto& b) { return a->CompareRec(*b) < 0; });
     sorted_ = true;
@@ -349,6 +394,8 @@ void TEscherRecordList::Clear()
         items_.pop_back();
     items_.clear();
     first_ = 0;
+    gap_ = 0;
+    gapLen_ = 0;
     ++version_;
 }
 

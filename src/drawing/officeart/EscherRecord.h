@@ -4,7 +4,10 @@
 // that builds the tree, and the piecewise reading of a tree whose bytes are
 // spread over several BIFF carrier records (MSODRAWINGGROUP, MSODRAWING,
 // HFPicture) with their CONTINUE chains and the OBJ/TXO records between them.
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -207,7 +210,39 @@ protected:
 // Owning list of records with a lazily sorted view.
 class TEscherRecordList {
 public:
-    int32_t Count() const { return static_cast<int32_t>(items_.size() - first_); }
+    // Walks the records in order, over the room deletions left among them.
+    class TIterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::unique_ptr<TEscherRecord>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::unique_ptr<TEscherRecord>*;
+        using reference = const std::unique_ptr<TEscherRecord>&;
+
+        TIterator() = default;
+        TIterator(const TEscherRecordList* list, difference_type index) : list_(list), index_(index) {}
+        reference operator*() const { return list_->items_[list_->SlotOf(index_)]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        TIterator& operator++() { ++index_; return *this; }
+        TIterator operator++(int) { TIterator was = *this; ++index_; return was; }
+        TIterator& operator--() { --index_; return *this; }
+        TIterator operator--(int) { TIterator was = *this; --index_; return was; }
+        TIterator& operator+=(difference_type n) { index_ += n; return *this; }
+        TIterator& operator-=(difference_type n) { index_ -= n; return *this; }
+        friend TIterator operator+(TIterator it, difference_type n) { return it += n; }
+        friend TIterator operator+(difference_type n, TIterator it) { return it += n; }
+        friend TIterator operator-(TIterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const TIterator& a, const TIterator& b) { return a.index_ - b.index_; }
+        friend bool operator==(const TIterator& a, const TIterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const TIterator& a, const TIterator& b) { return a.index_ <=> b.index_; }
+
+    private:
+        const TEscherRecordList* list_ = nullptr;
+        difference_type index_ = 0;
+    };
+
+    int32_t Count() const { return static_cast<int32_t>(items_.size() - first_ - gapLen_); }
     // Outside 0..Count-1: XlsErr 20.
     TEscherRecord* GetItem(int32_t index) const;
     TEscherRecord* operator[](int32_t index) const { return GetItem(index); }
@@ -229,18 +264,30 @@ public:
     // gone, so that their caches still exist).
     void Clear();
 
-    auto begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(first_); }
-    auto end() const { return items_.end(); }
+    TIterator begin() const { return TIterator(this, 0); }
+    TIterator end() const { return TIterator(this, Count()); }
     // Changes at every addition, removal or move: an index of the list tells
     // by it whether it still matches.
     uint64_t Version() const { return version_; }
 
 private:
-    // The records stand from first_ on: a deletion in the front half moves
-    // the records before it up one, so that records deleted from the front
-    // one by one (objects of a large drawing) move none of the rest.
+    size_t SlotOf(std::ptrdiff_t index) const
+    {
+        const size_t slot = first_ + static_cast<size_t>(index);
+        return slot < gap_ ? slot : slot + gapLen_;
+    }
+    // Closes the room among the records, moving the fewer of them.
+    void CloseGap();
+
+    // The records stand from first_ on, with gapLen_ empty slots from gap_:
+    // a deletion near either end moves the records on that side, one in the
+    // middle moves the room there, so that records deleted one by one from
+    // the front, the back or one place in the middle of a large drawing
+    // move none of the rest.
     std::vector<std::unique_ptr<TEscherRecord>> items_;
     size_t first_ = 0;
+    size_t gap_ = 0;
+    size_t gapLen_ = 0;
     bool sorted_ = false;
     uint64_t version_ = 0;
 };
