@@ -236,13 +236,13 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         std::vector<std::pair<int32_t, ByteVec>> records;
         int code;
     } cases[] = {
-        {"negative length", {{0xEB, negative}}, 20},
         {"depth", {{0xEB, Container(0xF000, {nested(70)})}}, 20},
         // Lengths running past their container or the records: the group
         // keeps what reads (the header cut to its container; nothing of
         // an atom whose body is not there), reported.
         {"child past its container", {{0xEB, overrun}}, -1},
         {"header's length negative", {{0xEB, negativeDgg}}, -1},
+        {"group container's length negative", {{0xEB, negative}}, -1},
         {"huge length", {{0xEB, huge}}, -1},
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, -1},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},

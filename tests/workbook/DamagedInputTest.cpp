@@ -1317,6 +1317,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         {comments, 0x00EC, 3, 0xF00A, "shape atom's type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF00A, "shape atom with a container's version", 0, 0x0CAF, true, recovered},
         {comments, 0x00EC, 3, 0xF00B, "options with a container's version", 0, 0x00AF, true, recovered},
+        // Options that do not read cost their shape its options alone.
+        {comments, 0x00EC, 3, 0xF00B, "options' entry count past the record", 0, 0x0FF3, false,
+         u"1 shape option table(s) do not read"},
         {comments, 0x00EC, 3, 0xF00B, "options' type", 2, 0xFFFF, true, recovered},
         {comments, 0x00EC, 3, 0xF010, "client anchor's type", 2, 0x8000, true, recovered},
         {comments, 0x00EC, 3, 0xF011, "client data's type", 2, 0xFFFF, true, recovered},
@@ -1352,6 +1355,9 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
          [](std::vector<uint8_t>& b) { b[12] = b[13] = b[14] = 0xFF, b[15] = 0x7F; }},
         {comments, 0x00EC, 3, 0, "options' length", 0, 0, true, cut, false,
          [](std::vector<uint8_t>& b) { b[28] = b[29] = b[30] = 0xFF, b[31] = 0x7F; }},
+        {comments, 0x00EC, 1, 0, "drawing container's length negative", 0, 0, true, cut, false, length(0, 0x80000000)},
+        {shared, 0x00EB, 1, 0, "drawing group container's length negative", 0, 0, true, cut, false,
+         length(0, 0xFFFFFFFF)},
         {comments, 0x00EC, 1, 0, "drawing container's length", 0, 0, true, cut, false,
          [](std::vector<uint8_t>& b) { b[4] = b[5] = b[6] = 0xFF, b[7] = 0x7F; }},
         // A shape container's length running on into the shapes after it:

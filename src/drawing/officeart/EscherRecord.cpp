@@ -1023,7 +1023,17 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
         if (total > container.Length)
             RaiseEscherLoad();
         container.Loaded = static_cast<int32_t>(total);
-        last->AfterLoad();
+        auto* options = dynamic_cast<TEscherOPTRecord*>(last);
+        try {
+            last->AfterLoad();
+        } catch (const EZuraVezXlsAdapterException&) {
+            // A damaged option table costs its shape the options alone.
+            if (!options)
+                throw;
+            options->KeepUnread();
+            if (context.Repairs)
+                ++context.Repairs->OptionsUnread;
+        }
         // A text box's TXO follows the carrier that ends with it: pieces
         // after it are the CONTINUE records of a lost TXO, no drawing data.
         if (last->WaitingClientData() == TClientType::Text && !cursor.AtChainEnd() && cursor.AtPieceEnd()) {

@@ -126,6 +126,8 @@ struct TEscherLoadRepairs {
     // Shapes and blip stores too short for their records, read on to where
     // the next shape (or the group's options) begins.
     int32_t Grown = 0;
+    // Option tables that do not read: their shapes keep no options.
+    int32_t OptionsUnread = 0;
 };
 
 // The drawing-wide settings of one read.

@@ -66,6 +66,14 @@ void TEscherOPTRecord::AfterLoad()
         Decode();
 }
 
+void TEscherOPTRecord::KeepUnread()
+{
+    options_ = TShapeOptions();
+    hasBlipRef_ = false;
+    decoded_ = true;
+    unread_ = true;
+}
+
 void TEscherOPTRecord::Decode()
 {
     options_ = TShapeOptions::Decode(Data, GetInstance());
@@ -86,6 +94,8 @@ void TEscherOPTRecord::SetData(TBytes body, int32_t count)
 void TEscherOPTRecord::AfterCopy(const TEscherRecord& source, TEscherCopyContext&)
 {
     const auto& from = static_cast<const TEscherOPTRecord&>(source);
+    if (from.unread_)
+        KeepUnread();
     hasBlipRef_ = from.hasBlipRef_;
     clickHyperlink_ = from.clickHyperlink_;
     fillCache_ = from.fillCache_ ? from.fillCache_->Clone() : nullptr;

@@ -67,6 +67,10 @@ public:
     // Decodes the body: XlsErr 20 for an entry table or complex data past
     // the body, or complex data of one id twice.
     void AfterLoad() override;
+    // After such an error, in a drawing read from a file: the record keeps
+    // no options, its bytes as read (copies too).
+    void KeepUnread();
+    bool Unread() const { return unread_; }
     // Takes a complete body of count entries and decodes it.
     void SetData(TBytes body, int32_t count);
 
@@ -372,6 +376,7 @@ private:
     std::unique_ptr<TBlipTransformList> blipTransforms_;
     std::u16string title_;
     bool decoded_ = false;
+    bool unread_ = false;
 };
 
 // The shape's OPT record, or nil.

@@ -51,6 +51,9 @@ std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, cons
 {
     uint8_t bytes[8];
     cursor.Read(bytes, 8);
+    // A negative length runs past the carriers: the drawing ends early.
+    if (bytes[7] & 0x80)
+        bytes[4] = bytes[5] = bytes[6] = 0xFF, bytes[7] = 0x7F;
     TEscherRecordHeader header = ReadEscherHeader(TByteSpan(bytes, 8));
     RepairEscherRootHeader(header, ctx);
     if ((header.Pre & 0xF) != 0xF) {
@@ -95,6 +98,11 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              u" too short for " + (repairs.Grown == 1 ? u"its" : u"their") +
                              u" records; read on to where the next record of " +
                              (repairs.Grown == 1 ? u"its" : u"their") + u" parent begins.")
+                                .c_str());
+    if (repairs.OptionsUnread > 0)
+        ReportDrawingRepair((IntToStr(repairs.OptionsUnread) +
+                             u" shape option table(s) do not read (entries or their data past the record); the "
+                             u"shape(s) keep no options.")
                                 .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
