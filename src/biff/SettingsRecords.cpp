@@ -430,6 +430,17 @@ bool PlaceSheetRecord(const TSettingsRecord& c, TSheet& sheet)
             return false;
         std::vector<uint8_t> body = Bytes(c.Body);
         RepairSizeWord(c, body, 4, LargestColumnWidth, u"The COLINFO record's column width");
+        // Columns that run backwards, or start off the sheet, name none: a
+        // last column past the sheet's runs to its end.
+        if (body.size() >= 4) {
+            const int32_t first = WordAt(body, 0);
+            const int32_t last = WordAt(body, 2);
+            if (first > (last > 254 ? MaxColumn() + 1 : last)) {
+                ReportRepaired(c, u"The COLINFO record's columns run from " + IntToStr(first + 1) + u" to " +
+                                      IntToStr(last + 1) + u", backwards or off the sheet; it was left out.");
+                return true;
+            }
+        }
         PlaceColInfo(sheet, std::move(body), c.Globals->XFMap.get());
         return true;
     }

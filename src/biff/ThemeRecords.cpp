@@ -24,8 +24,14 @@ std::shared_ptr<TThemeRecord> CreateThemeFromRecord(std::span<const TByteSpan> p
     std::vector<uint8_t>& data = record->Data;
     data.assign(pieces[0].begin(), pieces[0].end());
     for (const TByteSpan& piece : pieces.subspan(1)) {
-        if (piece.size() < kThemeFrtHeaderSize)
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        // A continuation cut inside its own header leaves the package
+        // unjoinable: it costs the theme alone, as a cut record does.
+        if (piece.size() < kThemeFrtHeaderSize) {
+            ReportInvalidValue(u"A continuation of the workbook's THEME record holds " +
+                               IntToStr(static_cast<int64_t>(piece.size())) +
+                               u" bytes, fewer than its header; the default theme takes its place.");
+            return std::make_shared<TThemeRecord>();
+        }
         data.insert(data.end(), piece.begin() + kThemeFrtHeaderSize, piece.end());
     }
     // A record cut inside its header costs the theme alone: the default one

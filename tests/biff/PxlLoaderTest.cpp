@@ -248,15 +248,21 @@ TEST(PxlLoader, BothVersionsLoadWhatWasWritten)
 // its BOF was lost.
 TEST(PxlLoader, VirtualReadJumpsToTheSheetTheHandlerNames)
 {
-    for (const bool lostBof : {false, true})
+    // The third sheet lost its BOF; or with it the second sheet's EOF, the
+    // rows going back telling where the third starts.
+    enum TLoss { NoLoss, BofLost, EofAndBofLost };
+    for (const TLoss loss : {NoLoss, BofLost, EofAndBofLost})
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
-        SCOPED_TRACE(lostBof);
+        SCOPED_TRACE(loss);
+        const bool lostBof = loss != NoLoss;
         TPxlWriter w(version);
         w.Bof(5).Font(u"Tahoma", 0x80).XF(0, 0, 0, 0xFF).BoundSheet(u"S1").BoundSheet(u"S2").BoundSheet(u"S3").Eof();
         w.Bof(0x10).Label(0, 0, 0, u"one").Label(1, 0, 0, u"one more")
             .Formula(2, 0, 3, Bytes().raw({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03})).Eof();
-        w.Bof(0x10).Label(0, 0, 0, u"two").Eof();
+        w.Bof(0x10).Label(4, 0, 0, u"two");
+        if (loss != EofAndBofLost)
+            w.Eof();
         if (!lostBof)
             w.Bof(0x10);
         w.Number(0, 0, 0, 3).Label(1, 1, 0, u"three").Eof();

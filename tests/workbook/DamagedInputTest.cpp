@@ -750,6 +750,7 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF left out", true, {}},
         {"biff8/sheetjs__1904.xls", 0x0896, "THEME cut to 0 bytes", false, cutTo(0)},
         {"biff8/sheetjs__comments_stress_test.xls", 0x0031, "FONT cut inside its name", false, cutTo(15)},
+        {"biff8/phpss__30template.xls", 0x007D, "COLINFO first column 0xFFFF", false, word(0, 0xFFFF), 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);

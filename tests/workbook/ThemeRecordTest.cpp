@@ -95,10 +95,22 @@ TEST(ThemeRecord, DefaultThemeAndDamagedRecords)
     const auto tiny = Load({{0x96, 0x08}});
     EXPECT_EQ(tiny->Theme->GetThemeVersion(), NewTheme()->GetThemeVersion());
 
-    // A continuation without its 12-byte header.
-    std::vector<std::vector<uint8_t>> pieces = Split(ThemeBody(1, {1, 2, 3}), 16, 8);
-    pieces.back().resize(11);
-    EXPECT_EQ(CodeOf([&] { Load(pieces); }), 4);
+    // A continuation without its 12-byte header costs only the theme: the
+    // default one, reported once, and no bytes kept to be written back.
+    {
+        std::vector<std::vector<uint8_t>> pieces =
+            Split(ThemeBody(124226, zvtest::ReadTestData("colors/custom-theme-package.zip")), 100, 8000);
+        ASSERT_GE(pieces.size(), 2u);
+        pieces.back().resize(11);
+        test::TReportCollector reports;
+        std::shared_ptr<TThemeRecord> loaded;
+        EXPECT_EQ(CodeOf([&] { loaded = Load(pieces); }), -1);
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(loaded->FromFile);
+        EXPECT_TRUE(loaded->Data.empty());
+        EXPECT_EQ(ThemeRgb(*loaded, 4), TUIColor::FromRgb(0x4F, 0x81, 0xBD));
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
 
     // A damaged package costs only the theme: the default one stands in,
     // with the record's version, and the error event hears of it.
