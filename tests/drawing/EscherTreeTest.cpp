@@ -1169,8 +1169,9 @@ TEST(EscherTree, ChildListAnswersAsAPlainListThroughRunsOfDeletions)
             ASSERT_EQ(list[at], expected[static_cast<size_t>(at)]);
             ASSERT_EQ(list.begin()[at].get(), expected[static_cast<size_t>(at)]);
         }
-        if (!expected.empty())
+        if (!expected.empty()) {
             ASSERT_EQ(list.IndexOf(expected.back()), static_cast<int32_t>(expected.size()) - 1);
+        }
         EXPECT_EQ(list.IndexOf(nullptr), -1);
     }
     list.Clear();
