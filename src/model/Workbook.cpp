@@ -265,9 +265,21 @@ void TWorkbook::LoadSections(TBinRecordLoader& loader)
             try {
                 bof = loader.LoadBofRecord();
             } catch (const EZuraVezXlsAdapterException& e) {
-                if (named < 0 || id != TBOFRecord::RecordId || !loader.RaisedAt(e, offset))
+                const bool firstBof = !Loaded && Sheets->Count() == 0 && offset == 0 && loader.HasGlobalsSection();
+                if ((named < 0 && !firstBof) || id != TBOFRecord::RecordId || !loader.RaisedAt(e, offset))
                     throw;
-                bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
+                if (named >= 0) {
+                    bof = SubstituteBof(loader, named, offset, u"does not read (" + e.Message() + u")");
+                } else {
+                    // A first BOF cut short: the stream starts with its globals.
+                    // (A version of an older format keeps its own answer.)
+                    if (e.ErrorCode() == XlsErr::UnsupportedOldVersion)
+                        throw;
+                    ReportInvalidValue(u"The BOF at offset 0 does not read (" + e.Message() +
+                                           u"); it was read as the workbook globals' BOF.",
+                                       loader.ReportFileName());
+                    bof = TBOFRecord::CreateGlobalsBof(4, -1);
+                }
             }
             // The stream's first BOF of a type no section has: a workbook
             // stream starts with its globals.

@@ -48,22 +48,37 @@ Bytes FormulaCell(unsigned row, unsigned col, const std::vector<uint8_t>& tokens
 TEST(IrregularRecords, BofsOfEightBytesOpen)
 {
     // Database exports write both BOFs without the file-history fields.
-    Stream cells;
-    cells.rec(0x0203, Number(0, 0, 2.5));
-    Stream book;
-    book.rec(0x0809, ShortBof(5)).bytes(Xfs().v);
-    const int64_t sheetAt = book.size() + 4 + 10 + 4;  // BOUNDSHEET "S1", EOF
-    book.rec(0x0085, Bytes().u32(static_cast<uint32_t>(sheetAt)).u8(0).u8(0).u8(2).u8(0).chars8("S1"));
-    book.rec(0x000A, Bytes());
-    ASSERT_EQ(book.size(), sheetAt);
-    book.rec(0x0809, ShortBof(0x10)).bytes(cells.v).rec(0x000A, Bytes());
-    auto loaded = LoadBiff8Stream(book.v);
+    const auto bookWith = [](const Bytes& globalsBof) {
+        Stream cells;
+        cells.rec(0x0203, Number(0, 0, 2.5));
+        Stream book;
+        book.rec(0x0809, globalsBof).bytes(Xfs().v);
+        const int64_t sheetAt = book.size() + 4 + 10 + 4;  // BOUNDSHEET "S1", EOF
+        book.rec(0x0085, Bytes().u32(static_cast<uint32_t>(sheetAt)).u8(0).u8(0).u8(2).u8(0).chars8("S1"));
+        book.rec(0x000A, Bytes());
+        EXPECT_EQ(book.size(), sheetAt);
+        book.rec(0x0809, ShortBof(0x10)).bytes(cells.v).rec(0x000A, Bytes());
+        return book.v;
+    };
+    auto loaded = LoadBiff8Stream(bookWith(ShortBof(5)));
     EXPECT_EQ(DescribeAt(*loaded, 0, 0, 0), "n 2.500000");
     EXPECT_EQ(loaded->Globals->GetSheetName(0), u"S1");
-    // Fewer than 8 bytes is no BOF.
-    Stream cut;
-    cut.rec(0x0809, Bytes().u16(0x0600).u16(5)).bytes(Xfs().v).rec(0x000A, Bytes());
-    EXPECT_ANY_THROW(LoadBiff8Stream(cut.v));
+    // A globals BOF of fewer than 8 bytes is damaged: the stream still
+    // starts with its globals, said once. A version of an older format keeps
+    // its own answer.
+    for (const Bytes& cut : {Bytes().u16(0x0600).u16(5), Bytes().u16(0x0600)}) {
+        TReportCollector reports;
+        auto read = LoadBiff8Stream(bookWith(cut));
+        EXPECT_EQ(DescribeAt(*read, 0, 0, 0), "n 2.500000");
+        EXPECT_EQ(read->Globals->GetSheetName(0), u"S1");
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidValue), 1);
+    }
+    try {
+        LoadBiff8Stream(bookWith(Bytes().u16(0x0500).u16(5)));
+        ADD_FAILURE() << "a BOF of an older version opened";
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::UnsupportedOldVersion);
+    }
 }
 
 TEST(IrregularRecords, ObjOfTheBiff5LayoutWithoutADrawingIsDropped)

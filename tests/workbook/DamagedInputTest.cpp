@@ -748,6 +748,8 @@ TEST(DamagedInput, ACorpusRecordCostsOnlyItself)
         {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF of type 0x7FFF", false, word(2, 0x7FFF)},
         {"biff8/sheetjs__1904.xls", 0x0809, "the globals' BOF left out", true, {}},
         {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF left out", true, {}},
+        {"biff8/sheetjs__1904.xls", 0x0809, "the globals' BOF cut to 4 bytes", false, cutTo(4)},
+        {"biff5/poi__testEXCEL_95.xls", 0x0809, "BIFF5 globals' BOF cut to 2 bytes", false, cutTo(2)},
         {"biff8/sheetjs__1904.xls", 0x0896, "THEME cut to 0 bytes", false, cutTo(0)},
         {"biff8/sheetjs__comments_stress_test.xls", 0x0031, "FONT cut inside its name", false, cutTo(15)},
         {"biff8/phpss__30template.xls", 0x007D, "COLINFO first column 0xFFFF", false, word(0, 0xFFFF), 2},
