@@ -1104,10 +1104,11 @@ TEST(NameUsage, NamesAskedForBySheetAreWhatAWalkFinds)
                     const int32_t want = walk(asked, s);
                     ASSERT_EQ(file.FindNamedRange(asked, s), want) << Utf16ToUtf8(asked) << " on " << s;
                     // Asked with no sheet, GetNamedRange takes a name of any scope.
-                    if (s > 0)
+                    if (s > 0) {
                         EXPECT_EQ(file.GetNamedRange(asked, s).Formula,
                                   want > 0 ? file.GetNamedRange(want).Formula : std::u16string())
                             << Utf16ToUtf8(asked) << " on " << s;
+                    }
                 }
         }
     }
