@@ -273,6 +273,21 @@ const std::vector<int32_t>* TFormulaBook::PositionsOfScopedText(std::u16string_v
     return scopedNameIndex_.Find(ScopedNameKey(text, sheet));
 }
 
+int32_t TFormulaBook::FirstDefinedNameOfScope(std::u16string_view text, int32_t sheet) const
+{
+    int32_t first = -1;
+    const std::vector<int32_t>* candidates = PositionsOfScopedText(text, sheet);
+    for (size_t i = 0; candidates && i < candidates->size(); ++i) {
+        const int32_t at = (*candidates)[i];
+        const TName& n = names_[static_cast<size_t>(at)];
+        if (n.Sheet != sheet || !SpellsText(n, text))
+            continue;
+        if (const int32_t listed = ListedIndex(at); listed >= 0 && (first < 0 || listed < first))
+            first = listed;
+    }
+    return first;
+}
+
 std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text) const
 {
     std::vector<int32_t> result;

@@ -219,6 +219,10 @@ public:
     // stored text, ignoring case (a built-in name as its code matches only
     // its code).
     std::vector<int32_t> DefinedNamesWithText(std::u16string_view text) const override;
+    // The first defined name (0-based, as DefinedNamesWithText lists them)
+    // of the text local to the sheet (1-based); -1 when none. Costs the
+    // names of that text and scope alone.
+    int32_t FirstDefinedNameOfScope(std::u16string_view text, int32_t sheet) const;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }

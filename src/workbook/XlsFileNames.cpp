@@ -258,16 +258,31 @@ int32_t TXlsFile::RemoveNamesWithExternalRefs()
 
 TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(std::u16string_view name, int32_t sheetScope) const
 {
-    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
-    for (const int32_t i : NamesAskedFor(names, name))
-        if (sheetScope <= 0 || ShownScope(*this, names, i) == sheetScope)
-            return GetNamedRange(i + 1);
-    return {};
+    if (sheetScope > 0) {
+        const int32_t index = FindNamedRange(name, sheetScope);
+        return index > 0 ? GetNamedRange(index) : TNamedRangeText{};
+    }
+    const std::vector<int32_t> found = NamesAskedFor(formulaText_.Names(*Workbook().Globals), name);
+    return found.empty() ? TNamedRangeText{} : GetNamedRange(found.front() + 1);
 }
 
 int32_t TXlsFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const
 {
     const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
+    // A sheet's own names are found by text and scope: many sheets may
+    // each have one of the text.
+    if (const auto* book = dynamic_cast<const TFormulaBook*>(&names); book && sheetScope > 0 && sheetScope <= GetSheetCount()) {
+        std::u16string_view asked = name;
+        if (asked.size() > 6 && GetOrdinalIgnoreCaseComparer().Equals(asked.substr(0, 6), u"_xlnm."))
+            asked.remove_prefix(6);
+        int32_t first = book->FirstDefinedNameOfScope(asked, sheetScope);
+        if (const int32_t code = BuiltInCodeAsked(asked); code >= 0)
+            if (const int32_t builtIn =
+                    book->FirstDefinedNameOfScope(std::u16string(1, static_cast<char16_t>(code)), sheetScope);
+                builtIn >= 0 && (first < 0 || builtIn < first))
+                first = builtIn;
+        return first < 0 ? -1 : first + 1;
+    }
     for (const int32_t i : NamesAskedFor(names, name))
         if (ShownScope(*this, names, i) == std::max(sheetScope, 0))
             return i + 1;

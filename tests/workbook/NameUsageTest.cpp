@@ -1029,4 +1029,89 @@ TEST(NameUsage, WordsFindTheirNamesAsAWalkOverSheetsAndNamesDoes)
     }
 }
 
+// A name asked for by text and sheet is the first listed of that text and
+// scope, as a walk over every name finds it: through names of one text on
+// many sheets, built-in names asked either way, deletions, changes of
+// text and sheets inserted and deleted.
+TEST(NameUsage, NamesAskedForBySheetAreWhatAWalkFinds)
+{
+    for (const uint32_t seed : {31u, 32u, 33u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        TXlsFile file;
+        file.NewFile(5);
+        const std::vector<std::u16string> texts = {u"Rate", u"RATE", u"Tax", u"Print_Area", u"_xlnm.Print_Area"};
+        const auto walk = [&](std::u16string asked, int32_t scope) {
+            if (asked.starts_with(u"_xlnm."))
+                asked = asked.substr(6);
+            for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+                const TXlsFile::TNamedRangeText n = file.GetNamedRange(i);
+                std::u16string shown = n.Name;
+                if (shown.starts_with(u"_xlnm."))
+                    shown = shown.substr(6);
+                if (GetOrdinalIgnoreCaseComparer().Equals(shown, asked) && n.SheetIndex == scope)
+                    return i;
+            }
+            return -1;
+        };
+        for (int32_t step = 0; step < 150; ++step) {
+            SCOPED_TRACE(step);
+            const std::u16string text = texts[static_cast<size_t>(pick(5))];
+            const int32_t scope = pick(file.GetSheetCount() + 1);
+            switch (pick(8)) {
+            case 0:
+            case 1:
+            case 2: {
+                TXlsFile::TNamedRangeText n;
+                n.Name = text;
+                n.SheetIndex = scope;
+                n.Formula = Utf8ToUtf16(std::to_string(step + 1));
+                if (walk(text, scope) < 0 || pick(2))
+                    file.AddNamedRange(n);
+                break;
+            }
+            case 3:
+                if (file.GetNamedRangeCount() > 0)
+                    file.DeleteNamedRange(pick(file.GetNamedRangeCount()) + 1);
+                break;
+            case 4:
+                // Another text for a name, when no name of its scope has it.
+                if (file.GetNamedRangeCount() > 0) {
+                    const int32_t index = pick(file.GetNamedRangeCount()) + 1;
+                    TXlsFile::TNamedRangeText n = file.GetNamedRange(index);
+                    n.Name = text;
+                    n.Formula = u"0";
+                    if (walk(text, n.SheetIndex) < 0)
+                        file.ModifyNamedRange(index, n);
+                }
+                break;
+            case 5:
+                if (file.GetSheetCount() < 8)
+                    file.InsertAndCopySheets(0, pick(file.GetSheetCount()) + 1, 1);
+                break;
+            case 6:
+                if (file.GetSheetCount() > 2) {
+                    file.SetActiveSheetIndex(pick(file.GetSheetCount()) + 1);
+                    file.DeleteSheets(1);
+                }
+                break;
+            default:
+                break;
+            }
+            for (const std::u16string& asked : texts)
+                for (int32_t s = 0; s <= file.GetSheetCount(); ++s) {
+                    const int32_t want = walk(asked, s);
+                    ASSERT_EQ(file.FindNamedRange(asked, s), want) << Utf16ToUtf8(asked) << " on " << s;
+                    // Asked with no sheet, GetNamedRange takes a name of any scope.
+                    if (s > 0) {
+                        EXPECT_EQ(file.GetNamedRange(asked, s).Formula,
+                                  want > 0 ? file.GetNamedRange(want).Formula : std::u16string())
+                            << Utf16ToUtf8(asked) << " on " << s;
+                    }
+                }
+        }
+    }
+}
+
 } // namespace
