@@ -210,47 +210,57 @@ TEST(IrregularWorkbooks, DrawingsWithAContainerOfAtomVersionRead)
     }
 }
 
+// The sheet drawing's root made another record (MSODRAWING of 232 bytes, then
+// the container's header), and the group's root longer than its data
+// (MSODRAWINGGROUP of 2051 bytes).
+static std::vector<uint8_t> WithOneByteChanged(std::vector<uint8_t> file, const std::vector<uint8_t>& find, size_t at,
+                                               uint8_t value)
+{
+    const auto found = std::search(file.begin(), file.end(), find.begin(), find.end());
+    EXPECT_NE(found, file.end());
+    EXPECT_EQ(std::search(found + 1, file.end(), find.begin(), find.end()), file.end());
+    if (found != file.end())
+        found[static_cast<std::ptrdiff_t>(at)] = value;
+    return file;
+}
+
 TEST(IrregularWorkbooks, ADrawingThatDoesNotReadLeavesTheSheetWithoutItsObjects)
 {
-    const std::vector<uint8_t> file = zvtest::ReadTestData("refused/poi__47251.xls");
-    // The sheet drawing's root made another record (MSODRAWING of 232 bytes,
-    // then the container's header), and the group's root longer than its
-    // data (MSODRAWINGGROUP of 2051 bytes).
-    const struct {
-        const char* Name;
-        std::vector<uint8_t> Find;
-        size_t At;
-        uint8_t Value;
-        const char16_t* Report;
-    } cases[] = {
-        {"sheet drawing", {0xEC, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x02, 0xF0}, 6, 0x0F, u"The drawing of sheet \"AuctionSummary\""},
-        {"drawing group", {0xEB, 0x00, 0x03, 0x08, 0x0F, 0x00, 0x00, 0xF0, 0xFB, 0x07}, 9, 0x70, u"drawing group does not read"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::vector<uint8_t> damaged = file;
-        const auto at = std::search(damaged.begin(), damaged.end(), c.Find.begin(), c.Find.end());
-        ASSERT_NE(at, damaged.end());
-        ASSERT_EQ(std::search(at + 1, damaged.end(), c.Find.begin(), c.Find.end()), damaged.end());
-        at[static_cast<std::ptrdiff_t>(c.At)] = c.Value;
-        test::TReportCollector reports;
-        TXlsFile workbook;
-        OpenBytes(workbook, damaged);
-        EXPECT_EQ(workbook.GetCellValue(5, 1).ToStringValue(), u"Auction Summary (Public Issues Only)");
-        // Every query answers, and the failure is reported once.
-        for (int pass = 0; pass < 2; ++pass) {
-            EXPECT_EQ(workbook.GetImageCount(), 0);
-            EXPECT_EQ(workbook.GetObjectCount(), 0);
-            EXPECT_EQ(workbook.GetCommentRowCount(), 0);
-            EXPECT_NE(ActiveSheetDrawingError(workbook), u"");
-        }
-        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
-        EXPECT_TRUE(reports.Mentions(c.Report));
-        // The dump says why, and prints the other sections.
-        const std::string dump = vf::DumpWorkbook(workbook, {});
-        EXPECT_NE(dump.find("drawing\tAuctionSummary\terror\t"), std::string::npos);
-        EXPECT_EQ(dump.find("picture\t"), std::string::npos);
-        EXPECT_NE(dump.find("colwidth\tAuctionSummary\t"), std::string::npos);
-        EXPECT_NE(dump.find("pagesetup\tAuctionSummary\t"), std::string::npos);
+    const std::vector<uint8_t> damaged = WithOneByteChanged(zvtest::ReadTestData("refused/poi__47251.xls"),
+                                                   {0xEC, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x02, 0xF0}, 6, 0x0F);
+    test::TReportCollector reports;
+    TXlsFile workbook;
+    OpenBytes(workbook, damaged);
+    EXPECT_EQ(workbook.GetCellValue(5, 1).ToStringValue(), u"Auction Summary (Public Issues Only)");
+    // Every query answers, and the failure is reported once.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(workbook.GetImageCount(), 0);
+        EXPECT_EQ(workbook.GetObjectCount(), 0);
+        EXPECT_EQ(workbook.GetCommentRowCount(), 0);
+        EXPECT_NE(ActiveSheetDrawingError(workbook), u"");
     }
+    EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+    EXPECT_TRUE(reports.Mentions(u"The drawing of sheet \"AuctionSummary\""));
+    // The dump says why, and prints the other sections.
+    const std::string dump = vf::DumpWorkbook(workbook, {});
+    EXPECT_NE(dump.find("drawing\tAuctionSummary\terror\t"), std::string::npos);
+    EXPECT_EQ(dump.find("picture\t"), std::string::npos);
+    EXPECT_NE(dump.find("colwidth\tAuctionSummary\t"), std::string::npos);
+    EXPECT_NE(dump.find("pagesetup\tAuctionSummary\t"), std::string::npos);
+}
+
+TEST(IrregularWorkbooks, ADrawingGroupLongerThanItsDataKeepsThePictures)
+{
+    const std::vector<uint8_t> file = zvtest::ReadTestData("refused/poi__47251.xls");
+    TXlsFile undamaged;
+    OpenBytes(undamaged, file);
+    const std::vector<uint8_t> damaged =
+        WithOneByteChanged(file, {0xEB, 0x00, 0x03, 0x08, 0x0F, 0x00, 0x00, 0xF0, 0xFB, 0x07}, 9, 0x70);
+    test::TReportCollector reports;
+    TXlsFile workbook;
+    OpenBytes(workbook, damaged);
+    EXPECT_EQ(workbook.GetImageCount(), 2);
+    EXPECT_EQ(ActiveSheetDrawingError(workbook), u"");
+    EXPECT_GE(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1) << reports.Said();
+    EXPECT_EQ(vf::DumpWorkbook(workbook, {}), vf::DumpWorkbook(undamaged, {}));
 }
