@@ -174,6 +174,8 @@ public:
 
 protected:
     int32_t Compare(const T& a, const T& b) const { return comparer_ ? comparer_(a, b) : a.CompareRec(b); }
+    // For a list that edits its records in bulk; it announces the changes itself.
+    std::vector<TRecordPtr<T>>& Items() { return items_; }
 
 private:
     void CheckIndex(int32_t index) const

@@ -2,6 +2,7 @@
 #include "core/StrUtils.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/ByteReader.h"
 #include "core/NumberConversions.h"
@@ -420,6 +421,7 @@ std::u16string TStyleRecordList::GetStyleNameForXF(int32_t xf) const
 
 void TStyleRecordList::Sort()
 {
+    Settle();
     TBaseRecordList::Sort();
     byXFValid_ = false;
     inNameOrder_ = true;
@@ -447,9 +449,83 @@ void TStyleRecordList::SetStyle(std::u16string_view name, int32_t xf)
         Sort();
         return;
     }
+    // Placed by the next read by position; the name index has it now.
     placingInOrder_ = true;
-    InsertInOrder(std::move(style));
+    Added(style.get(), -1);
     placingInOrder_ = false;
+    arriving_.push_back(std::move(style));
+}
+
+void TStyleRecordList::DeleteStyle(const TStyleRecord* style)
+{
+    if (!style || leaving_.count(style))
+        return;
+    Removed(const_cast<TStyleRecord*>(style), -1);
+    leaving_.insert(style);
+}
+
+void TStyleRecordList::Settle() const
+{
+    if (arriving_.empty() && leaving_.empty())
+        return;
+    // Reads by position are const; placing the waiting edits changes no answer.
+    std::vector<TRecordPtr<TStyleRecord>>& items = const_cast<TStyleRecordList*>(this)->Items();
+    if (!leaving_.empty()) {
+        const auto isLeaving = [this](const TRecordPtr<TStyleRecord>& r) { return r && leaving_.count(r.get()) > 0; };
+        std::erase_if(items, isLeaving);
+        std::erase_if(arriving_, isLeaving);
+        leaving_.clear();
+    }
+    if (arriving_.empty())
+        return;
+    const auto less = [this](const TRecordPtr<TStyleRecord>& a, const TRecordPtr<TStyleRecord>& b) {
+        if (!a || !b)
+            return !a && b;
+        return Compare(*a, *b) < 0;
+    };
+    // A stable sort and a merge that takes the list's record first on a tie
+    // put each new style after every style not ordering after it, as one
+    // insertion at a time in arrival order would.
+    std::stable_sort(arriving_.begin(), arriving_.end(), less);
+    std::vector<TRecordPtr<TStyleRecord>> merged;
+    merged.reserve(items.size() + arriving_.size());
+    std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
+               std::make_move_iterator(arriving_.begin()), std::make_move_iterator(arriving_.end()),
+               std::back_inserter(merged), less);
+    items.swap(merged);
+    arriving_.clear();
+}
+
+void TStyleRecordList::Delete(int32_t index)
+{
+    Settle();
+    TBaseRecordList::Delete(index);
+}
+
+void TStyleRecordList::Clear()
+{
+    Settle();
+    TBaseRecordList::Clear();
+}
+
+int64_t TStyleRecordList::TotalSize() const
+{
+    Settle();
+    return TBaseRecordList::TotalSize();
+}
+
+int64_t TStyleRecordList::TotalSizeNoHeaders() const
+{
+    Settle();
+    return TBaseRecordList::TotalSizeNoHeaders();
+}
+
+void TStyleRecordList::CopyFrom(const TBaseRecordList* list, TSheetInfo* info)
+{
+    Settle();
+    if (const auto* styles = dynamic_cast<const TStyleRecordList*>(list))
+        styles->Settle();
+    TBaseRecordList::CopyFrom(list, info);
 }
 
 void TStyleRecordList::ApplyStyleEx(const TStyleExRecord& record)

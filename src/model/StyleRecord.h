@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ByteArray.h"
@@ -98,6 +99,42 @@ public:
     void Removed(TStyleRecord* record, int32_t index) override;
     void Sort() override;
 
+    // New styles and deletions wait until the list is next read by position,
+    // so that many of them cost one pass instead of a shift each. Every read
+    // by position below places them first; reads by name need not.
+    int32_t Count() const { Settle(); return TBaseRecordList::Count(); }
+    TStyleRecord* GetItem(int32_t index) const { Settle(); return TBaseRecordList::GetItem(index); }
+    TStyleRecord* operator[](int32_t index) const { return GetItem(index); }
+    auto begin() const { Settle(); return TBaseRecordList::begin(); }
+    auto end() const { Settle(); return TBaseRecordList::end(); }
+    void SetItem(int32_t index, TRecordPtr<TStyleRecord> record)
+    {
+        Settle();
+        TBaseRecordList::SetItem(index, std::move(record));
+    }
+    int32_t Add(TRecordPtr<TStyleRecord> record)
+    {
+        Settle();
+        return TBaseRecordList::Add(std::move(record));
+    }
+    TRecordPtr<TStyleRecord> Extract(int32_t index)
+    {
+        Settle();
+        return TBaseRecordList::Extract(index);
+    }
+    int32_t InsertInOrder(TRecordPtr<TStyleRecord> record)
+    {
+        Settle();
+        return TBaseRecordList::InsertInOrder(std::move(record));
+    }
+    void Delete(int32_t index) override;
+    void Clear() override;
+    int64_t TotalSize() const override;
+    int64_t TotalSizeNoHeaders() const override;
+    void CopyFrom(const TBaseRecordList* list, TSheetInfo* info) override;
+    // Deletes a style of this list; it leaves the name index at once.
+    void DeleteStyle(const TStyleRecord* style);
+
     bool Contains(std::u16string_view name) const { return TryGetStyle(name) != nullptr; }
     TStyleRecord* TryGetStyle(std::u16string_view name) const;
     // The style's position in the list; -1 when it is not there. A list in
@@ -132,6 +169,11 @@ private:
     // was renamed. A new style then goes to its place, not a sort of all.
     bool inNameOrder_ = false;
     bool placingInOrder_ = false;
+    // Edits not yet placed: styles to add in name order (only while the list
+    // is in name order) and styles deleted but still held in the list.
+    void Settle() const;
+    mutable std::vector<TRecordPtr<TStyleRecord>> arriving_;
+    mutable std::unordered_set<const TStyleRecord*> leaving_;
 };
 
 } // namespace zv

@@ -98,14 +98,15 @@ void TXlsFile::SetStyle(std::u16string_view name, const TZvFormat& format)
 void TXlsFile::DeleteStyle(std::u16string_view name)
 {
     TWorkbookGlobals& globals = *workbook_->Globals;
-    const int32_t position = StylePosition(globals.Styles, name);
-    if (position < 0)
+    // Found by name, not position: a run of deletions then costs one pass
+    // over the list, at its next read by position.
+    const TStyleRecord* style = globals.Styles.TryGetStyle(name);
+    if (!style)
         RaiseZuraVezError(ZvErr::StyleDoesNotExist, {name});
-    const TStyleRecord* style = globals.Styles.GetItem(position);
     if (style->BuiltInId >= 0)
         RaiseZuraVezError(ZvErr::BuiltInStyleDelete, {name});
     const int32_t xf = style->XFIndex;
-    globals.Styles.Delete(position);
+    globals.Styles.DeleteStyle(style);
     globals.CellXFs.UpdateChangedStyleInCellXF(xf, nullptr, true);
 }
 

@@ -217,6 +217,83 @@ TEST(NamedStyles, DeletionsInAnyMixAnswerAsAMapOfNames)
     }
 }
 
+// Runs of new styles and deletions with only reads by name between, then
+// reads by position: the list answers as a plain list in name order, and each
+// cell format names the style it was based on, or "Normal" once that is gone.
+TEST(NamedStyles, RunsOfEditsAnswerAsAPlainListInNameOrder)
+{
+    TXlsFile file;
+    OpenBook(file, {});
+    const auto upper = [](std::u16string name) {
+        for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - u'a' + u'A');
+        return name;
+    };
+    std::vector<std::u16string> order;  // upper-cased names in list order
+    for (int32_t i = 1; i <= file.GetStyleCount(); ++i)
+        order.push_back(upper(file.GetStyleName(i)));
+    std::map<std::u16string, std::u16string> formats;  // upper-cased user style -> number format
+    std::map<int32_t, std::u16string> parentOfRow;     // cell row -> upper-cased parent style
+    const auto byName = [](const std::u16string& a, const std::u16string& b) { return a < b; };
+    TZvFormat format = file.GetStyleFormat(u"Normal", false);
+    std::mt19937 random(11);
+    const auto anyKept = [&] {
+        auto it = formats.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(random() % formats.size()));
+        return it->first;
+    };
+    int32_t row = 0;
+    for (int32_t round = 0; round < 60; ++round) {
+        const uint32_t run = 1 + random() % 25;
+        for (uint32_t step = 0; step < run; ++step) {
+            const uint32_t kind = random() % 10;
+            if (kind < 5 || formats.empty()) {
+                std::u16string name = u"s" + Utf8ToUtf16(std::to_string(random() % 200));
+                if (random() % 2)
+                    name = upper(name);
+                format.Format = u"0.0\"" + Utf8ToUtf16(std::to_string(round * 100 + step)) + u"\"";
+                file.SetStyle(name, format);
+                if (!formats.count(upper(name))) {
+                    order.push_back(upper(name));
+                    std::stable_sort(order.begin(), order.end(), byName);
+                }
+                formats[upper(name)] = format.Format;
+            } else if (kind < 8) {
+                const std::u16string name = anyKept();
+                file.DeleteStyle(random() % 2 ? name : u"s" + name.substr(1));
+                formats.erase(name);
+                order.erase(std::find(order.begin(), order.end(), name));
+                for (auto& [r, parent] : parentOfRow)
+                    if (parent == name)
+                        parent = u"NORMAL";
+            } else if (kind < 9) {
+                const std::u16string name = anyKept();
+                TZvFormat onStyle = file.GetCellFormatRecord(1, 1);
+                onStyle.Parent = name;
+                ++row;
+                file.SetCellValue(row, 1, TCellValue::FromNumber(row), file.AddFormat(onStyle));
+                parentOfRow[row] = name;
+            } else {
+                const std::u16string name = anyKept();
+                EXPECT_EQ(file.GetStyleFormat(name, false).Format, formats[name]) << "round " << round;
+            }
+        }
+        ASSERT_EQ(file.GetStyleCount(), static_cast<int32_t>(order.size())) << "round " << round;
+        for (int32_t i = 1; i <= file.GetStyleCount(); ++i) {
+            const std::u16string name = upper(file.GetStyleName(i));
+            ASSERT_EQ(name, order[i - 1]) << "round " << round << ", style " << i;
+            if (formats.count(name)) {
+                EXPECT_EQ(file.GetStyleFormatByIndex(i).Format, formats[name]) << "round " << round;
+            }
+        }
+        for (const auto& [r, parent] : parentOfRow)
+            EXPECT_EQ(upper(file.GetCellFormatRecord(r, 1).Parent), parent) << "round " << round << ", row " << r;
+        if (HasFailure())
+            return;
+    }
+}
+
 // A style changed by name reaches the cells based on it; "Normal" is style XF
 // 0, which carries the workbook's default font.
 TEST(NamedStyles, CellsBasedOnAStyleSeeItsChange)
