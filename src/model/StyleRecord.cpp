@@ -371,25 +371,6 @@ TStyleRecord* TStyleRecordList::TryGetStyle(std::u16string_view name) const
     return it == byName_.end() ? nullptr : it->second;
 }
 
-int32_t TStyleRecordList::IndexOf(const TStyleRecord* style) const
-{
-    if (!style)
-        return -1;
-    if (inNameOrder_) {
-        const auto before = [this](const TRecordPtr<TStyleRecord>& a, const TStyleRecord* key) {
-            return !a || Compare(*a, *key) < 0;
-        };
-        for (auto it = std::lower_bound(begin(), end(), style, before); it != end() && *it && Compare(**it, *style) == 0;
-             ++it)
-            if (it->get() == style)
-                return static_cast<int32_t>(it - begin());
-    }
-    for (auto it = begin(); it != end(); ++it)
-        if (it->get() == style)
-            return static_cast<int32_t>(it - begin());
-    return -1;
-}
-
 int32_t TStyleRecordList::FindStyleXF(std::u16string_view name) const
 {
     if (!IsValidStyleName(name))

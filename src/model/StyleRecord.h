@@ -137,9 +137,6 @@ public:
 
     bool Contains(std::u16string_view name) const { return TryGetStyle(name) != nullptr; }
     TStyleRecord* TryGetStyle(std::u16string_view name) const;
-    // The style's position in the list; -1 when it is not there. A list in
-    // name order is searched by name.
-    int32_t IndexOf(const TStyleRecord* style) const;
     // XF index of the named style (case ignored); -1 when absent or the name
     // is no valid style name.
     int32_t FindStyleXF(std::u16string_view name) const;

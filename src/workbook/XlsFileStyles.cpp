@@ -12,12 +12,6 @@ namespace zv {
 
 namespace {
 
-// Position of the named style in the list, -1 when absent.
-int32_t StylePosition(const TStyleRecordList& styles, std::u16string_view name)
-{
-    return styles.IndexOf(styles.TryGetStyle(name));
-}
-
 bool IsBuiltInName(std::u16string_view name)
 {
     int32_t level = 0;
