@@ -17,6 +17,7 @@
 
 #include "core/ExcelColor.h"
 #include "core/XlsCellRange.h"
+#include "model/ChangeMark.h"
 #include "model/ConditionalFormat.h"
 #include "model/FormulaHolderChanges.h"
 
@@ -174,23 +175,7 @@ inline uint64_t ConditionalFormatListChanges()
 
 // A member that moves that count whenever its list is made, copied, moved,
 // assigned or freed.
-class TConditionalFormatListMark {
-public:
-    TConditionalFormatListMark() noexcept { NoteConditionalFormatListChange(); }
-    TConditionalFormatListMark(const TConditionalFormatListMark&) noexcept { NoteConditionalFormatListChange(); }
-    TConditionalFormatListMark(TConditionalFormatListMark&&) noexcept { NoteConditionalFormatListChange(); }
-    TConditionalFormatListMark& operator=(const TConditionalFormatListMark&) noexcept
-    {
-        NoteConditionalFormatListChange();
-        return *this;
-    }
-    TConditionalFormatListMark& operator=(TConditionalFormatListMark&&) noexcept
-    {
-        NoteConditionalFormatListChange();
-        return *this;
-    }
-    ~TConditionalFormatListMark() { NoteConditionalFormatListChange(); }
-};
+using TConditionalFormatListMark = TChangeMark<NoteConditionalFormatListChange>;
 
 class TConditionalFormatDXFList {
 public:

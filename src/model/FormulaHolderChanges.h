@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "model/ChangeMark.h"
+
 namespace zv {
 
 inline std::atomic<uint64_t> formulaHolderChangeCount{0};
@@ -16,24 +18,7 @@ inline void NoteFormulaHolderChange() { formulaHolderChangeCount.fetch_add(1, st
 inline uint64_t FormulaHolderChanges() { return formulaHolderChangeCount.load(std::memory_order_relaxed); }
 
 // A member that moves the count whenever its owner is made, copied, moved,
-// assigned or freed: a holder that comes or goes by any path is seen.
-class TFormulaHolderMark {
-public:
-    TFormulaHolderMark() noexcept { NoteFormulaHolderChange(); }
-    TFormulaHolderMark(const TFormulaHolderMark&) noexcept { NoteFormulaHolderChange(); }
-    TFormulaHolderMark(TFormulaHolderMark&&) noexcept { NoteFormulaHolderChange(); }
-    TFormulaHolderMark& operator=(const TFormulaHolderMark&) noexcept
-    {
-        NoteFormulaHolderChange();
-        return *this;
-    }
-    TFormulaHolderMark& operator=(TFormulaHolderMark&&) noexcept
-    {
-        NoteFormulaHolderChange();
-        return *this;
-    }
-    ~TFormulaHolderMark() { NoteFormulaHolderChange(); }
-    friend bool operator==(const TFormulaHolderMark&, const TFormulaHolderMark&) { return true; }
-};
+// assigned or freed.
+using TFormulaHolderMark = TChangeMark<NoteFormulaHolderChange>;
 
 } // namespace zv
