@@ -96,6 +96,8 @@ bool HasPxlTail(int32_t id)
 }
 
 constexpr int32_t PxlWorksheetType = 0x10;
+// A Pocket Excel sheet has 16,384 rows; its column numbers are bytes.
+constexpr int32_t PxlLastRow = 16383;
 
 // The errors of a record's content, as opposed to the stream's order or a
 // password: tokens that do not read, a cell off the sheet.
@@ -461,18 +463,26 @@ void TPxlRecordLoader::MapSections()
     // Sections past the list are sheets whose BOUNDSHEET was lost, when they
     // hold a sheet's records: after a BOF of a sheet, or from a sheet record
     // that reads whole to its EOF. Other bytes there are no sheet.
-    firstUnlisted_ = listed;
     for (int32_t i = listed; i < count; ++i) {
         const TFound& f = found[static_cast<size_t>(i)];
         if (!f.SheetRecords || (!f.Bof && !f.Closed)) {
             sections_.resize(static_cast<size_t>(i));
             break;
         }
+    }
+    // Nothing in the file ties a name to a section, and a BOUNDSHEET lost
+    // from the list leaves no gap: the names read go to the last sections,
+    // and the first ones take free names.
+    const auto unnamed = static_cast<int32_t>(sections_.size()) - listed;
+    unnamed_ = std::max(unnamed, 0);
+    for (int32_t i = 0; i < unnamed; ++i) {
+        const TFound& f = found[static_cast<size_t>(i)];
         const std::u16string name = globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
-        dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, name, 0));
+        globals_.BoundSheets.Insert(i, TBoundSheetRecord::CreateFromName(0, name, 0));
         ReportInvalidValue(std::u16string(f.Bof ? u"The sheet whose BOF stands" : u"The sheet that starts without its BOF") +
                                u" at offset " + IntToStr(static_cast<int64_t>(f.At)) +
-                               u" is named by no BOUNDSHEET record; it was loaded as \"" + name + u"\".",
+                               u" is named by no BOUNDSHEET record; it was loaded as \"" + name +
+                               u"\"; the names of the sheet list went to the last sheets.",
                            dispatcher_.FileName());
     }
 }
@@ -573,7 +583,7 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
     const auto offset = static_cast<int64_t>(pos_) - 1;
     if (lostBof_) {
         lostBof_ = false;
-        if (!lostBofReported_ && bofsRead_ - 1 < firstUnlisted_)
+        if (!lostBofReported_ && bofsRead_ - 1 >= unnamed_)
             ReportInvalidValue(u"The sheet \"" + globals_.GetSheetName(bofsRead_ - 1) + u"\" starts at offset " +
                                    IntToStr(offset) + u" without its BOF; it was read from its first record.",
                                dispatcher_.FileName());
@@ -756,6 +766,19 @@ bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZur
         return false;
     if (id == IdFormula)
         droppedFormula_ = true;
+    if (e.ErrorCode() == XlsErr::InvalidRow && (id == IdRow || IsPxlCellRecord(pxlId_))) {
+        // Cells and ROW records give their row in the body's first word.
+        // A damaged file puts many records there: the first one is said.
+        const int32_t row = TByteReader::Load16(bytes_.data() + static_cast<size_t>(offset) + 1);
+        if (!pastLastRowReported_)
+            ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) + u" stands on row " +
+                                   IntToStr(row + 1) + u", past the " + IntToStr(PxlLastRow + 1) +
+                                   u" rows of a Pocket Excel sheet; it was dropped, as are any later such records "
+                                   u"of the sheet.",
+                               dispatcher_.FileName());
+        pastLastRowReported_ = true;
+        return true;
+    }
     // Fonts and cell formats are named by their position: a default one
     // keeps the place of one that does not read.
     std::u16string kept = u"it was dropped";
@@ -777,6 +800,8 @@ void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const
 {
     TByteReader r(body);
     rcx.Row = r.U16At(0);
+    if (rcx.Row > PxlLastRow)
+        RaiseXlsAdapterError(XlsErr::InvalidRow, {IntToStr(rcx.Row)});
     rcx.Col = r.U8At(2);
     rcx.XF = r.U16At(3) + xfOffset_;
 }
@@ -870,6 +895,8 @@ void TPxlRecordLoader::Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGl
         return;
     }
     case IdRow: {
+        if (r.U16At(0) > PxlLastRow)
+            RaiseXlsAdapterError(XlsErr::InvalidRow, {IntToStr(r.U16At(0))});
         std::vector<uint8_t> row(16, 0);
         SetUInt16At(row, 0, r.U16At(0));
         const uint16_t height = r.U16At(2);

@@ -53,6 +53,7 @@ public:
     void BeginSection(TSheet& sheet) override
     {
         tallRowReported_ = false;
+        pastLastRowReported_ = false;
         dispatcher_.BeginSection(sheet);
     }
     void EndSection() override { dispatcher_.EndSection(); }
@@ -97,10 +98,10 @@ private:
     std::u16string SectionEndsBefore(size_t resume, bool isGlobals);
     // The header stands for the BOF of the sheet whose first record it is.
     void StandInForBof();
-    // Once the globals end: where each sheet section starts. Sections past
-    // the sheet list take free names; with fewer sections than sheets, a
-    // section holding the records of two sheets (the EOF and the BOF between
-    // them lost) is split where its records tell a new sheet.
+    // Once the globals end: where each sheet section starts. With more
+    // sections than the sheet list names, the first take free names; with
+    // fewer, a section holding the records of two sheets (the EOF and the
+    // BOF between them lost) is split where its records tell a new sheet.
     void MapSections();
     // The section starts inside another: the first record of a sheet whose
     // EOF and BOF before it were lost.
@@ -137,6 +138,7 @@ private:
     bool lostBof_ = false;         // the header stands in for a lost sheet BOF
     bool lostBofReported_ = false; // and its loss was reported with the globals' EOF
     bool tallRowReported_ = false; // a ROW past the largest height, in this sheet
+    bool pastLastRowReported_ = false; // a record past the sheet's last row, in this sheet
     uint16_t bofVersion_ = 0;      // the version word of the globals' BOF
     // BOF records read (the globals' one first), and where the record after
     // the last one starts: the sheets follow each other from there.
@@ -147,8 +149,9 @@ private:
     std::vector<size_t> sections_;
     std::vector<size_t> splits_;
     bool sectionsMapped_ = false;
-    // Sheets from this index on were named by the map, which said so.
-    int32_t firstUnlisted_ = INT32_MAX;
+    // The first sheets, named by no BOUNDSHEET, took free names from the
+    // map, which said so.
+    int32_t unnamed_ = 0;
     TExternSheetList externSheets_;
 };
 

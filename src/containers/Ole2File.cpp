@@ -151,8 +151,11 @@ std::unique_ptr<TOle2Directory> TOle2File::FindEntryByPath(std::u16string_view p
         const auto [index, depth] = pending.back();
         pending.pop_back();
         const size_t i = static_cast<size_t>(index);
-        if (visited[i])
-            RaiseXlsAdapterError(XlsErr::InvalidFile);
+        // A link back to an entry met already: what it reaches was looked at.
+        if (visited[i]) {
+            linksTwice_ = true;
+            continue;
+        }
         visited[i] = true;
         const TOle2Directory entry = MakeEntry(i);
         if (SameOle2EntryName(entry.Name(), parts[depth])) {
@@ -187,8 +190,10 @@ int64_t TOle2File::FindRootChild(std::u16string_view name)
         pending.pop_back();
         // A link back to an entry met already is damage elsewhere in the
         // tree: what it reaches was looked at.
-        if (visited[i])
+        if (visited[i]) {
+            linksTwice_ = true;
             continue;
+        }
         visited[i] = true;
         if (SameOle2EntryName(MakeEntry(i).Name(), name))
             return static_cast<int64_t>(i);
@@ -452,12 +457,19 @@ std::vector<TOle2StreamInfo> TOle2File::ListStreams()
         while (next >= 0 || !stack.empty()) {
             while (next >= 0) {
                 const size_t i = static_cast<size_t>(next);
-                if (visited[i])
-                    RaiseXlsAdapterError(XlsErr::InvalidFile);
+                // A link back to an entry met already (a loop, or a storage
+                // inside itself): its streams are listed once.
+                if (visited[i]) {
+                    linksTwice_ = true;
+                    next = -1;
+                    break;
+                }
                 visited[i] = true;
                 stack.push_back(i);
                 next = LinkOf(i, kLeftField);
             }
+            if (stack.empty())
+                break;
             const size_t i = stack.back();
             stack.pop_back();
             next = LinkOf(i, kRightField);

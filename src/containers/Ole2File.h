@@ -126,8 +126,12 @@ public:
     // Every directory entry in directory order, unused ones included.
     TDirEntryList ReadDirEntries(bool withCopies);
     // The streams reachable from the root through the directory tree, storage
-    // by storage. A tree that links an entry twice raises XlsErr 4.
+    // by storage. A tree that links an entry twice is walked past the second
+    // link (each entry once), which LinksAnEntryTwice then tells.
     std::vector<TOle2StreamInfo> ListStreams();
+    // A walk of the directory tree (a listing or a look-up) met an entry it
+    // had met already.
+    bool LinksAnEntryTwice() const { return linksTwice_; }
 
 private:
     TOle2File(std::unique_ptr<TStream> owned);
@@ -163,6 +167,7 @@ private:
 
     bool directoryLoaded_ = false;
     bool directoryBroken_ = false;
+    bool linksTwice_ = false;  // a tree walk met an entry twice
     TBytes directory_;  // every directory sector, in chain order
 
     bool miniStreamLoaded_ = false;

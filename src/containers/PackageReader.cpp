@@ -46,11 +46,20 @@ const TRelationship* TRelationshipList::Find(std::u16string_view id) const
 }
 
 void TContentTypes::Put(std::vector<std::pair<std::u16string, std::u16string>>& list, TIndex& index,
-                        std::u16string key, std::u16string value)
+                        std::u16string key, std::u16string value, std::u16string_view what)
 {
-    if (!index.emplace(key, list.size()).second)
-        RaisePackageError(PackageErr::DuplicatedKey);
-    list.emplace_back(std::move(key), std::move(value));
+    const auto [at, added] = index.emplace(key, list.size());
+    if (added) {
+        list.emplace_back(std::move(key), std::move(value));
+        return;
+    }
+    // A table that gives one key two types is damaged: the later entry
+    // wins, as a tool that appends an entry for a part means it to.
+    std::u16string& kept = list[at->second].second;
+    if (kept != value)
+        ReportInvalidValue(u"[Content_Types].xml gives " + std::u16string(what) + u" \"" + key +
+                           u"\" two content types, \"" + kept + u"\" and \"" + value + u"\"; the later one is used.");
+    kept = std::move(value);
 }
 
 void TContentTypes::Load(TXmlReader& r)
@@ -69,10 +78,10 @@ void TContentTypes::Load(TXmlReader& r)
         const std::u16string_view local = r.LocalName();
         if (local == u"Default")
             Put(defaults_, defaultIndex_, std::u16string(r.GetAttribute(u"Extension")),
-                std::u16string(r.GetAttribute(u"ContentType")));
+                std::u16string(r.GetAttribute(u"ContentType")), u"the extension");
         else if (local == u"Override")
             Put(overrides_, overrideIndex_, PackageAbsoluteName(r.GetAttribute(u"PartName")),
-                std::u16string(r.GetAttribute(u"ContentType")));
+                std::u16string(r.GetAttribute(u"ContentType")), u"the part");
         else
             RaisePackageError(PackageErr::InvalidFile);
         PassElement(r);

@@ -58,8 +58,9 @@ public:
 
 private:
     using TIndex = std::unordered_map<std::u16string, size_t, TIgnoreCaseHash, TIgnoreCaseEqual>;
+    // A key given twice keeps the later type, reported.
     static void Put(std::vector<std::pair<std::u16string, std::u16string>>& list, TIndex& index, std::u16string key,
-                    std::u16string value);
+                    std::u16string value, std::u16string_view what);
 
     std::vector<std::pair<std::u16string, std::u16string>> defaults_;
     std::vector<std::pair<std::u16string, std::u16string>> overrides_;

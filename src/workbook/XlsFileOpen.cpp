@@ -320,11 +320,16 @@ bool TXlsFile::TryLoadXls(TStream& stream, TOle2File* ole2, bool tryOnly, std::u
                                    u"): its other streams, the document properties among them, are not kept.",
                                std::u16string(fileName));
         }
-        // A directory tree that links an entry twice, or past the
-        // directory, hides the streams beyond the damage from a walk.
+        // A directory tree that links past the directory hides the streams
+        // beyond the damage from a walk; one that links an entry twice is
+        // walked past it, each entry once.
         if (!keptContainer_.empty()) {
             try {
                 ole2->ListStreams();
+                if (ole2->LinksAnEntryTwice())
+                    ReportInvalidValue(u"The compound file's directory tree is damaged: it links an entry twice; "
+                                       u"each entry was read once.",
+                                       std::u16string(fileName));
             } catch (const Exception& e) {
                 ReportInvalidValue(u"The compound file's directory tree is damaged (" + e.Message() +
                                        u"): streams it links past the damage may be missing.",

@@ -390,9 +390,13 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
         sheet(w);
     };
     const auto end = [](TPxlWriter& w) { w.Eof().Bof(0x10).Number(0, 0, 0, 2).Eof(); };
+    // Nothing ties a name to a section: the names read go to the last
+    // sections, the first takes a free name.
     const auto thirdSheet = [](TXlsFile& f) {
         ASSERT_EQ(f.GetSheetCount(), 3);
-        EXPECT_EQ(f.GetSheetName(3), u"Sheet1");
+        EXPECT_EQ(f.GetSheetName(1), u"Sheet1");
+        EXPECT_EQ(f.GetSheetName(2), u"S1");
+        EXPECT_EQ(f.GetSheetName(3), u"S2");
         f.SetActiveSheetIndex(3);
         EXPECT_EQ(f.GetCellValue(1, 1).AsNumber(), 3);
         f.SetActiveSheetIndex(1);
@@ -403,6 +407,7 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
         const char16_t* Report;
         std::function<void(TXlsFile&)> Kept;
         int Version = 0;  // both when 0
+        size_t Reports = 1;
     };
     const TCase cases[] = {
         {"a formula whose tokens do not read, with its text result",
@@ -442,8 +447,8 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              end(w);
          },
          u"without its EOF", [](TXlsFile& f) { EXPECT_EQ(SecondSheetA1(f), 2); }},
-        // A sheet past the list lost its BOUNDSHEET: it loads under a free
-        // name. Other bytes there are no sheet.
+        // A sheet more than the list names: a BOUNDSHEET was lost, and one
+        // sheet loads under a free name. Other bytes there are no sheet.
         {"a sheet past the sheet list",
          [&](TPxlWriter& w) {
              book(w, none, none);
@@ -451,13 +456,14 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              w.Bof(0x10).Number(0, 0, 0, 3).Eof();
          },
          u"loaded as \"Sheet1\"", thirdSheet},
+        // The last sheet, named now, is said to lack its BOF as well.
         {"a sheet past the sheet list without its BOF",
          [&](TPxlWriter& w) {
              book(w, none, none);
              end(w);
              w.Number(0, 0, 0, 3).Eof();
          },
-         u"loaded as \"Sheet1\"", thirdSheet},
+         u"loaded as \"Sheet1\"", thirdSheet, 0, 2},
         {"a sheet's records past the sheet list without BOF and EOF",
          [&](TPxlWriter& w) {
              book(w, none, none);
@@ -513,6 +519,23 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              EXPECT_EQ(f.GetCellValue(8, 1).AsNumber(), 2);
              EXPECT_EQ(f.GetSheetCount(), 2);
          }},
+        // A Pocket Excel sheet has 16,384 rows: a cell or ROW record past
+        // them is dropped, a formula with its text result, the next kept.
+        {"cells and a ROW record past the last row",
+         [&](TPxlWriter& w) {
+             book(w, none, [&](TPxlWriter& s) {
+                 s.Row(16384, 20, false).Number(0xFFFF, 0, 0, 7).Label(16384, 1, 0, u"off");
+                 s.Formula(40000, 3, 0, Bytes().raw({0x1E, 0x01, 0x00})).Rec(0x07, Bytes().u16(2), s.Text(u"ab"));
+                 s.Number(16383, 0, 0, 8);
+             });
+             end(w);
+         },
+         u"past the 16384 rows of a Pocket Excel sheet",
+         [](TXlsFile& f) {
+             EXPECT_EQ(f.GetCellValue(16384, 1).AsNumber(), 8);
+             EXPECT_EQ(f.GetSheetRowCount(1), 16384);
+             EXPECT_EQ(SecondSheetA1(f), 2);
+         }},
         // Only version 2 windows freeze panes.
         {"frozen panes split off the sheet",
          [&](TPxlWriter& w) {
@@ -547,8 +570,8 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
             }
             EXPECT_EQ(file.GetCellText(2, 1).ToString(), u"kept");
             EXPECT_EQ(file.GetCellValue(3, 3).AsNumber(), 1234.5);
-            ASSERT_EQ(reports.Reports.size(), 1u);
-            EXPECT_TRUE(reports.Mentions(c.Report)) << Utf16ToUtf8(reports.Reports[0].second);
+            ASSERT_EQ(reports.Reports.size(), c.Reports) << reports.Said();
+            EXPECT_TRUE(reports.Mentions(c.Report)) << reports.Said();
             c.Kept(file);
         }
     }
@@ -641,8 +664,12 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
              drop(0x0A, 2)(b);
          },
          u"the sheets were split there", Whole, nothing},
+        // Nothing in the file tells which BOUNDSHEET was lost: the names
+        // read go to the last sheets.
+        {"the first BOUNDSHEET left out", drop(0x85, 1), u"the names of the sheet list went to the last sheets", BothSheetsCells,
+         names(u"Sheet1", u"Notes")},
         {"the second BOUNDSHEET left out", drop(0x85, 2), u"loaded as \"Sheet1\"", BothSheetsCells,
-         names(u"Figures", u"Sheet1")},
+         names(u"Sheet1", u"Figures")},
         {"the second sheet's BOF of type 0xFFFF",
          [&](std::vector<uint8_t>& b) {
              setByte(0x09, 3, 2, 0xFF)(b);

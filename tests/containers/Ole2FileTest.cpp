@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zv;
@@ -294,13 +295,7 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
         {"no directory", [](TCfbBuilder& b) { b.SetHeader32(48, kEnd); }, nullptr, 4},
         {"directory sector outside the file", [](TCfbBuilder& b) { b.SetHeader32(48, 120); }, nullptr, 13},
         {"FAT sector outside the file", [](TCfbBuilder& b) { b.SetHeader32(76, 90); }, nullptr, 13},
-        {"directory cycle", [](TCfbBuilder& b) { b.entries[2].right = 1; }, list, 4},
-        {"directory self link", [](TCfbBuilder& b) { b.entries[3].left = 3; }, list, 4},
-        {"storage that contains itself", [](TCfbBuilder& b) { b.entries[4].right = 3; }, list, 4},
         {"directory link outside the directory", [](TCfbBuilder& b) { b.entries[1].left = 4000; }, list, 4},
-        {"path lookup through a directory cycle",
-         [](TCfbBuilder& b) { b.entries[1].left = 0; },
-         [](TOle2File& f) { f.SelectStream(std::u16string(u"\0Root Entry\0Nope", 16), true); }, 4},
         {"looping directory chain, name not found",
          [](TCfbBuilder& b) { b.fat[b.firstDir] = b.firstDir; },
          [](TOle2File& f) { f.SelectStream(u"Nope", true); }, 4},
@@ -321,6 +316,61 @@ TEST(Ole2File, DamagedFilesRaiseCodedErrors)
         // No sector is fetched over and over, whatever the counts say.
         EXPECT_LE(s.BytesRead(), 4 * s.Size()) << c.name;
     }
+}
+
+// A directory tree that links an entry twice (a loop, a storage inside
+// itself) is walked past the second link, each entry once: the listing and
+// the path look-ups reach the streams behind the damage, and say it.
+// The tree: the root's children Workbook, Small and Sub linked rightwards,
+// Sub holding Inner.
+TEST(Ole2File, ATreeLinkingAnEntryTwiceIsWalkedPastIt)
+{
+    const std::u16string innerPath(u"\0Root Entry\0Sub\0Inner", 21);
+    struct Case {
+        const char* name;
+        std::function<void(TCfbBuilder&)> damage;
+        std::vector<std::u16string> paths;  // what the listing reaches
+    };
+    const std::vector<std::u16string> all = {u"Workbook", u"Small", u"Sub/Inner"};
+    const Case cases[] = {
+        {"a stream's left link back to the root", [](TCfbBuilder& b) { b.entries[1].left = 0; }, all},
+        {"the storage's left link back to a stream before it", [](TCfbBuilder& b) { b.entries[3].left = 1; }, all},
+        {"the storage linking itself", [](TCfbBuilder& b) { b.entries[3].left = 3; }, all},
+        {"a storage inside itself", [](TCfbBuilder& b) { b.entries[4].right = 3; }, all},
+        // The link to Sub is overwritten: Sub is lost to the tree, not
+        // the streams before it.
+        {"a loop in place of the link to the storage", [](TCfbBuilder& b) { b.entries[2].right = 1; },
+         {u"Workbook", u"Small"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCfbBuilder b = MakeBase();
+        c.damage(b);
+        TCountingStream s(b.Bytes());
+        TOle2File f(s, true);
+        std::vector<std::u16string> paths;
+        for (const TOle2StreamInfo& info : f.ListStreams())
+            paths.push_back(info.Path);
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::u16string> expected = c.paths;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(paths, expected);
+        EXPECT_TRUE(f.LinksAnEntryTwice());
+        const bool innerReached = std::find(expected.begin(), expected.end(), u"Sub/Inner") != expected.end();
+        ASSERT_EQ(f.SelectStream(innerPath, true), innerReached);
+        if (innerReached) {
+            EXPECT_EQ(f.ReadSelectedStream(), kInner);
+        }
+        EXPECT_FALSE(f.SelectStream(std::u16string(u"\0Root Entry\0Nope", 16), true));
+        ASSERT_TRUE(f.SelectRootStream(u"Small"));
+        EXPECT_EQ(f.ReadSelectedStream(), kSmall);
+        EXPECT_LE(s.BytesRead(), 4 * s.Size());
+    }
+    // An undamaged tree says nothing.
+    TMemoryStream whole(MakeBase().Bytes());
+    TOle2File f(whole);
+    EXPECT_EQ(f.ListStreams().size(), 3u);
+    EXPECT_FALSE(f.LinksAnEntryTwice());
 }
 
 // Header fields outside what the standard allows, where the standard value

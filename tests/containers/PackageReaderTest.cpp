@@ -4,6 +4,7 @@
 #include "containers/PackageReader.h"
 #include "containers/XmlException.h"
 #include "core/ZuraVezErrorInfo.h"
+#include "ReportCollector.h"
 #include "XmlTestSupport.h"
 #include "ZipTestSupport.h"
 
@@ -127,10 +128,6 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
         {"wrong root", [] { return Package({}, "<Typez/>"); }, getSheet, PackageErr::InvalidFile, 0},
         {"wrong child", [] { return Package({}, "<Types><Defaults Extension=\"xml\"/></Types>"); }, getSheet,
          PackageErr::InvalidFile, 0},
-        {"extension twice", [] {
-             return Package({}, "<Types><Default Extension=\"xml\" ContentType=\"a\"/>"
-                                "<Default Extension=\"Xml\" ContentType=\"b\"/></Types>"); }, getSheet,
-         PackageErr::DuplicatedKey, 0},
         {"no content type for the part", [] { return Package({}, "<Types/>"); }, getSheet, std::nullopt, 181},
     };
     for (const Case& c : cases) {
@@ -153,6 +150,42 @@ TEST(PackageReader, BadTablesGiveCodedErrors)
 
     TMemoryStream notZip(BytesOf("PK but not really a zip archive, no directory"));
     EXPECT_EQ(CodeOf<EZuraVezCoreException>([&] { TPackageReader p(notZip); }), ZvErr::InvalidZipFile);
+}
+
+// A content-types table that gives an extension or a part two types keeps
+// the later one, and says so; the same type twice is no damage.
+TEST(PackageReader, AKeyGivenTwoContentTypesKeepsTheLaterOne)
+{
+    const std::string sheet = "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=";
+    const struct {
+        const char* What;
+        std::string Entries;
+        const char16_t* SheetType;
+        const char16_t* Report;  // nullptr: none
+    } cases[] = {
+        {"an extension twice, letter case aside",
+         "<Default Extension=\"xml\" ContentType=\"a\"/><Default Extension=\"Xml\" ContentType=\"b\"/>", u"b",
+         u"the extension \"Xml\" two content types, \"a\" and \"b\""},
+        {"a part twice", "<Default Extension=\"xml\" ContentType=\"a\"/>" + sheet + "\"c\"/>" + sheet + "\"d\"/>",
+         u"d", u"the part \"/xl/worksheets/sheet1.xml\" two content types, \"c\" and \"d\""},
+        {"a part twice, the later type blank",
+         "<Default Extension=\"xml\" ContentType=\"a\"/>" + sheet + "\"c\"/>" + sheet + "\"\"/>", u"a",
+         u"\"c\" and \"\"; the later one is used"},
+        {"a part twice with one type", sheet + "\"c\"/>" + sheet + "\"c\"/>", u"c", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream s(Package({}, "<Types>" + c.Entries + "</Types>"));
+        zv::test::TReportCollector reports;
+        TPackageReader pkg(s);
+        EXPECT_EQ(pkg.GetPart(u"/xl/worksheets/sheet1.xml")->ContentType(), c.SheetType);
+        if (c.Report) {
+            ASSERT_EQ(reports.Reports.size(), 1u) << reports.Said();
+            EXPECT_TRUE(reports.Mentions(c.Report)) << reports.Said();
+        } else {
+            EXPECT_TRUE(reports.Reports.empty()) << reports.Said();
+        }
+    }
 }
 
 // A relationships part that does not read keeps the relationships before
