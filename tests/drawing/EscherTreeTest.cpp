@@ -247,7 +247,9 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, -1},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},
         {"second group", {{0xEB, group}, {0xEB, group}}, 4},
-        {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 14},
+        // A header cut with its record is skipped: the group ends there, as
+        // above.
+        {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 4},
         {"two blip stores", {{0xEB, Container(0xF000, {Container(0xF001, {}), Container(0xF001, {})})}}, 21},
         {"two headers", {{0xEB, Container(0xF000, {dgg, dgg})}}, 23},
         {"root is an atom", {{0xEB, dgg}}, 4},

@@ -118,6 +118,11 @@ bool TEscherReadCursor::Peek(uint8_t* dest, size_t count) const
     return true;
 }
 
+bool TEscherReadCursor::RunsOutWithin(size_t count) const
+{
+    return left_ < count && !(source_ && source_->NextRecordId() == id_);
+}
+
 void TEscherReadCursor::SkipChain()
 {
     while (const TxBaseRecord* next = piece_->GetContinue())
@@ -828,7 +833,7 @@ bool EndsOversizedEscherContainer(const TEscherContainerRecord& container, const
     const uint16_t id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
     switch (container.Id) {
     case kIdSpContainer:
-        return opens && (id == kIdSpContainer || id == kIdSpgrContainer);
+        return opens && (id == kIdSpContainer || id == kIdSpgrContainer || id == kIdSolverContainer);
     case kIdSpgrContainer:
         return opens && id == kIdSolverContainer && container.Parent->Id == kIdDgContainer;
     case kIdBStoreContainer:
@@ -949,11 +954,26 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
             // container's length ran on past its end (into the next shape), so
             // it ends here and the record goes to the parent.
             if (EndsOversizedEscherContainer(container, cursor)) {
+                const int32_t lost = container.Length - container.Loaded;
                 container.Length = container.Loaded;
+                if (context.Repairs && context.Repairs->CutShape == &container) {
+                    // The shape's rest went with a carrier cut short: the
+                    // containers above counted those bytes too.
+                    for (TEscherContainerRecord* p = container.Parent; p; p = p->Parent)
+                        p->Length -= lost;
+                    context.Repairs->CutShape = nullptr;
+                    return;
+                }
                 if (context.Repairs && context.Repairs->LastCut != &container) {
                     ++context.Repairs->Cut;
                     context.Repairs->LastCut = &container;
                 }
+                return;
+            }
+            // The carrier was cut inside the header: its bytes are lost, and
+            // the drawing goes on after the records that follow the carrier.
+            if (cursor.RunsOutWithin(8)) {
+                cursor.SkipChain();
                 return;
             }
             bool cut = false;
@@ -997,10 +1017,13 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
                 RaiseEscherLoad();
             } else if (IsContainerId(container.Id) && !HasContainerVersion(header.Pre) &&
                        !IsContainerId(header.Id) && room >= 0) {
-                // Too short for an atom of fixed size: its size holds when a
-                // record follows there.
+                // Too short or too long for an atom of fixed size: its size
+                // holds when a record follows there (and, for one too long,
+                // none where its length ends: it would read the next records
+                // as its body).
                 const int32_t fixed = FixedEscherAtomLength(header, cursor, context);
-                if (fixed > header.Length && fixed <= room && RecordFollowsAt(cursor, fixed, room)) {
+                if (fixed >= 0 && fixed != header.Length && fixed <= room && RecordFollowsAt(cursor, fixed, room) &&
+                    (fixed > header.Length || !RecordFollowsAt(cursor, header.Length, room))) {
                     header.Length = fixed;
                     if (context.Repairs)
                         ++context.Repairs->Resized;
