@@ -357,12 +357,14 @@ TDrawingGroup& TXlsDrawings::LoadedGroup(const TWorkbook& book)
         try {
             group->LoadFromRecords(book.Globals->DrawingGroup);
         } catch (...) {
-            // The sheets that draw on it answer without their objects.
+            // The sheets' shapes read without it, their pictures without
+            // images; what needs the group (storing or dropping pictures)
+            // raises its error.
             groupError_ = std::current_exception();
             groupErrorText_ = MessageOf(groupError_);
             group = std::make_unique<TDrawingGroup>(TDrawingGroup::SheetGroupId, 0);
             ReportUnreadDrawing(u"The workbook's drawing group does not read (" + groupErrorText_ +
-                                u"); the sheets answer without their objects.");
+                                u"); the sheets' shapes are read without it, their pictures without images.");
         }
         group_ = std::move(group);
     }
@@ -389,14 +391,9 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
         TakeBiff5Pictures(book, sheet, *slot);
         return *slot;
     }
-    // A sheet drawing names the group's clusters and blips: without the
-    // group it has nothing to show.
+    // A sheet drawing names the group's clusters and blips; one that does
+    // not read leaves an empty group, and the shapes read all the same.
     TDrawingGroup& group = LoadedGroup(book);
-    if (groupError_) {
-        slot->TreeError = groupError_;
-        slot->TreeErrorText = groupErrorText_;
-        return *slot;
-    }
     try {
         slot->Tree.LoadFromRecords(*slot->DrawingList, group, sheet.IsChart());
     } catch (...) {

@@ -247,7 +247,9 @@ TEST(EscherTree, DamagedTreesRaiseCodedErrors)
         {"ends early", {{0xEB, Slice(group, 0, 20)}}, -1},
         {"ends early, another record follows", {{0xEB, Slice(group, 0, 20)}, {0xEC, Slice(group, 20, group.size())}}, 4},
         {"second group", {{0xEB, group}, {0xEB, group}}, 4},
-        {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 14},
+        // A header cut with its record is skipped: the group ends there, as
+        // above.
+        {"header cut, next record of another id", {{0xEB, Slice(group, 0, 12)}, {0x3C, Slice(group, 12, group.size())}}, 4},
         {"two blip stores", {{0xEB, Container(0xF000, {Container(0xF001, {}), Container(0xF001, {})})}}, 21},
         {"two headers", {{0xEB, Container(0xF000, {dgg, dgg})}}, 23},
         {"root is an atom", {{0xEB, dgg}}, 4},
@@ -659,8 +661,10 @@ TEST(EscherTree, RecordsOfADamagedTypeAreReadByTheirPlace)
 }
 
 // A shape container whose length runs on into the shapes after it ends
-// where the next shape begins, inside a group too; an atom of fixed size
-// whose length says less takes its size. The shapes, their OBJs and anchors
+// where the next shape begins, inside a group too, and a group where a
+// shape anchored to the cells begins; an atom of fixed size whose length
+// says less takes its size, a shape whose length ends before its client
+// data takes the data. The shapes, their OBJs and anchors
 // read as from the undamaged drawing, with one report.
 TEST(EscherTree, ADamagedLengthCostsNoLaterShape)
 {
@@ -725,6 +729,16 @@ TEST(EscherTree, ADamagedLengthCostsNoLaterShape)
         {"last shape", atTop, huge, u"of a damaged length was cut"},
         {"child anchor too short", atChild1 + 8 + 16, 8, u"of a damaged length was read at its fixed size"},
         {"group atom too short", atGroupShape + 8, 0, u"of a damaged length was read at its fixed size"},
+        // A group inside the patriarch whose length runs on: the shape
+        // anchored to the cells after it is none of its members.
+        {"group", atInner, huge, u"of a damaged length was cut"},
+        {"group, inside the patriarch", atInner, static_cast<uint32_t>(inner.size() - 8 + top.size()),
+         u"of a damaged length was cut"},
+        // A shape whose length ends just before its client data takes it.
+        {"shape ending before its client data", atTop, static_cast<uint32_t>(top.size() - 16),
+         u"of a damaged length was too short for its records"},
+        {"shape in the group ending before its client data", atChild1, static_cast<uint32_t>(child1.size() - 16),
+         u"of a damaged length was too short for its records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1378,6 +1378,16 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         {comments, 0x00EC, 3, 0, "shape atom's length too small", 0, 0, true, sized, false, length(8, 4)},
         {comments, 0x00EC, 3, 0, "options' length too small", 0, 0, true, sized, false, length(24, 30)},
         {comments, 0x00EC, 3, 0, "client anchor's length too small", 0, 0, true, sized, false, length(92, 2)},
+        // One whose length says more, inside its container, where a record
+        // follows at its size and none where its length ends: read at its
+        // size, the records after it keep theirs.
+        {comments, 0x00EB, 1, 0, "drawing group header's length too large", 0, 0, true, sized, false, length(8, 80)},
+        {comments, 0x00EC, 1, 0, "drawing header's length too large", 0, 0, true, sized, false, length(8, 20)},
+        {comments, 0x00EC, 1, 0, "group atom's length too large", 0, 0, true, sized, false, length(40, 20)},
+        {comments, 0x00EC, 3, 0, "shape atom's length too large", 0, 0, true, sized, false, length(8, 24)},
+        {comments, 0x00EC, 3, 0, "options' length too large", 0, 0, true, sized, false, length(24, 70)},
+        {comments, 0x00EC, 3, 0, "client anchor's length too large", 0, 0, true, sized, false, length(92, 22)},
+        {shared, 0x00EB, 1, 0, "blip store entry's length too large", 0, 0, true, sized, false, length(1624, 12892)},
         // The drawing group's: its blip store ends where the group's own
         // records begin, its entries take the size of the picture they hold.
         {shared, 0x00EB, 1, 0, "blip store's length", 0, 0, true, cut, false, length(1616, huge)},
@@ -1443,6 +1453,160 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
     }
 }
 
+
+// The offset of the first OfficeArt header of the type in a carrier's body
+// (containers are walked into, atoms over); the body's size if none.
+size_t EscherHeaderOffset(const std::vector<uint8_t>& body, uint16_t type)
+{
+    for (size_t pos = 0; pos + 8 <= body.size();) {
+        if ((body[pos + 2] | body[pos + 3] << 8) == type)
+            return pos;
+        const size_t length =
+            body[pos + 4] | body[pos + 5] << 8 | body[pos + 6] << 16 | static_cast<size_t>(body[pos + 7]) << 24;
+        pos += (body[pos] & 0xF) == 0xF ? 8 : 8 + length;
+    }
+    return body.size();
+}
+
+// The dump's lines, the shape list's without their place in it (a shape
+// lost moves the later ones up).
+std::vector<std::string> DumpLinesUnplaced(const std::string& dump)
+{
+    std::vector<std::string> lines = DumpLinesBut(dump, {});
+    for (std::string& line : lines) {
+        if (line.rfind("shapetree\t", 0) != 0)
+            continue;
+        const size_t sheet = line.find('\t', 10);
+        const size_t place = line.find('\t', sheet + 1);
+        line.erase(sheet + 1, place - sheet);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A drawing record cut short (inside an OfficeArt header or an atom, or to
+// nothing) costs the shape it held: the OBJ and TXO after it, which no shape
+// waits for, are passed over and the drawing goes on in the next drawing
+// record, so every other shape keeps its OBJ, anchor and text. Said once.
+TEST(DamagedInput, ADrawingRecordCutShortCostsOnlyItsShape)
+{
+    struct TCase {
+        const char* Damage;
+        int Nth;          // of the sheet's MSODRAWING records
+        uint16_t Type;    // the record whose header the cut falls in; 0: cut to nothing
+        size_t Into;      // bytes of that header kept
+        const char* Shape;  // the id of the shape that loses what was cut
+        const char* Cell;   // its comment
+    };
+    const TCase cases[] = {
+        {"first shape, inside its anchor's header", 1, 0xF010, 3, "1025", "A1"},
+        {"middle shape, inside its options' header", 9, 0xF00B, 5, "1031", "C4"},
+        {"last shape, inside its client data's header", 19, 0xF011, 7, "1037", "A2"},
+        {"a comment's text box, inside its header", 4, 0xF00D, 4, "1026", "A3"},
+        {"a middle shape cut to nothing", 5, 0, 0, "1027", "A4"},
+    };
+    const char* const name = "biff8/sheetjs__comments_stress_test.xls";
+    std::u16string streamName;
+    const std::vector<uint8_t> workbook = CorpusWorkbookStream(name, streamName);
+    TMemoryStream source(test::CompoundFile({{streamName, workbook}}));
+    TXlsFile original;
+    original.OpenFromStream(source);
+    const std::vector<std::string> before = DumpLinesUnplaced(vf::DumpWorkbook(original, {}));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(
+            name, 0x00EC, false,
+            [&c](std::vector<uint8_t>& b) {
+                const size_t at = c.Type ? EscherHeaderOffset(b, c.Type) : 0;
+                ASSERT_LT(at, b.size());
+                b.resize(at + c.Into);
+            },
+            c.Nth);
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        const std::vector<std::string> after = DumpLinesUnplaced(vf::DumpWorkbook(file, {}));
+        EXPECT_EQ(reports.Reports.size(), 1u) << reports.Said();
+        EXPECT_TRUE(reports.Mentions(u"ends before the OfficeArt records it began (cut short)")) << reports.Said();
+        // What changed is the damaged shape's alone: its shape, its box, its
+        // comment's text.
+        std::vector<std::string> lost, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        EXPECT_FALSE(lost.empty());
+        const auto own = [&c](const std::string& line) {
+            return line.find(std::string("\tSheet2\t") + c.Cell + "\t") != std::string::npos ||
+                   line.rfind(std::string("shapetree\tSheet2\t") + c.Shape + "\t", 0) == 0;
+        };
+        for (const std::string& line : lost)
+            EXPECT_TRUE(own(line)) << "lost: " << line;
+        for (const std::string& line : added)
+            EXPECT_TRUE(own(line)) << "added: " << line;
+    }
+}
+
+// A drawing group cut short keeps the blip store entries read before the
+// cut; one that does not read at all, or is left out, costs the pictures
+// their images alone: every sheet's shapes read, each picture in its place,
+// and the load says so.
+TEST(DamagedInput, ADrawingGroupCutOrLostCostsOnlyImages)
+{
+    struct TCase {
+        const char* File;
+        const char* Damage;
+        size_t Cut;  // bytes of the first MSODRAWINGGROUP kept
+        bool Drop;   // left out instead
+        int Imageless;  // pictures that lose their image
+        const char16_t* Report;
+    };
+    const char* const shared = "biff8/edr__Test_git_issue321.xls";
+    const char* const picture = "biff8/calamine__picture.xls";
+    const char16_t* const cut = u"of a damaged length were cut where";
+    const char16_t* const unread = u"The workbook's drawing group does not read";
+    const TCase cases[] = {
+        {shared, "cut inside the second picture", 4112, false, 1, cut},
+        {picture, "cut inside the second picture", 4112, false, 1, cut},
+        {shared, "cut to nothing", 0, false, 2, unread},
+        {picture, "cut to nothing", 0, false, 2, unread},
+        {"biff8/sheetjs__comments_stress_test.xls", "cut to nothing, comments only", 0, false, 0, unread},
+        {picture, "left out", 0, true, 2, u"picture(s) whose image the drawing group lacks"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + ": " + c.Damage);
+        std::u16string streamName;
+        const std::vector<uint8_t> workbook = CorpusWorkbookStream(c.File, streamName);
+        TMemoryStream source(test::CompoundFile({{streamName, workbook}}));
+        TXlsFile original;
+        original.OpenFromStream(source);
+        const std::vector<std::string> before = DumpLinesUnplaced(vf::DumpWorkbook(original, {}));
+        const std::unique_ptr<TMemoryStream> stream =
+            CorpusWithRecordChanged(c.File, 0x00EB, c.Drop, [&c](std::vector<uint8_t>& b) { b.resize(c.Cut); });
+        test::TReportCollector reports;
+        TXlsFile file;
+        file.OpenFromStream(*stream);
+        const std::vector<std::string> after = DumpLinesUnplaced(vf::DumpWorkbook(file, {}));
+        EXPECT_TRUE(reports.Mentions(c.Report)) << reports.Said();
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), static_cast<int>(reports.Reports.size()));
+        // Only pictures change, and only their kind: unknown without an image.
+        std::vector<std::string> lost, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        EXPECT_EQ(static_cast<int>(lost.size()), c.Imageless);
+        ASSERT_EQ(lost.size(), added.size());
+        std::vector<std::string> unknown;
+        for (std::string line : lost) {
+            ASSERT_EQ(line.rfind("picture\t", 0), 0u) << line;
+            // picture, sheet, number, then the kind.
+            size_t kind = 0;
+            for (int i = 0; i < 3; ++i)
+                kind = line.find('\t', kind) + 1;
+            line.replace(kind, line.find('\t', kind) - kind, "unknown");
+            unknown.push_back(line);
+        }
+        std::sort(unknown.begin(), unknown.end());
+        EXPECT_EQ(unknown, added);
+    }
+}
 
 // The workbook stream of a corpus file, each change applied in turn, in a
 // compound file of its own (a bare BIFF2-4 stream stays bare).

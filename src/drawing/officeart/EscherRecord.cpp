@@ -118,6 +118,11 @@ bool TEscherReadCursor::Peek(uint8_t* dest, size_t count) const
     return true;
 }
 
+bool TEscherReadCursor::RunsOutWithin(size_t count) const
+{
+    return left_ < count && !(source_ && source_->NextRecordId() == id_);
+}
+
 void TEscherReadCursor::SkipChain()
 {
     while (const TxBaseRecord* next = piece_->GetContinue())
@@ -814,6 +819,33 @@ int64_t LongestEscherLength(const TEscherContainerRecord& container)
     return std::min<int64_t>(static_cast<int64_t>(parent->Length) - parent->Loaded - 8, INT32_MAX);
 }
 
+// The shape (or group) whose header is at the cursor is anchored to the
+// cells (a client anchor, before any child anchor): it stands beside the
+// groups of the drawing, never in one.
+bool NextShapeAnchoredToCells(const TEscherReadCursor& cursor)
+{
+    // The anchor follows the shape atom and the options: far fewer bytes.
+    constexpr size_t kLooked = 4096;
+    const size_t size = std::min(cursor.Available(), kLooked);
+    std::vector<uint8_t> bytes(size);
+    if (size < 16 || !cursor.Peek(bytes.data(), size))
+        return false;
+    const auto id = [&bytes](size_t at) { return static_cast<uint16_t>(bytes[at + 2] | bytes[at + 3] << 8); };
+    // A group's own shape comes first in it.
+    size_t pos = id(0) == kIdSpgrContainer ? 16 : 8;
+    while (pos + 8 <= size) {
+        if ((bytes[pos] & 0xF) == 0xF)
+            return false;
+        if (id(pos) == kIdClientAnchor)
+            return true;
+        if (id(pos) == kIdChildAnchor)
+            return false;
+        pos += 8 + (bytes[pos + 4] | bytes[pos + 5] << 8 | bytes[pos + 6] << 16 |
+                    static_cast<size_t>(bytes[pos + 7] & 0x7F) << 24);
+    }
+    return false;
+}
+
 // The next header opens a record that the container's kind never holds and
 // its parent's does: a shape or group inside a shape, a solver inside a
 // group, the drawing group's options or colours inside its blip store.
@@ -828,14 +860,44 @@ bool EndsOversizedEscherContainer(const TEscherContainerRecord& container, const
     const uint16_t id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
     switch (container.Id) {
     case kIdSpContainer:
-        return opens && (id == kIdSpContainer || id == kIdSpgrContainer);
+        return opens && (id == kIdSpContainer || id == kIdSpgrContainer || id == kIdSolverContainer);
     case kIdSpgrContainer:
-        return opens && id == kIdSolverContainer && container.Parent->Id == kIdDgContainer;
+        if (container.Parent->Id == kIdDgContainer)
+            return opens && id == kIdSolverContainer;
+        // A group inside another: a shape anchored to the cells is none of
+        // its members (its own shape, first, is anchored as the group is).
+        return opens && (id == kIdSpContainer || id == kIdSpgrContainer) && container.Children.Count() > 0 &&
+               NextShapeAnchoredToCells(cursor);
     case kIdBStoreContainer:
         return !opens && (id == kIdOpt || id == kIdColorMru || id == kIdSplitMenuColors || id == kIdXlsxShape);
     default:
         return false;
     }
+}
+
+// The group's last shape is complete, and the next header is a client
+// data or text box atom, which a group never holds: the shape's length
+// ended before them (the atom belongs to it when it holds none of its kind).
+// The shape opens again, its parent's count without it, to take the atom.
+bool ReopensShapeForClientAtom(TEscherContainerRecord& container, TEscherRecord* last,
+                               const TEscherReadCursor& cursor)
+{
+    if (container.Id != kIdSpgrContainer || !last || last->Id != kIdSpContainer || !last->IsContainer())
+        return false;
+    uint8_t bytes[8];
+    if (!cursor.Peek(bytes, 8))
+        return false;
+    const uint16_t id = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
+    const int64_t length = static_cast<int64_t>(bytes[4] | bytes[5] << 8 | bytes[6] << 16 |
+                                                static_cast<uint32_t>(bytes[7]) << 24);
+    const int64_t room = static_cast<int64_t>(container.Length) - container.Loaded;
+    auto& shape = static_cast<TEscherContainerRecord&>(*last);
+    if ((bytes[0] & 0xF) != 0 || (id != kIdClientData && id != kIdClientTextBox) || HoldsRecord(shape, id) ||
+        length < 0 || 8 + length > room || static_cast<int64_t>(shape.Length) + 8 + length > INT32_MAX)
+        return false;
+    container.Loaded -= 8 + shape.Length;
+    shape.Length += static_cast<int32_t>(8 + length);
+    return true;
 }
 
 // The version the atoms of a drawing and its group are written with; -1
@@ -944,16 +1006,35 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
         if (cursor.AtChainEnd())
             return;
         TEscherRecord* last = container.Children.Count() > 0 ? container.LastChild() : nullptr;
+        if (last && last->IsLoaded() && ReopensShapeForClientAtom(container, last, cursor) && context.Repairs) {
+            ++context.Repairs->Grown;
+            context.Repairs->LastCut = last;
+        }
         if (!last || last->IsLoaded()) {
             // A record this container never holds where its parent does: the
             // container's length ran on past its end (into the next shape), so
             // it ends here and the record goes to the parent.
             if (EndsOversizedEscherContainer(container, cursor)) {
+                const int32_t lost = container.Length - container.Loaded;
                 container.Length = container.Loaded;
+                if (context.Repairs && context.Repairs->CutShape == &container) {
+                    // The shape's rest went with a carrier cut short: the
+                    // containers above counted those bytes too.
+                    for (TEscherContainerRecord* p = container.Parent; p; p = p->Parent)
+                        p->Length -= lost;
+                    context.Repairs->CutShape = nullptr;
+                    return;
+                }
                 if (context.Repairs && context.Repairs->LastCut != &container) {
                     ++context.Repairs->Cut;
                     context.Repairs->LastCut = &container;
                 }
+                return;
+            }
+            // The carrier was cut inside the header: its bytes are lost, and
+            // the drawing goes on after the records that follow the carrier.
+            if (cursor.RunsOutWithin(8)) {
+                cursor.SkipChain();
                 return;
             }
             bool cut = false;
@@ -997,10 +1078,13 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
                 RaiseEscherLoad();
             } else if (IsContainerId(container.Id) && !HasContainerVersion(header.Pre) &&
                        !IsContainerId(header.Id) && room >= 0) {
-                // Too short for an atom of fixed size: its size holds when a
-                // record follows there.
+                // Too short or too long for an atom of fixed size: its size
+                // holds when a record follows there (and, for one too long,
+                // none where its length ends: it would read the next records
+                // as its body).
                 const int32_t fixed = FixedEscherAtomLength(header, cursor, context);
-                if (fixed > header.Length && fixed <= room && RecordFollowsAt(cursor, fixed, room)) {
+                if (fixed >= 0 && fixed != header.Length && fixed <= room && RecordFollowsAt(cursor, fixed, room) &&
+                    (fixed > header.Length || !RecordFollowsAt(cursor, header.Length, room))) {
                     header.Length = fixed;
                     if (context.Repairs)
                         ++context.Repairs->Resized;

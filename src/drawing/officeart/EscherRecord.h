@@ -72,6 +72,9 @@ public:
     void Read(uint8_t* dest, size_t count);
     // The next count bytes, left unread; false when the chain holds fewer.
     bool Peek(uint8_t* dest, size_t count) const;
+    // The chain holds fewer than count bytes and no carrier of its id comes
+    // next to go on with them: a record there was cut with its carrier.
+    bool RunsOutWithin(size_t count) const;
     // The current piece of the chain is read to its end.
     bool AtPieceEnd() const { return offset_ >= piece_->Data.size(); }
     // Leaves the rest of the chain unread.
@@ -121,13 +124,21 @@ struct TEscherLoadRepairs {
     // The container cut last: ended again where the next shape begins, it
     // is still one damaged record.
     const TEscherRecord* LastCut = nullptr;
-    // Records of fixed size whose length said less, read at their size.
+    // Records of fixed size whose length said less, or more while a record
+    // follows at their size (and none where the length ends), read at it.
     int32_t Resized = 0;
     // Shapes and blip stores too short for their records, read on to where
     // the next shape (or the group's options) begins.
     int32_t Grown = 0;
     // Option tables that do not read: their shapes keep no options.
     int32_t OptionsUnread = 0;
+    // Carriers that end before the records they began (cut short), and the
+    // OBJ and TXO records after them that no shape waited for, passed over.
+    int32_t CarrierCuts = 0;
+    int32_t ClientsPassed = 0;
+    // The shape open where a carrier was cut: its length counts bytes that
+    // went with the carrier, and so do its containers' lengths.
+    const TEscherRecord* CutShape = nullptr;
 };
 
 // The drawing-wide settings of one read.

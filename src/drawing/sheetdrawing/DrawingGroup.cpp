@@ -25,6 +25,7 @@ using namespace drawingrecords;
 constexpr size_t kHeaderFooterPrefix = 14;
 constexpr uint16_t kIdDrawingGroupContainer = 0xF000;
 constexpr uint16_t kIdDrawingContainer = 0xF002;
+constexpr uint16_t kIdShapeContainer = 0xF004;
 // A shape added in memory, and the patriarch it goes to, stay well below
 // the 32-bit lengths of their headers.
 constexpr int64_t kMaxAppended = int64_t{1} << 30;
@@ -104,6 +105,13 @@ void ReportEscherRepairs(const TEscherLoadRepairs& repairs)
                              u" shape option table(s) do not read (entries or their data past the record); the "
                              u"shape(s) keep no options.")
                                 .c_str());
+    if (repairs.CarrierCuts > 0)
+        ReportDrawingRepair((count(repairs.CarrierCuts) + (repairs.CarrierCuts == 1 ? u" ends" : u" end") +
+                             u" before the OfficeArt records " + (repairs.CarrierCuts == 1 ? u"it" : u"they") +
+                             u" began (cut short); the shape read there ends early, and " +
+                             IntToStr(repairs.ClientsPassed) +
+                             u" OBJ or TXO record(s) after it that no shape waits for were passed over.")
+                                .c_str());
     if (repairs.Unknown > 0)
         ReportDrawingRepair((count(repairs.Unknown) + u" of an unknown type " +
                              (repairs.Unknown == 1 ? u"stands" : u"stand") +
@@ -170,6 +178,73 @@ bool ObjCutShort(TByteSpan body)
     return false;
 }
 
+// A carrier ended before the records it began (it was cut short), or its
+// client record is lost, and OBJ or TXO records follow that no shape waits
+// for. The atom cut short is dropped, the shape open there is marked to end
+// where the next shape begins, and the records are passed over up to the
+// next carrier (or the drawing data a TXO's chain carries on with): true
+// when the drawing goes on there.
+bool ResumeAfterCutCarrier(TEscherContainerRecord& root, TEscherReadCursor& cursor, IEscherRecordSource& source,
+                           const TEscherLoadContext& ctx, int32_t carrierId)
+{
+    const auto isCarrier = [carrierId](int32_t id) {
+        return id == carrierId || (carrierId == kIdDrawing && id == kIdContinue);
+    };
+    TEscherContainerRecord* shape = nullptr;
+    for (TEscherContainerRecord* c = &root; c && !c->IsLoaded();) {
+        if (c->Id == kIdShapeContainer)
+            shape = c;
+        TEscherRecord* last = c->Children.Count() > 0 ? c->LastChild() : nullptr;
+        if (!last || last->IsLoaded())
+            break;
+        if (!last->IsContainer()) {
+            c->Children.Delete(c->Children.Count() - 1);
+            break;
+        }
+        c = static_cast<TEscherContainerRecord*>(last);
+    }
+    if (ctx.Repairs) {
+        ++ctx.Repairs->CarrierCuts;
+        if (shape)
+            ctx.Repairs->CutShape = shape;
+    }
+    while (true) {
+        for (int32_t id = source.NextRecordId(); id == kIdObj || id == kIdTxo; id = source.NextRecordId()) {
+            const TxBaseRecord* record = source.TakeRecord();
+            if (!record)
+                RaiseFileInvalid();
+            if (ctx.Repairs)
+                ++ctx.Repairs->ClientsPassed;
+            const TxBaseRecord* trailing = record;
+            for (size_t i = 0, own = TRawClientData::OwnPieces(*record); i < own && trailing; ++i)
+                trailing = trailing->GetContinue();
+            // An embedded chart's substream goes with its OBJ.
+            for (int32_t depth = 0; id == kIdObj && (source.NextRecordId() == kIdBof || depth > 0);) {
+                const TxBaseRecord* r = source.TakeRecord();
+                if (!r)
+                    RaiseFileInvalid();
+                depth += r->GetId() == kIdBof ? 1 : r->GetId() == kIdEof ? -1 : 0;
+            }
+            if (trailing) {
+                cursor.StartRecord(*trailing);
+                return true;
+            }
+        }
+        if (!isCarrier(source.NextRecordId()))
+            return false;
+        const TxBaseRecord* record = source.TakeRecord();
+        if (!record)
+            RaiseFileInvalid();
+        cursor.StartRecord(*record);
+        // With the whole shape gone, a carrier that opens with an atom (its
+        // text box) holds the rest of it: passed over with its TXO.
+        uint8_t first[8];
+        if (shape || !cursor.Peek(first, 8) || (first[0] & 0xF) == 0xF)
+            return true;
+        cursor.SkipChain();
+    }
+}
+
 // Reads the records of a container from the carriers (with the OBJ and TXO
 // records between them, and an embedded chart's substream after an OBJ)
 // until the container is complete.
@@ -231,13 +306,18 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             break;
         // The drawing goes on in the next carrier; after an embedded chart
         // it may come as a CONTINUE record of its own.
-        const int32_t next = source.NextRecordId();
+        int32_t next = source.NextRecordId();
+        if ((next == kIdObj || next == kIdTxo) && carrierId == kIdDrawing) {
+            if (ResumeAfterCutCarrier(root, cursor, source, ctx, carrierId))
+                continue;
+            next = source.NextRecordId();
+        }
         if (next != carrierId && !(carrierId == kIdDrawing && next == kIdContinue)) {
             // The lengths promise more than the carriers hold: the drawing
-            // keeps what was read.
+            // keeps what was read (said once with a carrier cut short).
             if (!CloseEscherTreeEarly(root))
                 RaiseFileInvalid();
-            if (ctx.Repairs)
+            if (ctx.Repairs && ctx.Repairs->CarrierCuts == 0)
                 ++ctx.Repairs->Cut;
             break;
         }
