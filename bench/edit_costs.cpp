@@ -1726,6 +1726,24 @@ double DeleteObjectsFromTheMiddle(int32_t n)
     return Since(start);
 }
 
+// Positions from a fixed-seed generator, the same on every platform.
+uint32_t NextBenchRandom(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+double DeleteObjectsAtRandom(int32_t n)
+{
+    auto file = NewBook();
+    AddShapesApart(*file, n);
+    uint32_t state = 12345;
+    const auto start = TClock::now();
+    for (int32_t left = n; left >= 1; --left)
+        DeleteObject(*file, static_cast<int32_t>(NextBenchRandom(state) % static_cast<uint32_t>(left)) + 1);
+    return Since(start);
+}
+
 } // namespace
 
 // n names, each used by a holder the builder adds for it (index i of
@@ -2037,6 +2055,7 @@ int main()
         {"DeleteNamedRange of each of n sheets' local names beside a workbook name", 250,
          DeleteLocalNamesBesideAWorkbookName},
         {"RenameStyle of each of n styles", 500, RenameStyles},
+        {"DeleteObject n times at random positions", 250, DeleteObjectsAtRandom},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

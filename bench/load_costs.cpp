@@ -28,6 +28,7 @@
 #include "../tests/drawing/EscherFixture.h"
 #include "../tests/workbook/WorkbookFixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1534,6 +1535,26 @@ std::vector<uint8_t> XlsxStyles(int64_t n)
 }
 
 
+// --- Cells out of order ----------------------------------------------------------
+
+// One row of n cells (n up to the 16,384 columns of a sheet), written from
+// the last column to the first.
+std::vector<uint8_t> XlsxRowOfDescendingCells(int64_t n)
+{
+    const auto letters = [](int64_t col) {
+        std::string name;
+        for (++col; col > 0; col = (col - 1) / 26)
+            name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
+        return name;
+    };
+    const int64_t count = std::min<int64_t>(n, 16384);
+    std::string cells = "<row r=\"1\">";
+    for (int64_t col = count - 1; col >= 0; --col)
+        cells += "<c r=\"" + letters(col) + "1\"><v>" + std::to_string(col) + "</v></c>";
+    cells += "</row>";
+    return XlsxBook("<sheetData>" + cells + "</sheetData>").Build();
+}
+
 // --- Sheets, sheet records and strings not measured above ---------------------
 
 // n worksheets, each with its WINDOW2 (the first selected) and a number.
@@ -2018,6 +2039,7 @@ const std::vector<TCase>& Cases()
         {"xlsxlinkrels", "linked relationships", 2000, [](int64_t n) { return OpenAndDump(XlsxLinkRelationships(n)); }},
         {"pxlcells", "rows of 3 cells", 4000, [](int64_t n) { return OpenAndDump(PocketCells(n)); }},
         {"b8feat", "protected ranges", 2000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", ProtectionFeatures(n).Build()}})); }},
+        {"xlsxdescending", "cells of a row, last first", 2000, [](int64_t n) { return OpenBytes(XlsxRowOfDescendingCells(n)); }},
     };
     return cases;
 }

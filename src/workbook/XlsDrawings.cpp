@@ -203,6 +203,21 @@ ICommentProperties NoteBox(bool hidden, const TEscherClientDataRecord* shape, co
 
 } // namespace
 
+namespace {
+
+// The OBJ at the place and the IMDATA after it make a listed picture.
+bool ListedBiff5PictureAt(const TMiscRecordList& records, int32_t at, TBiff5Picture& picture)
+{
+    if (at < 0 || at + 1 >= records.Count())
+        return false;
+    const auto* obj = dynamic_cast<const TxBaseRecord*>(records[at]);
+    const auto* data = dynamic_cast<const TxBaseRecord*>(records[at + 1]);
+    return obj && data && obj->GetId() == biff::IdObj && data->GetId() == biff::IdImData &&
+           TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) && picture.IsListed();
+}
+
+} // namespace
+
 std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions)
 {
     std::vector<TBiff5Picture> pictures;
@@ -820,6 +835,35 @@ const std::vector<int32_t>& TXlsDrawings::Biff5PicturePositions(const TWorkbook&
         entry.OldPicturesStamp = now;
     }
     return entry.OldPicturePositions;
+}
+
+void TXlsDrawings::DeleteBiff5Picture(const TWorkbook& book, TSheet& sheet, int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Biff5PicturePositions(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    std::vector<int32_t>& positions = entry.OldPicturePositions;
+    TMiscRecordList& records = *sheet.OtherRecords;
+    TBiff5Picture picture;
+    if (index < 0 || static_cast<size_t>(index) >= positions.size() ||
+        !ListedBiff5PictureAt(records, positions[static_cast<size_t>(index)], picture)) {
+        // Records changed in place: the places are read again.
+        int32_t at = 0;
+        Biff5PictureAt(book, sheet, index, &at);
+        records.Delete(at + 1);
+        records.Delete(at);
+        return;
+    }
+    const int32_t at = positions[static_cast<size_t>(index)];
+    records.Delete(at + 1);
+    records.Delete(at);
+    positions.erase(positions.begin() + index);
+    for (size_t i = static_cast<size_t>(index); i < positions.size(); ++i)
+        positions[i] -= 2;
+    // The records on either side now stand together and may make a picture
+    // of their own: then the places are read again.
+    entry.OldPicturesStamp = ListedBiff5PictureAt(records, at - 1, picture) ? TKeptRecordsStamp{}
+                                                                            : TKeptRecordsStamp::Of(sheet);
 }
 
 int32_t TXlsDrawings::Biff5PictureCount(const TWorkbook& book, const TSheet& sheet)

@@ -141,6 +141,10 @@ public:
     // records.
     TBiff5Picture Biff5PictureAt(const TWorkbook& book, const TSheet& sheet, int32_t index,
                                  int32_t* objPosition = nullptr);
+    // Takes the BIFF5 picture (0-based among them) out of the sheet's
+    // records, its OBJ and IMDATA together; the places of the others follow
+    // without a reading of them all.
+    void DeleteBiff5Picture(const TWorkbook& book, TSheet& sheet, int32_t index);
     // Forgets everything read; after a load or a change of the model.
     void Clear();
     // Forgets what was read of sheets the workbook no longer has; called as

@@ -340,11 +340,7 @@ void TXlsFile::DeleteImage(int32_t index)
     CheckRange(index, 1, static_cast<int64_t>(drawn) + old, TParameterKind::ImageIndex);
     const auto i = static_cast<size_t>(index - 1);
     if (i >= drawn) {
-        // The OBJ and the IMDATA after it go together.
-        int32_t at = 0;
-        drawings_->Biff5PictureAt(Workbook(), sheet, static_cast<int32_t>(i - drawn), &at);
-        sheet.OtherRecords->Delete(at + 1);
-        sheet.OtherRecords->Delete(at);
+        drawings_->DeleteBiff5Picture(Workbook(), sheet, static_cast<int32_t>(i - drawn));
         return;
     }
     // Entries the picture alone named leave the store at the next question

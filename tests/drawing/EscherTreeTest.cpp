@@ -1192,5 +1192,95 @@ TEST(EscherTree, ChildListAnswersAsAPlainListThroughRunsOfDeletions)
     EXPECT_EQ(list.Count(), 0);
 }
 
+// Deletions at random places, one by one and in runs, between insertions
+// anywhere, additions, exchanges and sorts; records of another list are
+// never found in this one. Every read answers as a plain list.
+TEST(EscherTree, ChildListAnswersAsAPlainListThroughDeletionsInAnyOrder)
+{
+    TEscherRecordList list, other;
+    std::vector<const TEscherRecord*> expected, others;
+    std::mt19937 random(29);
+    const auto below = [&](size_t n) { return static_cast<int32_t>(random() % n); };
+    auto record = [&] {
+        const int32_t size = below(40);
+        return std::make_unique<TEscherDataRecord>(TEscherRecordHeader{0, static_cast<uint16_t>(0xF000 + size), size},
+                                                   TBytes(static_cast<size_t>(size), 0), nullptr, nullptr, nullptr);
+    };
+    const auto add = [&](int32_t count) {
+        for (int32_t k = 0; k < count; ++k) {
+            auto r = record();
+            expected.push_back(r.get());
+            list.Add(std::move(r));
+        }
+    };
+    add(500);
+    for (int32_t k = 0; k < 500; ++k) {
+        auto r = record();
+        others.push_back(r.get());
+        other.Add(std::move(r));
+    }
+    for (int32_t step = 0; step < 1200; ++step) {
+        SCOPED_TRACE(step);
+        const auto count = static_cast<int32_t>(expected.size());
+        const int32_t kind = below(10);
+        if (count < 60 || kind == 0) {
+            add(1 + below(80));
+        } else if (kind < 4) {
+            for (int32_t k = 1 + below(kind == 3 ? 200 : 20); k > 0 && expected.size() > 1; --k) {
+                const int32_t at = below(expected.size());
+                list.Delete(at);
+                expected.erase(expected.begin() + at);
+            }
+        } else if (kind == 4) {
+            // Where a record was just taken out, or anywhere.
+            const int32_t at = below(static_cast<size_t>(count));
+            list.Delete(at);
+            expected.erase(expected.begin() + at);
+            auto r = record();
+            const int32_t to = below(2) ? at : below(expected.size() + 1);
+            expected.insert(expected.begin() + to, r.get());
+            list.Insert(to, std::move(r));
+        } else if (kind == 5) {
+            const int32_t a = below(static_cast<size_t>(count)), b = below(static_cast<size_t>(count));
+            list.Exchange(a, b);
+            std::swap(expected[static_cast<size_t>(a)], expected[static_cast<size_t>(b)]);
+        } else if (kind == 6 && below(10) == 0) {
+            list.Sort();
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const TEscherRecord* a, const TEscherRecord* b) { return a->CompareRec(*b) < 0; });
+        } else if (kind == 7) {
+            // The other list loses records too: its slots and this list's
+            // differ, and neither answers for the other's records.
+            const int32_t at = below(others.size());
+            other.Delete(at);
+            others.erase(others.begin() + at);
+            if (others.empty()) {
+                auto r = record();
+                others.push_back(r.get());
+                other.Add(std::move(r));
+            }
+        }
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(list.end() - list.begin(), list.Count());
+        size_t i = 0;
+        for (const auto& r : list)
+            ASSERT_EQ(r.get(), expected[i++]);
+        for (size_t at = 0; at < expected.size(); at += 1 + static_cast<size_t>(below(8))) {
+            ASSERT_EQ(list[static_cast<int32_t>(at)], expected[at]);
+            ASSERT_EQ(list.IndexOf(expected[at]), static_cast<int32_t>(at));
+        }
+        ASSERT_EQ(list.IndexOf(expected.back()), static_cast<int32_t>(expected.size()) - 1);
+        for (int k = 0; k < 4; ++k) {
+            const size_t at = static_cast<size_t>(below(others.size()));
+            ASSERT_EQ(list.IndexOf(others[at]), -1);
+            ASSERT_EQ(other.IndexOf(others[at]), static_cast<int32_t>(at));
+        }
+        ASSERT_EQ(other.Count(), static_cast<int32_t>(others.size()));
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.begin(), list.end());
+}
+
 } // namespace
 } // namespace zv

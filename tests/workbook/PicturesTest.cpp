@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "TestData.h"
 #include "WorkbookFixtures.h"
@@ -346,6 +347,52 @@ TEST(Pictures, DamagedBiff5Pictures)
     EXPECT_EQ(file.GetImage(1, bytes), TXlsImgType::Wmf);
     EXPECT_EQ(bytes, std::vector<uint8_t>(wmf.begin() + 8, wmf.end()));
     EXPECT_NE(CoreCode([&] { file.GetImageProperties(1); }), -1);
+}
+
+// Pictures the drawing cannot place (anchored past the last column) stay
+// with their BIFF5 records, after those it placed; deleted one by one in
+// any order, with other records between them, each index goes on naming
+// the picture a plain list would.
+TEST(Pictures, Biff5PicturesKeptAsRecordsDeletedInAnyOrder)
+{
+    std::vector<test::TRec> records;
+    // Payloads, in image order: the placed pictures first.
+    std::vector<std::vector<uint8_t>> placed, kept;
+    for (unsigned i = 0; i < 40; ++i) {
+        test::Bytes metafile;
+        metafile.u16(8).u16(100).u16(50).u16(0).u8(1).u8(0).u8(9).u8(0).u32(i);
+        const std::vector<uint8_t> payload(metafile.v.begin() + 8, metafile.v.end());
+        const bool pastLastColumn = i % 5 != 0;
+        const unsigned col = pastLastColumn ? 0xFFF0 : 1;
+        records.push_back(Obj5(8, i + 1, 0x04, {col, 0, i, 0, col + 1, 0, i + 1, 0}));
+        records.push_back(ImData(2, 1, static_cast<uint32_t>(metafile.v.size()), metafile.v));
+        if (i % 3 == 0)
+            records.push_back(test::Number(i, 0, 0, 1));
+        (pastLastColumn ? kept : placed).push_back(payload);
+    }
+    TXlsFile file;
+    OpenBiff5(file, records);
+    std::vector<std::vector<uint8_t>> expected = placed;
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    std::mt19937 random(5);
+    std::vector<uint8_t> bytes;
+    while (!expected.empty()) {
+        ASSERT_EQ(file.GetImageCount(), static_cast<int32_t>(expected.size()));
+        for (size_t k = 0; k < expected.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(file.GetImage(static_cast<int32_t>(k) + 1, bytes), TXlsImgType::Wmf);
+            // A placed picture comes back from the store with a placeable header.
+            const size_t header = k < placed.size() ? 22 : 0;
+            ASSERT_EQ(bytes.size(), header + expected[k].size());
+            EXPECT_TRUE(std::equal(expected[k].begin(), expected[k].end(), bytes.begin() + header));
+        }
+        const auto at = static_cast<size_t>(random() % expected.size());
+        file.DeleteImage(static_cast<int32_t>(at) + 1);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        if (at < placed.size())
+            placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    EXPECT_EQ(file.GetImageCount(), 0);
 }
 
 } // namespace

@@ -248,6 +248,75 @@ std::unique_ptr<TEscherRecord> TEscherRecord::CopyTo(TEscherCopyContext& context
 
 // --- Record list ---------------------------------------------------------------
 
+size_t TEscherRecordList::SlotOf(std::ptrdiff_t index) const
+{
+    if (goneCount_ == 0)
+        return static_cast<size_t>(index);
+    // The slot holding the (index + 1)-th record left.
+    size_t slot = 0;
+    auto left = static_cast<int32_t>(index + 1);
+    size_t step = 1;
+    while (step * 2 <= items_.size())
+        step *= 2;
+    for (; step > 0; step /= 2)
+        if (slot + step <= items_.size() && live_[slot + step] < left) {
+            slot += step;
+            left -= live_[slot];
+        }
+    return slot;
+}
+
+int32_t TEscherRecordList::RankOf(size_t slot) const
+{
+    if (goneCount_ == 0)
+        return static_cast<int32_t>(slot);
+    int32_t rank = 0;
+    for (size_t i = slot; i > 0; i -= i & (~i + 1))
+        rank += live_[i];
+    return rank;
+}
+
+void TEscherRecordList::ChangeLive(size_t slot, int32_t delta)
+{
+    for (size_t i = slot + 1; i < live_.size(); i += i & (~i + 1))
+        live_[i] += delta;
+}
+
+void TEscherRecordList::Append(std::unique_ptr<TEscherRecord> record)
+{
+    record->ListSlot = items_.size();
+    items_.push_back(std::move(record));
+    if (goneCount_ == 0)
+        return;
+    gone_.push_back(false);
+    // The new node counts itself and the slots of the range it covers.
+    const size_t i = items_.size();
+    live_.push_back(1 + RankOf(i - 1) - RankOf(i - (i & (~i + 1))));
+}
+
+void TEscherRecordList::Renumber(size_t from)
+{
+    for (size_t slot = from; slot < items_.size(); ++slot)
+        items_[slot]->ListSlot = slot;
+}
+
+void TEscherRecordList::Compact()
+{
+    if (goneCount_ == 0)
+        return;
+    size_t to = 0;
+    for (size_t from = 0; from < items_.size(); ++from)
+        if (!gone_[from]) {
+            items_[to] = std::move(items_[from]);
+            items_[to]->ListSlot = to;
+            ++to;
+        }
+    items_.resize(to);
+    gone_.clear();
+    live_.clear();
+    goneCount_ = 0;
+}
+
 TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
 {
     if (index < 0 || index >= Count())
@@ -257,7 +326,7 @@ TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
 
 void TEscherRecordList::Add(std::unique_ptr<TEscherRecord> record)
 {
-    items_.push_back(std::move(record));
+    Append(std::move(record));
     sorted_ = false;
     ++version_;
 }
@@ -266,14 +335,24 @@ void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> rec
 {
     if (index < 0 || index > Count())
         RaiseEscherLoad();
-    if (index == 0 && first_ > 0) {
-        items_[--first_] = std::move(record);
-    } else if (gapLen_ > 0 && first_ + static_cast<size_t>(index) == gap_) {
-        items_[gap_++] = std::move(record);
-        --gapLen_;
+    const size_t target = index == Count() ? items_.size() : SlotOf(index);
+    if (goneCount_ > 0 && target > 0 && gone_[target - 1]) {
+        // Into the room a deletion left just before the place.
+        record->ListSlot = target - 1;
+        items_[target - 1] = std::move(record);
+        gone_[target - 1] = false;
+        --goneCount_;
+        ChangeLive(target - 1, 1);
+        if (goneCount_ == 0) {
+            gone_.clear();
+            live_.clear();
+        }
+    } else if (target == items_.size()) {
+        Append(std::move(record));
     } else {
-        CloseGap();
-        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(first_) + index, std::move(record));
+        Compact();
+        items_.insert(items_.begin() + index, std::move(record));
+        Renumber(static_cast<size_t>(index));
     }
     sorted_ = false;
     ++version_;
@@ -284,89 +363,78 @@ void TEscherRecordList::Delete(int32_t index)
     if (index < 0 || index >= Count())
         RaiseEscherLoad();
     const size_t slot = SlotOf(index);
-    const auto at = [this](size_t s) { return items_.begin() + static_cast<std::ptrdiff_t>(s); };
     // Freed once the list is whole again.
     std::unique_ptr<TEscherRecord> gone = std::move(items_[slot]);
-    const auto before = static_cast<size_t>(index);
-    const size_t after = static_cast<size_t>(Count()) - 1 - before;
-    // Moving the room to the slot costs the records between them; with no
-    // room yet, one opens there unless an end is near.
-    constexpr size_t kNearAnEnd = 8;
-    const bool roomAfter = gapLen_ == 0 || slot < gap_;
-    const size_t toRoom = gapLen_ == 0 ? (std::min(before, after) <= kNearAnEnd ? SIZE_MAX : 0)
-                          : roomAfter  ? gap_ - slot - 1
-                                       : slot - gap_ - gapLen_;
-    if (roomAfter && before <= toRoom && (gapLen_ > 0 || before <= after)) {
-        std::move_backward(at(first_), at(slot), at(slot + 1));
-        ++first_;
-    } else if ((gapLen_ == 0 || !roomAfter) && after <= toRoom) {
-        items_.erase(at(slot));
-    } else if (gapLen_ == 0) {
-        gap_ = slot;
-        gapLen_ = 1;
-    } else if (roomAfter) {
-        std::move_backward(at(slot + 1), at(gap_), at(gap_ + gapLen_));
-        gap_ = slot;
-        ++gapLen_;
+    if (slot + 1 == items_.size()) {
+        // The last goes at once, with the room deletions left before it.
+        items_.pop_back();
+        if (goneCount_ > 0) {
+            gone_.pop_back();
+            live_.pop_back();
+            while (!items_.empty() && gone_.back()) {
+                items_.pop_back();
+                gone_.pop_back();
+                live_.pop_back();
+                --goneCount_;
+            }
+            if (goneCount_ == 0) {
+                gone_.clear();
+                live_.clear();
+            }
+        }
     } else {
-        std::move(at(gap_ + gapLen_), at(slot), at(gap_));
-        gap_ = slot - gapLen_;
-        ++gapLen_;
-    }
-    // Room is given back once it outgrows the records.
-    if (gapLen_ > 16 && gapLen_ > static_cast<size_t>(Count()))
-        CloseGap();
-    if (first_ > 16 && first_ > static_cast<size_t>(Count())) {
-        CloseGap();
-        items_.erase(items_.begin(), at(first_));
-        first_ = 0;
+        // Any other is marked: a tree of the records left finds a record by
+        // its position, so deletions in any order move none of the rest.
+        if (goneCount_ == 0) {
+            const size_t n = items_.size();
+            gone_.assign(n, false);
+            live_.assign(n + 1, 0);
+            for (size_t i = 1; i <= n; ++i) {
+                live_[i] += 1;
+                if (const size_t up = i + (i & (~i + 1)); up <= n)
+                    live_[up] += live_[i];
+            }
+        }
+        gone_[slot] = true;
+        ++goneCount_;
+        ChangeLive(slot, -1);
+        // Each record left is then passed over for at most one marked.
+        if (goneCount_ > 16 && goneCount_ * 2 > items_.size())
+            Compact();
     }
     ++version_;
-}
-
-void TEscherRecordList::CloseGap()
-{
-    if (gapLen_ == 0)
-        return;
-    const auto at = [this](size_t s) { return items_.begin() + static_cast<std::ptrdiff_t>(s); };
-    if (gap_ - first_ <= items_.size() - gap_ - gapLen_) {
-        std::move_backward(at(first_), at(gap_), at(gap_ + gapLen_));
-        first_ += gapLen_;
-    } else {
-        items_.erase(at(gap_), at(gap_ + gapLen_));
-    }
-    gap_ = 0;
-    gapLen_ = 0;
 }
 
 void TEscherRecordList::Exchange(int32_t a, int32_t b)
 {
     if (a < 0 || a >= Count() || b < 0 || b >= Count())
         RaiseEscherLoad();
-    std::swap(items_[SlotOf(a)], items_[SlotOf(b)]);
+    const size_t sa = SlotOf(a), sb = SlotOf(b);
+    std::swap(items_[sa], items_[sb]);
+    items_[sa]->ListSlot = sa;
+    items_[sb]->ListSlot = sb;
     sorted_ = false;
     ++version_;
 }
 
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
-    // From both ends and from both sides of the room at once: records
-    // taken from the last, the first or one place in the middle are found in
-    // a step or two.
-    const auto count = static_cast<size_t>(Count());
-    const size_t roomAt = gapLen_ == 0 ? count : gap_ - first_;  // index after the room
-    for (size_t k = 0; 2 * k <= count; ++k)
-        for (const size_t index : {k, count - 1 - k, roomAt - 1 - k, roomAt + k})
-            if (index < count && items_[SlotOf(static_cast<std::ptrdiff_t>(index))].get() == record)
-                return static_cast<int32_t>(index);
-    return -1;
+    // Each record knows its slot; a record of another list, or none, is not
+    // the one held there.
+    if (!record)
+        return -1;
+    const size_t slot = record->ListSlot;
+    if (slot >= items_.size() || items_[slot].get() != record)
+        return -1;
+    return RankOf(slot);
 }
 
 void TEscherRecordList::Sort()
 {
-    CloseGap();
-    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(first_), items_.end(),
+    Compact();
+    std::stable_sort(items_.begin(), items_.end(),
                      [](const auto& a, const auto& b) { return a->CompareRec(*b) < 0; });
+    Renumber(0);
     sorted_ = true;
     ++version_;
 }
@@ -395,12 +463,11 @@ int64_t TEscherRecordList::TotalSize() const
 
 void TEscherRecordList::Clear()
 {
-    while (items_.size() > first_)
+    while (!items_.empty())
         items_.pop_back();
-    items_.clear();
-    first_ = 0;
-    gap_ = 0;
-    gapLen_ = 0;
+    gone_.clear();
+    live_.clear();
+    goneCount_ = 0;
     ++version_;
 }
 

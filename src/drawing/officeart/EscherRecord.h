@@ -202,6 +202,9 @@ public:
     // so that finding a copy does not look through the copies made.
     mutable TEscherRecord* CopiedTo = nullptr;
     mutable uint64_t CopyStamp = 0;
+    // The record's slot in the list that owns it, kept by that list, so
+    // that the list finds a record's position without searching.
+    size_t ListSlot = SIZE_MAX;
     TEscherContainerRecord* Parent;
     TEscherDwgCache* DwgCache;
     TEscherDwgGroupCache* DwgGroupCache;
@@ -255,7 +258,7 @@ public:
         difference_type index_ = 0;
     };
 
-    int32_t Count() const { return static_cast<int32_t>(items_.size() - first_ - gapLen_); }
+    int32_t Count() const { return static_cast<int32_t>(items_.size() - goneCount_); }
     // Outside 0..Count-1: XlsErr 20.
     TEscherRecord* GetItem(int32_t index) const;
     TEscherRecord* operator[](int32_t index) const { return GetItem(index); }
@@ -284,23 +287,27 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
-    size_t SlotOf(std::ptrdiff_t index) const
-    {
-        const size_t slot = first_ + static_cast<size_t>(index);
-        return slot < gap_ ? slot : slot + gapLen_;
-    }
-    // Closes the room among the records, moving the fewer of them.
-    void CloseGap();
+    // The slot of the record at the index.
+    size_t SlotOf(std::ptrdiff_t index) const;
+    // The index of the record in the slot: the records left before it.
+    int32_t RankOf(size_t slot) const;
+    void ChangeLive(size_t slot, int32_t delta);
+    void Append(std::unique_ptr<TEscherRecord> record);
+    // Tells the records from the slot on where they stand.
+    void Renumber(size_t from);
+    // Takes out the slots of deleted records.
+    void Compact();
 
-    // The records stand from first_ on, with gapLen_ empty slots from gap_:
-    // a deletion near either end moves the records on that side, one in the
-    // middle moves the room there, so that records deleted one by one from
-    // the front, the back or one place in the middle of a large drawing
-    // move none of the rest.
+    // A deletion other than of the last record marks its slot, and a tree of
+    // the records left finds a record by its position: records deleted one
+    // by one in any order move none of the rest. The marked slots go once
+    // they outnumber the records left, or before an insertion needs room.
     std::vector<std::unique_ptr<TEscherRecord>> items_;
-    size_t first_ = 0;
-    size_t gap_ = 0;
-    size_t gapLen_ = 0;
+    // Empty while no slot is marked.
+    std::vector<bool> gone_;
+    size_t goneCount_ = 0;
+    // Fenwick tree over the slots, 1-based: records left per range.
+    std::vector<int32_t> live_;
     bool sorted_ = false;
     uint64_t version_ = 0;
 };
