@@ -1844,6 +1844,34 @@ std::vector<uint8_t> XlsxNotes(int64_t n)
     return b.Build();
 }
 
+// A sheet with n option buttons in its legacy drawing, one a row, with no
+// group box (all of them one group), or with a group box around each three
+// rows, as a form of questions would have.
+std::vector<uint8_t> XlsxOptionButtons(int64_t n, bool boxes = false)
+{
+    std::string shapes;
+    for (int64_t i = 0; boxes && i < n; i += 3) {
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + n + i) + "\" type=\"#_x0000_t201\" "
+                  "style=\"position:absolute;width:120pt;height:45pt\"><x:ClientData ObjectType=\"GBox\">"
+                  "<x:Anchor>0, 0, " + std::to_string(i) + ", 0, 3, 0, " + std::to_string(i + 3) +
+                  ", 0</x:Anchor></x:ClientData></v:shape>";
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(i);
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\" "
+                  "style=\"position:absolute;width:80pt;height:15pt\"><x:ClientData ObjectType=\"Radio\">"
+                  "<x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row + ", 15</x:Anchor></x:ClientData></v:shape>";
+    }
+    TXlsxBench b = XlsxBook("<sheetData/><legacyDrawing r:id=\"rId8\"/>");
+    b.Parts.push_back({"xl/drawings/vmlDrawing1.vml",
+                       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t201\" "
+                       "coordsize=\"21600,21600\" o:spt=\"201\" path=\"m,l,21600r21600,l21600,xe\"/>" + shapes + "</xml>",
+                       "application/vnd.openxmlformats-officedocument.vmlDrawing"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rId8", "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    return b.Build();
+}
+
 std::string ColumnName(int64_t col)
 {
     std::string name;
@@ -2040,6 +2068,8 @@ const std::vector<TCase>& Cases()
         {"pxlcells", "rows of 3 cells", 4000, [](int64_t n) { return OpenAndDump(PocketCells(n)); }},
         {"b8feat", "protected ranges", 2000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", ProtectionFeatures(n).Build()}})); }},
         {"xlsxdescending", "cells of a row, last first", 2000, [](int64_t n) { return OpenBytes(XlsxRowOfDescendingCells(n)); }},
+        {"xlsxradios", "option buttons", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n)); }},
+        {"xlsxradioboxes", "option buttons, 3 a box", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n, true)); }},
     };
     return cases;
 }

@@ -43,15 +43,23 @@ bool IsGroupBox(const TBuiltShape& shape)
 // order. objIds: the object id each shape will get.
 void RingOptionButtons(std::vector<TBuiltShape>& shapes, const std::vector<int32_t>& objIds)
 {
+    // The placed group boxes in drawing order: a button looks through these
+    // only, so that a sheet of many buttons and few boxes is read in one pass.
+    std::vector<size_t> boxes;
+    for (size_t j = 0; j < shapes.size(); ++j)
+        if (IsGroupBox(shapes[j]) && shapes[j].Anchor.IsSet())
+            boxes.push_back(j);
     std::map<size_t, std::vector<size_t>> groups;  // group box index (or npos) -> buttons
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (!IsOptionButton(shapes[i]))
             continue;
         size_t box = std::u16string::npos;
-        for (size_t j = 0; j < shapes.size() && box == std::u16string::npos; ++j)
-            if (IsGroupBox(shapes[j]) && shapes[i].Anchor.IsSet() && shapes[j].Anchor.IsSet() &&
-                AnchorLiesInside(shapes[i].Anchor, shapes[j].Anchor))
-                box = j;
+        if (shapes[i].Anchor.IsSet())
+            for (const size_t j : boxes)
+                if (AnchorLiesInside(shapes[i].Anchor, shapes[j].Anchor)) {
+                    box = j;
+                    break;
+                }
         groups[box].push_back(i);
     }
     for (const auto& entry : groups) {

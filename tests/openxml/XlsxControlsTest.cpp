@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "DrawingMlNamespaces.h"
 #include "PackageFixture.h"
@@ -551,4 +552,48 @@ TEST(XlsxControls, DefinitionsWithoutADrawnShapeAreListedWithTheirType)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, int32_t>>{
                           {u"", 8}, {u"Box", 11}, {u"Plain", 8}, {u"Untyped", -1}}));
+}
+
+// Option buttons ring with the first group box, in drawing order, that
+// holds them: under an outer box listed first they go with it, under an
+// inner box listed first with that one; buttons in no box ring together.
+TEST(XlsxControls, OptionButtonsRingWithTheFirstGroupBoxHoldingThem)
+{
+    const std::string shapes =
+        VmlShape(1025, "GBox", "0, 0, 0, 0, 6, 0, 10, 0") + VmlShape(1026, "GBox", "1, 0, 2, 0, 4, 0, 6, 0") +
+        VmlShape(1027, "GBox", "1, 0, 22, 0, 4, 0, 26, 0") + VmlShape(1028, "GBox", "0, 0, 20, 0, 6, 0, 30, 0") +
+        VmlShape(1029, "Radio", "2, 0, 3, 0, 3, 0, 4, 0") + VmlShape(1030, "Radio", "2, 0, 8, 0, 3, 0, 9, 0") +
+        VmlShape(1031, "Radio", "2, 0, 23, 0, 3, 0, 24, 0") + VmlShape(1032, "Radio", "2, 0, 28, 0, 3, 0, 29, 0") +
+        VmlShape(1033, "Radio", "2, 0, 40, 0, 3, 0, 41, 0") + VmlShape(1034, "Radio", "9, 0, 3, 0, 10, 0, 4, 0") +
+        VmlShape(1035, "Radio", "2, 0, 24, 0, 3, 0, 25, 0");
+    TLoaded book(ControlPackage(shapes, ""));
+    std::map<int32_t, const TSheetControl*> byId;
+    std::vector<const TSheetControl*> buttons;
+    const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+    for (const TSheetControl& c : controls) {
+        byId[c.ObjId] = &c;
+        if (c.Data.HasRadio)
+            buttons.push_back(&c);
+    }
+    ASSERT_EQ(buttons.size(), 7u);
+    // The rings, each from its first button, as the rows of their buttons.
+    std::vector<std::vector<int32_t>> rings;
+    for (const TSheetControl* first : buttons) {
+        if (!first->Data.FirstInGroup)
+            continue;
+        std::vector<int32_t> ring;
+        const TSheetControl* at = first;
+        do {
+            ring.push_back(at->Anchor.Row1);
+            ASSERT_TRUE(byId.contains(at->Data.NextRadioId));
+            at = byId[at->Data.NextRadioId];
+        } while (at != first && ring.size() <= buttons.size());
+        rings.push_back(ring);
+    }
+    std::sort(rings.begin(), rings.end());
+    // Rows 1-based: the outer box holds the buttons of rows 4 and 9; the
+    // inner box listed first those of rows 24 and 25; the box around it the
+    // one of row 29; those of row 41 and of row 4 right of the boxes lie in
+    // none.
+    EXPECT_EQ(rings, (std::vector<std::vector<int32_t>>{{4, 9}, {24, 25}, {29}, {41, 4}}));
 }
