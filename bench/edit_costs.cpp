@@ -1927,6 +1927,93 @@ double RenameStyles(int32_t n)
     return Since(start);
 }
 
+// n named styles with four cell formats based on each.
+std::unique_ptr<TXlsFile> StylesWithCellFormats(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat style = TZvFormat::CreateStandard();
+    for (int32_t i = 0; i < n; ++i) {
+        style.Format = Text("0.00\"", i) + u"\"";
+        file->SetStyle(Text("Style", i), style);
+        TZvFormat cell = file->GetStyleFormat(Text("Style", i), true);
+        for (int32_t k = 0; k < 4; ++k) {
+            cell.HAlignment = k;
+            file->AddFormat(cell);
+        }
+    }
+    return file;
+}
+
+double DeleteStylesBesideCellFormats(int32_t n)
+{
+    auto file = StylesWithCellFormats(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteStyle(Text("Style", i));
+    return Since(start);
+}
+
+double SetStylesAgainBesideCellFormats(int32_t n)
+{
+    auto file = StylesWithCellFormats(n);
+    TZvFormat style = TZvFormat::CreateStandard();
+    style.Font.Size = 240;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        style.Format = Text("#,##0.0\"", i) + u"\"";
+        file->SetStyle(Text("Style", i), style);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a local name of the text a workbook name has; the
+// workbook's name asked for n times by text.
+double FindWorkbookNameBesideLocalOnes(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Rate";
+        name.SheetIndex = s;
+        name.Formula = Text("Sheet", s) + u"!$B$1";
+        file->AddNamedRange(name);
+    }
+    TXlsFile::TNamedRangeText global;
+    global.Name = u"Rate";
+    global.Formula = u"Sheet1!$A$1";
+    file->AddNamedRange(global);
+    const auto start = TClock::now();
+    int64_t found = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        found += file->FindNamedRange(u"Rate", 0);
+        found += static_cast<int64_t>(file->GetNamedRange(u"rate", 0).Formula.size());
+    }
+    if (found == 0)
+        std::printf("(the workbook name was not found)\n");
+    return Since(start);
+}
+
+// n objects, every fourth an option button; each deleted from the last.
+double DeleteObjectsAmongOptionButtons(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        const TClientAnchor anchor =
+            TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        if (i % 4 == 0) {
+            AddRadioButton(*file, anchor, u"Option", u"");
+        } else {
+            TObjectProperties p;
+            p.Anchor = anchor;
+            AddAutoShape(*file, p, 1);
+        }
+    }
+    const auto start = TClock::now();
+    for (int32_t left = n; left >= 1; --left)
+        DeleteObject(*file, left);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2056,6 +2143,11 @@ int main()
          DeleteLocalNamesBesideAWorkbookName},
         {"RenameStyle of each of n styles", 500, RenameStyles},
         {"DeleteObject n times at random positions", 250, DeleteObjectsAtRandom},
+        {"DeleteStyle of each of n styles, 4 cell formats on each", 500, DeleteStylesBesideCellFormats},
+        {"SetStyle of each of n existing styles, 4 cell formats on each", 500, SetStylesAgainBesideCellFormats},
+        {"FindNamedRange and GetNamedRange at workbook scope beside n local names", 250,
+         FindWorkbookNameBesideLocalOnes},
+        {"DeleteObject n times from the last, every fourth an option button", 250, DeleteObjectsAmongOptionButtons},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

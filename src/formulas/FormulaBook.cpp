@@ -105,6 +105,7 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
         listedValid_ = false;
     nameIndex_.Retext(index, slot.Text, name.Text);
     scopedNameIndex_.Retext(index, ScopedNameKey(slot.Text, slot.Sheet), ScopedNameKey(name.Text, name.Sheet));
+    scopesSeen_.insert(name.Sheet);
     slot = std::move(name);
     if (!slot.Implicit && !slot.Deleted)
         JoinInventedSlots(index);
@@ -268,6 +269,7 @@ const std::vector<int32_t>* TFormulaBook::PositionsOfText(std::u16string_view te
 const std::vector<int32_t>* TFormulaBook::PositionsOfScopedText(std::u16string_view text, int32_t sheet) const
 {
     scopedNameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string {
+        scopesSeen_.insert(names_[i].Sheet);
         return ScopedNameKey(names_[i].Text, names_[i].Sheet);
     });
     return scopedNameIndex_.Find(ScopedNameKey(text, sheet));
@@ -286,6 +288,35 @@ int32_t TFormulaBook::FirstDefinedNameOfScope(std::u16string_view text, int32_t 
             first = listed;
     }
     return first;
+}
+
+int32_t TFormulaBook::FirstWorkbookDefinedName(std::u16string_view text, int32_t sheetCount) const
+{
+    // Asked first: it brings the scopes seen up to date.
+    int32_t first = FirstDefinedNameOfScope(text, 0);
+    const auto consider = [&](int32_t sheet) {
+        if (const int32_t at = FirstDefinedNameOfScope(text, sheet); at >= 0 && (first < 0 || at < first))
+            first = at;
+    };
+    for (auto it = scopesSeen_.begin(); it != scopesSeen_.end() && *it < 0; ++it)
+        consider(*it);
+    for (auto it = scopesSeen_.upper_bound(std::max(sheetCount, 0)); it != scopesSeen_.end(); ++it)
+        consider(*it);
+    return first;
+}
+
+int32_t TFormulaBook::FirstDefinedNameWithText(std::u16string_view text) const
+{
+    // Positions ascend, and so do the listed indexes they give.
+    const std::vector<int32_t>* candidates = PositionsOfText(text);
+    for (size_t i = 0; candidates && i < candidates->size(); ++i) {
+        const int32_t at = (*candidates)[i];
+        if (!SpellsText(names_[static_cast<size_t>(at)], text))
+            continue;
+        if (const int32_t listed = ListedIndex(at); listed >= 0)
+            return listed;
+    }
+    return -1;
 }
 
 std::vector<int32_t> TFormulaBook::DefinedNamesWithText(std::u16string_view text) const

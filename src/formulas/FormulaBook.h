@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -223,6 +224,12 @@ public:
     // of the text local to the sheet (1-based); -1 when none. Costs the
     // names of that text and scope alone.
     int32_t FirstDefinedNameOfScope(std::u16string_view text, int32_t sheet) const;
+    // The same for the names that show as the workbook's: scope 0, or a
+    // sheet outside 1..sheetCount. Costs the names of the text in those
+    // scopes alone.
+    int32_t FirstWorkbookDefinedName(std::u16string_view text, int32_t sheetCount) const;
+    // The first defined name of the text in any scope; -1 when none.
+    int32_t FirstDefinedNameWithText(std::u16string_view text) const;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }
@@ -308,7 +315,11 @@ private:
     // Positions of the names of that text and scope (deleted ones too).
     const std::vector<int32_t>* PositionsOfScopedText(std::u16string_view text, int32_t sheet) const;
     // For a change of the names' scopes in place.
-    void ForgetScopes() { scopedNameIndex_.Clear(); }
+    void ForgetScopes()
+    {
+        scopedNameIndex_.Clear();
+        scopesSeen_.clear();
+    }
     // A sheet of this book by its name (0-based), or -1.
     int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
@@ -376,6 +387,9 @@ private:
     // name of one text (a print area, a filter) cost no walk over the
     // others when a name of a sheet is looked up or defined.
     mutable TFoldedTextIndex scopedNameIndex_;
+    // Every scope a name the scoped index covers has (and perhaps more): a
+    // workbook look-up asks only the scopes outside the book's sheets.
+    mutable std::set<int32_t> scopesSeen_;
     mutable TFoldedTextIndex tableIndex_;
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
     std::vector<TBookIndex> bookIndexes_;

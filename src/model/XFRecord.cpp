@@ -549,29 +549,123 @@ void TXFRecordList::ReplaceXF(int32_t index, const std::function<void(TXFRecord&
             cacheValid_ = false;
         }
     }
-    change(*xf);
+    const int32_t parentBefore = xf->Parent;
+    // The old parent's entry keeps the position until its next ask.
+    const auto followParent = [&] {
+        if (byParentValid_ && xf->Parent != parentBefore)
+            byParent_[xf->Parent].push_back(index);
+    };
+    try {
+        change(*xf);
+    } catch (...) {
+        followParent();
+        throw;
+    }
+    followParent();
     if (cacheValid_)
         cache_.insert_or_assign(static_cast<const TXFValues&>(*xf), index);
 }
 
+void TXFRecordList::SetXF(int32_t index, TRecordPtr<TXFRecord> xf)
+{
+    // The same position takes another XF: no later one moves.
+    replacing_ = true;
+    try {
+        SetItem(index, std::move(xf));
+    } catch (...) {
+        replacing_ = false;
+        throw;
+    }
+    replacing_ = false;
+}
+
 void TXFRecordList::Added(TXFRecord* record, int32_t index)
 {
+    const bool appended = index == Count() - 1;
+    if (byParentValid_) {
+        if (appended || replacing_)
+            byParent_[record->Parent].push_back(index);
+        else
+            ForgetParents();
+    }
     if (!cacheValid_)
         return;
-    if (index == Count() - 1)
+    if (appended)
         cache_.insert_or_assign(static_cast<const TXFValues&>(*record), index);
     else
         cacheValid_ = false;
 }
 
-void TXFRecordList::Removed(TXFRecord*, int32_t)
+void TXFRecordList::Removed(TXFRecord*, int32_t index)
 {
+    // The last XF, or one being replaced, leaves no later one moved: its
+    // entry by parent goes stale and is dropped at its parent's next ask.
+    if (!replacing_ && index != Count() - 1)
+        ForgetParents();
     // Later positions may move; the lookup is rebuilt on the next search.
     // Clearing walks every bucket, so a dropped lookup is not cleared again.
     if (!cacheValid_)
         return;
     cache_.clear();
     cacheValid_ = false;
+}
+
+void TXFRecordList::Delete(int32_t index)
+{
+    if (index != Count() - 1)
+        ForgetParents();
+    TBaseRecordList<TXFRecord>::Delete(index);
+}
+
+TRecordPtr<TXFRecord> TXFRecordList::Extract(int32_t index)
+{
+    if (index != Count() - 1)
+        ForgetParents();
+    return TBaseRecordList<TXFRecord>::Extract(index);
+}
+
+void TXFRecordList::Sort()
+{
+    TBaseRecordList<TXFRecord>::Sort();
+    ForgetParents();
+    if (cacheValid_) {
+        cache_.clear();
+        cacheValid_ = false;
+    }
+}
+
+void TXFRecordList::ForgetParents()
+{
+    if (!byParentValid_)
+        return;
+    byParent_.clear();
+    byParentValid_ = false;
+}
+
+std::vector<int32_t> TXFRecordList::BasedOn(int32_t styleXF)
+{
+    if (!byParentValid_) {
+        byParent_.clear();
+        for (int32_t i = 0; i < Count(); ++i)
+            if (const TXFRecord* xf = GetXF(i))
+                byParent_[xf->Parent].push_back(i);
+        byParentValid_ = true;
+    }
+    const auto it = byParent_.find(styleXF);
+    if (it == byParent_.end())
+        return {};
+    std::vector<int32_t>& at = it->second;
+    std::erase_if(at, [&](int32_t i) {
+        const TXFRecord* xf = i < Count() ? GetXF(i) : nullptr;
+        return !xf || xf->Parent != styleXF;
+    });
+    std::sort(at.begin(), at.end(), std::greater<>());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (at.empty()) {
+        byParent_.erase(it);
+        return {};
+    }
+    return at;
 }
 
 void TXFRecordList::EnsureDefaultCellXF(TCellFormatTables& tables)
@@ -588,17 +682,14 @@ void TXFRecordList::EnsureNormalStyle(TStyleRecordList& styles)
 
 void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleXF, const TXFRecord* newStyle, bool styleDeleted)
 {
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        const TXFRecord* xf = GetXF(i);
-        if (!xf || xf->Parent != styleXF)
-            continue;
+    // From the last XF to the first, as a walk of the whole list would go.
+    for (const int32_t i : BasedOn(styleXF))
         ReplaceXF(i, [&](TXFRecord& x) {
             if (styleDeleted)
                 x.Parent = 0;
             else if (newStyle)
                 x.ApplyParentStyle(*newStyle);
         });
-    }
 }
 
 void TXFRecordList::ImportFrom(TXFRecordList& source, int32_t fontOffset, const TCellFormatTables& sourceTables,

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ByteArray.h"
 #include "core/ColorIndexCache.h"
@@ -150,12 +151,12 @@ public:
 
     TXFRecord* GetXF(int32_t index) const { return GetItem(index); }
     // Replaces (and frees) the XF at the index.
-    void SetXF(int32_t index, TRecordPtr<TXFRecord> xf) { SetItem(index, std::move(xf)); }
+    void SetXF(int32_t index, TRecordPtr<TXFRecord> xf);
     // True with the index of an equal XF (the one added last of equal ones),
     // else false with -1.
     bool FindXF(const TXFValues& xf, int32_t& index) const;
-    // Runs a change on the XF at the index and keeps the lookup right. XFs in
-    // a list are changed through here.
+    // Runs a change on the XF at the index and keeps the lookups right (by
+    // values and by parent). XFs in a list are changed through here.
     void ReplaceXF(int32_t index, const std::function<void(TXFRecord&)>& change);
     // When the list is empty: the XF of the default format, as the first XF.
     void EnsureDefaultCellXF(TCellFormatTables& tables);
@@ -172,6 +173,10 @@ public:
 
     void Added(TXFRecord* record, int32_t index) override;
     void Removed(TXFRecord* record, int32_t index) override;
+    void Sort() override;
+    // An empty entry leaves unannounced: these see every position move.
+    void Delete(int32_t index) override;
+    TRecordPtr<TXFRecord> Extract(int32_t index);
 
 private:
     struct TValuesHash {
@@ -183,9 +188,20 @@ private:
     using TCache = std::unordered_map<TXFValues, int32_t, TValuesHash, TValuesEqual>;
 
     void Rebuild() const;
+    // The XFs whose parent is the style XF, descending; the index drops the
+    // entries that no longer hold.
+    std::vector<int32_t> BasedOn(int32_t styleXF);
+    void ForgetParents();
 
     mutable TCache cache_;
     mutable bool cacheValid_ = true;
+    // XF positions by parent, built at the first ask and kept by the list's
+    // edits: a style change then costs the XFs based on it, not the list.
+    // An entry may be stale (its XF took another parent or was replaced);
+    // every XF of a parent is in that parent's entry.
+    std::unordered_map<int32_t, std::vector<int32_t>> byParent_;
+    bool byParentValid_ = false;
+    bool replacing_ = false;
 };
 
 // The format of a cell XF; an index outside the list gives cell XF 0, an

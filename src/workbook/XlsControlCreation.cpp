@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipStore.h"
@@ -141,12 +143,14 @@ void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
     const std::set<int32_t> ids(objIds.begin(), objIds.end());
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    std::vector<TSheetControl> kept;
     for (const auto& [first, members] : RadioGroupsOf(controls)) {
         if (std::none_of(members.begin(), members.end(), [&ids](const TSheetControl* m) { return ids.count(m->ObjId); }))
             continue;
         for (const TSheetControl* m : members)
-            StoreControlState(xls, *m);
+            kept.push_back(*m);
     }
+    StoreControlStates(xls, kept);
 }
 
 // An option button joins the group of the first group box that holds it,
@@ -177,6 +181,10 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
         return;
     const std::set<int32_t> leaving(objIds.begin(), objIds.end());
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    // The rings are stored in one walk of the drawing, then the links handed
+    // on: a link is no part of the state stored.
+    std::vector<TSheetControl> changed;
+    std::vector<std::pair<int32_t, int32_t>> handed;
     for (const auto& [first, members] : RadioGroupsOf(controls)) {
         std::vector<TSheetControl> staying;
         for (const TSheetControl* m : members)
@@ -187,17 +195,20 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
         for (size_t i = 0; i < staying.size(); ++i) {
             staying[i].Data.FirstInGroup = i == 0;
             staying[i].Data.NextRadioId = staying[(i + 1) % staying.size()].ObjId;
-            StoreControlState(xls, staying[i]);
         }
         if (!staying.empty() && leaving.count(first))
-            HandRadioLink(xls, first, staying.front().ObjId);
+            handed.emplace_back(first, staying.front().ObjId);
+        changed.insert(changed.end(), staying.begin(), staying.end());
     }
     for (TSheetControl c : controls)
         if (c.Data.HasRadio && leaving.count(c.ObjId)) {
             c.Data.FirstInGroup = false;
             c.Data.NextRadioId = 0;
-            StoreControlState(xls, c);
+            changed.push_back(std::move(c));
         }
+    StoreControlStates(xls, changed);
+    for (const auto& [from, to] : handed)
+        HandRadioLink(xls, from, to);
 }
 
 void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)

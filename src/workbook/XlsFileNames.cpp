@@ -109,6 +109,21 @@ std::vector<int32_t> NamesAskedFor(const IWorkbookNames& names, std::u16string_v
     return found;
 }
 
+// The first name (0-based) a text asks for, as NamesAskedFor lists them:
+// firstOf gives the first of one stored text, or -1.
+template <class TFirstOf>
+int32_t FirstNameAsked(std::u16string_view asked, TFirstOf firstOf)
+{
+    if (asked.size() > 6 && GetOrdinalIgnoreCaseComparer().Equals(asked.substr(0, 6), u"_xlnm."))
+        asked.remove_prefix(6);
+    int32_t first = firstOf(asked);
+    if (const int32_t code = BuiltInCodeAsked(asked); code >= 0)
+        if (const int32_t builtIn = firstOf(std::u16string(1, static_cast<char16_t>(code)));
+            builtIn >= 0 && (first < 0 || builtIn < first))
+            first = builtIn;
+    return first;
+}
+
 // The scope a name (0-based) shows: its 1-based sheet, or 0.
 int32_t ShownScope(const TXlsFile& file, const IWorkbookNames& names, int32_t index)
 {
@@ -262,25 +277,31 @@ TXlsFile::TNamedRangeText TXlsFile::GetNamedRange(std::u16string_view name, int3
         const int32_t index = FindNamedRange(name, sheetScope);
         return index > 0 ? GetNamedRange(index) : TNamedRangeText{};
     }
-    const std::vector<int32_t> found = NamesAskedFor(formulaText_.Names(*Workbook().Globals), name);
+    const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
+    if (const auto* book = dynamic_cast<const TFormulaBook*>(&names)) {
+        const int32_t first = FirstNameAsked(name, [book](std::u16string_view text) {
+            return book->FirstDefinedNameWithText(text);
+        });
+        return first < 0 ? TNamedRangeText{} : GetNamedRange(first + 1);
+    }
+    const std::vector<int32_t> found = NamesAskedFor(names, name);
     return found.empty() ? TNamedRangeText{} : GetNamedRange(found.front() + 1);
 }
 
 int32_t TXlsFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const
 {
     const IWorkbookNames& names = formulaText_.Names(*Workbook().Globals);
-    // A sheet's own names are found by text and scope: many sheets may
-    // each have one of the text.
-    if (const auto* book = dynamic_cast<const TFormulaBook*>(&names); book && sheetScope > 0 && sheetScope <= GetSheetCount()) {
-        std::u16string_view asked = name;
-        if (asked.size() > 6 && GetOrdinalIgnoreCaseComparer().Equals(asked.substr(0, 6), u"_xlnm."))
-            asked.remove_prefix(6);
-        int32_t first = book->FirstDefinedNameOfScope(asked, sheetScope);
-        if (const int32_t code = BuiltInCodeAsked(asked); code >= 0)
-            if (const int32_t builtIn =
-                    book->FirstDefinedNameOfScope(std::u16string(1, static_cast<char16_t>(code)), sheetScope);
-                builtIn >= 0 && (first < 0 || builtIn < first))
-                first = builtIn;
+    // Names are found by text and scope: many sheets may each have one of
+    // the text, and the workbook one more.
+    if (const auto* book = dynamic_cast<const TFormulaBook*>(&names)) {
+        const int32_t sheets = GetSheetCount();
+        // No name shows a scope past the sheets.
+        if (sheetScope > sheets)
+            return -1;
+        const int32_t first = FirstNameAsked(name, [&](std::u16string_view text) {
+            return sheetScope > 0 ? book->FirstDefinedNameOfScope(text, sheetScope)
+                                  : book->FirstWorkbookDefinedName(text, sheets);
+        });
         return first < 0 ? -1 : first + 1;
     }
     for (const int32_t i : NamesAskedFor(names, name))

@@ -689,15 +689,17 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view
     TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
+    std::vector<TSheetControl> changed;
     if (selected && c.Data.HasRadio) {
         for (TSheetControl other : GetSheetControls(xls))
             if (other.Data.HasRadio && other.ObjId != c.ObjId && other.GroupFirst == c.GroupFirst) {
                 other.Data.CheckState = 0;
-                Store(xls, other);
+                changed.push_back(std::move(other));
             }
     }
     c.Data.CheckState = selected ? 1 : 0;
-    Store(xls, c);
+    changed.push_back(c);
+    StoreControlStates(xls, changed);
     if (selected && c.GroupPosition > 0)
         WriteLinkedCell(xls, c, TCellValue::FromNumber(c.GroupPosition));
 }
@@ -892,6 +894,23 @@ void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 }
 
 void StoreControlState(TXlsFile& xls, const TSheetControl& control) { Store(xls, control); }
+
+void StoreControlStates(TXlsFile& xls, const std::vector<TSheetControl>& controls)
+{
+    if (controls.empty())
+        return;
+    // One store after another would walk the drawing for each control.
+    std::unordered_map<int32_t, const TSheetControl*> byId;
+    for (const TSheetControl& c : controls)
+        byId[c.ObjId] = &c;
+    ForEachEditableObj(xls, [&byId](TObjRecord& obj) {
+        // As one store does: the first OBJ of the id takes it.
+        if (const auto it = byId.find(obj.GetObjId()); it != byId.end()) {
+            StoreFormControlState(obj, it->second->Data);
+            byId.erase(it);
+        }
+    });
+}
 
 namespace {
 

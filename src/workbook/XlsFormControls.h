@@ -135,6 +135,9 @@ void SetControlInputRange(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 // The control's state (check state, group ring, spin settings, selection)
 // stored in its OBJ record, the linked cell left alone.
 void StoreControlState(TXlsFile& xls, const TSheetControl& control);
+// The same for several controls in one walk of the drawing; of two with one
+// object id the later is stored.
+void StoreControlStates(TXlsFile& xls, const std::vector<TSheetControl>& controls);
 
 // --- The same operations under the names of the workbook interface --------
 // With a path they act on a shape inside the object (see TSheetObjects:

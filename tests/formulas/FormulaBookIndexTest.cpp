@@ -299,7 +299,9 @@ TEST(FormulaBookIndex, NamesOfOneTextOnManySheetsAnswerAsTheWalk)
         for (int32_t step = 0; step < 400; ++step) {
             SCOPED_TRACE(step);
             const std::u16string& text = texts[any(std::size(texts))];
-            const int32_t sheet = any(static_cast<size_t>(book.SheetCount()) + 1);
+            // Now and then a scope past the sheets, as a damaged file gives.
+            const int32_t sheet = any(10) == 0 ? book.SheetCount() + 1 + any(3)
+                                               : any(static_cast<size_t>(book.SheetCount()) + 1);
             switch (any(8)) {
             case 0:
             case 1:
@@ -347,10 +349,25 @@ TEST(FormulaBookIndex, NamesOfOneTextOnManySheetsAnswerAsTheWalk)
             default:
                 break;
             }
-            for (const std::u16string& q : texts)
+            for (const std::u16string& q : texts) {
                 for (int32_t s = 0; s <= book.SheetCount() + 1; ++s)
                     ASSERT_EQ(book.FindName(q, s), WalkFindName(book, q, s))
                         << std::string(q.begin(), q.end()) << " on sheet " << s;
+                // The first defined name of the text in any scope, and the
+                // first that shows as the workbook's (scope 0 or no sheet).
+                int32_t anyScope = -1, workbook = -1;
+                for (int32_t i = 0; i < book.DefinedNameCount(); ++i) {
+                    const TDefinedNameView v = book.DefinedNameAt(i);
+                    if (q.size() == 1 ? v.Name != q : !SameText(v.Name, q))
+                        continue;
+                    anyScope = anyScope < 0 ? i : anyScope;
+                    if (workbook < 0 && (v.SheetIndex < 0 || v.SheetIndex >= book.SheetCount()))
+                        workbook = i;
+                }
+                ASSERT_EQ(book.FirstDefinedNameWithText(q), anyScope) << std::string(q.begin(), q.end());
+                ASSERT_EQ(book.FirstWorkbookDefinedName(q, book.SheetCount()), workbook)
+                    << std::string(q.begin(), q.end());
+            }
         }
     }
 }

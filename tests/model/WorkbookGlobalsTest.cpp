@@ -3,9 +3,11 @@
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/NumberConversions.h"
 #include "core/StringComparer.h"
+#include "model/XFRecord.h"
 #include "model/XlsxPivots.h"
 #include "ModelTestUtil.h"
 
+#include <functional>
 #include <random>
 #include <gtest/gtest.h>
 
@@ -644,3 +646,131 @@ TEST(PivotCaches, SourceSheetsFollowRenamesAsAWalkOverEverySourceDoes)
 
 } // namespace
 } // namespace zv
+
+// Cell formats edited every way their list allows (added, changed, replaced,
+// emptied, deleted from the middle or the end, sorted, cleared) between
+// changes and deletions of the styles they are based on: a style change
+// reaches exactly the cell formats a walk over the whole list finds, in the
+// same order, and the list's lookup by values answers as before.
+TEST(CellXFs, StyleChangesReachWhatAWalkOverEveryFormatFinds)
+{
+    for (const uint32_t seed : {3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        const auto values = [&](int32_t parent) {
+            TXFValues v;
+            v.Parent = parent;
+            v.FontIndex = pick(3);
+            v.FormatIndex = pick(4);
+            v.HAlignment = pick(3);
+            v.LinkedStyle.NumberFormat = pick(2) == 0;
+            v.LinkedStyle.Font = pick(2) == 0;
+            v.LinkedStyle.Alignment = pick(2) == 0;
+            v.LinkedStyle.Automatic = false;
+            return v;
+        };
+        TXFRecordList indexed, walked;
+        const auto both = [&](const std::function<void(TXFRecordList&)>& edit) {
+            edit(indexed);
+            edit(walked);
+        };
+        // The walk the index replaces, from the last cell format to the first.
+        const auto walk = [&](int32_t styleXF, const TXFRecord* style, bool deleted) {
+            for (int32_t i = walked.Count() - 1; i >= 0; --i) {
+                const TXFRecord* xf = walked.GetXF(i);
+                if (!xf || xf->Parent != styleXF)
+                    continue;
+                walked.ReplaceXF(i, [&](TXFRecord& x) {
+                    if (deleted)
+                        x.Parent = 0;
+                    else
+                        x.ApplyParentStyle(*style);
+                });
+            }
+        };
+        const auto anyKept = [&]() {
+            std::vector<int32_t> kept;
+            for (int32_t i = 0; i < indexed.Count(); ++i)
+                if (indexed.GetXF(i))
+                    kept.push_back(i);
+            return kept.empty() ? -1 : kept[static_cast<size_t>(pick(static_cast<int32_t>(kept.size())))];
+        };
+        for (int32_t step = 0; step < 1500; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t parent = pick(6);
+            const int32_t at = indexed.Count() > 0 ? pick(indexed.Count()) : -1;
+            switch (pick(12)) {
+            case 0:
+            case 1:
+            case 2: {
+                const TXFValues v = values(parent);
+                both([&](TXFRecordList& l) { l.Add(TXFRecord::CreateFromValues(v)); });
+                break;
+            }
+            case 3:
+                if (const int32_t i = anyKept(); i >= 0)
+                    both([&](TXFRecordList& l) { l.ReplaceXF(i, [&](TXFRecord& x) { x.Parent = parent; }); });
+                break;
+            case 4:
+                if (at >= 0) {
+                    const bool empty = pick(6) == 0;
+                    const TXFValues v = values(parent);
+                    both([&](TXFRecordList& l) { l.SetXF(at, empty ? nullptr : TXFRecord::CreateFromValues(v)); });
+                }
+                break;
+            case 5:
+                if (at >= 0) {
+                    const int32_t i = pick(2) ? at : indexed.Count() - 1;
+                    const bool extract = pick(2) == 0;
+                    both([&](TXFRecordList& l) {
+                        if (extract)
+                            l.Extract(i);
+                        else
+                            l.Delete(i);
+                    });
+                }
+                break;
+            case 6:
+            case 7: {
+                indexed.UpdateChangedStyleInCellXF(parent, nullptr, true);
+                walk(parent, nullptr, true);
+                break;
+            }
+            case 8:
+            case 9: {
+                TXFValues v = values(TXFRecord::NoParent);
+                v.IsStyle = true;
+                const TRecordPtr<TXFRecord> style = TXFRecord::CreateFromValues(v);
+                indexed.UpdateChangedStyleInCellXF(parent, style.get(), false);
+                walk(parent, style.get(), false);
+                break;
+            }
+            case 10:
+                if (const int32_t kind = pick(40); kind < 5)
+                    both([](TXFRecordList& l) { l.Sort(); });
+                else if (kind == 5)
+                    both([](TXFRecordList& l) { l.Clear(); });
+                break;
+            default: {
+                // A lookup by values between the edits.
+                const TXFValues v = values(parent);
+                int32_t a = -1, b = -1;
+                ASSERT_EQ(indexed.FindXF(v, a), walked.FindXF(v, b));
+                ASSERT_EQ(a, b);
+                break;
+            }
+            }
+            ASSERT_EQ(indexed.Count(), walked.Count());
+            for (int32_t i = 0; i < indexed.Count(); ++i) {
+                const TXFRecord* x = indexed.GetXF(i);
+                const TXFRecord* y = walked.GetXF(i);
+                ASSERT_EQ(x == nullptr, y == nullptr) << "format " << i;
+                if (x) {
+                    ASSERT_TRUE(x->Equals(*y)) << "format " << i << ": parent " << x->Parent << " against "
+                                               << y->Parent;
+                }
+            }
+        }
+    }
+}

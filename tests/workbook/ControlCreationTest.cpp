@@ -940,6 +940,71 @@ TEST(ControlCreation, DeletingAGroupsFirstButtonLeavesTheLinkWithTheRest)
     }
 }
 
+// Option buttons of two groups (a box's and the loose ones) deleted one at a
+// time, and the box itself: the rest of each group keep their order, the
+// box's buttons join the loose ones behind them, and selecting a button
+// clears its own group alone.
+TEST(ControlCreation, DeletedOptionButtonsLeaveTheirGroupsInOrder)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::u16string> Deleted;
+    } cases[] = {
+        {"a middle button of each group", {u"B2", u"L2"}},
+        {"the last of each group", {u"B3", u"L3"}},
+        {"the first of each group, then the box", {u"B1", u"L1", u"Box"}},
+        {"the box, then buttons that were in it", {u"Box", u"B2", u"L1", u"B1"}},
+        {"every button of the box, then the box", {u"B3", u"B1", u"B2", u"Box"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile xls;
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 10, 5), u"Box", u"Box");
+        std::vector<std::u16string> inBox, loose;
+        for (int32_t i = 1; i <= 3; ++i) {
+            const std::u16string k(1, static_cast<char16_t>(u'0' + i));
+            AddRadioButton(xls, At(2 * i, 2, 2 * i + 1, 4), u"In", u"B" + k);
+            AddRadioButton(xls, At(18 + 2 * i, 2, 19 + 2 * i, 4), u"Out", u"L" + k);
+            inBox.push_back(u"B" + k);
+            loose.push_back(u"L" + k);
+        }
+        const auto indexOf = [&xls](const std::u16string& name) {
+            for (const TSheetControl& control : GetSheetControls(xls))
+                if (control.Name == name)
+                    return control.ObjectIndex;
+            return 0;
+        };
+        for (const std::u16string& gone : c.Deleted) {
+            SCOPED_TRACE(Utf16ToUtf8(gone));
+            const int32_t at = indexOf(gone);
+            ASSERT_GT(at, 0);
+            DeleteObject(xls, at);
+            if (gone == u"Box") {
+                loose.insert(loose.end(), inBox.begin(), inBox.end());
+                inBox.clear();
+            }
+            std::erase(inBox, gone);
+            std::erase(loose, gone);
+            for (const std::vector<std::u16string>* group : {&inBox, &loose})
+                for (size_t i = 0; i < group->size(); ++i)
+                    EXPECT_EQ(GetSheetControl(xls, indexOf((*group)[i])).GroupPosition, static_cast<int32_t>(i) + 1)
+                        << Utf16ToUtf8((*group)[i]);
+            // The last of each group selected, then the first of the box's.
+            for (const std::vector<std::u16string>* group : {&inBox, &loose})
+                if (!group->empty())
+                    SetRadioButtonState(xls, indexOf(group->back()), true);
+            if (!inBox.empty())
+                SetRadioButtonState(xls, indexOf(inBox.front()), true);
+            for (const std::vector<std::u16string>* group : {&inBox, &loose})
+                for (const std::u16string& b : *group) {
+                    const bool on = group == &inBox ? b == inBox.front() : b == loose.back();
+                    EXPECT_EQ(GetRadioButtonState(xls, indexOf(b)), on) << Utf16ToUtf8(b);
+                }
+        }
+    }
+}
+
 // A box added over one button of a file's ring takes it out of the ring:
 // the rest of the ring stays one group with its cell link.
 TEST(ControlCreation, ABoxAddedOverARingsButtonTakesItOut)
