@@ -1,6 +1,7 @@
 #include "openxml/XlsxTables.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "containers/PackageException.h"
 #include "containers/PackageReader.h"
@@ -356,6 +357,14 @@ void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 
 void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
 {
+    // The ids of the columns read so far, and the highest.
+    std::unordered_set<int32_t> ids;
+    int32_t highest = 0;
+    int32_t freeFromOne = 1;
+    for (int32_t i = 0; i < table.ColumnCount(); ++i) {
+        ids.insert(table.Column(i).Id);
+        highest = std::max(highest, table.Column(i).Id);
+    }
     ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::tableColumn) {
             std::unique_ptr<TXlsxTableColumn> column = ReadColumn(table, sheetIndex);
@@ -369,20 +378,20 @@ void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
             }
             // Columns are told apart by their ids, from 1: one without a
             // valid id, or with the id of one before it, takes the next free.
-            int32_t highest = 0;
-            bool taken = false;
-            for (int32_t i = 0; i < table.ColumnCount(); ++i) {
-                highest = std::max(highest, table.Column(i).Id);
-                taken = taken || table.Column(i).Id == column->Id;
-            }
-            if (column->Id < 1 || taken) {
-                const int32_t id = highest + 1;
+            if (column->Id < 1 || ids.contains(column->Id)) {
+                // (Past the largest id, the first free one from 1: ids only
+                // grow, so the search goes on from where it stopped.)
+                while (ids.contains(freeFromOne))
+                    ++freeFromOne;
+                const int32_t id = highest < INT32_MAX ? highest + 1 : freeFromOne;
                 ReportInvalidValue(u"The column \"" + column->Name + u"\" of the table \"" + table.DisplayName +
                                        u"\" has no valid id, or that of a column before it; it is given " +
                                        IntToStr(id) + u".",
                                    reader_.FileName());
                 column->Id = id;
             }
+            ids.insert(column->Id);
+            highest = std::max(highest, column->Id);
             table.AddColumn(std::move(column));
         } else
             reader_.SkipElement();
