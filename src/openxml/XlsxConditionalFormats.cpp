@@ -243,10 +243,13 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
         if (rule->Kind == CfCellIs) {
             const std::u16string name(reader_.GetAttribute(u"operator"));
             rule->Operator = CfOperatorFromName(name);
-            // A comparison whose operator is unknown compares nothing: the rule goes.
-            if (rule->Operator == 0 && !name.empty()) {
-                ReportInvalidValue(u"A conditional format rule of no known operator (\"" + ClipQuotedText(name) +
-                                       u"\") was dropped.",
+            // A comparison whose operator is unknown, or not given, compares
+            // nothing: the rule goes.
+            if (rule->Operator == 0) {
+                ReportInvalidValue(name.empty() ? std::u16string(u"A conditional format rule comparing cells gives no "
+                                                                 u"operator; it was dropped.")
+                                                : u"A conditional format rule of no known operator (\"" +
+                                                      ClipQuotedText(name) + u"\") was dropped.",
                                    reader_.FileName());
                 reader_.SkipElement();
                 return nullptr;
@@ -289,6 +292,19 @@ std::unique_ptr<TConditionalFormatRuleDXF> TXlsxConditionalFormatReader::ReadCfR
         ReportInvalidValue(u"A conditional format rule with a value of no known type (cfvo) was dropped.",
                            reader_.FileName());
         return nullptr;
+    }
+    // An icon set of no known name draws no icons.
+    if (rule->IconSet && rule->IconSet->IconSet <= 0) {
+        ReportInvalidValue(u"A conditional format rule of no known icon set was dropped.", reader_.FileName());
+        return nullptr;
+    }
+    // A differential format past the styles' list formats nothing.
+    const int32_t dxfCount = workbook_.Globals->DXFs.Count();
+    if (!isExtension && (rule->DxfIndex < -1 || rule->DxfIndex >= dxfCount)) {
+        ReportInvalidValue(u"A conditional format rule names the differential format " + IntToStr(rule->DxfIndex) +
+                               u", past the " + IntToStr(dxfCount) + u" the styles hold; it formats nothing.",
+                           reader_.FileName());
+        rule->DxfIndex = -1;
     }
     CheckFormula(rule->Formula1, rule->RefersToOtherSheets);
     CheckFormula(rule->Formula2, rule->RefersToOtherSheets);

@@ -156,6 +156,12 @@ void ReadControlOrObject(TOpenXmlReader& reader, TXlsxControlDefinition& d)
     }
     d.RelationshipId = std::u16string(reader.GetRelAttribute(u"id"));
     d.Name = std::u16string(reader.GetAttribute(u"name"));
+    // The shape id joins the definition to its drawn shape: one without it
+    // is left out, and the shape stays a control of its own.
+    if (d.ShapeId < 0)
+        ReportInvalidDrawing(reader, u"The object \"" + d.Name + u"\" gives no shape id (\"" +
+                                         ClipQuotedText(reader.GetAttribute(u"shapeId")) +
+                                         u"\"); its definition is left out.");
     ForEachNamedChild(reader, [&](std::u16string_view name) {
         if (name == u"controlPr" || name == u"objectPr")
             ReadControlPr(reader, d);

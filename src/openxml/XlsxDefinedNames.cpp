@@ -375,6 +375,12 @@ void TXlsxRecordLoader::ReadExternalBook(TFormulaBook::TBook& link, bool dates19
                                        reader_.FileName());
                 link.SheetNames.emplace_back(reader_.GetAttribute(u"val"));
             } else if (!sheets && item == u"definedName") {
+                // Kept in its place, which formulas name it by.
+                if (TrimXlsxText(reader_.GetAttribute(u"name")).empty())
+                    ReportInvalidValue(u"The defined name " + IntToStr(static_cast<int64_t>(link.Names.size()) + 1) +
+                                           u" of an external book in \"" + reader_.CurrentPartName() +
+                                           u"\" has no name.",
+                                       reader_.FileName());
                 link.Names.emplace_back(reader_.GetAttribute(u"name"));
                 const int32_t sheet = reader_.GetAttributeAsInt(u"sheetId", -1);
                 link.NameSheets.push_back(sheet >= 0 && sheet < 0xFFFF ? sheet + 1 : 0);

@@ -132,7 +132,12 @@ void ReadXlsxFontProperties(TOpenXmlReader& reader, TZvFont& font, TXlsxFontGive
             case xn::singleAccounting: font.Underline = TUnderlineKind::SingleAccounting; break;
             case xn::doubleAccounting: font.Underline = TUnderlineKind::DoubleAccounting; break;
             case xn::none: font.Underline = TUnderlineKind::None; break;
-            default: font.Underline = TUnderlineKind::Single; break;
+            default:
+                // No value is a single line, as is one of no known kind.
+                if (const std::u16string_view val = reader.GetAttribute(u"val"); !val.empty() && val != u"single")
+                    reader.ReportInvalidAttribute(u"val", val, u"a known underline");
+                font.Underline = TUnderlineKind::Single;
+                break;
             }
             if (given)
                 given->Underline = true;
@@ -149,6 +154,8 @@ void ReadXlsxFontProperties(TOpenXmlReader& reader, TZvFont& font, TXlsxFontGive
                 if (given)
                     given->StyleBits |= StyleBit(TFontStyle::Superscript);
             } else {
+                if (reader.GetAttribute(u"val") != u"baseline")
+                    reader.ReportInvalidAttribute(u"val", reader.GetAttribute(u"val"), u"a known vertical alignment");
                 font.Style.Exclude(TFontStyle::Subscript).Exclude(TFontStyle::Superscript);
                 if (given)
                     given->StyleBits |= both;

@@ -138,6 +138,8 @@ void ReadPatternFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptio
     const std::u16string_view type = reader.GetAttribute(u"patternType");
     if (!type.empty()) {
         fill.Pattern = PatternFromName(type);
+        if (fill.Pattern == 1 && type != u"none")
+            reader.ReportInvalidAttribute(u"patternType", type, u"a known pattern");
         if (given)
             given->Pattern = true;
     }
@@ -181,6 +183,8 @@ void ReadGradientStop(TOpenXmlReader& reader, TGradientStops& stops)
 void ReadGradientFill(TOpenXmlReader& reader, TZvFillPattern& fill, TDxfFillOptions* given)
 {
     std::shared_ptr<IExcelGradient> gradient;
+    if (const std::u16string_view type = reader.GetAttribute(u"type"); !type.empty() && type != u"path" && type != u"linear")
+        reader.ReportInvalidAttribute(u"type", type, u"a known gradient type");
     if (reader.GetAttribute(u"type") == u"path") {
         // An edge outside 0..1 costs this gradient alone, as a bad stop
         // costs that stop: the fill's stops are still read past.

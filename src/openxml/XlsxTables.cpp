@@ -1,5 +1,9 @@
 #include "openxml/XlsxTables.h"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "containers/PackageException.h"
 #include "containers/PackageReader.h"
 #include "containers/XmlException.h"
 #include "core/NumberConversions.h"
@@ -81,6 +85,14 @@ void ResolveTokens(const TParsedTokenList& tokens, const std::vector<std::u16str
         const std::u16string& bracket = brackets[k++];
         try {
             token->ResolvePending(&tables, bracket, sheet, row, col);
+            // A table of this workbook that no part holds: the reference
+            // keeps its text, and the load says so.
+            const bool ownBook = token->ExternSheet < 0 || tables.IsOwnBookExternSheet(token->ExternSheet);
+            if (ownBook && !tables.GetTable(token->TableName))
+                ReportInvalidValue(u"The structured reference \"" + token->TableName + u"[" + bracket +
+                                   u"]\" of the formula at row " + IntToStr(int64_t{row} + 1) + u", column " +
+                                   IntToStr(int64_t{col} + 1) + u" of sheet " + IntToStr(sheet) +
+                                   u" names a table the workbook lacks; it keeps its text.");
         } catch (const EZuraVezException& e) {
             // A column the table lacks: the reference keeps the names it
             // was written with, and the load says so.
@@ -196,7 +208,20 @@ void TXlsxTableReader::ReadTableParts(TSheet& sheet, int32_t sheetIndex)
             reader_.SkipElement();
             return;
         }
-        reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        const TRelationship& rel = *reader_.FindRelationship(id);
+        const std::u16string target = rel.External ? std::u16string() : ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
+        try {
+            reader_.PushRelatedPart(id, reader_.Namespaces().Get(TOpenXmlUri::SpreadsheetMain));
+        } catch (const EZuraVezPackageException& e) {
+            // A part the package lacks costs only its table; the state was
+            // saved before the part was looked for.
+            if (e.ErrorCode() != PackageErr::KeyNotFound)
+                throw;
+            reader_.PopPart();
+            reader_.ReportMissingPart(target);
+            reader_.SkipElement();
+            return;
+        }
         const std::u16string partName = reader_.CurrentPartName();
         try {
             LoadTablePart(sheet, sheetIndex);
@@ -268,10 +293,20 @@ std::unique_ptr<TXlsxTable> TXlsxTableReader::ReadTable(const TSheet& sheet, int
     }
     t.SetRange(range);
     t.TableType = static_cast<TTableType>(TableTypeFromName(reader_.GetAttribute(u"tableType")));
-    t.HeaderRowCount = reader_.GetAttributeAsInt(u"headerRowCount", 1);
+    // A row count below 0 counts nothing: the count a table has without one.
+    const auto rowCount = [&](std::u16string_view name, int32_t absent) {
+        const int32_t count = reader_.GetAttributeAsInt(name, absent);
+        if (count >= 0)
+            return count;
+        ReportInvalidValue(u"The table \"" + t.DisplayName + u"\" gives " + std::u16string(name) + u" " +
+                               IntToStr(count) + u"; it reads " + IntToStr(absent) + u".",
+                           reader_.FileName());
+        return absent;
+    };
+    t.HeaderRowCount = rowCount(u"headerRowCount", 1);
     t.InsertRow = reader_.GetAttributeAsBool(u"insertRow", false);
     t.InsertRowShift = reader_.GetAttributeAsBool(u"insertRowShift", false);
-    t.TotalsRowCount = reader_.GetAttributeAsInt(u"totalsRowCount", 0);
+    t.TotalsRowCount = rowCount(u"totalsRowCount", 0);
     t.TotalsRowShown = reader_.GetAttributeAsBool(u"totalsRowShown", true);
     t.Published = reader_.GetAttributeAsBool(u"published", false);
     t.HeaderRowDxfId = reader_.GetAttributeAsInt(u"headerRowDxfId", -1);
@@ -322,6 +357,14 @@ void TXlsxTableReader::ReadAutoFilter(TXlsxTable& table)
 
 void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
 {
+    // The ids of the columns read so far, and the highest.
+    std::unordered_set<int32_t> ids;
+    int32_t highest = 0;
+    int32_t freeFromOne = 1;
+    for (int32_t i = 0; i < table.ColumnCount(); ++i) {
+        ids.insert(table.Column(i).Id);
+        highest = std::max(highest, table.Column(i).Id);
+    }
     ForEachChild(reader_, [&] {
         if (reader_.TagToken() == xn::tableColumn) {
             std::unique_ptr<TXlsxTableColumn> column = ReadColumn(table, sheetIndex);
@@ -333,6 +376,22 @@ void TXlsxTableReader::ReadColumns(TXlsxTable& table, int32_t sheetIndex)
                                        column->Name + u"\".",
                                    reader_.FileName());
             }
+            // Columns are told apart by their ids, from 1: one without a
+            // valid id, or with the id of one before it, takes the next free.
+            if (column->Id < 1 || ids.contains(column->Id)) {
+                // (Past the largest id, the first free one from 1: ids only
+                // grow, so the search goes on from where it stopped.)
+                while (ids.contains(freeFromOne))
+                    ++freeFromOne;
+                const int32_t id = highest < INT32_MAX ? highest + 1 : freeFromOne;
+                ReportInvalidValue(u"The column \"" + column->Name + u"\" of the table \"" + table.DisplayName +
+                                       u"\" has no valid id, or that of a column before it; it is given " +
+                                       IntToStr(id) + u".",
+                                   reader_.FileName());
+                column->Id = id;
+            }
+            ids.insert(column->Id);
+            highest = std::max(highest, column->Id);
             table.AddColumn(std::move(column));
         } else
             reader_.SkipElement();

@@ -290,6 +290,13 @@ void TXlsxRecordLoader::ReadDefinedNamesElement(TWorkbookGlobals&)
                                options_.FileName);
             return;
         }
+        // A name no formula can write is kept for what names it by place,
+        // and said.
+        bool oneChar = false;
+        if (!builtIn && !IsValidRangeName(name.Name, oneChar))
+            ReportInvalidValue(u"The defined name \"" + ClipQuotedText(name.Name) +
+                                   u"\" is no valid name; it is kept, but no formula can name it.",
+                               options_.FileName);
         if (name.Name == std::u16string_view(u"\x0D", 1))
             filterDatabaseScopes_.insert(name.LocalSheetId);
         names_.push_back(std::move(name));

@@ -597,3 +597,23 @@ TEST(XlsxControls, OptionButtonsRingWithTheFirstGroupBoxHoldingThem)
     // none.
     EXPECT_EQ(rings, (std::vector<std::vector<int32_t>>{{4, 9}, {24, 25}, {29}, {41, 4}}));
 }
+
+// A control whose shape id is left out or does not read joins no drawn
+// shape: the definition is left out, the shape stays a control of its own,
+// and the load says so.
+TEST(XlsxControls, AControlWithoutAShapeIdIsLeftOutAndReported)
+{
+    for (const char* shapeId : {"", " shapeId=\"-1\"", " shapeId=\"abc\""}) {
+        SCOPED_TRACE(shapeId);
+        TPackageBuilder b = ControlPackage(VmlShape(1025, "Checkbox", "0, 0, 1, 0, 1, 0, 2, 0"),
+                                           std::string("<controls><control") + shapeId +
+                                               " r:id=\"rCtrl\" name=\"Ticked\"/></controls>");
+        TReportCollector reports;
+        TLoaded book(b);
+        ASSERT_EQ(reports.Reports.size(), 1u) << reports.Said();
+        EXPECT_TRUE(reports.Mentions(u"\"Ticked\" gives no shape id")) << reports.Said();
+        const std::vector<TSheetControl> controls = GetSheetControls(book.File);
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_NE(controls[0].Name, u"Ticked");
+    }
+}
