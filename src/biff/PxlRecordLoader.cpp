@@ -463,26 +463,18 @@ void TPxlRecordLoader::MapSections()
     // Sections past the list are sheets whose BOUNDSHEET was lost, when they
     // hold a sheet's records: after a BOF of a sheet, or from a sheet record
     // that reads whole to its EOF. Other bytes there are no sheet.
+    firstUnlisted_ = listed;
     for (int32_t i = listed; i < count; ++i) {
         const TFound& f = found[static_cast<size_t>(i)];
         if (!f.SheetRecords || (!f.Bof && !f.Closed)) {
             sections_.resize(static_cast<size_t>(i));
             break;
         }
-    }
-    // Nothing in the file ties a name to a section, and a BOUNDSHEET lost
-    // from the list leaves no gap: the names read go to the last sections,
-    // and the first ones take free names.
-    const auto unnamed = static_cast<int32_t>(sections_.size()) - listed;
-    unnamed_ = std::max(unnamed, 0);
-    for (int32_t i = 0; i < unnamed; ++i) {
-        const TFound& f = found[static_cast<size_t>(i)];
         const std::u16string name = globals_.BoundSheets.FirstFreeName(GetXlsMessage(XlsErr::DefaultSheetName));
-        globals_.BoundSheets.Insert(i, TBoundSheetRecord::CreateFromName(0, name, 0));
+        dispatcher_.AddBoundSheet(TBoundSheetRecord::CreateFromName(0, name, 0));
         ReportInvalidValue(std::u16string(f.Bof ? u"The sheet whose BOF stands" : u"The sheet that starts without its BOF") +
                                u" at offset " + IntToStr(static_cast<int64_t>(f.At)) +
-                               u" is named by no BOUNDSHEET record; it was loaded as \"" + name +
-                               u"\"; the names of the sheet list went to the last sheets.",
+                               u" is named by no BOUNDSHEET record; it was loaded as \"" + name + u"\".",
                            dispatcher_.FileName());
     }
 }
@@ -583,7 +575,7 @@ TRecordPtr<TBOFRecord> TPxlRecordLoader::LoadBofRecord()
     const auto offset = static_cast<int64_t>(pos_) - 1;
     if (lostBof_) {
         lostBof_ = false;
-        if (!lostBofReported_ && bofsRead_ - 1 >= unnamed_)
+        if (!lostBofReported_ && bofsRead_ - 1 < firstUnlisted_)
             ReportInvalidValue(u"The sheet \"" + globals_.GetSheetName(bofsRead_ - 1) + u"\" starts at offset " +
                                    IntToStr(offset) + u" without its BOF; it was read from its first record.",
                                dispatcher_.FileName());

@@ -98,10 +98,10 @@ private:
     std::u16string SectionEndsBefore(size_t resume, bool isGlobals);
     // The header stands for the BOF of the sheet whose first record it is.
     void StandInForBof();
-    // Once the globals end: where each sheet section starts. With more
-    // sections than the sheet list names, the first take free names; with
-    // fewer, a section holding the records of two sheets (the EOF and the
-    // BOF between them lost) is split where its records tell a new sheet.
+    // Once the globals end: where each sheet section starts. Sections past
+    // the sheet list take free names; with fewer sections than sheets, a
+    // section holding the records of two sheets (the EOF and the BOF between
+    // them lost) is split where its records tell a new sheet.
     void MapSections();
     // The section starts inside another: the first record of a sheet whose
     // EOF and BOF before it were lost.
@@ -149,9 +149,8 @@ private:
     std::vector<size_t> sections_;
     std::vector<size_t> splits_;
     bool sectionsMapped_ = false;
-    // The first sheets, named by no BOUNDSHEET, took free names from the
-    // map, which said so.
-    int32_t unnamed_ = 0;
+    // Sheets from this index on were named by the map, which said so.
+    int32_t firstUnlisted_ = INT32_MAX;
     TExternSheetList externSheets_;
 };
 

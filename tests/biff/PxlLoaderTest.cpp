@@ -390,13 +390,9 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
         sheet(w);
     };
     const auto end = [](TPxlWriter& w) { w.Eof().Bof(0x10).Number(0, 0, 0, 2).Eof(); };
-    // Nothing ties a name to a section: the names read go to the last
-    // sections, the first takes a free name.
     const auto thirdSheet = [](TXlsFile& f) {
         ASSERT_EQ(f.GetSheetCount(), 3);
-        EXPECT_EQ(f.GetSheetName(1), u"Sheet1");
-        EXPECT_EQ(f.GetSheetName(2), u"S1");
-        EXPECT_EQ(f.GetSheetName(3), u"S2");
+        EXPECT_EQ(f.GetSheetName(3), u"Sheet1");
         f.SetActiveSheetIndex(3);
         EXPECT_EQ(f.GetCellValue(1, 1).AsNumber(), 3);
         f.SetActiveSheetIndex(1);
@@ -447,8 +443,8 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              end(w);
          },
          u"without its EOF", [](TXlsFile& f) { EXPECT_EQ(SecondSheetA1(f), 2); }},
-        // A sheet more than the list names: a BOUNDSHEET was lost, and one
-        // sheet loads under a free name. Other bytes there are no sheet.
+        // A sheet past the list lost its BOUNDSHEET: it loads under a free
+        // name. Other bytes there are no sheet.
         {"a sheet past the sheet list",
          [&](TPxlWriter& w) {
              book(w, none, none);
@@ -456,14 +452,13 @@ TEST(PxlLoader, ADamagedRecordCostsOnlyItself)
              w.Bof(0x10).Number(0, 0, 0, 3).Eof();
          },
          u"loaded as \"Sheet1\"", thirdSheet},
-        // The last sheet, named now, is said to lack its BOF as well.
         {"a sheet past the sheet list without its BOF",
          [&](TPxlWriter& w) {
              book(w, none, none);
              end(w);
              w.Number(0, 0, 0, 3).Eof();
          },
-         u"loaded as \"Sheet1\"", thirdSheet, 0, 2},
+         u"loaded as \"Sheet1\"", thirdSheet},
         {"a sheet's records past the sheet list without BOF and EOF",
          [&](TPxlWriter& w) {
              book(w, none, none);
@@ -664,12 +659,12 @@ TEST(PxlLoader, ADamagedSectionCostsOnlyItself)
              drop(0x0A, 2)(b);
          },
          u"the sheets were split there", Whole, nothing},
-        // Nothing in the file tells which BOUNDSHEET was lost: the names
-        // read go to the last sheets.
-        {"the first BOUNDSHEET left out", drop(0x85, 1), u"the names of the sheet list went to the last sheets", BothSheetsCells,
-         names(u"Sheet1", u"Notes")},
+        // Nothing in the file tells which BOUNDSHEET was lost: the names go
+        // to the sheets in the list's order, and the last takes a free name.
+        {"the first BOUNDSHEET left out", drop(0x85, 1), u"loaded as \"Sheet1\"", BothSheetsCells,
+         names(u"Notes", u"Sheet1")},
         {"the second BOUNDSHEET left out", drop(0x85, 2), u"loaded as \"Sheet1\"", BothSheetsCells,
-         names(u"Sheet1", u"Figures")},
+         names(u"Figures", u"Sheet1")},
         {"the second sheet's BOF of type 0xFFFF",
          [&](std::vector<uint8_t>& b) {
              setByte(0x09, 3, 2, 0xFF)(b);
