@@ -139,10 +139,9 @@ std::map<int32_t, std::vector<const TSheetControl*>> RadioGroupsOf(const std::ve
 
 // The groups of the buttons as they are read now are stored in their
 // records: once placed, buttons keep their group when they move.
-void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds)
+void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds, const std::vector<TSheetControl>& controls)
 {
     const std::set<int32_t> ids(objIds.begin(), objIds.end());
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
     std::vector<TSheetControl> kept;
     for (const auto& [first, members] : RadioGroupsOf(controls)) {
         if (std::none_of(members.begin(), members.end(), [&ids](const TSheetControl* m) { return ids.count(m->ObjId); }))
@@ -170,17 +169,22 @@ void JoinRadioGroup(TXlsFile& xls, int32_t objId)
     button.Data.NextRadioId = 0;
     StoreControlState(xls, button);
     MoveRadioLinkToGroupFirst(xls, objId);
-    KeepRadioGroupsOf(xls, {objId});
+    KeepRadioGroupsOf(xls, {objId}, GetSheetControls(xls));
 }
 
 } // namespace
 
 void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
+    if (!objIds.empty())
+        ReleaseRadioButtons(xls, objIds, GetSheetControls(xls));
+}
+
+void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds, std::vector<TSheetControl> controls)
+{
     if (objIds.empty())
         return;
     const std::set<int32_t> leaving(objIds.begin(), objIds.end());
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
     // The rings are stored in one walk of the drawing, then the links handed
     // on: a link is no part of the state stored.
     std::vector<TSheetControl> changed;
@@ -208,16 +212,21 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
         }
     StoreControlStates(xls, changed);
     for (const auto& [from, to] : handed)
-        HandRadioLink(xls, from, to);
+        HandRadioLink(xls, from, to, controls);
 }
 
 void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
 {
     if (objIds.empty())
         return;
+    // Read once: a hand-over changes only links, which the list follows,
+    // never the groups.
+    std::vector<TSheetControl> controls = GetSheetControls(xls);
     for (const int32_t id : objIds)
-        MoveRadioLinkToGroupFirst(xls, id);
-    KeepRadioGroupsOf(xls, objIds);
+        for (size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].ObjId == id && controls[i].Data.HasRadio)
+                HandRadioLink(xls, id, controls[i].GroupFirst, controls);
+    KeepRadioGroupsOf(xls, objIds, controls);
 }
 
 namespace {

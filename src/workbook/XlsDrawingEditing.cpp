@@ -1,6 +1,7 @@
 #include "workbook/XlsDrawingEditing.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/ParameterNames.h"
 #include "drawing/officeart/ShapeRecords.h"
@@ -47,14 +48,15 @@ void OneBased(TObjectPropertiesNode& node)
 // box's buttons, or the buttons it is or holds (their group's cell link
 // stays with the buttons left). A deleted range leaves fixed objects.
 // For several objects the controls are read once, and each object finds
-// its own through an index.
+// its own through an index; the controls read are handed back, for the
+// release that follows.
 std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<int32_t>& objectIndexes,
-                                        bool fixedStay)
+                                        bool fixedStay, std::vector<TSheetControl>& controls)
 {
     std::vector<int32_t> buttons;
     if (objectIndexes.empty())
         return buttons;
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    controls = GetSheetControls(xls);
     std::unordered_map<int32_t, std::vector<int32_t>> radiosOf;
     for (const TSheetControl& c : controls)
         if (c.Data.HasRadio && !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
@@ -105,10 +107,21 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
+    std::vector<TSheetControl> controls;
     const std::vector<int32_t> buttons = MayChangeRadioGroups(xls, objectIndex)
-                                             ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false)
+                                             ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false, controls)
                                              : std::vector<int32_t>{};
-    ReleaseRadioButtons(xls, buttons);
+    // The object's own buttons go with it: only the others join a group
+    // again, and a button alone needs no second read of the controls.
+    std::unordered_set<int32_t> outside;
+    for (const TSheetControl& c : controls)
+        if (c.ObjectIndex != objectIndex)
+            outside.insert(c.ObjId);
+    std::vector<int32_t> joining;
+    for (const int32_t id : buttons)
+        if (outside.count(id))
+            joining.push_back(id);
+    ReleaseRadioButtons(xls, buttons, std::move(controls));
     TXlsDrawings& drawings = xls.Drawings();
     TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), xls.ActiveSheet()).Root();
     if (!root || objectIndex < 1 || objectIndex > TDrawingEditor(root).ObjectCount()) {
@@ -120,7 +133,7 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
     const TEscherRecord& top = *TDrawingEditor(root).PatriarchOf().Children[objectIndex];
     TDrawingEditor editor(drawings.EditRemoval(xls.Workbook(), xls.ActiveSheet(), top).Root());
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
-    JoinReleasedRadioButtons(xls, buttons);
+    JoinReleasedRadioButtons(xls, joining);
 }
 
 void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
@@ -179,9 +192,10 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // The group boxes and option buttons that go release their buttons, as
     // DeleteObject does.
     std::vector<int32_t> buttons;
+    std::vector<TSheetControl> controls;
     if (GetObjectCount(xls) > 0)
-        buttons = ButtonsLeavingWith(xls, GetObjectsInRange(xls, range), true);
-    ReleaseRadioButtons(xls, buttons);
+        buttons = ButtonsLeavingWith(xls, GetObjectsInRange(xls, range), true, controls);
+    ReleaseRadioButtons(xls, buttons, std::move(controls));
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
     JoinReleasedRadioButtons(xls, buttons);

@@ -865,7 +865,14 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path
 
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
 {
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    if (fromId == toId)
+        return;
+    std::vector<TSheetControl> controls = GetSheetControls(xls);
+    HandRadioLink(xls, fromId, toId, controls);
+}
+
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TSheetControl>& controls)
+{
     const auto found = std::find_if(controls.begin(), controls.end(),
                                     [fromId](const TSheetControl& c) { return c.ObjId == fromId; });
     if (fromId == toId || found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() ||
@@ -874,6 +881,11 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
     const std::u16string text = found->LinkedCell;
     StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
     StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
+    for (TSheetControl& c : controls)
+        if (c.ObjId == fromId || c.ObjId == toId) {
+            c.LinkedCell = c.ObjId == toId ? text : std::u16string();
+            c.LinkUnreadable = false;
+        }
 }
 
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)

@@ -199,6 +199,9 @@ void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
 int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button);
 // The option button's linked cell moves to another button (of its group).
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
+// The same with the sheet's controls already read (their links as now);
+// their links follow the hand-over.
+void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TSheetControl>& controls);
 // Before a change of where option buttons lie (a group box added or
 // deleted), the buttons (object ids) leave their groups: the rest of each
 // group closes its ring, and keeps the group's cell link when its first
@@ -206,6 +209,8 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
 // order, the group of the box they lie in (or the loose one), bringing a
 // cell link of their own to its first button.
 void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
+// The same with the sheet's controls already read, as they are now.
+void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds, std::vector<TSheetControl> controls);
 void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds);
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name);
 // The selection (1-based, 0 none) is stored, and written to the linked cell

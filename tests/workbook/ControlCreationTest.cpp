@@ -941,9 +941,10 @@ TEST(ControlCreation, DeletingAGroupsFirstButtonLeavesTheLinkWithTheRest)
 }
 
 // Option buttons of two groups (a box's and the loose ones) deleted one at a
-// time, and the box itself: the rest of each group keep their order, the
-// box's buttons join the loose ones behind them, and selecting a button
-// clears its own group alone.
+// time, and the box itself: the rest of each group keep their order and
+// their cell link on the first button left, the box's buttons join the
+// loose ones behind them bringing their link, and selecting a button clears
+// its own group alone.
 TEST(ControlCreation, DeletedOptionButtonsLeaveTheirGroupsInOrder)
 {
     const struct {
@@ -975,21 +976,30 @@ TEST(ControlCreation, DeletedOptionButtonsLeaveTheirGroupsInOrder)
                     return control.ObjectIndex;
             return 0;
         };
+        SetObjectLinkedCell(xls, indexOf(u"B1"), Cell(1, 8));
+        SetObjectLinkedCell(xls, indexOf(u"L1"), Cell(2, 8));
+        const std::u16string boxLink = u"$H$1";
+        std::u16string looseLink = u"$H$2";
         for (const std::u16string& gone : c.Deleted) {
             SCOPED_TRACE(Utf16ToUtf8(gone));
             const int32_t at = indexOf(gone);
             ASSERT_GT(at, 0);
             DeleteObject(xls, at);
             if (gone == u"Box") {
+                if (!inBox.empty())
+                    looseLink = boxLink;
                 loose.insert(loose.end(), inBox.begin(), inBox.end());
                 inBox.clear();
             }
             std::erase(inBox, gone);
             std::erase(loose, gone);
             for (const std::vector<std::u16string>* group : {&inBox, &loose})
-                for (size_t i = 0; i < group->size(); ++i)
-                    EXPECT_EQ(GetSheetControl(xls, indexOf((*group)[i])).GroupPosition, static_cast<int32_t>(i) + 1)
+                for (size_t i = 0; i < group->size(); ++i) {
+                    const TSheetControl button = GetSheetControl(xls, indexOf((*group)[i]));
+                    EXPECT_EQ(button.GroupPosition, static_cast<int32_t>(i) + 1) << Utf16ToUtf8((*group)[i]);
+                    EXPECT_EQ(button.LinkedCell, i > 0 ? u"" : group == &inBox ? boxLink : looseLink)
                         << Utf16ToUtf8((*group)[i]);
+                }
             // The last of each group selected, then the first of the box's.
             for (const std::vector<std::u16string>* group : {&inBox, &loose})
                 if (!group->empty())
