@@ -210,9 +210,9 @@ TEST(IrregularWorkbooks, DrawingsWithAContainerOfAtomVersionRead)
     }
 }
 
-// The sheet drawing's root made another record (MSODRAWING of 232 bytes, then
-// the container's header), and the group's root longer than its data
-// (MSODRAWINGGROUP of 2051 bytes).
+// The sheet drawing's root and its first record made others (MSODRAWING of
+// 232 bytes, then the container's header and the drawing header's), and the
+// group's root longer than its data (MSODRAWINGGROUP of 2051 bytes).
 static std::vector<uint8_t> WithOneByteChanged(std::vector<uint8_t> file, const std::vector<uint8_t>& find, size_t at,
                                                uint8_t value)
 {
@@ -226,8 +226,11 @@ static std::vector<uint8_t> WithOneByteChanged(std::vector<uint8_t> file, const 
 
 TEST(IrregularWorkbooks, ADrawingThatDoesNotReadLeavesTheSheetWithoutItsObjects)
 {
-    const std::vector<uint8_t> damaged = WithOneByteChanged(zvtest::ReadTestData("refused/poi__47251.xls"),
-                                                   {0xEC, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x02, 0xF0}, 6, 0x0F);
+    // (A root whose type alone is damaged is told by its first record.)
+    const std::vector<uint8_t> damaged = WithOneByteChanged(
+        WithOneByteChanged(zvtest::ReadTestData("refused/poi__47251.xls"),
+                           {0xEC, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x02, 0xF0}, 6, 0x20),
+        {0xEC, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x20, 0xF0}, 14, 0x0F);
     test::TReportCollector reports;
     TXlsFile workbook;
     OpenBytes(workbook, damaged);

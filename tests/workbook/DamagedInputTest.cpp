@@ -24,6 +24,8 @@
 #include "containers/Ole2File.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
 
@@ -1297,6 +1299,7 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         const char16_t* Report;
         bool Drop = false;  // the carrier left out instead
         std::function<void(std::vector<uint8_t>&)> Change = {};  // or changed so
+        int Reports = 1;  // with those the undamaged workbook gives
     };
     const char* const comments = "biff8/sheetjs__comments_stress_test.xls";
     const char* const picture = "biff8/calamine__picture.xls";
@@ -1397,6 +1400,13 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         {comments, 0x00EC, 3, 0, "shape container's length too small", 0, 0, true, grown, false, length(0, 40)},
         {comments, 0x00EC, 3, 0, "shape container's length too small for its first atom", 0, 0, true, grown, false,
          length(0, 4)},
+        // A drawing container stored with an atom's version, its type
+        // damaged too: its first record, the drawing's header, tells it (the
+        // group's container, of an atom's version too, is said as before).
+        {"refused/edr__Test_Row1217NotRead.xls", 0x00EC, 1, 0xF002, "atom-version drawing container's type", 2,
+         0xFFFF, true, u"with the version of an atom and a damaged type", false, {}, 2},
+        {"refused/poi__47251.xls", 0x00EC, 1, 0xF002, "atom-version drawing container's type", 2, 0x8000, true,
+         u"with the version of an atom and a damaged type", false, {}, 2},
         {shared, 0x00EB, 1, 0, "picture's length", 0, 0, true, blip, false, length(1668, huge)},
         {shared, 0x00EB, 1, 0, "picture's length too small", 0, 0, true, blip, false, length(1668, 100)},
     };
@@ -1440,8 +1450,8 @@ TEST(DamagedInput, AnOfficeArtRecordOfADamagedTypeKeepsItsShape)
         // The drawings are read when first asked for: the dump asks.
         std::vector<std::string> before = DumpLinesBut(vf::DumpWorkbook(original, {}), {});
         std::vector<std::string> after = DumpLinesBut(vf::DumpWorkbook(file, {}), {});
-        EXPECT_EQ(reports.Reports.size(), 1u);
-        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), 1);
+        EXPECT_EQ(reports.Reports.size(), static_cast<size_t>(c.Reports)) << reports.Said();
+        EXPECT_EQ(reports.Count(ZuraVezError::RecoveryInvalidDrawing), c.Reports);
         EXPECT_TRUE(reports.Mentions(c.Report)) << (reports.Reports.empty() ? "" : Utf16ToUtf8(reports.Reports[0].second));
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
@@ -1497,13 +1507,18 @@ TEST(DamagedInput, ADrawingRecordCutShortCostsOnlyItsShape)
         size_t Into;      // bytes of that header kept
         const char* Shape;  // the id of the shape that loses what was cut
         const char* Cell;   // its comment
+        bool Drop;          // the record left out instead
     };
     const TCase cases[] = {
-        {"first shape, inside its anchor's header", 1, 0xF010, 3, "1025", "A1"},
-        {"middle shape, inside its options' header", 9, 0xF00B, 5, "1031", "C4"},
-        {"last shape, inside its client data's header", 19, 0xF011, 7, "1037", "A2"},
-        {"a comment's text box, inside its header", 4, 0xF00D, 4, "1026", "A3"},
-        {"a middle shape cut to nothing", 5, 0, 0, "1027", "A4"},
+        {"first shape, inside its anchor's header", 1, 0xF010, 3, "1025", "A1", false},
+        {"middle shape, inside its options' header", 9, 0xF00B, 5, "1031", "C4", false},
+        {"last shape, inside its client data's header", 19, 0xF011, 7, "1037", "A2", false},
+        {"a comment's text box, inside its header", 4, 0xF00D, 4, "1026", "A3", false},
+        {"a middle shape cut to nothing", 5, 0, 0, "1027", "A4", false},
+        // The first holds the drawing's container, header and patriarch too:
+        // made in memory, the drawing keeps its id and the later shapes.
+        {"the first record cut to nothing", 1, 0, 0, "1025", "A1", false},
+        {"the first record left out", 1, 0, 0, "1025", "A1", true},
     };
     const char* const name = "biff8/sheetjs__comments_stress_test.xls";
     std::u16string streamName;
@@ -1515,7 +1530,7 @@ TEST(DamagedInput, ADrawingRecordCutShortCostsOnlyItsShape)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Damage);
         const std::unique_ptr<TMemoryStream> stream = CorpusWithRecordChanged(
-            name, 0x00EC, false,
+            name, 0x00EC, c.Drop,
             [&c](std::vector<uint8_t>& b) {
                 const size_t at = c.Type ? EscherHeaderOffset(b, c.Type) : 0;
                 ASSERT_LT(at, b.size());
@@ -1526,7 +1541,10 @@ TEST(DamagedInput, ADrawingRecordCutShortCostsOnlyItsShape)
         TXlsFile file;
         file.OpenFromStream(*stream);
         const std::vector<std::string> after = DumpLinesUnplaced(vf::DumpWorkbook(file, {}));
-        EXPECT_EQ(reports.Reports.size(), 1u) << reports.Said();
+        // With the record left out, the sheet says first that the OBJ
+        // before the next one follows no drawing record.
+        EXPECT_EQ(reports.Reports.size(), c.Drop ? 2u : 1u) << reports.Said();
+        EXPECT_EQ(reports.Mentions(u"follows no drawing record"), c.Drop) << reports.Said();
         EXPECT_TRUE(reports.Mentions(u"ends before the OfficeArt records it began (cut short)")) << reports.Said();
         // What changed is the damaged shape's alone: its shape, its box, its
         // comment's text.
@@ -1542,6 +1560,26 @@ TEST(DamagedInput, ADrawingRecordCutShortCostsOnlyItsShape)
             EXPECT_TRUE(own(line)) << "lost: " << line;
         for (const std::string& line : added)
             EXPECT_TRUE(own(line)) << "added: " << line;
+        // The drawing keeps its id, its patriarch an id of the drawing's
+        // cluster, and the last id covers every shape's: shapes added later
+        // take new ids of the drawing's own.
+        for (int32_t i = 0; i < original.Workbook().Sheets->Count(); ++i) {
+            const TEscherDwgCache* was =
+                original.Drawings().Tree(original.Workbook(), *original.Workbook().Sheets->GetSheet(i)).Cache();
+            TEscherDwgCache* now = file.Drawings().Tree(file.Workbook(), *file.Workbook().Sheets->GetSheet(i)).Cache();
+            ASSERT_EQ(was->Dg != nullptr, now->Dg != nullptr);
+            if (!was->Dg)
+                continue;
+            EXPECT_EQ(now->Dg->DrawingId(), was->Dg->DrawingId());
+            TEscherShapeCache& shapes = now->ShapeCache;
+            for (int32_t k = 0; k < shapes.Count(); ++k)
+                EXPECT_LE(shapes.GetItem(k)->GetShapeId(), now->Dg->LastShapeId());
+            const auto patriarchId = [](const TEscherDwgCache& cache) {
+                const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(cache.Patriarch->Children[0]);
+                return shape && shape->Shape ? shape->Shape->GetShapeId() : 0u;
+            };
+            EXPECT_EQ(patriarchId(*now) / 1024, patriarchId(*was) / 1024);
+        }
     }
 }
 

@@ -59,13 +59,25 @@ std::unique_ptr<TEscherContainerRecord> ReadRoot(TEscherReadCursor& cursor, cons
     RepairEscherRootHeader(header, ctx);
     if ((header.Pre & 0xF) != 0xF) {
         // Some writers give the drawing's (or group's) container the version
-        // of an atom; its id says what it is.
-        if (header.Id != kIdDrawingGroupContainer && header.Id != kIdDrawingContainer)
-            RaiseFileInvalid();
+        // of an atom; its id says what it is, or (its id damaged too) its
+        // first record, the drawing's or the group's header.
+        bool byFirst = false;
+        if (header.Id != kIdDrawingGroupContainer && header.Id != kIdDrawingContainer) {
+            uint8_t first[8];
+            const uint16_t expected = ctx.DrawingGroup ? 0xF006 : 0xF008;
+            if (!cursor.Peek(first, 8) || (first[0] & 0xF) == 0xF ||
+                static_cast<uint16_t>(first[2] | first[3] << 8) != expected)
+                RaiseFileInvalid();
+            header.Id = ctx.DrawingGroup ? kIdDrawingGroupContainer : kIdDrawingContainer;
+            byFirst = true;
+        }
         header.Pre |= 0xF;
         if (IsZuraVezTraceActive())
             TZuraVezErrorInfo::NotifyAndFree(std::make_unique<TRecoveryInvalidDrawing>(
-                u"A drawing container is stored with the version of an atom; it is read as the container it is.",
+                byFirst ? u"A drawing container is stored with the version of an atom and a damaged type; it is "
+                          u"read as the container its first record makes it."
+                        : u"A drawing container is stored with the version of an atom; it is read as the container "
+                          u"it is.",
                 std::u16string()));
     }
     std::unique_ptr<TEscherRecord> root = CreateEscherRecord(header, nullptr, ctx);
@@ -326,6 +338,101 @@ void ReadDrawingInto(TEscherContainerRecord& root, TEscherReadCursor& cursor, IE
             RaiseFileInvalid();
         cursor.StartRecord(*record);
     }
+}
+
+
+// How the sheet's first carrier begins when it holds no drawing container:
+// cut short (or to nothing), or the carrier with the drawing's header was
+// lost and it opens inside the drawing, with a shape (or group) or an
+// atom of a shape.
+enum class TLostEscherRoot { None, Cut, AtShape, AtShapeAtom };
+
+TLostEscherRoot LostEscherRoot(const TEscherReadCursor& cursor)
+{
+    if (cursor.RunsOutWithin(8))
+        return TLostEscherRoot::Cut;
+    uint8_t h[8];
+    if (!cursor.Peek(h, 8))
+        return TLostEscherRoot::None;
+    const uint16_t id = static_cast<uint16_t>(h[2] | h[3] << 8);
+    const bool opens = (h[0] & 0xF) == 0xF;
+    if (opens && (id == 0xF003 || id == kIdShapeContainer))
+        return TLostEscherRoot::AtShape;
+    // Group, shape, options, anchors, client data and text box, tertiary options.
+    const bool shapeAtom = (id >= 0xF009 && id <= 0xF011 && id != 0xF00C) || id == 0xF122;
+    if (!opens && shapeAtom)
+        return TLostEscherRoot::AtShapeAtom;
+    return TLostEscherRoot::None;
+}
+
+// A drawing whose container, header and patriarch were lost with the first
+// carrier: they are made in memory, left open for the shapes that follow
+// (their lengths are set right when the carriers end).
+std::unique_ptr<TEscherContainerRecord> StandInEscherRoot(const TEscherLoadContext& ctx)
+{
+    std::unique_ptr<TEscherRecord> made = CreateEscherRecord(MakeEscherHeader(0xF, kIdDrawingContainer, 0), nullptr, ctx);
+    std::unique_ptr<TEscherContainerRecord> root(static_cast<TEscherContainerRecord*>(made.release()));
+    // The drawing id and the shape count are known once the shapes are read.
+    root->Children.Add(TEscherDgRecord::CreateNew(0, 0, 0, root.get(), ctx.DwgCache, ctx.GroupCache));
+    TEscherContainerRecord& shapes = AppendEscherContainer(*root, ctx, 0xF003);
+    TEscherContainerRecord& patriarch = AppendEscherContainer(shapes, ctx, kIdShapeContainer);
+    AppendEscherRecord(patriarch, ctx, 1, 0xF009, TBytes(16, 0));
+    AppendEscherRecord(patriarch, ctx, 2, 0xF00A, ShapeAtomBody(0, 0x0005));  // group, patriarch
+    FinishEscherContainer(patriarch);
+    constexpr int32_t open = int32_t{1} << 30;
+    const int32_t header = static_cast<int32_t>(root->Children[0]->TotalSizeNoSplit());
+    root->Loaded = header;
+    root->Length = open;
+    shapes.Loaded = 8 + patriarch.Length;
+    shapes.Length = open - header - 8;
+    return root;
+}
+
+// The drawing id is the one of the group's cluster holding the first shape
+// read (a new one when none does); the patriarch takes the cluster's first
+// id, as Excel gives it.
+void FinishStandInEscherRoot(TEscherContainerRecord& root, TEscherDwgCache& cache, TEscherDwgGroupCache* group)
+{
+    TEscherDgRecord* dg = cache.Dg;
+    auto* patriarchShape = cache.Patriarch && cache.Patriarch->Children.Count() > 0
+                               ? dynamic_cast<TEscherSpContainerRecord*>(cache.Patriarch->Children[0])
+                               : nullptr;
+    TEscherSpRecord* patriarchAtom = patriarchShape ? patriarchShape->Shape : nullptr;
+    if (!dg || dg->Parent != &root || !patriarchAtom || patriarchAtom->Data.size() < 8 || dg->Data.size() < 8)
+        return;
+    const auto put = [](TBytes& b, size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    uint32_t first = UINT32_MAX, last = 0;
+    for (int32_t i = 0; i < cache.ShapeCache.Count(); ++i) {
+        const TEscherSpRecord* sp = cache.ShapeCache.GetItem(i);
+        if (sp == patriarchAtom)
+            continue;
+        first = std::min(first, sp->GetShapeId());
+        last = std::max(last, sp->GetShapeId());
+    }
+    TEscherDggRecord* dgg = group ? group->Dgg : nullptr;
+    uint32_t drawingId = 0, patriarchId = 0;
+    const int64_t slot = first == UINT32_MAX ? -1 : static_cast<int64_t>(first / 1024) - 1;
+    if (dgg && slot >= 0 && slot < dgg->ClusterCount() && dgg->ClusterDrawing(static_cast<int32_t>(slot)) != 0) {
+        drawingId = dgg->ClusterDrawing(static_cast<int32_t>(slot));
+        patriarchId = static_cast<uint32_t>(slot + 1) * 1024;
+    } else if (dgg) {
+        dgg->NewDrawing(drawingId, patriarchId);
+    } else {
+        // Without the group the cluster's number is the best guess.
+        drawingId = slot >= 0 ? static_cast<uint32_t>(slot + 1) : 1;
+        patriarchId = drawingId * 1024;
+    }
+    int32_t taken = 0;
+    if (cache.ShapeCache.Find(patriarchId, taken))
+        patriarchId = last + 1;
+    put(patriarchAtom->Data, 0, patriarchId);
+    cache.ShapeCache.Changed();
+    dg->Pre = static_cast<uint16_t>((dg->Pre & 0xF) | ((drawingId & 0xFFF) << 4));
+    put(dg->Data, 0, static_cast<uint32_t>(cache.ShapeCache.Count()));
+    put(dg->Data, 4, std::max(last, patriarchId));
 }
 
 } // namespace
@@ -647,8 +754,23 @@ void TEscherDrawingTree::Load(const TxBaseRecord& first, IEscherRecordSource& so
     const TEscherLoadContext ctx{tree_.DwgCache.get(), group.GroupCache(), inChartSheet, headerFooter, false,
                                  &repairs};
     TEscherReadCursor cursor(first, prefix_.size(), &source);
-    tree_.Root = ReadRoot(cursor, ctx);
+    const TLostEscherRoot lost = headerFooter ? TLostEscherRoot::None : LostEscherRoot(cursor);
+    if (lost == TLostEscherRoot::None) {
+        tree_.Root = ReadRoot(cursor, ctx);
+    } else {
+        tree_.Root = StandInEscherRoot(ctx);
+        // The shape begun in the lost carrier goes, with its OBJ and TXO
+        // records; the drawing goes on with the next shape.
+        if (lost == TLostEscherRoot::AtShape) {
+            ++repairs.CarrierCuts;
+        } else {
+            cursor.SkipChain();
+            ResumeAfterCutCarrier(*tree_.Root, cursor, source, ctx, carrierId_);
+        }
+    }
     ReadDrawingInto(*tree_.Root, cursor, source, ctx, carrierId_);
+    if (lost != TLostEscherRoot::None)
+        FinishStandInEscherRoot(*tree_.Root, *tree_.DwgCache, group.GroupCache());
     ReportEscherRepairs(repairs);
     if (TEscherSolverContainerRecord* solver = tree_.DwgCache->Solver)
         solver->ResolveAll();
