@@ -1555,6 +1555,18 @@ std::vector<uint8_t> XlsxRowOfDescendingCells(int64_t n)
     return XlsxBook("<sheetData>" + cells + "</sheetData>").Build();
 }
 
+// n numbers in rows of 256 (all the columns a BIFF8 sheet has), each row
+// written from its last column to its first.
+TBiff8Book Biff8RowsOfDescendingCells(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t row = i / 256, col = 255 - i % 256;
+        AddToSheet(book, 0, Number(static_cast<unsigned>(row), static_cast<unsigned>(col), 15, static_cast<double>(i)));
+    }
+    return book;
+}
+
 // --- Sheets, sheet records and strings not measured above ---------------------
 
 // n worksheets, each with its WINDOW2 (the first selected) and a number.
@@ -2070,6 +2082,7 @@ const std::vector<TCase>& Cases()
         {"xlsxdescending", "cells of a row, last first", 2000, [](int64_t n) { return OpenBytes(XlsxRowOfDescendingCells(n)); }},
         {"xlsxradios", "option buttons", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n)); }},
         {"xlsxradioboxes", "option buttons, 3 a box", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n, true)); }},
+        {"b8descending", "cells, rows last column first", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfDescendingCells(n).Build()}})); }},
     };
     return cases;
 }

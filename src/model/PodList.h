@@ -3,6 +3,9 @@
 // malloc/realloc storage so that large lists grow without copying when the
 // allocator can remap, and the capacity rule of every engine list. TSize
 // narrows count and capacity for lists with many instances and few entries.
+// A list filled from its front (cells of a row written last column first)
+// keeps spare room before its first entry, so that such inserts move the
+// shorter side instead of the whole list.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -38,24 +41,25 @@ class TPodList {
 public:
     TPodList() = default;
     explicit TPodList(int32_t capacity) { SetCapacity(capacity); }
-    ~TPodList() { std::free(items_); }
+    ~TPodList() { std::free(Base()); }
     TPodList(const TPodList&) = delete;
     TPodList& operator=(const TPodList&) = delete;
     TPodList(TPodList&& other) noexcept
-        : items_(other.items_), count_(other.count_), capacity_(other.capacity_)
+        : items_(other.items_), count_(other.count_), capacity_(other.capacity_), front_(other.front_)
     {
         other.items_ = nullptr;
-        other.count_ = other.capacity_ = 0;
+        other.count_ = other.capacity_ = other.front_ = 0;
     }
     TPodList& operator=(TPodList&& other) noexcept
     {
         if (this != &other) {
-            std::free(items_);
+            std::free(Base());
             items_ = other.items_;
             count_ = other.count_;
             capacity_ = other.capacity_;
+            front_ = other.front_;
             other.items_ = nullptr;
-            other.count_ = other.capacity_ = 0;
+            other.count_ = other.capacity_ = other.front_ = 0;
         }
         return *this;
     }
@@ -83,7 +87,7 @@ public:
 
     int32_t Add(const T& value)
     {
-        if (count_ == capacity_)
+        if (front_ + count_ == capacity_)
             Grow();
         items_[count_] = value;
         return count_++;
@@ -94,7 +98,16 @@ public:
     {
         if (index < 0 || index > count_)
             RaiseIndexOutOfBounds();
-        if (count_ == capacity_)
+        // The front half moves towards the room before the first entry.
+        if (index < count_ / 2 && (front_ > 0 || OpenFront())) {
+            std::memmove(static_cast<void*>(items_ - 1), items_, sizeof(T) * index);
+            --items_;
+            --front_;
+            items_[index] = value;
+            ++count_;
+            return;
+        }
+        if (front_ + count_ == capacity_)
             Grow();
         if (index < count_)
             std::memmove(items_ + index + 1, items_ + index, sizeof(T) * (count_ - index));
@@ -110,6 +123,8 @@ public:
         if (index < 0 || index > count_ || count > kMax - count_)
             RaiseIndexOutOfBounds();
         const int32_t needed = count_ + count;
+        if (front_ > 0)
+            Reallocate(capacity_);
         if (needed > capacity_)
             Reallocate(static_cast<int32_t>(std::clamp<int64_t>(GrowListCapacity(capacity_), needed, kMax)));
         if (index < count_)
@@ -141,16 +156,22 @@ public:
         std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * count);
     }
 
-    void Clear() { count_ = 0; }
+    void Clear()
+    {
+        items_ -= front_;
+        front_ = 0;
+        count_ = 0;
+    }
 
-    // Capacity becomes the larger of n and Count.
+    // Capacity becomes the larger of n and Count (the room before the first
+    // entry, if any, given up).
     void SetCapacity(int32_t n)
     {
         if (n > kMax)
             n = kMax;
         if (n < count_)
             n = count_;
-        if (n != capacity_)
+        if (n != capacity_ || front_ > 0)
             Reallocate(n);
     }
     void Pack() { SetCapacity(count_); }
@@ -160,6 +181,8 @@ public:
     {
         if (n < 0 || n > kMax)
             RaiseIndexOutOfBounds();
+        if (front_ > 0)
+            Reallocate(capacity_);
         if (n > capacity_)
             Reallocate(static_cast<int32_t>(std::clamp<int64_t>(GrowListCapacity(capacity_), n, kMax)));
         if (n > count_)
@@ -176,15 +199,51 @@ public:
     T* end() { return items_ + count_; }
 
 private:
+    T* Base() const { return items_ - front_; }
+
     void Grow()
     {
+        if (front_ > 0) {
+            // Room left before the first entry: closed up, not grown.
+            Reallocate(capacity_);
+            if (count_ < capacity_)
+                return;
+        }
         if (capacity_ >= kMax)
             throw ERangeError("List capacity exceeded");
         Reallocate(static_cast<int32_t>(std::min<int64_t>(GrowListCapacity(capacity_), kMax)));
     }
 
+    // Makes room before the first entry: half of the spare room, after
+    // growing to twice the count when there is less. Each call moves the
+    // list once and buys room for a half of its entries, so inserting at
+    // the front stays linear. Short lists just move: false.
+    bool OpenFront()
+    {
+        constexpr int32_t kShortList = 16;
+        if (count_ < kShortList)
+            return false;
+        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(int64_t{count_} * 2, kMax));
+        if (capacity_ < wanted)
+            Reallocate(wanted);
+        const int32_t shift = (capacity_ - count_) / 2;
+        if (shift == 0)
+            return false;
+        std::memmove(static_cast<void*>(items_ + shift), items_, sizeof(T) * count_);
+        items_ += shift;
+        front_ = static_cast<TSize>(shift);
+        return true;
+    }
+
+    // Entries move to the start of the storage first: a failed realloc
+    // leaves the list whole.
     void Reallocate(int32_t n)
     {
+        if (front_ > 0) {
+            std::memmove(static_cast<void*>(Base()), items_, sizeof(T) * count_);
+            items_ = Base();
+            front_ = 0;
+        }
         if (n == 0) {
             std::free(items_);
             items_ = nullptr;
@@ -198,9 +257,10 @@ private:
         capacity_ = static_cast<TSize>(n);
     }
 
-    T* items_ = nullptr;
+    T* items_ = nullptr;  // the first entry
     TSize count_ = 0;
-    TSize capacity_ = 0;
+    TSize capacity_ = 0;  // slots held, the room before the first entry included
+    TSize front_ = 0;     // slots before the first entry
 };
 
 } // namespace zv

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace zv;
 using namespace zv::test;
 
@@ -332,4 +335,116 @@ TEST(ListCapacity, LongListsGrowByAnEighth)
     EXPECT_LT(grown, 100);
     EXPECT_EQ(list.Count(), 1000000);
     EXPECT_EQ(list[999999], 999999);
+}
+
+TEST(ListCapacity, InsertsAtAnyPlaceAnswerAsAPlainList)
+{
+    // Inserting towards the front uses room kept before the first entry;
+    // every other operation must see the same list as a plain vector.
+    enum EStep { kFront, kBack, kMiddle, kNearFront, kRandom, kDelete, kDeleteRange, kZeroed, kGrowCount, kPack, kClear };
+    struct TStepMix {
+        const char* Name;
+        std::vector<EStep> Steps;  // taken in turn
+    };
+    const TStepMix mixes[] = {
+        {"front only", {kFront}},
+        {"front, then back", {kFront, kFront, kFront, kBack}},
+        {"near the front", {kNearFront}},
+        {"middle", {kMiddle}},
+        {"random", {kRandom}},
+        {"front with deletions", {kFront, kFront, kDelete, kFront, kDeleteRange}},
+        {"front with zeroed runs and counts", {kFront, kFront, kFront, kZeroed, kFront, kGrowCount}},
+        {"front, packed now and then", {kFront, kFront, kFront, kFront, kFront, kFront, kFront, kPack}},
+        {"front, cleared past 200 entries", {kFront, kRandom, kBack, kFront, kClear}},
+    };
+    for (const TStepMix& mix : mixes) {
+        SCOPED_TRACE(mix.Name);
+        TPodList<int32_t, uint16_t> list;
+        std::vector<int32_t> plain;
+        uint32_t seed = 12345;
+        const auto next = [&seed](int32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return below <= 0 ? 0 : static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+        };
+        int32_t value = 0;
+        for (int32_t step = 0; step < 3000; ++step) {
+            const int32_t n = static_cast<int32_t>(plain.size());
+            int32_t at = -1;
+            switch (mix.Steps[static_cast<size_t>(step) % mix.Steps.size()]) {
+            case kFront: at = 0; break;
+            case kBack: at = n; break;
+            case kMiddle: at = n / 2; break;
+            case kNearFront: at = std::min(n, 3); break;
+            case kRandom: at = next(n + 1); break;
+            case kDelete:
+                if (n > 0) {
+                    const int32_t gone = next(n);
+                    list.Delete(gone);
+                    plain.erase(plain.begin() + gone);
+                }
+                break;
+            case kDeleteRange:
+                if (n > 4) {
+                    const int32_t gone = next(n - 4);
+                    list.DeleteRange(gone, 3);
+                    plain.erase(plain.begin() + gone, plain.begin() + gone + 3);
+                }
+                break;
+            case kZeroed: {
+                const int32_t opened = next(n + 1);
+                list.InsertZeroed(opened, 5);
+                plain.insert(plain.begin() + opened, 5, 0);
+                break;
+            }
+            case kGrowCount:
+                list.SetCount(n + 2);
+                plain.resize(plain.size() + 2, 0);
+                break;
+            case kPack:
+                list.Pack();
+                ASSERT_EQ(list.Capacity(), n);
+                break;
+            case kClear:
+                if (n > 200) {
+                    list.Clear();
+                    plain.clear();
+                }
+                break;
+            }
+            if (at >= 0) {
+                list.Insert(at, ++value);
+                plain.insert(plain.begin() + at, value);
+                ASSERT_EQ(list.Get(at), value);
+            }
+            ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size()));
+            ASSERT_LE(list.Count(), list.Capacity());
+            ASSERT_TRUE(std::equal(list.begin(), list.end(), plain.begin(), plain.end()));
+            ASSERT_EQ(list.AllocatedBytes(), int64_t{list.Capacity()} * 4);
+        }
+        ASSERT_EQ(std::vector<int32_t>(list.begin(), list.end()), plain);
+        // A list moved away keeps its entries and its room.
+        const int32_t capacity = list.Capacity();
+        TPodList<int32_t, uint16_t> moved(std::move(list));
+        EXPECT_EQ(std::vector<int32_t>(moved.begin(), moved.end()), plain);
+        EXPECT_EQ(moved.Capacity(), capacity);
+        EXPECT_EQ(list.Count(), 0);
+        moved.Add(-1);
+        plain.push_back(-1);
+        TPodList<int32_t, uint16_t> assigned;
+        assigned.Add(7);
+        assigned = std::move(moved);
+        EXPECT_EQ(std::vector<int32_t>(assigned.begin(), assigned.end()), plain);
+    }
+
+    // Filled from the front, a list holds at most about twice its entries.
+    TPodList<int32_t, uint16_t> front;
+    for (int32_t i = 0; i < 16384; ++i)
+        front.Insert(0, i);
+    EXPECT_EQ(front[0], 16383);
+    EXPECT_EQ(front[16383], 0);
+    EXPECT_LE(front.Capacity(), 2 * 16384 + 1000);
+    front.Pack();
+    EXPECT_EQ(front.Capacity(), 16384);
+    EXPECT_EQ(front[0], 16383);
+    EXPECT_EQ(front[16383], 0);
 }

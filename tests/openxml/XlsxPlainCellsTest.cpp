@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PackageFixture.h"
 #include "ReportCollector.h"
@@ -145,5 +146,125 @@ TEST(XlsxPlainCells, OutOfRangeCellsAreLeftToTheGeneralReader)
         TLoaded l(TPackageBuilder().Workbook(std::string("<sheetData><row r=\"1\">") + c.Row + "</row></sheetData>"));
         EXPECT_EQ(reports.Reports.size(), 1u);
         EXPECT_EQ(l.File.ColCountInRow(1), c.Cells);
+    }
+}
+
+namespace {
+
+// One cell of a written row: its column, whether it leaves "r" out (then
+// it follows the cell before), and which of its versions it holds.
+struct TWrittenCell {
+    int32_t Col;
+    bool NoRef;
+    int32_t Version;
+};
+
+// Column c holds, by c % 4: a number, a text, a formula or a blank; its
+// version changes the value, the formula or the format.
+std::string WrittenCellXml(int32_t row, int32_t col, bool noRef, int32_t version)
+{
+    std::string name;
+    for (int32_t c = col + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    const std::string r = noRef ? "" : " r=\"" + name + std::to_string(row) + "\"";
+    const std::string n = std::to_string(col * 10 + version);
+    switch (col % 4) {
+    case 0: return "<c" + r + " s=\"1\"><v>" + n + "</v></c>";
+    case 1: return "<c" + r + " t=\"str\"><v>t" + n + "</v></c>";
+    case 2: return "<c" + r + "><f>A9+" + n + "</f><v>" + n + "</v></c>";
+    default: return "<c" + r + " s=\"" + std::to_string(version % 2) + "\"/>";
+    }
+}
+
+} // namespace
+
+TEST(XlsxPlainCells, RowsWrittenOutOfColumnOrderReadAsTheRowInOrder)
+{
+    // A cell without "r" follows the cell written before it; a column
+    // written twice keeps the later cell. Each order must load as the row
+    // written from the first column to the last with the cells that won.
+    const int32_t cols = 60;
+    std::vector<TWrittenCell> descending, zigzag, backAgain, runs;
+    for (int32_t c = cols - 1; c >= 0; --c) {
+        descending.push_back({c, false, 0});
+        if (c == 20)
+            descending.push_back({45, false, 1});  // written again, later
+    }
+    descending.push_back({1, true, 2});  // after column 0: column 1 again
+    for (int32_t d = 0; d < cols / 2; ++d) {
+        zigzag.push_back({cols / 2 - 1 - d, false, 0});
+        zigzag.push_back({cols / 2 + d, false, 0});
+    }
+    zigzag.push_back({5, false, 1});
+    zigzag.push_back({0, true, 3});  // column 6
+    zigzag.push_back({0, true, 3});  // column 7
+    for (int32_t c = 0; c < cols; ++c)
+        backAgain.push_back({c, false, 0});
+    backAgain.push_back({3, false, 1});
+    backAgain.push_back({1, false, 1});
+    backAgain.push_back({30, false, 2});
+    for (int32_t block = cols / 10 - 1; block >= 0; --block) {
+        runs.push_back({block * 10, false, 0});
+        for (int32_t c = 1; c < 10; ++c)
+            runs.push_back({0, true, 0});
+    }
+    // Winner: a text column (1-based) and the text that won there.
+    const struct {
+        const char* Name;
+        const std::vector<TWrittenCell>& Cells;
+        int32_t WinnerCol;
+        const char16_t* Winner;
+    } orders[] = {{"last column first", descending, 2, u"t12"},
+                  {"from the middle outwards", zigzag, 6, u"t51"},
+                  {"in order, then some again", backAgain, 2, u"t11"},
+                  {"runs in order, last run first", runs, 46, u"t450"}};
+
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.Name);
+        // Two rows each, so that a row is also left for the next one.
+        std::string written = "<sheetData>", inOrder = "<sheetData>";
+        for (int32_t row = 1; row <= 2; ++row) {
+            std::vector<int32_t> versionOf(cols, -1);
+            written += "<row r=\"" + std::to_string(row) + "\">";
+            int32_t col = -1;
+            for (const TWrittenCell& cell : order.Cells) {
+                col = cell.NoRef ? col + 1 : cell.Col;
+                versionOf[static_cast<size_t>(col)] = cell.Version;
+                written += WrittenCellXml(row, col, cell.NoRef, cell.Version);
+            }
+            written += "</row>";
+            inOrder += "<row r=\"" + std::to_string(row) + "\">";
+            for (int32_t c = 0; c < cols; ++c)
+                if (versionOf[static_cast<size_t>(c)] >= 0)
+                    inOrder += WrittenCellXml(row, c, false, versionOf[static_cast<size_t>(c)]);
+            inOrder += "</row>";
+        }
+        written += "</sheetData>";
+        inOrder += "</sheetData>";
+        const std::string styles = "<cellXfs count=\"2\"><xf/><xf/></cellXfs>";
+        TLoaded got(TPackageBuilder().Workbook(written, styles));
+        TLoaded want(TPackageBuilder().Workbook(inOrder, styles));
+        for (int32_t row = 1; row <= 2; ++row) {
+            ASSERT_EQ(got.File.ColCountInRow(row), want.File.ColCountInRow(row));
+            for (int32_t i = 1; i <= want.File.ColCountInRow(row); ++i) {
+                const int32_t col = want.File.ColFromIndex(row, i);
+                SCOPED_TRACE(col);
+                ASSERT_EQ(got.File.ColFromIndex(row, i), col);
+                int32_t gotXF = -1, wantXF = -2;
+                const TCellValue g = got.File.GetCellValueWithXF(row, col, gotXF);
+                const TCellValue w = want.File.GetCellValueWithXF(row, col, wantXF);
+                EXPECT_EQ(gotXF, wantXF);
+                ASSERT_EQ(g.IsFormula(), w.IsFormula());
+                if (w.IsFormula()) {
+                    EXPECT_EQ(g.AsFormula().Text(), w.AsFormula().Text());
+                }
+                EXPECT_EQ(g.ToStringInvariant().Value(), w.ToStringInvariant().Value());
+                EXPECT_EQ(g.IsEmpty(), w.IsEmpty());
+            }
+        }
+        // Should both loads go wrong alike.
+        EXPECT_EQ(got.File.ColCountInRow(2), cols);
+        EXPECT_EQ(got.File.GetCellValue(2, order.WinnerCol).ToStringInvariant().Value(), order.Winner);
+        EXPECT_EQ(got.File.GetCellValue(1, 1).AsNumber(), 0);
     }
 }
