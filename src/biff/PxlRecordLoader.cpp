@@ -730,7 +730,7 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         try {
             Dispatch(id, body, r, isGlobals);
         } catch (const EZuraVezXlsAdapterException& e) {
-            if (!DropsDamagedRecord(id, offset, e))
+            if (!DropsDamagedRecord(id, offset, body, e))
                 throw;
             pos_ = end;
             ReadHeader();
@@ -744,7 +744,8 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         MapSections();
 }
 
-bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e)
+bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, TByteSpan body,
+                                           const EZuraVezXlsAdapterException& e)
 {
     // A text result whose formula was lost goes alone.
     if (id == IdString && e.ErrorCode() == XlsErr::InvalidFile) {
@@ -761,7 +762,7 @@ bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, const EZur
     if (e.ErrorCode() == XlsErr::InvalidRow && (id == IdRow || IsPxlCellRecord(pxlId_))) {
         // Cells and ROW records give their row in the body's first word.
         // A damaged file puts many records there: the first one is said.
-        const int32_t row = TByteReader::Load16(bytes_.data() + static_cast<size_t>(offset) + 1);
+        const int32_t row = TByteReader(body).U16At(0);
         if (!pastLastRowReported_)
             ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) + u" stands on row " +
                                    IntToStr(row + 1) + u", past the " + IntToStr(PxlLastRow + 1) +

@@ -110,7 +110,7 @@ private:
     // the sheet) costs only itself: reported and dropped, a font or cell
     // format keeping its place with a default one. False for the errors
     // that fail the load.
-    bool DropsDamagedRecord(int32_t id, int64_t offset, const EZuraVezXlsAdapterException& e);
+    bool DropsDamagedRecord(int32_t id, int64_t offset, TByteSpan body, const EZuraVezXlsAdapterException& e);
     void ReadCellAddress(TByteSpan body, TRCX& rcx) const;
     void Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals);
     void KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals);
