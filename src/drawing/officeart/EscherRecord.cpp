@@ -1194,7 +1194,7 @@ void LoadEscherChildren(TEscherContainerRecord& container, TEscherReadCursor& cu
     }
 }
 
-bool CloseEscherTreeEarly(TEscherContainerRecord& root)
+std::vector<TEscherContainerRecord*> OpenEscherPath(TEscherContainerRecord& root)
 {
     std::vector<TEscherContainerRecord*> open;
     for (TEscherContainerRecord* c = &root; c && !c->IsLoaded();) {
@@ -1203,12 +1203,17 @@ bool CloseEscherTreeEarly(TEscherContainerRecord& root)
         if (!last || last->IsLoaded())
             break;
         if (!last->IsContainer()) {
-            // An atom cut short holds no whole body.
             c->Children.Delete(c->Children.Count() - 1);
             break;
         }
         c = static_cast<TEscherContainerRecord*>(last);
     }
+    return open;
+}
+
+bool CloseEscherTreeEarly(TEscherContainerRecord& root)
+{
+    const std::vector<TEscherContainerRecord*> open = OpenEscherPath(root);
     // An atom read as a container means the reading lost its place: what
     // it holds is no drawing to keep.
     for (const TEscherContainerRecord* c : open)

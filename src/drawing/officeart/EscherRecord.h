@@ -377,6 +377,9 @@ std::unique_ptr<TEscherRecord> CreateEscherRecord(const TEscherRecordHeader& hea
 
 // Ends the containers still open at what they hold (an atom cut short is
 // dropped); false when the tree is complete.
+// The containers still open from the root down, the root first. An atom
+// cut short at the end of that path holds no whole body: it is dropped.
+std::vector<TEscherContainerRecord*> OpenEscherPath(TEscherContainerRecord& root);
 bool CloseEscherTreeEarly(TEscherContainerRecord& root);
 // Reads as many records into the container (and its open descendants) as
 // the cursor's chain holds; stops at the chain's end, leaving the last

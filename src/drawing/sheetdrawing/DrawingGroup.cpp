@@ -203,18 +203,9 @@ bool ResumeAfterCutCarrier(TEscherContainerRecord& root, TEscherReadCursor& curs
         return id == carrierId || (carrierId == kIdDrawing && id == kIdContinue);
     };
     TEscherContainerRecord* shape = nullptr;
-    for (TEscherContainerRecord* c = &root; c && !c->IsLoaded();) {
+    for (TEscherContainerRecord* c : OpenEscherPath(root))
         if (c->Id == kIdShapeContainer)
             shape = c;
-        TEscherRecord* last = c->Children.Count() > 0 ? c->LastChild() : nullptr;
-        if (!last || last->IsLoaded())
-            break;
-        if (!last->IsContainer()) {
-            c->Children.Delete(c->Children.Count() - 1);
-            break;
-        }
-        c = static_cast<TEscherContainerRecord*>(last);
-    }
     if (ctx.Repairs) {
         ++ctx.Repairs->CarrierCuts;
         if (shape)
