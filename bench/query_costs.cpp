@@ -1,0 +1,607 @@
+// Per-item queries and edits a caller runs in a loop, whose whole cost must
+// stay linear in the count: the dump tool's sections, the grid import, the
+// workbook's per-cell and per-object questions, and edits repeated n times.
+// Each case builds its workbook in memory (untimed), then times the loop at
+// n and 8n and prints both times and their ratio (near 8 when linear, near 64
+// when each step walks what the earlier ones built). Prints figures; never
+// fails.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CellGrid.h"
+#include "app/GridExcelImport.h"
+#include "app/WorkbookDump.h"
+#include "core/ExcelColor.h"
+#include "core/RichString.h"
+#include "core/SheetLimits.h"
+#include "drawingmodel/shapes/CommentProperties.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "formulas/StructRefToken.h"
+#include "model/ConditionalFormat.h"
+#include "model/DataValidation.h"
+#include "workbook/RangeEditModes.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+using namespace zv;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Since(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
+
+std::u16string QueryText(const char* prefix, int32_t i)
+{
+    std::u16string s;
+    for (const char* p = prefix; *p; ++p)
+        s += static_cast<char16_t>(*p);
+    for (char c : std::to_string(i))
+        s += static_cast<char16_t>(c);
+    return s;
+}
+
+struct TQueryCase {
+    const char* Name;
+    int32_t N;
+    std::function<double(int32_t)> Run;
+};
+
+// SCALE=k multiplies every case's n.
+int32_t QueryScale()
+{
+    const char* scale = std::getenv("SCALE");
+    const int32_t k = scale ? std::atoi(scale) : 1;
+    return k >= 1 && k <= 64 ? k : 1;
+}
+
+void ReportQuery(const TQueryCase& c)
+{
+    try {
+        const int32_t n = c.N * QueryScale();
+        const double small = c.Run(n);
+        const double large = c.Run(8 * n);
+        std::printf("%-62s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, n, small, 8 * n, large,
+                    small > 0 ? large / small : 0.0);
+    } catch (const std::exception& e) {
+        std::printf("%-62s error: %s\n", c.Name, e.what());
+    }
+    std::fflush(stdout);
+}
+
+// Keeps a result alive so the loop is not optimised away.
+volatile int64_t QuerySink = 0;
+
+std::unique_ptr<TXlsFile> QueryBook()
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->NewFile(1);
+    return file;
+}
+
+TClientAnchor RowAnchor(int32_t i)
+{
+    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+}
+
+std::vector<uint8_t> QueryPng(uint32_t n)
+{
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (int shift : {24, 16, 8, 0})
+        b.push_back(static_cast<uint8_t>(n >> shift));
+    b.insert(b.end(), {0, 0, 0, 1, 8, 6, 0, 0, 0});
+    b.resize(b.size() + 64, 0x5A);
+    return b;
+}
+
+// --- Books of n items ------------------------------------------------------------
+
+std::unique_ptr<TXlsFile> BookOfComments(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCommentText(r, 2, u"note");
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfValidations(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        TDataValidationInfo rule;
+        rule.Kind = 1;
+        rule.FirstFormula = u"=" + QueryText("", r);
+        rule.SecondFormula = u"=" + QueryText("", r + 9);
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfConditionalFormats(int32_t n)
+{
+    auto file = QueryBook();
+    auto rule = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    rule->Def->FontColor = true;
+    rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r)
+        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfLinks(int32_t n)
+{
+    auto file = QueryBook();
+    THyperLink link;
+    for (int32_t r = 1; r <= n; ++r) {
+        link.Text = u"https://example.com/" + QueryText("", r);
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfMerges(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->MergeCells(r, 1, r, 3);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfShapes(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = RowAnchor(i);
+        AddAutoShape(*file, p, 1);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfCheckBoxes(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i)
+        AddCheckbox(*file, RowAnchor(i), u"box", 0, TCellAddress(), u"");
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfOptionButtons(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i)
+        AddRadioButton(*file, RowAnchor(i), u"Option", u"");
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfComboBoxes(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i)
+        AddComboBox(*file, RowAnchor(i), u"", TCellAddress(), TCellAddressRange::Empty(), 0);
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfPictures(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = RowAnchor(i);
+        file->AddImage(QueryPng(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+    }
+    return file;
+}
+
+// n rows, every other one taller and every third hidden.
+std::unique_ptr<TXlsFile> BookOfRowHeights(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        if (r % 2 == 0)
+            file->SetRowHeight(r, 400 + r % 7);
+        if (r % 3 == 0)
+            file->SetRowHidden(r, true);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfColumnWidths(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t c = 1; c <= n; ++c) {
+        file->SetCellValueNumber(1, c, c, -1);
+        file->SetColWidth(c, 1000 + (c % 2) * 500 + c % 7);
+        if (c % 3 == 0)
+            file->SetColHidden(c, true);
+    }
+    return file;
+}
+
+// Rows grouped in threes: two rows at level 1 under each summary row.
+std::unique_ptr<TXlsFile> BookOfOutlines(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        if (r % 3 != 0)
+            file->SetRowOutlineLevel(r, 1 + (r % 3 == 2 ? 1 : 0));
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfFormulas(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(r, 2, u"=A" + QueryText("", r) + u"*2", -1);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfTables(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TTableDefinition table;
+        table.Name = QueryText("Table", i);
+        table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
+        file->AddTable(table);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfPageBreaks(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 1; i <= n; ++i) {
+        file->InsertHPageBreak(2 * i, false);
+        file->InsertVPageBreak(1 + i % 16000, false);
+    }
+    return file;
+}
+
+std::unique_ptr<TXlsFile> BookOfNames(int32_t n)
+{
+    auto file = QueryBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = QueryText("Name", i);
+        name.Formula = u"Sheet1!$A$" + QueryText("", i + 1);
+        file->AddNamedRange(name);
+    }
+    return file;
+}
+
+// --- What is timed -----------------------------------------------------------------
+
+std::function<double(int32_t)> Dump(std::function<std::unique_ptr<TXlsFile>(int32_t)> build)
+{
+    return [build](int32_t n) {
+        auto file = build(n);
+        const auto start = TClock::now();
+        QuerySink = QuerySink + static_cast<int64_t>(vf::DumpWorkbook(*file, {}).size());
+        return Since(start);
+    };
+}
+
+// The grid import with every option at its default (formats, pictures,
+// comments, links and outlines).
+std::function<double(int32_t)> GridImport(std::function<std::unique_ptr<TXlsFile>(int32_t)> build)
+{
+    return [build](int32_t n) {
+        auto file = build(n);
+        vf::TGridExcelImport import;
+        zv::TCellGrid grid;
+        import.SetCellGrid(&grid);
+        const auto start = TClock::now();
+        import.ImportFile(*file);
+        QuerySink = QuerySink + grid.RowCount();
+        return Since(start);
+    };
+}
+
+double CommentOfEachCell(int32_t n)
+{
+    auto file = BookOfComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        for (int32_t c = 1; c <= 3; ++c) {
+            QuerySink = QuerySink + static_cast<int64_t>(file->GetCommentText(r, c).Value().size());
+            if (file->GetCommentProperties(r, c))
+                QuerySink = QuerySink + 1;
+        }
+    return Since(start);
+}
+
+double MergedRangeOfEachCell(int32_t n)
+{
+    auto file = BookOfMerges(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        for (int32_t c = 1; c <= 4; ++c)
+            QuerySink = QuerySink + file->GetMergedRange(r, c).Right;
+    return Since(start);
+}
+
+double RowSizesOfEachRow(int32_t n)
+{
+    auto file = BookOfRowHeights(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        QuerySink = QuerySink + file->GetRowHeightAt(r) + file->IsRowHidden(r) + file->GetRowOutlineLevel(r) +
+                    file->IsRowAutoHeight(r) + file->GetRowOptions(r);
+    return Since(start);
+}
+
+double ColumnSizesOfEachColumn(int32_t n)
+{
+    auto file = BookOfColumnWidths(n);
+    const auto start = TClock::now();
+    for (int32_t c = 1; c <= n; ++c)
+        QuerySink = QuerySink + file->GetColWidthAt(c) + file->IsColHidden(c) + file->GetColOutlineLevel(c) +
+                    file->GetColOptions(c);
+    return Since(start);
+}
+
+double OutlineOfEachRow(int32_t n)
+{
+    auto file = BookOfOutlines(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        QuerySink = QuerySink + file->GetRowOutlineLevel(r) + file->IsSummaryRow(r) + file->IsRowGroupCollapsed(r);
+    return Since(start);
+}
+
+double ObjectFactsOfEach(std::unique_ptr<TXlsFile> file)
+{
+    const int32_t count = file->GetObjectCount();
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= count; ++i) {
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetObjectName(i).size()) + file->GetObjectShapeId(i) +
+                    file->GetObjectAnchor(i).Row1;
+    }
+    return Since(start);
+}
+
+double LinkOfEachIndex(int32_t n)
+{
+    auto file = BookOfLinks(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= file->GetHyperlinkCount(); ++i)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetHyperlinkAt(i).Text.size()) +
+                    file->GetHyperlinkRange(i).Top;
+    return Since(start);
+}
+
+double ConditionalFormatOfEachIndex(int32_t n)
+{
+    auto file = BookOfConditionalFormats(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= file->GetConditionalFormatCount(); ++i)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetConditionalFormat(i).Ranges.size());
+    return Since(start);
+}
+
+double ValidationOfEachIndex(int32_t n)
+{
+    auto file = BookOfValidations(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= file->GetDataValidationCount(); ++i)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetDataValidationInfo(i).FirstFormula.size()) +
+                    static_cast<int64_t>(file->GetDataValidationRanges(i).size());
+    return Since(start);
+}
+
+double TableOfEachCell(int32_t n)
+{
+    auto file = BookOfTables(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= 3 * n; ++r)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetTableNameAt(1, r, 1).size());
+    return Since(start);
+}
+
+double PictureNameOfEach(int32_t n)
+{
+    auto file = BookOfPictures(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= file->GetImageCount(); ++i)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetImageName(i).size()) +
+                    file->GetImageProperties(i).Anchor.Row1;
+    return Since(start);
+}
+
+// --- Edits repeated n times -------------------------------------------------------
+
+double SetRowHeightsOneByOne(int32_t n)
+{
+    auto file = QueryBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r) {
+        file->SetRowHeight(r, 300 + r % 100);
+        file->SetRowHidden(r, r % 2 == 0);
+    }
+    return Since(start);
+}
+
+double GroupRowsOneByOne(int32_t n)
+{
+    auto file = QueryBook();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetRowOutlineLevel(r, 1 + r % 3);
+    for (int32_t r = 1; r <= n; r += 2)
+        file->SetRowOutlineLevel(r, 0);
+    return Since(start);
+}
+
+double GroupColumnsOneByOne(int32_t n)
+{
+    auto file = QueryBook();
+    const int32_t columns = std::min(n, MaxColumn() + 1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetColOutlineLevel(1 + i % columns, 1 + i % columns, 1 + i % 3);
+    return Since(start);
+}
+
+double SetCommentsWithAuthors(int32_t n)
+{
+    auto file = QueryBook();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetComment(r, 1 + r % 5, TRichString(u"note"), QueryText("Author", r % 50), nullptr, false);
+    return Since(start);
+}
+
+// A sheet holding n items of one kind (or of every kind); one row deleted
+// at its front 20 times, then inserted as often: each edit moves every item,
+// so the time grows as n, not as n squared.
+enum TFrontItems { FrontObjects = 1, FrontLinks = 2, FrontRules = 4, FrontMerges = 8, FrontComments = 16,
+                   FrontFormats = 32 };
+
+double RowEditsAtTheFront(int32_t n, int items)
+{
+    auto file = QueryBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    auto cf = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
+    cf->Def->FontColor = true;
+    cf->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        if (items & FrontLinks)
+            file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+        if (items & FrontRules)
+            file->AddDataValidation(TXlsCellRange::Create(r, 2, r, 2), rule);
+        if (items & FrontFormats)
+            file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 2, r, 2)}, {cf}, false));
+        if (items & FrontMerges)
+            file->MergeCells(r, 3, r, 4);
+        if (items & FrontComments)
+            file->SetCommentText(r, 7, u"note");
+        if (items & FrontObjects) {
+            TObjectProperties p;
+            p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 0, 5, 0, r, 100, 6, 0);
+            AddAutoShape(*file, p, 1);
+        }
+    }
+    const int32_t edits = 20;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < edits; ++i)
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, MaxColumn() + 1), TFlxInsertMode::ShiftRowDown);
+    for (int32_t i = 0; i < edits; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, MaxColumn() + 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double FormulasNamingNames(int32_t n)
+{
+    auto file = BookOfNames(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormula(r, 2, u"=SUM(" + QueryText("Name", r - 1) + u")", -1);
+    return Since(start);
+}
+
+double HideAndShowSheets(int32_t n)
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->NewFile(n);
+    const auto start = TClock::now();
+    for (int32_t s = 2; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetVisibility(s % 2 == 0 ? SheetHidden : SheetVisible);
+        file->FreezePanes(TCellAddress::Create(2, 2));
+    }
+    return Since(start);
+}
+
+} // namespace
+
+int main()
+{
+    const TQueryCase cases[] = {
+        {"dump: n comments", 1000, Dump(BookOfComments)},
+        {"dump: n data validations of their own", 1000, Dump(BookOfValidations)},
+        {"dump: n conditional formats", 1000, Dump(BookOfConditionalFormats)},
+        {"dump: n hyperlinks", 1000, Dump(BookOfLinks)},
+        {"dump: n merged ranges", 1000, Dump(BookOfMerges)},
+        {"dump: n auto shapes", 250, Dump(BookOfShapes)},
+        {"dump: n check boxes", 250, Dump(BookOfCheckBoxes)},
+        {"dump: n option buttons", 250, Dump(BookOfOptionButtons)},
+        {"dump: n combo boxes", 250, Dump(BookOfComboBoxes)},
+        {"dump: n pictures", 250, Dump(BookOfPictures)},
+        {"dump: n rows of heights", 4000, Dump(BookOfRowHeights)},
+        {"dump: n column widths", 2000, Dump(BookOfColumnWidths)},
+        {"dump: n formulas", 4000, Dump(BookOfFormulas)},
+        {"dump: n tables", 250, Dump(BookOfTables)},
+        {"dump: n page breaks", 1000, Dump(BookOfPageBreaks)},
+        {"dump: n names", 1000, Dump(BookOfNames)},
+        {"grid import: n comments", 1000, GridImport(BookOfComments)},
+        {"grid import: n hyperlinks", 1000, GridImport(BookOfLinks)},
+        {"grid import: n merged ranges", 1000, GridImport(BookOfMerges)},
+        {"grid import: n pictures", 250, GridImport(BookOfPictures)},
+        {"grid import: n rows of heights", 4000, GridImport(BookOfRowHeights)},
+        {"grid import: n outlined rows", 4000, GridImport(BookOfOutlines)},
+        {"grid import: n conditional formats", 1000, GridImport(BookOfConditionalFormats)},
+        {"GetCommentText and GetCommentProperties of each cell", 1000, CommentOfEachCell},
+        {"GetMergedRange of each cell beside n merges", 1000, MergedRangeOfEachCell},
+        {"row height, hidden, level, options of each of n rows", 4000, RowSizesOfEachRow},
+        {"column width, hidden, level, options of each of n columns", 2000, ColumnSizesOfEachColumn},
+        {"outline level, summary, collapsed of each of n rows", 4000, OutlineOfEachRow},
+        {"GetObjectName, shape id, anchor of each of n shapes", 250,
+         [](int32_t n) { return ObjectFactsOfEach(BookOfShapes(n)); }},
+        {"GetObjectName, shape id, anchor of each of n check boxes", 250,
+         [](int32_t n) { return ObjectFactsOfEach(BookOfCheckBoxes(n)); }},
+        {"GetHyperlinkAt and GetHyperlinkRange of each of n links", 2000, LinkOfEachIndex},
+        {"GetConditionalFormat of each of n", 1000, ConditionalFormatOfEachIndex},
+        {"GetDataValidationInfo and ranges of each of n rules", 1000, ValidationOfEachIndex},
+        {"GetTableNameAt of each row beside n tables", 250, TableOfEachCell},
+        {"GetImageName and GetImageProperties of each of n pictures", 250, PictureNameOfEach},
+        {"SetRowHeight and SetRowHidden of n rows from the last", 4000, SetRowHeightsOneByOne},
+        {"SetRowOutlineLevel n times, then ungroup half", 4000, GroupRowsOneByOne},
+        {"SetColOutlineLevel n times", 2000, GroupColumnsOneByOne},
+        {"SetComment with an author n times on new cells", 1000, SetCommentsWithAuthors},
+        {"20 front rows deleted and inserted beside n shapes", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontObjects); }},
+        {"20 front rows deleted and inserted beside n links", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontLinks); }},
+        {"20 front rows deleted and inserted beside n validations", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontRules); }},
+        {"20 front rows deleted and inserted beside n conditional formats", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontFormats); }},
+        {"20 front rows deleted and inserted beside n merges", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontMerges); }},
+        {"20 front rows deleted and inserted beside n comments", 1000,
+         [](int32_t n) { return RowEditsAtTheFront(n, FrontComments); }},
+        {"SetCellFormula of n formulas naming names", 1000, FormulasNamingNames},
+        {"SetActiveSheetVisibility and FreezePanes of n sheets", 250, HideAndShowSheets},
+    };
+    // ONLY=<part of a case name> runs the cases whose name holds it.
+    const char* only = std::getenv("ONLY");
+    for (const TQueryCase& c : cases)
+        if (!only || std::string(c.Name).find(only) != std::string::npos)
+            ReportQuery(c);
+    return 0;
+}
