@@ -21,6 +21,7 @@
 #include "core/ExcelColor.h"
 #include "core/RichString.h"
 #include "core/SheetLimits.h"
+#include "core/ZvFormat.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "formulas/StructRefToken.h"
@@ -537,6 +538,28 @@ double HideAndShowSheets(int32_t n)
     return Since(start);
 }
 
+// A formula in each of n tables naming its own row by the table's column,
+// without the table's name: the parser finds the table at the cell.
+double FormulasInsideTables(int32_t n)
+{
+    auto file = BookOfTables(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCellFormula(3 * i + 2, 2, u"=[@Column1]*2", -1);
+    return Since(start);
+}
+
+// The format a viewer shows for each cell of n tables' rows.
+double VisibleFormatOfEachTableCell(int32_t n)
+{
+    auto file = BookOfTables(n);
+    const TZvFormat base = TZvFormat::CreateStandard();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= 3 * n; ++r)
+        QuerySink = QuerySink + file->GetCellVisibleFormat(base, r, 1, true).Font.Size;
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -597,6 +620,8 @@ int main()
          [](int32_t n) { return RowEditsAtTheFront(n, FrontComments); }},
         {"SetCellFormula of n formulas naming names", 1000, FormulasNamingNames},
         {"SetActiveSheetVisibility and FreezePanes of n sheets", 250, HideAndShowSheets},
+        {"SetCellFormula of [@Column1] inside each of n tables", 250, FormulasInsideTables},
+        {"GetCellVisibleFormat of each row of n tables", 250, VisibleFormatOfEachTableCell},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -21,9 +21,15 @@ void TCellGrid::SetColCount(int32_t count)
 {
     if (count < 0)
         throw ERangeError(u"Column count must not be negative");
+    const bool shrinks = count < colCount_;
     colCount_ = count;
     if (fixedCols_ >= count)
         fixedCols_ = std::max(0, count - 1);
+    // Nothing is kept past the edge: growing has nothing to cut, and an
+    // import that grows the grid for each picture must not walk every cell
+    // and block each time.
+    if (!shrinks)
+        return;
     KeepCells([count](int32_t col, int32_t) { return col < count; });
     if (colWidths_.size() > static_cast<size_t>(count))
         colWidths_.resize(static_cast<size_t>(count));
@@ -36,9 +42,12 @@ void TCellGrid::SetRowCount(int32_t count)
 {
     if (count < 0)
         throw ERangeError(u"Row count must not be negative");
+    const bool shrinks = count < rowCount_;
     rowCount_ = count;
     if (fixedRows_ >= count)
         fixedRows_ = std::max(0, count - 1);
+    if (!shrinks)
+        return;
     auto firstGone = std::lower_bound(rows_.begin(), rows_.end(), count,
                                       [](const TRow& r, int32_t row) { return r.Row < row; });
     if (firstGone != rows_.end()) {

@@ -65,9 +65,8 @@ void ObjectSettings(const zv::TSheetControl& c, const TAddDetail& add)
         add(u"picture", p.Picture.Name + u" " + Number(static_cast<int64_t>(p.Picture.GetData().size())));
 }
 
-// The state as the spreadsheet shows it, and the stored settings.
-void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u16string& state,
-                     std::u16string& details)
+// The state as the spreadsheet shows it (shown), and the stored settings.
+void StateAndDetails(const zv::TSheetControl& c, int32_t shown, std::u16string& state, std::u16string& details)
 {
     using K = zv::TFormControlKind;
     const zv::TFormControlData& d = c.Data;
@@ -87,18 +86,18 @@ void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u
     switch (d.Kind()) {
     case K::CheckBox: {
         static constexpr const char16_t* names[] = {u"unchecked", u"checked", u"mixed"};
-        state = names[zv::GetCheckboxState(xls, c.ObjectIndex)];
+        state = names[std::clamp(shown, 0, 2)];
         add(u"stored", names[std::clamp(d.CheckState, 0, 2)]);
         break;
     }
     case K::OptionButton:
-        state = zv::GetRadioButtonState(xls, c.ObjectIndex) ? u"on" : u"off";
+        state = shown != 0 ? u"on" : u"off";
         add(u"stored", d.CheckState == 1 ? u"on" : u"off");
         add(u"group", Number(c.GroupPosition));
         break;
     case K::ListBox:
     case K::DropDown:
-        state = Number(zv::GetListSelection(xls, c.ObjectIndex));
+        state = Number(shown);
         add(u"stored", Number(d.Selected));
         add(u"seltype", Number(d.SelectionType));
         if (d.Kind() == K::DropDown)
@@ -108,8 +107,7 @@ void StateAndDetails(const zv::TXlsFile& xls, const zv::TSheetControl& c, std::u
         break;
     case K::Spinner:
     case K::ScrollBar: {
-        const zv::TSpinProperties spin = zv::GetControlSpinProperties(xls, c.ObjectIndex);
-        state = Number(spin.Value);
+        state = Number(shown);
         add(u"stored", Number(d.Spin.Value));
         add(u"min", Number(d.Spin.Min));
         add(u"max", Number(d.Spin.Max));
@@ -136,9 +134,14 @@ void DumpControls(zv::TExcelFile& wb, int32_t, std::string& out)
     if (!xls)
         return;
     const std::u16string sheet = wb.GetActiveSheetName();
-    for (const zv::TSheetControl& c : zv::GetSheetControls(*xls)) {
+    // The states are read from the list in hand: asking each control's
+    // state by its index reads the sheet's controls again for each.
+    const std::vector<zv::TSheetControl> controls = zv::GetSheetControls(*xls);
+    const std::vector<int32_t> shown = zv::GetControlStates(*xls, controls);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const zv::TSheetControl& c = controls[i];
         std::u16string state, details;
-        StateAndDetails(*xls, c, state, details);
+        StateAndDetails(c, shown[i], state, details);
         const zv::TClientAnchor& a = c.Anchor;
         TDumpLine(out, "control", sheet) << c.ObjectIndex << c.KindName() << c.Name
                                          << (a.IsSet() ? RangeText(a.Row1, a.Col1, a.Row2, a.Col2) : u"")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/FormulaHolderChanges.h"
@@ -270,28 +271,32 @@ bool SameBox(const TSheetComment& a, const TSheetComment& b)
            (a.Properties->Anchor.Equals(b.Properties->Anchor) && a.Properties->GetHidden() == b.Properties->GetHidden());
 }
 
-const TSheetComment* FindBox(const std::vector<TSheetComment>& comments, int32_t objId)
-{
-    for (const TSheetComment& c : comments)
-        if (c.BoxObjId == objId)
-            return &c;
-    return nullptr;
-}
-
 } // namespace
 
 void TXlsDrawings::TakeChangedBoxes(const std::vector<TSheetComment>& before, const std::vector<TSheetComment>& now,
                                     std::vector<TSheetComment>& comments)
 {
+    // A range edit moves every box: found by their objects' ids, not by a
+    // walk of the lists for each box.
+    std::unordered_map<int32_t, const TSheetComment*> oldBoxes;
+    for (const TSheetComment& c : before)
+        if (c.BoxObjId != 0)
+            oldBoxes.emplace(c.BoxObjId, &c);
+    std::unordered_map<int32_t, std::vector<size_t>> byBox;
+    for (size_t i = 0; i < comments.size(); ++i)
+        if (comments[i].BoxObjId != 0)
+            byBox[comments[i].BoxObjId].push_back(i);
     for (const TSheetComment& box : now) {
-        const TSheetComment* old = box.BoxObjId != 0 ? FindBox(before, box.BoxObjId) : nullptr;
-        if (!old || SameBox(*old, box))
+        const auto old = box.BoxObjId != 0 ? oldBoxes.find(box.BoxObjId) : oldBoxes.end();
+        if (old == oldBoxes.end() || SameBox(*old->second, box))
+            continue;
+        const auto taking = byBox.find(box.BoxObjId);
+        if (taking == byBox.end())
             continue;
         // By the box, wherever range edits took its comment; a comment
         // deleted or given a new box in memory keeps what it was given.
-        for (TSheetComment& c : comments) {
-            if (c.BoxObjId != box.BoxObjId)
-                continue;
+        for (size_t i : taking->second) {
+            TSheetComment& c = comments[i];
             c.Text = box.Text;
             if (box.Properties && c.Properties) {
                 ICommentProperties properties = c.Properties->CloneComment();

@@ -550,34 +550,47 @@ TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string
     return none;
 }
 
-// The control's linked cell; an option button's is its group's first
-// button's.
-TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
+// Whether c takes over from owner as the link of the radio group whose
+// first button is groupFirst: a group keeps one linked cell, on its first
+// button; a link another button of the group carries (one that joined it
+// without being chained to it) is the group's when the first has none, the
+// earliest in the group winning.
+bool TakesGroupLink(const TSheetControl* owner, const TSheetControl& c, int32_t groupFirst)
+{
+    return c.Data.HasRadio && c.GroupFirst == groupFirst && !c.LinkedCell.empty() &&
+           (!owner || c.ObjId == groupFirst ||
+            (owner->ObjId != groupFirst && c.GroupPosition < owner->GroupPosition));
+}
+
+// The control's linked cell; an option button's is its group's (owner, the
+// button that holds it, when the group has one).
+TCellAddress LinkedCellFrom(const TSheetControl& at, const TSheetControl* owner)
 {
     if (at.ObjId == 0)
         return TCellAddress::CreateNull();
     std::u16string text = at.LinkedCell;
     bool unreadable = at.LinkUnreadable;
-    if (at.Data.HasRadio) {
-        // A group keeps one linked cell, on its first button: a link another
-        // button of the group carries (one that joined it without being
-        // chained to it) is the group's when the first has none.
-        const std::vector<TSheetControl> controls = GetSheetControls(xls);
-        const TSheetControl* owner = nullptr;
-        for (const TSheetControl& c : controls)
-            if (c.Data.HasRadio && c.GroupFirst == at.GroupFirst && !c.LinkedCell.empty() &&
-                (!owner || c.ObjId == at.GroupFirst ||
-                 (owner->ObjId != at.GroupFirst && c.GroupPosition < owner->GroupPosition)))
-                owner = &c;
-        if (owner) {
-            text = owner->LinkedCell;
-            unreadable = owner->LinkUnreadable;
-        }
+    if (at.Data.HasRadio && owner) {
+        text = owner->LinkedCell;
+        unreadable = owner->LinkUnreadable;
     }
     TCellAddress cell;
     if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
         return TCellAddress::CreateNull();
     return cell;
+}
+
+TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
+{
+    const TSheetControl* owner = nullptr;
+    std::vector<TSheetControl> controls;
+    if (at.ObjId != 0 && at.Data.HasRadio) {
+        controls = GetSheetControls(xls);
+        for (const TSheetControl& c : controls)
+            if (TakesGroupLink(owner, c, at.GroupFirst))
+                owner = &c;
+    }
+    return LinkedCellFrom(at, owner);
 }
 
 void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
@@ -601,11 +614,12 @@ TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
     return LinkedCellOf(xls, GetSheetControl(xls, objectIndex));
 }
 
-int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+namespace {
+
+int32_t CheckboxStateFrom(const TXlsFile& xls, const TSheetControl& c, const TCellAddress& linked)
 {
-    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::CheckBox);
     TCellValue v;
-    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
+    if (LinkedValue(xls, linked, v)) {
         if (v.IsEmpty())
             return 0;
         if (IsNA(v))
@@ -625,12 +639,11 @@ int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16strin
     return c.Data.HasCheck ? c.Data.CheckState : 2;
 }
 
-bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+bool RadioButtonStateFrom(const TXlsFile& xls, const TSheetControl& c, const TCellAddress& linked)
 {
-    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
+    if (LinkedValue(xls, linked, v)) {
         if (v.IsEmpty() || IsNA(v))
             return false;
         if (AsNumber(xls, v, n))
@@ -639,12 +652,11 @@ bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16strin
     return c.Data.HasCheck && c.Data.CheckState == 1;
 }
 
-int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+int32_t ListSelectionFrom(const TXlsFile& xls, const TSheetControl& c, const TCellAddress& linked)
 {
-    const TSheetControl c = Addressed(xls, objectIndex, path);
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, LinkedCellOf(xls, c), v)) {
+    if (LinkedValue(xls, linked, v)) {
         if (v.IsEmpty() || IsNA(v))
             return 0;
         if (AsNumber(xls, v, n))
@@ -653,19 +665,77 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16strin
     return c.Data.Selected;
 }
 
-TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+bool HasSpinSettings(const TSheetControl& c)
 {
-    const TSheetControl c = Addressed(xls, objectIndex, path);
-    // An object without scroll settings has none to give, nor a value.
     const TFormControlKind kind = c.Data.Kind();
-    if (!c.Data.HasSpin && kind != TFormControlKind::Spinner && kind != TFormControlKind::ScrollBar)
+    return c.Data.HasSpin || kind == TFormControlKind::Spinner || kind == TFormControlKind::ScrollBar;
+}
+
+TSpinProperties SpinPropertiesFrom(const TXlsFile& xls, const TSheetControl& c, const TCellAddress& linked)
+{
+    // An object without scroll settings has none to give, nor a value.
+    if (!HasSpinSettings(c))
         return TSpinProperties::Empty();
     TSpinProperties spin = c.Data.Spin;
     TCellValue v;
     double n = 0;
-    if (LinkedValue(xls, LinkedCellOf(xls, c), v) && AsNumber(xls, v, n) && std::isfinite(n))
+    if (LinkedValue(xls, linked, v) && AsNumber(xls, v, n) && std::isfinite(n))
         spin.Value = static_cast<int32_t>(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0));
     return spin;
+}
+
+} // namespace
+
+int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::CheckBox);
+    return CheckboxStateFrom(xls, c, LinkedCellOf(xls, c));
+}
+
+bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
+    return RadioButtonStateFrom(xls, c, LinkedCellOf(xls, c));
+}
+
+int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path);
+    return ListSelectionFrom(xls, c, LinkedCellOf(xls, c));
+}
+
+TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
+{
+    const TSheetControl c = Addressed(xls, objectIndex, path);
+    return SpinPropertiesFrom(xls, c, LinkedCellOf(xls, c));
+}
+
+std::vector<int32_t> GetControlStates(const TXlsFile& xls, const std::vector<TSheetControl>& controls)
+{
+    // Each radio group's link, found in one pass over the list.
+    std::unordered_map<int32_t, const TSheetControl*> groupLinks;
+    for (const TSheetControl& c : controls)
+        if (c.Data.HasRadio) {
+            const TSheetControl*& owner = groupLinks[c.GroupFirst];
+            if (TakesGroupLink(owner, c, c.GroupFirst))
+                owner = &c;
+        }
+    std::vector<int32_t> states(controls.size(), 0);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const TSheetControl& c = controls[i];
+        const auto link = c.Data.HasRadio ? groupLinks.find(c.GroupFirst) : groupLinks.end();
+        const TCellAddress linked = LinkedCellFrom(c, link != groupLinks.end() ? link->second : nullptr);
+        switch (c.Data.Kind()) {
+        case TFormControlKind::CheckBox: states[i] = CheckboxStateFrom(xls, c, linked); break;
+        case TFormControlKind::OptionButton: states[i] = RadioButtonStateFrom(xls, c, linked) ? 1 : 0; break;
+        case TFormControlKind::ListBox:
+        case TFormControlKind::DropDown: states[i] = ListSelectionFrom(xls, c, linked); break;
+        case TFormControlKind::Spinner:
+        case TFormControlKind::ScrollBar: states[i] = SpinPropertiesFrom(xls, c, linked).Value; break;
+        default: break;
+        }
+    }
+    return states;
 }
 
 } // namespace zv

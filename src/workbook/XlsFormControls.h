@@ -94,6 +94,12 @@ int32_t GetListSelection(const TXlsFile& xls, int32_t objectIndex, std::u16strin
 // Spinner or scroll bar; the value from the linked cell when it holds a
 // number.
 TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path = {});
+// What the spreadsheet shows for each control of the list (as
+// GetSheetControls gives it), read the same way as the calls above but for
+// the control itself and without reading the sheet's controls again: a
+// check box's state, an option button's 1 on or 0 off, a list's selection,
+// a spinner's or scroll bar's value; 0 for other kinds.
+std::vector<int32_t> GetControlStates(const TXlsFile& xls, const std::vector<TSheetControl>& controls);
 
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references

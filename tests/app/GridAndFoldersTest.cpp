@@ -48,6 +48,47 @@ TEST(CellGrid, CellsInsideAndOutside)
     EXPECT_EQ(grid.ColCount(), 3);
 }
 
+// Growing the grid, one line at a time as an import of pictures does, keeps
+// all it holds; shrinking it past each item cuts it.
+TEST(CellGrid, GrowingKeepsWhatShrinkingCuts)
+{
+    TCellGrid grid(2, 2);
+    for (int32_t i = 2; i <= 6; ++i) {
+        grid.SetRowCount(i + 1);
+        grid.SetColCount(i + 1);
+        grid.SetCells(i, i, u"x");
+        grid.MergeCells(0, i, 2, 1);
+        grid.SetComment(i, i, u"note");
+        grid.CreatePicture(1, i);
+        grid.AddNode(i - 2, 3);
+    }
+    grid.MergeCells(3, 0, 1, 7);
+    grid.SetFixedRows(6);
+    grid.SetRowCount(7);
+    grid.SetColCount(7);
+    EXPECT_EQ(grid.Merges().size(), 6u);
+    EXPECT_EQ(grid.CellSpan(1, 6).ColSpan, 2);
+    EXPECT_EQ(grid.CellSpan(3, 6).RowSpan, 7);
+    ASSERT_NE(grid.Appearance(), nullptr);
+    EXPECT_EQ(grid.Appearance()->Pictures().size(), 5u);
+    ASSERT_EQ(grid.Appearance()->Nodes().size(), 5u);
+    EXPECT_EQ(grid.Appearance()->Nodes().back().Span, 3);
+    EXPECT_EQ(grid.FixedRows(), 6);
+
+    grid.SetRowCount(5);
+    grid.SetColCount(4);
+    EXPECT_EQ(grid.FixedRows(), 4);
+    EXPECT_EQ(grid.Cells(3, 3), u"x");
+    EXPECT_EQ(grid.Cells(4, 4), u"");
+    EXPECT_EQ(grid.Comment(3, 3), u"note");
+    EXPECT_EQ(grid.Comment(4, 4), u"");
+    EXPECT_EQ(grid.Appearance()->Pictures().size(), 3u);
+    EXPECT_EQ(grid.Merges().size(), 4u);
+    EXPECT_EQ(grid.CellSpan(3, 0).RowSpan, 5);  // cut at the edge
+    ASSERT_EQ(grid.Appearance()->Nodes().size(), 5u);
+    EXPECT_EQ(grid.Appearance()->Nodes().back().Span, 1);
+}
+
 // Texts live in shared blocks, and cells of the same text share it: a text
 // replaced, shortened, taken from the cell itself, turned into a number and
 // back, or longer than a block, must read back whole, and no cell may see

@@ -370,5 +370,57 @@ TEST_F(ControlFile, UnreadableLinkTextsAreRefused)
     }
 }
 
+// The states of the whole list, read in one pass, are those each object's
+// query gives, whatever its linked cell holds.
+TEST_F(ControlFile, StatesOfTheListAreThoseOfEachObject)
+{
+    auto each = [&](const TSheetControl& c) {
+        switch (c.Data.Kind()) {
+        case TFormControlKind::CheckBox: return GetCheckboxState(xls, c.ObjectIndex);
+        case TFormControlKind::OptionButton: return GetRadioButtonState(xls, c.ObjectIndex) ? 1 : 0;
+        case TFormControlKind::ListBox:
+        case TFormControlKind::DropDown: return GetListSelection(xls, c.ObjectIndex);
+        case TFormControlKind::Spinner:
+        case TFormControlKind::ScrollBar: return GetControlSpinProperties(xls, c.ObjectIndex).Value;
+        default: return 0;
+        }
+    };
+    // A1 a check box's link, A3 the option group's, A4 a list's, A5 a spinner's.
+    const std::vector<std::pair<int32_t, TCellValue>> edits = {
+        {0, TCellValue()},
+        {1, TCellValue::FromBoolean(false)},
+        {3, TCellValue::FromNumber(3)},
+        {3, TCellValue::FromString(u"1")},
+        {4, TCellValue::FromError(TZvFormulaErrorValue::ErrNA)},
+        {5, TCellValue::FromString(u"1,000")},
+        {1, TCellValue::FromError(TZvFormulaErrorValue::ErrNA)},
+        {3, TCellValue()},
+    };
+    int32_t compared = 0;
+    for (const auto& [row, value] : edits) {
+        if (row > 0)
+            xls.SetCellValue(row, 1, value, -1);
+        SCOPED_TRACE("after A" + std::to_string(row));
+        const std::vector<TSheetControl> controls = GetSheetControls(xls);
+        const std::vector<int32_t> states = GetControlStates(xls, controls);
+        ASSERT_EQ(states.size(), controls.size());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const TSheetControl& c = controls[i];
+            if (c.ObjectIndex <= 0 || c.IsOle || c.IsActiveX)
+                continue;
+            EXPECT_EQ(states[i], each(c)) << Utf16ToUtf8(c.Name);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 8 * 12);
+    // The second and third buttons read the link their group keeps on the first.
+    xls.SetCellValue(3, 1, TCellValue::FromNumber(3), -1);
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    const std::vector<int32_t> states = GetControlStates(xls, controls);
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].Name == u"Option Button 7")
+            EXPECT_EQ(states[i], 1);
+}
+
 } // namespace
 } // namespace zv
