@@ -3,8 +3,9 @@
 // malloc/realloc storage so that large lists grow without copying when the
 // allocator can remap, and the capacity rule of every engine list. TSize
 // narrows count and capacity for lists with many instances and few entries.
-// A list filled from its front (cells of a row written last column first)
-// keeps spare room before its first entry, so that such inserts move the
+// A list filled or emptied from its front (cells of a row written last
+// column first, the first column's cells cleared one by one) keeps spare
+// room before its first entry, so that such inserts and deletions move the
 // shorter side instead of the whole list.
 #include <algorithm>
 #include <cstdint>
@@ -133,27 +134,34 @@ public:
         count_ = static_cast<TSize>(needed);
     }
 
-    // Removes the entry; the freed last slot is zeroed.
-    void Delete(int32_t index)
-    {
-        if (index < 0 || index >= count_)
-            RaiseIndexOutOfBounds();
-        --count_;
-        if (index < Count())
-            std::memmove(items_ + index, items_ + index + 1, sizeof(T) * (count_ - index));
-        std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T));
-    }
+    // Removes the entry; the freed slot is zeroed.
+    void Delete(int32_t index) { DeleteRange(index, 1); }
 
-    // Removes count entries from index on.
+    // Removes count entries from index on; the freed slots are zeroed. The
+    // shorter side moves: entries before the range move up into it, the
+    // room before the first entry growing, so that deleting the first
+    // entries one by one moves nothing else.
     void DeleteRange(int32_t index, int32_t count)
     {
         if (count <= 0)
             return;
-        if (index < 0 || count > count_ - index)
+        if (index < 0 || index >= count_ || count > count_ - index)
             RaiseIndexOutOfBounds();
-        std::memmove(items_ + index, items_ + index + count, sizeof(T) * (count_ - index - count));
+        const int32_t after = count_ - index - count;
+        if (index < after) {
+            std::memmove(static_cast<void*>(items_ + count), items_, sizeof(T) * index);
+            std::memset(static_cast<void*>(items_), 0, sizeof(T) * count);
+            items_ += count;
+            front_ = static_cast<TSize>(front_ + count);
+        } else {
+            std::memmove(static_cast<void*>(items_ + index), items_ + index + count, sizeof(T) * after);
+            std::memset(static_cast<void*>(items_ + index + after), 0, sizeof(T) * count);
+        }
         count_ = static_cast<TSize>(count_ - count);
-        std::memset(static_cast<void*>(items_ + count_), 0, sizeof(T) * count);
+        if (count_ == 0) {
+            items_ -= front_;
+            front_ = 0;
+        }
     }
 
     void Clear()
@@ -203,11 +211,13 @@ private:
 
     void Grow()
     {
-        if (front_ > 0) {
-            // Room left before the first entry: closed up, not grown.
+        // Room left before the first entry is closed up instead of growing,
+        // when it buys an eighth of the entries or more: a list used as a
+        // queue (appended, deleted from the front) would otherwise move
+        // every entry at each append once full.
+        if (front_ > 0 && (front_ >= count_ / 8 || capacity_ >= kMax)) {
             Reallocate(capacity_);
-            if (count_ < capacity_)
-                return;
+            return;
         }
         if (capacity_ >= kMax)
             throw ERangeError("List capacity exceeded");

@@ -43,23 +43,24 @@ bool IsGroupBox(const TBuiltShape& shape)
 // order. objIds: the object id each shape will get.
 void RingOptionButtons(std::vector<TBuiltShape>& shapes, const std::vector<int32_t>& objIds)
 {
-    // The placed group boxes in drawing order: a button looks through these
-    // only, so that a sheet of many buttons and few boxes is read in one pass.
+    // The placed group boxes in drawing order; a button asks the index for
+    // the first that holds it.
     std::vector<size_t> boxes;
+    std::vector<const TClientAnchor*> boxAnchors;
     for (size_t j = 0; j < shapes.size(); ++j)
-        if (IsGroupBox(shapes[j]) && shapes[j].Anchor.IsSet())
+        if (IsGroupBox(shapes[j]) && shapes[j].Anchor.IsSet()) {
             boxes.push_back(j);
+            boxAnchors.push_back(&shapes[j].Anchor);
+        }
+    const TAnchorBoxIndex holding(boxAnchors);
     std::map<size_t, std::vector<size_t>> groups;  // group box index (or npos) -> buttons
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (!IsOptionButton(shapes[i]))
             continue;
         size_t box = std::u16string::npos;
         if (shapes[i].Anchor.IsSet())
-            for (const size_t j : boxes)
-                if (AnchorLiesInside(shapes[i].Anchor, shapes[j].Anchor)) {
-                    box = j;
-                    break;
-                }
+            if (const int32_t at = holding.FirstHolding(shapes[i].Anchor); at >= 0)
+                box = boxes[static_cast<size_t>(at)];
         groups[box].push_back(i);
     }
     for (const auto& entry : groups) {

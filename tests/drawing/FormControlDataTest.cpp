@@ -4,6 +4,7 @@
 // option-button rings and the multi-selection lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -303,6 +304,60 @@ TEST(FormControlData, OptionButtonRings)
     const std::vector<TRadioRingEntry> broken = {{1, 2, false}, {2, 40, false}};
     EXPECT_EQ(RadioGroupFirst(broken, 1), 1);
     EXPECT_EQ(RadioGroupPosition(broken, 2), 1);
+}
+
+TEST(FormControlData, BoxIndexAnswersAsTheWalkOfTheBoxes)
+{
+    // Boxes and anchors drawn on a few cells, so that boxes nest both ways,
+    // share edges, come turned around or twice, and offsets tie, clamp or
+    // decide; the index must name the box the walk in list order finds.
+    uint32_t seed = 2024;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    const int32_t offsets[] = {0, 0, 1, 512, 1024, -3, 4000};
+    const auto drawn = [&] {
+        TClientAnchor a;
+        TClientAnchor::Initialize(a);
+        a.Row1 = next(6);
+        a.Col1 = next(6);
+        // Mostly down and right of the first corner, now and then above it.
+        a.Row2 = next(8) == 0 ? next(6) : a.Row1 + next(4);
+        a.Col2 = next(8) == 0 ? next(6) : a.Col1 + next(4);
+        a.Dx1 = offsets[next(7)];
+        a.Dy1 = offsets[next(7)];
+        a.Dx2 = offsets[next(7)];
+        a.Dy2 = offsets[next(7)];
+        return a;
+    };
+    int32_t held = 0, inFirst = 0, latest = 0;
+    for (const int32_t count : {0, 1, 2, 5, 17, 60, 300}) {
+        SCOPED_TRACE(count);
+        std::vector<TClientAnchor> boxes;
+        for (int32_t i = 0; i < count; ++i)
+            boxes.push_back(drawn());
+        std::vector<const TClientAnchor*> listed;
+        for (const TClientAnchor& b : boxes)
+            listed.push_back(&b);
+        const TAnchorBoxIndex index(listed);
+        for (int32_t probe = 0; probe < 400; ++probe) {
+            const TClientAnchor inner = drawn();
+            int32_t walked = -1;
+            for (size_t i = 0; i < boxes.size() && walked < 0; ++i)
+                if (AnchorLiesInside(inner, boxes[i]))
+                    walked = static_cast<int32_t>(i);
+            ASSERT_EQ(index.FirstHolding(inner), walked) << probe;
+            held += walked >= 0;
+            inFirst += walked == 0;
+            latest = std::max(latest, walked);
+        }
+    }
+    // The draw reaches boxes well past the first, and anchors in none.
+    EXPECT_GT(held, 400);
+    EXPECT_LT(inFirst, held / 4);
+    EXPECT_GT(latest, 40);
+    EXPECT_LT(held, 2400);
 }
 
 TEST(FormControlData, MultiSelectionLists)

@@ -341,7 +341,21 @@ TEST(ListCapacity, InsertsAtAnyPlaceAnswerAsAPlainList)
 {
     // Inserting towards the front uses room kept before the first entry;
     // every other operation must see the same list as a plain vector.
-    enum EStep { kFront, kBack, kMiddle, kNearFront, kRandom, kDelete, kDeleteRange, kZeroed, kGrowCount, kPack, kClear };
+    enum EStep {
+        kFront,
+        kBack,
+        kMiddle,
+        kNearFront,
+        kRandom,
+        kDelete,
+        kDeleteRange,
+        kDeleteNearFront,
+        kDeleteRangeNearFront,
+        kZeroed,
+        kGrowCount,
+        kPack,
+        kClear
+    };
     struct TStepMix {
         const char* Name;
         std::vector<EStep> Steps;  // taken in turn
@@ -356,6 +370,12 @@ TEST(ListCapacity, InsertsAtAnyPlaceAnswerAsAPlainList)
         {"front with zeroed runs and counts", {kFront, kFront, kFront, kZeroed, kFront, kGrowCount}},
         {"front, packed now and then", {kFront, kFront, kFront, kFront, kFront, kFront, kFront, kPack}},
         {"front, cleared past 200 entries", {kFront, kRandom, kBack, kFront, kClear}},
+        {"deleted from the front", {kBack, kBack, kDeleteNearFront}},
+        {"a queue: appended, deleted from the front", {kBack, kBack, kBack, kDeleteNearFront, kDeleteNearFront}},
+        {"emptied from the front and filled again", {kBack, kDeleteNearFront}},
+        {"front runs deleted among front inserts",
+         {kBack, kBack, kBack, kBack, kDeleteRangeNearFront, kFront, kDeleteNearFront, kZeroed, kBack, kGrowCount}},
+        {"deleted from the front, packed now and then", {kBack, kBack, kBack, kDeleteNearFront, kPack, kRandom}},
     };
     for (const TStepMix& mix : mixes) {
         SCOPED_TRACE(mix.Name);
@@ -388,6 +408,21 @@ TEST(ListCapacity, InsertsAtAnyPlaceAnswerAsAPlainList)
                     const int32_t gone = next(n - 4);
                     list.DeleteRange(gone, 3);
                     plain.erase(plain.begin() + gone, plain.begin() + gone + 3);
+                }
+                break;
+            case kDeleteNearFront:
+                if (n > 0) {
+                    const int32_t gone = next(std::min(n, 3));
+                    list.Delete(gone);
+                    plain.erase(plain.begin() + gone);
+                }
+                break;
+            case kDeleteRangeNearFront:
+                if (n > 0) {
+                    const int32_t count = 1 + next(std::min(n, 6));
+                    const int32_t gone = next(std::min(n - count, 2) + 1);
+                    list.DeleteRange(gone, count);
+                    plain.erase(plain.begin() + gone, plain.begin() + gone + count);
                 }
                 break;
             case kZeroed: {
@@ -435,6 +470,31 @@ TEST(ListCapacity, InsertsAtAnyPlaceAnswerAsAPlainList)
         assigned = std::move(moved);
         EXPECT_EQ(std::vector<int32_t>(assigned.begin(), assigned.end()), plain);
     }
+
+    // Used as a queue, a list keeps to its size: room freed at the front is
+    // taken back, not added to.
+    TPodList<int32_t> queue;
+    for (int32_t i = 0; i < 1000; ++i)
+        queue.Add(i);
+    for (int32_t i = 1000; i < 200000; ++i) {
+        queue.Delete(0);
+        queue.Add(i);
+        ASSERT_EQ(queue[0], i - 999);
+        ASSERT_EQ(queue[999], i);
+    }
+    EXPECT_LE(queue.Capacity(), 3000);
+    ExpectIndexOutOfBounds([&] { queue.Delete(1000); });
+    ExpectIndexOutOfBounds([&] { queue.DeleteRange(999, 2); });
+    ExpectIndexOutOfBounds([&] { queue.DeleteRange(-1, 1); });
+    // A list at its largest takes back the room of a few first entries.
+    TPodList<int32_t, uint16_t> full;
+    for (int32_t i = 0; i < 65535; ++i)
+        full.Add(i);
+    full.DeleteRange(0, 3);
+    full.Add(65535);
+    EXPECT_EQ(full.Count(), 65533);
+    EXPECT_EQ(full[0], 3);
+    EXPECT_EQ(full[65532], 65535);
 
     // Filled from the front, a list holds at most about twice its entries.
     TPodList<int32_t, uint16_t> front;

@@ -294,6 +294,92 @@ bool AnchorLiesInside(const TClientAnchor& inner, const TClientAnchor& outer)
            before(inner.Col2, inner.GetDx2(), outer.Col2, outer.GetDx2());
 }
 
+TAnchorBoxIndex::TKeys TAnchorBoxIndex::KeysOf(const TClientAnchor& anchor)
+{
+    // A corner as one number ordered by cell, then offset (0..1024).
+    const auto corner = [](int32_t cell, int32_t offset) { return int64_t{cell} * 2048 + offset; };
+    return {corner(anchor.Row1, anchor.GetDy1()), corner(anchor.Col1, anchor.GetDx1()),
+            -corner(anchor.Row2, anchor.GetDy2()), -corner(anchor.Col2, anchor.GetDx2())};
+}
+
+TAnchorBoxIndex::TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes)
+{
+    std::vector<std::pair<TKeys, int32_t>> items;
+    items.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        items.emplace_back(KeysOf(*boxes[i]), static_cast<int32_t>(i));
+    Nodes.reserve(items.size());
+    Root = Build(items, 0, items.size(), 0);
+}
+
+// A tree split by turns on each key at the median, whose every node holds
+// the first box (in list order) of its part: a search stops at the first
+// holding box on each path, and skips parts that hold only later boxes or
+// whose least keys already exceed the anchor's.
+int32_t TAnchorBoxIndex::Build(std::vector<std::pair<TKeys, int32_t>>& items, size_t first, size_t last,
+                               int32_t depth)
+{
+    if (first >= last)
+        return -1;
+    const auto earliest = std::min_element(items.begin() + static_cast<std::ptrdiff_t>(first),
+                                           items.begin() + static_cast<std::ptrdiff_t>(last),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::iter_swap(items.begin() + static_cast<std::ptrdiff_t>(first), earliest);
+    const auto at = static_cast<int32_t>(Nodes.size());
+    Nodes.push_back({items[first].first, items[first].first, items[first].second, {-1, -1}});
+    const size_t key = static_cast<size_t>(depth) % 4;
+    const size_t middle = first + 1 + (last - first - 1) / 2;
+    std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                     items.begin() + static_cast<std::ptrdiff_t>(middle),
+                     items.begin() + static_cast<std::ptrdiff_t>(last),
+                     [key](const auto& a, const auto& b) { return a.first[key] < b.first[key]; });
+    const int32_t low = Build(items, first + 1, middle, depth + 1);
+    const int32_t high = Build(items, middle, last, depth + 1);
+    TNode& node = Nodes[static_cast<size_t>(at)];
+    node.Below[0] = low;
+    node.Below[1] = high;
+    for (const int32_t below : {low, high})
+        if (below >= 0)
+            for (size_t k = 0; k < 4; ++k)
+                node.Least[k] = std::min(node.Least[k], Nodes[static_cast<size_t>(below)].Least[k]);
+    return at;
+}
+
+int32_t TAnchorBoxIndex::FirstHolding(const TClientAnchor& inner) const
+{
+    const TKeys keys = KeysOf(inner);
+    int32_t best = -1;
+    // The tree is about log2(boxes) deep: the stack holds two nodes a level.
+    std::vector<int32_t> pending;
+    if (Root >= 0)
+        pending.push_back(Root);
+    while (!pending.empty()) {
+        const TNode& node = Nodes[static_cast<size_t>(pending.back())];
+        pending.pop_back();
+        if (best >= 0 && node.Position >= best)
+            continue;
+        bool reachable = true, holds = true;
+        for (size_t k = 0; k < 4; ++k) {
+            reachable = reachable && node.Least[k] <= keys[k];
+            holds = holds && node.Keys[k] <= keys[k];
+        }
+        if (!reachable)
+            continue;
+        if (holds) {
+            best = node.Position;  // those below come later in the list
+            continue;
+        }
+        // The part whose first box comes earlier is searched first.
+        int32_t a = node.Below[0], b = node.Below[1];
+        if (a >= 0 && b >= 0 && Nodes[static_cast<size_t>(a)].Position < Nodes[static_cast<size_t>(b)].Position)
+            std::swap(a, b);
+        for (const int32_t below : {a, b})
+            if (below >= 0)
+                pending.push_back(below);
+    }
+    return best;
+}
+
 TRadioGroups::TRadioGroups(const std::vector<TRadioRingEntry>& buttons)
 {
     std::unordered_map<int32_t, const TRadioRingEntry*> byId;

@@ -7,6 +7,7 @@
 // through one reader.
 #include "drawingmodel/shapes/SpinProperties.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -141,6 +142,32 @@ private:
 // The inner anchor lies within the outer one (corners compared by cell,
 // then offset): an option button inside a group box belongs to its group.
 bool AnchorLiesInside(const TClientAnchor& inner, const TClientAnchor& outer);
+
+// Answers "the first box of the list, in list order, that holds this
+// anchor" as a walk of the list with AnchorLiesInside would, without the
+// walk: a sheet of many option buttons and many group boxes would cost
+// buttons x boxes. The boxes are copied in; the list may change after.
+class TAnchorBoxIndex {
+public:
+    explicit TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes);
+    // The holding box's position in the list, or -1 for none.
+    int32_t FirstHolding(const TClientAnchor& inner) const;
+
+private:
+    // A box as four keys that a holding box has each at most the inner
+    // anchor's: top, left, minus bottom, minus right.
+    using TKeys = std::array<int64_t, 4>;
+    struct TNode {
+        TKeys Keys{};
+        TKeys Least{};  // each key's least over the node and those below
+        int32_t Position = 0;  // the least of the node and those below
+        int32_t Below[2] = {-1, -1};
+    };
+    static TKeys KeysOf(const TClientAnchor& anchor);
+    int32_t Build(std::vector<std::pair<TKeys, int32_t>>& items, size_t first, size_t last, int32_t depth);
+    std::vector<TNode> Nodes;
+    int32_t Root = -1;
+};
 
 // "1,3" of a list's selection: item n - 1 selected for each n >= 1; the list
 // as long as the largest number (capped at MaxMultiSelection).
