@@ -199,25 +199,22 @@ void TBaseRowColRecordList::Delete(int32_t index)
 
 void TBaseRowColRecordList::DeleteColumns(int64_t first, int64_t last)
 {
-    const auto inside = [first, last](const TCell& c) { return c.GetCol() >= first && c.GetCol() <= last; };
-    // Announced last first, as one Delete after the other did.
-    int32_t gone = 0;
-    for (int32_t j = items_.Count() - 1; j >= 0; --j)
-        if (const TCell& c = items_.Get(j); inside(c)) {
-            BeforeDelete(c, j);
-            ++gone;
-        }
-    if (gone == 0)
+    if (first > last)
         return;
-    int32_t kept = 0;
-    for (int32_t j = 0; j < items_.Count(); ++j) {
-        TCell c = items_.Get(j);
-        if (inside(c))
-            c.FreeRecord();
-        else
-            items_.Set(kept++, c);
-    }
-    items_.DeleteRange(kept, items_.Count() - kept);
+    // The entries are sorted by column: the deleted ones are one run, found
+    // by search, and the shorter side closes it.
+    const auto below = [](const TCell& c, int64_t col) { return c.GetCol() < col; };
+    const int32_t from = static_cast<int32_t>(std::lower_bound(items_.begin(), items_.end(), first, below) - items_.begin());
+    const int32_t to = static_cast<int32_t>(std::lower_bound(items_.begin() + from, items_.end(), last + 1, below) -
+                                            items_.begin());
+    if (from == to)
+        return;
+    // Announced last first, as one Delete after the other did.
+    for (int32_t j = to - 1; j >= from; --j)
+        BeforeDelete(items_[j], j);
+    for (int32_t j = from; j < to; ++j)
+        items_[j].FreeRecord();
+    items_.DeleteRange(from, to - from);
 }
 
 TCell TBaseRowColRecordList::Extract(int32_t index)
