@@ -2014,6 +2014,20 @@ double DeleteObjectsAmongOptionButtons(int32_t n)
     return Since(start);
 }
 
+// 16 rows of n cells; each column's cells cleared in turn from the first,
+// so that every step deletes the first entry of each row.
+double ClearFirstColumnsOneByOne(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= 16; ++r)
+        for (int32_t c = 1; c <= n; ++c)
+            file->SetCellValueNumber(r, c, c, -1);
+    const auto start = TClock::now();
+    for (int32_t c = 1; c <= n; ++c)
+        file->DeleteRange(TXlsCellRange::Create(1, c, 16, c), TFlxInsertMode::NoneRight);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2148,6 +2162,7 @@ int main()
         {"FindNamedRange and GetNamedRange at workbook scope beside n local names", 250,
          FindWorkbookNameBesideLocalOnes},
         {"DeleteObject n times from the last, every fourth an option button", 250, DeleteObjectsAmongOptionButtons},
+        {"DeleteRange (no shift) of the first column of 16 rows of n cells, n times", 2000, ClearFirstColumnsOneByOne},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -1567,6 +1567,51 @@ TBiff8Book Biff8RowsOfDescendingCells(int64_t n)
     return book;
 }
 
+// The columns 0..count-1 in an order the seed fixes (a plain LCG shuffle,
+// the same on every run), or ascending when not shuffled.
+std::vector<int64_t> ColumnOrder(int64_t count, bool shuffled, uint32_t seed)
+{
+    std::vector<int64_t> cols(static_cast<size_t>(count));
+    for (int64_t c = 0; c < count; ++c)
+        cols[static_cast<size_t>(c)] = c;
+    for (size_t i = cols.size(); shuffled && i > 1; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(cols[i - 1], cols[(seed >> 8) % i]);
+    }
+    return cols;
+}
+
+// rows rows of n numbers each (at most 16,384), written in column order or
+// shuffled.
+std::vector<uint8_t> XlsxRowsOfCellsInOrder(int64_t n, int64_t rows, bool shuffled)
+{
+    const auto letters = [](int64_t col) {
+        std::string name;
+        for (++col; col > 0; col = (col - 1) / 26)
+            name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
+        return name;
+    };
+    const int64_t count = std::min<int64_t>(n, 16384);
+    std::string cells;
+    for (int64_t r = 1; r <= rows; ++r) {
+        cells += "<row r=\"" + std::to_string(r) + "\">";
+        for (const int64_t col : ColumnOrder(count, shuffled, static_cast<uint32_t>(r)))
+            cells += "<c r=\"" + letters(col) + std::to_string(r) + "\"><v>" + std::to_string(col) + "</v></c>";
+        cells += "</row>";
+    }
+    return XlsxBook("<sheetData>" + cells + "</sheetData>").Build();
+}
+
+// n numbers in rows of 256, each row in column order or shuffled.
+TBiff8Book Biff8RowsOfCellsInOrder(int64_t n, bool shuffled)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t row = 0; row * 256 < n; ++row)
+        for (const int64_t col : ColumnOrder(256, shuffled, static_cast<uint32_t>(row)))
+            AddToSheet(book, 0, Number(static_cast<unsigned>(row), static_cast<unsigned>(col), 15, static_cast<double>(col)));
+    return book;
+}
+
 // --- Sheets, sheet records and strings not measured above ---------------------
 
 // n worksheets, each with its WINDOW2 (the first selected) and a number.
@@ -1857,15 +1902,15 @@ std::vector<uint8_t> XlsxNotes(int64_t n)
 }
 
 // A sheet with n option buttons in its legacy drawing, one a row, with no
-// group box (all of them one group), or with a group box around each three
-// rows, as a form of questions would have.
-std::vector<uint8_t> XlsxOptionButtons(int64_t n, bool boxes = false)
+// group box (all of them one group), or with a group box around each
+// perBox rows, as a form of questions would have.
+std::vector<uint8_t> XlsxOptionButtons(int64_t n, bool boxes = false, int64_t perBox = 3)
 {
     std::string shapes;
-    for (int64_t i = 0; boxes && i < n; i += 3) {
+    for (int64_t i = 0; boxes && i < n; i += perBox) {
         shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + n + i) + "\" type=\"#_x0000_t201\" "
                   "style=\"position:absolute;width:120pt;height:45pt\"><x:ClientData ObjectType=\"GBox\">"
-                  "<x:Anchor>0, 0, " + std::to_string(i) + ", 0, 3, 0, " + std::to_string(i + 3) +
+                  "<x:Anchor>0, 0, " + std::to_string(i) + ", 0, 3, 0, " + std::to_string(i + perBox) +
                   ", 0</x:Anchor></x:ClientData></v:shape>";
     }
     for (int64_t i = 0; i < n; ++i) {
@@ -2083,6 +2128,12 @@ const std::vector<TCase>& Cases()
         {"xlsxradios", "option buttons", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n)); }},
         {"xlsxradioboxes", "option buttons, 3 a box", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n, true)); }},
         {"b8descending", "cells, rows last column first", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfDescendingCells(n).Build()}})); }},
+        {"xlsxradiopairs", "option buttons, 2 a box", 1000, [](int64_t n) { return OpenBytes(XlsxOptionButtons(n, true, 2)); }},
+        {"xlsxshuffledrow", "cells of a row, shuffled", 2000, [](int64_t n) { return OpenBytes(XlsxRowsOfCellsInOrder(n, 1, true)); }},
+        {"xlsxshuffledrows", "cells a row, 64 rows shuffled", 2000, [](int64_t n) { return OpenBytes(XlsxRowsOfCellsInOrder(n, 64, true)); }},
+        {"xlsxorderedrows", "cells a row, 64 rows in order", 2000, [](int64_t n) { return OpenBytes(XlsxRowsOfCellsInOrder(n, 64, false)); }},
+        {"b8shuffled", "cells, rows of 256 shuffled", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfCellsInOrder(n, true).Build()}})); }},
+        {"b8ordered", "cells, rows of 256 in order", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfCellsInOrder(n, false).Build()}})); }},
     };
     return cases;
 }

@@ -171,6 +171,100 @@ void TCellList::AddCell(const TCell& entry, int32_t row)
     }
 }
 
+void TCellList::AddLaterCells(std::span<const TCell> entries, int32_t row)
+{
+    if (entries.empty())
+        return;
+    TCellAndRowRecordList* list;
+    {
+        bool taken = false;
+        struct TRelease {
+            std::span<const TCell> Entries;
+            const bool& Taken;
+            ~TRelease()
+            {
+                if (!Taken)
+                    for (const TCell& e : Entries)
+                        e.FreeRecord();
+            }
+        } release{entries, taken};
+        CheckRow(row);
+        list = EnsureRowList(row);
+        taken = true;  // MergeLater takes them from here
+    }
+    list->MergeLater(entries);
+    if (row != lastAddedRow_) {
+        if (TCellAndRowRecordList* last = GetRowList(lastAddedRow_))
+            last->Pack();
+        lastAddedRow_ = row;
+    }
+}
+
+TRowCellsInOrder::~TRowCellsInOrder()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // Flush released what it could not store.
+    }
+}
+
+void TRowCellsInOrder::Add(const TCell& entry, int32_t row)
+{
+    {
+        TCellClaim claim(entry);
+        if (row != row_ || cells_.GetVirtualReader()) {
+            Flush();
+            row_ = row;
+        }
+        if (!waiting_.empty() || cells_.GetVirtualReader() == nullptr) {
+            // After the row's last column, or before its first (the list
+            // keeps room there), the cell goes straight in.
+            const TCellAndRowRecordList* list = cells_.GetRowList(row);
+            const bool atAnEnd = waiting_.empty() && (!list || list->Count() == 0 ||
+                                                      entry.GetCol() >= list->GetCell(list->Count() - 1).GetCol() ||
+                                                      entry.GetCol() <= list->GetCell(0).GetCol());
+            if (!atAnEnd) {
+                waiting_.push_back(entry);
+                claim.Taken();
+                return;
+            }
+        }
+        claim.Taken();  // AddCell takes it from here
+    }
+    cells_.AddCell(entry, row);
+}
+
+void TRowCellsInOrder::Flush()
+{
+    if (waiting_.empty())
+        return;
+    std::vector<TCell> cells;
+    cells.swap(waiting_);
+    struct TRelease {
+        std::vector<TCell>& Cells;
+        ~TRelease()
+        {
+            for (const TCell& c : Cells)
+                c.FreeRecord();
+        }
+    } release{cells};
+    // By column; of a column given twice, the later cell stays.
+    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.GetCol() < b.GetCol(); });
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i + 1 < cells.size() && cells[i + 1].GetCol() == cells[i].GetCol()) {
+            cells[i].FreeRecord();
+            continue;
+        }
+        cells[kept++] = cells[i];
+    }
+    cells.resize(kept);
+    std::vector<TCell> taken;
+    taken.swap(cells);  // AddLaterCells takes them, or releases them on failure
+    cells_.AddLaterCells(taken, row_);
+}
+
 namespace {
 
 // What a value cell gives a formula as its stored result.

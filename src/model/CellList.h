@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "model/CellRecords.h"
 #include "model/FormulaCache.h"
@@ -109,6 +110,10 @@ public:
     // formula read last and not yet handed over takes it (keeping its XF:
     // the reader holds the formula's entry).
     void AddCellKeepFormula(const TCell& entry, int32_t row, bool keep);
+    // Entries of a row sorted by column, each column once, all read after
+    // the row's cells: stored as AddCell of each in turn would, in one pass
+    // over the row (TRowCellsInOrder gathers them).
+    void AddLaterCells(std::span<const TCell> entries, int32_t row);
     // Adds every cell of a MULRK or MULBLANK record at a row, then frees it.
     void AddMultipleCells(TRecordPtr<TMultipleValueRecord> record, int32_t row);
     // While set, every cell added goes to the reader first (virtual mode);
@@ -214,6 +219,32 @@ private:
     TFormulaCache formulaCache_{*this};
 
     TArrangeScope OwnScope() const { return TArrangeScope{true, ownExternSheet_}; }
+};
+
+// The cells a loader reads into a row. Those that land at either end of the
+// row go straight into the list; from the first that falls inside the row
+// on, they wait, and join the row in one sorted merge at Flush (a later cell of
+// a column winning, as in AddCell): a row written in random column order
+// would otherwise move a quarter of the row at each cell. Until Flush the
+// list does not show the waiting cells, so the loader flushes before it asks
+// the list about the row or stores into it another way. A cell of another
+// row, or one while a virtual reader takes the cells, flushes first. Going,
+// it stores what still waits (or releases it when that fails).
+class TRowCellsInOrder {
+public:
+    explicit TRowCellsInOrder(TCellList& cells) : cells_(cells) {}
+    ~TRowCellsInOrder();
+    TRowCellsInOrder(const TRowCellsInOrder&) = delete;
+    TRowCellsInOrder& operator=(const TRowCellsInOrder&) = delete;
+
+    // The list takes the entry over, as in AddCell.
+    void Add(const TCell& entry, int32_t row);
+    void Flush();
+
+private:
+    TCellList& cells_;
+    int32_t row_ = -1;
+    std::vector<TCell> waiting_;
 };
 
 // While it lives, the cells added to the list go to a virtual reader (none:

@@ -1,6 +1,8 @@
 #include "model/RowColLists.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/ZuraVezException.h"
 #include "model/SheetLimits.h"
@@ -97,6 +99,72 @@ void TBaseRowColRecordList::AddOrReplace(const TCell& entry)
         Insert(index, entry);
 }
 
+void TBaseRowColRecordList::MergeLater(std::span<const TCell> entries)
+{
+    const auto count = static_cast<int32_t>(entries.size());
+    if (count == 0)
+        return;
+    const int32_t had = items_.Count();
+    std::vector<std::pair<TCell, int32_t>> replaced;  // with its index before the merge
+    std::vector<int32_t> placed;
+    {
+        // Room first: a failure leaves the row as it was.
+        bool taken = false;
+        struct TRelease {
+            std::span<const TCell> Entries;
+            const bool& Taken;
+            ~TRelease()
+            {
+                if (!Taken)
+                    for (const TCell& e : Entries)
+                        e.FreeRecord();
+            }
+        } release{entries, taken};
+        int32_t added = 0, at = 0;
+        for (const TCell& e : entries) {
+            while (at < had && items_[at].GetCol() < e.GetCol())
+                ++at;
+            if (at < had && items_[at].GetCol() == e.GetCol())
+                ++at;
+            else
+                ++added;
+        }
+        // Columns are unique on both sides, so the row stays within the
+        // sheet's columns.
+        replaced.reserve(static_cast<size_t>(count - added));
+        placed.resize(entries.size());
+        items_.SetCount(had + added);
+        taken = true;
+    }
+    // From the back: each entry moves once.
+    int32_t from = had - 1, to = items_.Count() - 1;
+    for (int32_t next = count - 1; next >= 0; --next) {
+        const TCell& e = entries[static_cast<size_t>(next)];
+        while (from >= 0 && items_[from].GetCol() > e.GetCol())
+            items_[to--] = items_[from--];
+        if (from >= 0 && items_[from].GetCol() == e.GetCol()) {
+            replaced.emplace_back(items_[from], from);
+            --from;
+        }
+        placed[static_cast<size_t>(next)] = to;
+        items_[to--] = e;
+    }
+    // Released once every entry is in place: an entry may share a record
+    // with the one it replaced.
+    struct TFree {
+        const std::vector<std::pair<TCell, int32_t>>& Cells;
+        ~TFree()
+        {
+            for (const auto& c : Cells)
+                c.first.FreeRecord();
+        }
+    } freeReplaced{replaced};
+    for (const auto& [old, index] : replaced)
+        BeforeDelete(old, index);
+    for (int32_t i = 0; i < count; ++i)
+        AfterInsert(entries[static_cast<size_t>(i)], placed[static_cast<size_t>(i)]);
+}
+
 void TBaseRowColRecordList::Insert(int32_t index, const TCell& entry)
 {
     TCellClaim claim(entry);
@@ -131,25 +199,22 @@ void TBaseRowColRecordList::Delete(int32_t index)
 
 void TBaseRowColRecordList::DeleteColumns(int64_t first, int64_t last)
 {
-    const auto inside = [first, last](const TCell& c) { return c.GetCol() >= first && c.GetCol() <= last; };
-    // Announced last first, as one Delete after the other did.
-    int32_t gone = 0;
-    for (int32_t j = items_.Count() - 1; j >= 0; --j)
-        if (const TCell& c = items_.Get(j); inside(c)) {
-            BeforeDelete(c, j);
-            ++gone;
-        }
-    if (gone == 0)
+    if (first > last)
         return;
-    int32_t kept = 0;
-    for (int32_t j = 0; j < items_.Count(); ++j) {
-        TCell c = items_.Get(j);
-        if (inside(c))
-            c.FreeRecord();
-        else
-            items_.Set(kept++, c);
-    }
-    items_.DeleteRange(kept, items_.Count() - kept);
+    // The entries are sorted by column: the deleted ones are one run, found
+    // by search, and the shorter side closes it.
+    const auto below = [](const TCell& c, int64_t col) { return c.GetCol() < col; };
+    const int32_t from = static_cast<int32_t>(std::lower_bound(items_.begin(), items_.end(), first, below) - items_.begin());
+    const int32_t to = static_cast<int32_t>(std::lower_bound(items_.begin() + from, items_.end(), last + 1, below) -
+                                            items_.begin());
+    if (from == to)
+        return;
+    // Announced last first, as one Delete after the other did.
+    for (int32_t j = to - 1; j >= from; --j)
+        BeforeDelete(items_[j], j);
+    for (int32_t j = from; j < to; ++j)
+        items_[j].FreeRecord();
+    items_.DeleteRange(from, to - from);
 }
 
 TCell TBaseRowColRecordList::Extract(int32_t index)

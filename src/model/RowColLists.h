@@ -4,6 +4,7 @@
 // row a column-sorted array of packed entries.
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "model/PodList.h"
 #include "model/RowColRecords.h"
@@ -69,6 +70,11 @@ public:
     // The list takes the entry over; when it cannot store it (bad index) the
     // entry's record is released before the error is raised.
     void AddOrReplace(const TCell& entry);
+    // Entries sorted by column, each column once, all given after every
+    // entry of the row: the row ends as AddOrReplace of each in turn would
+    // leave it, in one pass over the row. The list takes them over; when it
+    // cannot grow, they are released before the error.
+    void MergeLater(std::span<const TCell> entries);
     void Insert(int32_t index, const TCell& entry);  // 0..Count
     void Replace(int32_t index, const TCell& entry);
     void Delete(int32_t index);

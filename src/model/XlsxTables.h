@@ -133,15 +133,22 @@ public:
     // The table to change in place: its formulas may change, so the count
     // of formula holder changes moves.
     TXlsxTable& EditItem(int32_t index);
-    // The first table that holds the cell (0-based), or nil.
+    // The first table that holds the cell (0-based), or nil. A caller
+    // asking cell by cell is answered through an index of the tables'
+    // places, made again after the count of formula holder changes moves (a
+    // table added, removed or edited moves it).
     const TXlsxTable* FindAtCell(int32_t row, int32_t col) const;
     // The table leaves the list and is freed; false when the list has it not.
     bool Remove(const TXlsxTable& table);
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
 
 private:
+    struct TCellIndex;
+    const TXlsxTable* WalkAtCell(int32_t row, int32_t col) const;
+
     std::vector<std::unique_ptr<TXlsxTable>> items_;
     TFormulaHolderMark holderMark_;
+    mutable std::shared_ptr<TCellIndex> cellIndex_;
 };
 
 // Every table of the workbook by display name; refers to the tables the

@@ -60,6 +60,11 @@ public:
     // After the cell of the last ReadFormula is placed: the other cells of
     // its array or data table get formula records that point to it.
     void ExpandLast(TCellList& cells, int32_t row, int32_t col, int32_t xf);
+    // Whether ExpandLast has a range to spread (it asks the list for the
+    // formula's cell).
+    bool SpansLast() const { return hasSpan_; }
+    // Whether TakeValueOverFollower may find a follower (it asks the list).
+    bool MayHoldFollowers() const { return expandedAny_ || !virtualEnds_.empty(); }
 
     // Whether a value cell at (row, col) lands on a follower made by the
     // expansion: it then keeps that formula and takes the value as its

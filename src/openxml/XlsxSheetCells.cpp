@@ -146,6 +146,8 @@ struct TXlsxRecordLoader::TSheetState {
     std::u16string Value;
     // The formulas of the sheetData, made at its first f element.
     std::unique_ptr<TXlsxSheetFormulas> Formulas;
+    // The cells of the row being read; flushed before the list is asked.
+    TRowCellsInOrder Row{Cells};
 };
 
 void TXlsxRecordLoader::ReadSheet(TWorkbook& workbook, int32_t index, const std::u16string& relId)
@@ -375,8 +377,9 @@ void TXlsxRecordLoader::ReadSheetData(TSheetState& state)
         else
             reader_.SkipElement();
         if (StopAsked(virtualReader_))
-            return;
+            break;
     }
+    state.Row.Flush();
 }
 
 void TXlsxRecordLoader::ReadRow(TSheetState& state)
@@ -415,6 +418,7 @@ void TXlsxRecordLoader::ReadRow(TSheetState& state)
         std::clamp(reader_.GetAttributeAsInt(u"outlineLevel", 0), 0, 7), reader_.GetAttributeAsBool(u"ph", false),
         reader_.GetAttributeAsBool(u"thickTop", false), reader_.GetAttributeAsBool(u"thickBot", false));
     // A row given twice keeps its first record; the cells of both go to it.
+    state.Row.Flush();
     state.Cells.AddRow(row, std::move(record));
 
     const std::u16string rawRow(reader_.GetRawTagName());
@@ -507,7 +511,7 @@ void TXlsxRecordLoader::ReadCell(TSheetState& state, int32_t row, int32_t col)
     int32_t type = CellTypeOf(reader_.GetAttribute(u"t"));
     // The reader stays on the cell's end tag (or on an empty cell).
     if (reader_.IsEmptyElement()) {
-        state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+        state.Row.Add(TCell::CreateBlank(col, xf), row);
         return;
     }
     const std::u16string raw(reader_.GetRawTagName());
@@ -590,12 +594,15 @@ int32_t TXlsxRecordLoader::CellTypeOf(std::u16string_view t)
 void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t col, int32_t xf, int32_t type,
                                        bool hasValue, std::u16string_view value, const TxSSTRecord* inlineText)
 {
-    if (hasValue && state.Formulas &&
-        state.Formulas->TakeValueOverFollower(state.Cells, row, col, xf, value, type, state.Dates1904))
-        return;
+    if (hasValue && state.Formulas) {
+        if (state.Formulas->MayHoldFollowers())
+            state.Row.Flush();
+        if (state.Formulas->TakeValueOverFollower(state.Cells, row, col, xf, value, type, state.Dates1904))
+            return;
+    }
     TRecordPtr<TBaseRowColRecord> record;
     if ((!hasValue || value.empty()) && type != 'i') {
-        state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+        state.Row.Add(TCell::CreateBlank(col, xf), row);
         return;
     }
     // A value that is no value of its kind costs only its cell: the cell
@@ -638,10 +645,10 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
             ReportInvalidValue(u"The cell " + CellName(row, col) + u" names the shared string \"" +
                                    ClipQuotedText(value) + u"\", which the workbook lacks: the cell is left empty.",
                                options_.FileName);
-            state.Cells.AddCell(TCell::CreateBlank(col, xf), row);
+            state.Row.Add(TCell::CreateBlank(col, xf), row);
             return;
         }
-        state.Cells.AddCell(TCell::Create(col, xf, sst.GetAndAddRef(index)), row);
+        state.Row.Add(TCell::Create(col, xf, sst.GetAndAddRef(index)), row);
         return;
     }
     case 'i': {
@@ -650,7 +657,7 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
         const TxSSTRecord empty;
         const TxSSTRecord& text = inlineText ? *inlineText : empty;
         SharedStringRuns(globals, text, runBytes);
-        state.Cells.AddCell(TCell::Create(col, xf, globals.SST.AddString(text.Text, runBytes)), row);
+        state.Row.Add(TCell::Create(col, xf, globals.SST.AddString(text.Text, runBytes)), row);
         return;
     }
     case 'S':
@@ -662,11 +669,11 @@ void TXlsxRecordLoader::StoreCellValue(TSheetState& state, int32_t row, int32_t 
             record = KeptAsText(type, value, row, col);
             break;
         }
-        state.Cells.AddCell(NumberCell(col, xf, number), row);
+        state.Row.Add(NumberCell(col, xf, number), row);
         return;
     }
     }
-    state.Cells.AddCell(TCell::Create(col, xf, std::move(record)), row);
+    state.Row.Add(TCell::Create(col, xf, std::move(record)), row);
 }
 
 TRecordPtr<TBaseRowColRecord> TXlsxRecordLoader::KeptAsText(int32_t type, std::u16string_view value, int32_t row,
@@ -692,8 +699,12 @@ void TXlsxRecordLoader::PlaceFormulaCell(TSheetState& state, int32_t row, int32_
                                          TRecordPtr<TFormulaRecord> formula, bool hasValue, int32_t type)
 {
     state.Formulas->SetResult(*formula, state.Value, hasValue, type, state.Dates1904, row, col);
-    state.Cells.AddCell(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
-    state.Formulas->ExpandLast(state.Cells, row, col, xf);
+    state.Row.Add(TCell::Create(col, xf, TRecordPtr<TBaseRowColRecord>(formula.release())), row);
+    // Spreading the formula asks the list for its cell.
+    if (state.Formulas->SpansLast()) {
+        state.Row.Flush();
+        state.Formulas->ExpandLast(state.Cells, row, col, xf);
+    }
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "model/SheetLimits.h"
 #include "ModelTestUtil.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -19,15 +20,17 @@ int gFreed = 0;
 
 class TCountedRecord final : public TCellRecord {
 public:
-    explicit TCountedRecord(double v) : v_(v) {}
-    TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TCountedRecord>(v_); }
+    // A kind of RecordKindFormula makes the entry count as a formula cell.
+    explicit TCountedRecord(double v, int32_t kind = RecordKindNumber) : v_(v), kind_(kind) {}
+    TRecordPtr<TBaseRecord> Clone() const override { return MakeRecord<TCountedRecord>(v_, kind_); }
     int32_t GetId() const override { return 0x7777; }
-    int32_t RecordKind() const override { return RecordKindNumber; }
+    int32_t RecordKind() const override { return kind_; }
     TNumericValue GetNumericValue() const override { return {1, 255, v_}; }
 
 private:
     ~TCountedRecord() override { ++gFreed; }
     double v_;
+    int32_t kind_;
 };
 
 TCell Counted(int col, int xf, double v) { return TCell::Create(col, xf, MakeRecord<TCountedRecord>(v)); }
@@ -336,6 +339,106 @@ TEST(CellList, LoadingRowByRow)
     cells.AddCell(Counted(3, 0, 2), 7);
     EXPECT_EQ(gFreed, 1);
     EXPECT_EQ(Number(cells.GetCell(7, 3)), 2);
+}
+
+TEST(CellList, RowsGatheredOutOfOrderStoreAsCellByCell)
+{
+    // Each written order goes once through AddCell cell by cell and once
+    // through TRowCellsInOrder (flushed now and then, as a loader asking the
+    // list would): both lists must hold the same cells, release the same
+    // records and count the same formula cells.
+    struct TWritten {
+        int32_t Row;
+        int32_t Col;
+    };
+    uint32_t seed = 77;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    std::vector<TWritten> shuffled, descending, againInOrder, revisited, interleaved;
+    for (int32_t c = 0; c < 300; ++c)
+        shuffled.push_back({0, c});
+    for (size_t i = shuffled.size(); i > 1; --i)
+        std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(next(static_cast<int32_t>(i)))]);
+    for (int32_t i = 0; i < 100; ++i)
+        shuffled.push_back({0, next(300)});  // columns again, later
+    for (int32_t c = 199; c >= 0; --c)
+        descending.push_back({1, c});
+    for (int32_t c = 0; c < 100; ++c)
+        againInOrder.push_back({2, c});
+    for (const int32_t c : {50, 10, 99, 99, 120, 5, 130})
+        againInOrder.push_back({2, c});
+    for (const int32_t row : {3, 4, 3, 5, 3})
+        for (int32_t i = 0; i < 40; ++i)
+            revisited.push_back({row, next(60)});
+    for (int32_t i = 0; i < 400; ++i)
+        interleaved.push_back({6 + next(3), next(16384)});
+    const struct {
+        const char* Name;
+        const std::vector<TWritten>& Cells;
+    } orders[] = {{"shuffled, some columns again", shuffled},
+                  {"last column first", descending},
+                  {"in order, then some again", againInOrder},
+                  {"rows left and taken up again", revisited},
+                  {"three rows at random", interleaved}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.Name);
+        for (const bool flushes : {false, true}) {
+            SCOPED_TRACE(flushes ? "flushed now and then" : "flushed at the end");
+            TCellList byCell, gathered;
+            const auto entry = [](int32_t i, const TWritten& w) {
+                // Compact numbers, counted records and formula cells by turns.
+                switch (i % 3) {
+                case 0: return Rk(w.Col, i % 7, i);
+                case 1: return Counted(w.Col, i % 7, i);
+                default: return TCell::Create(w.Col, i % 7, MakeRecord<TCountedRecord>(i, RecordKindFormula));
+                }
+            };
+            gFreed = 0;
+            for (size_t i = 0; i < order.Cells.size(); ++i)
+                byCell.AddCell(entry(static_cast<int32_t>(i), order.Cells[i]), order.Cells[i].Row);
+            const int freedByCell = gFreed;
+            gFreed = 0;
+            {
+                TRowCellsInOrder rows(gathered);
+                for (size_t i = 0; i < order.Cells.size(); ++i) {
+                    rows.Add(entry(static_cast<int32_t>(i), order.Cells[i]), order.Cells[i].Row);
+                    if (flushes && next(10) == 0)
+                        rows.Flush();
+                }
+            }
+            EXPECT_EQ(gFreed, freedByCell);
+            ASSERT_EQ(gathered.Count(), byCell.Count());
+            for (int32_t r = 0; r < byCell.Count(); ++r) {
+                SCOPED_TRACE(r);
+                const TCellAndRowRecordList* want = byCell.GetRowList(r);
+                const TCellAndRowRecordList* got = gathered.GetRowList(r);
+                ASSERT_EQ(got == nullptr, want == nullptr);
+                if (!want)
+                    continue;
+                ASSERT_EQ(Columns(*got), Columns(*want));
+                EXPECT_EQ(got->FormulaCount(), want->FormulaCount());
+                for (int32_t i = 0; i < want->Count(); ++i) {
+                    EXPECT_EQ(got->GetCell(i).GetXF(), want->GetCell(i).GetXF());
+                    EXPECT_EQ(Number(got->GetCell(i)), Number(want->GetCell(i)));
+                }
+            }
+        }
+    }
+
+    // A cell of a row outside the sheet is refused as AddCell refuses it,
+    // and what waits for the row before it is stored all the same.
+    gFreed = 0;
+    TCellList cells;
+    {
+        TRowCellsInOrder rows(cells);
+        rows.Add(Counted(9, 0, 1), 2);
+        rows.Add(Counted(3, 0, 2), 2);  // waits
+        ExpectXlsErr([&] { rows.Add(Counted(0, 0, 3), MaxRow() + 1); }, 37);
+        EXPECT_EQ(gFreed, 1);
+    }
+    EXPECT_EQ(Columns(*cells.GetRowList(2)), (std::vector<int>{3, 9}));
 }
 
 TEST(CellList, RowRecordsFirstOneWins)

@@ -202,5 +202,56 @@ TEST(TableNames, AStretchOfTheFamilyEndsAtANameOfAnotherFamily)
     }
 }
 
+// The table at a cell, asked cell by cell, is the first of the list that
+// holds it, as a walk of the list finds it: among tables that overlap (a
+// damaged file's), beside empty ones, and again after a table is moved,
+// added or removed between the questions.
+TEST(TablesAtCells, TheIndexAnswersAsTheWalk)
+{
+    std::mt19937 random(7);
+    TXlsxTableList list;
+    auto add = [&](int32_t top, int32_t left, int32_t bottom, int32_t right) {
+        auto t = std::make_unique<TXlsxTable>();
+        t->SetRange(TXlsCellRange::Create(top, left, bottom, right));
+        t->Name = u"T" + Decimal(list.Count());
+        list.Add(std::move(t));
+    };
+    for (int i = 0; i < 60; ++i) {
+        const auto top = static_cast<int32_t>(random() % 200), left = static_cast<int32_t>(random() % 20);
+        // Mostly small, now and then a tall one; one in ten empty.
+        const auto rows = static_cast<int32_t>(i % 7 == 0 ? random() % 150 : random() % 6);
+        add(top, left, i % 10 == 9 ? top - 1 : top + rows, left + static_cast<int32_t>(random() % 4));
+    }
+    auto walk = [&](int32_t row, int32_t col) -> const TXlsxTable* {
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i).HasCell(row, col))
+                return &list.GetItem(i);
+        return nullptr;
+    };
+    auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int32_t held = 0;
+        for (int32_t row = -1; row <= 360; ++row)
+            for (int32_t col = -1; col <= 25; ++col) {
+                const TXlsxTable* expected = walk(row, col);
+                ASSERT_EQ(list.FindAtCell(row, col), expected) << row << "," << col;
+                held += expected != nullptr;
+            }
+        EXPECT_GT(held, 100);
+    };
+    compare("as made");
+    // Moved far down: found where it went, no longer where it was.
+    TXlsxTable& moved = list.EditItem(3);
+    const TXlsCellRange before = moved.GetRange();
+    moved.SetRange(TXlsCellRange::Create(300, 2, 310, 5));
+    EXPECT_EQ(list.FindAtCell(305, 3), &list.GetItem(3));
+    EXPECT_NE(list.FindAtCell(before.Top, before.Left), &list.GetItem(3));
+    compare("after a move");
+    add(0, 0, 359, 0);  // a column of its own, last in the list
+    compare("after an addition");
+    ASSERT_TRUE(list.Remove(list.GetItem(0)));
+    compare("after a removal");
+}
+
 } // namespace
 } // namespace zv

@@ -268,3 +268,32 @@ TEST(XlsxPlainCells, RowsWrittenOutOfColumnOrderReadAsTheRowInOrder)
         EXPECT_EQ(got.File.GetCellValue(1, 1).AsNumber(), 0);
     }
 }
+
+TEST(XlsxPlainCells, AnArrayFormulaInARowOutOfOrderSpreadsAndTakesValuesInTurn)
+{
+    // Written after a later column: the array's first cell, its followers
+    // taking values (the value over a follower becomes its result; the one
+    // over a text that replaced a follower stays a value), and a cell before
+    // all of them read out of order between.
+    const std::string row = "<row r=\"1\"><c r=\"H1\"><v>1</v></c>"
+                            "<c r=\"E1\"><f t=\"array\" ref=\"E1:G1\">A9*2</f><v>4</v></c>"
+                            "<c r=\"B1\"><v>2</v></c>"
+                            "<c r=\"F1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                            "<c r=\"F1\"><v>20</v></c>"
+                            "<c r=\"G1\"><v>7</v></c>"
+                            "<c r=\"A1\"><v>3</v></c></row>";
+    TLoaded l(TPackageBuilder().Workbook("<sheetData>" + row + "</sheetData>"));
+    EXPECT_EQ(l.File.ColCountInRow(1), 6);
+    EXPECT_EQ(l.File.GetCellValue(1, 1).AsNumber(), 3);
+    EXPECT_EQ(l.File.GetCellValue(1, 2).AsNumber(), 2);
+    const TCellValue first = l.File.GetCellValue(1, 5);
+    ASSERT_TRUE(first.IsFormula());
+    EXPECT_EQ(first.AsFormula().Result().AsNumber(), 4);
+    const TCellValue replaced = l.File.GetCellValue(1, 6);
+    ASSERT_FALSE(replaced.IsFormula());
+    EXPECT_EQ(replaced.AsNumber(), 20);
+    const TCellValue follower = l.File.GetCellValue(1, 7);
+    ASSERT_TRUE(follower.IsFormula());
+    EXPECT_EQ(follower.AsFormula().Result().AsNumber(), 7);
+    EXPECT_EQ(l.File.GetCellValue(1, 8).AsNumber(), 1);
+}

@@ -248,50 +248,11 @@ std::unique_ptr<TEscherRecord> TEscherRecord::CopyTo(TEscherCopyContext& context
 
 // --- Record list ---------------------------------------------------------------
 
-size_t TEscherRecordList::SlotOf(std::ptrdiff_t index) const
-{
-    if (goneCount_ == 0)
-        return static_cast<size_t>(index);
-    // The slot holding the (index + 1)-th record left.
-    size_t slot = 0;
-    auto left = static_cast<int32_t>(index + 1);
-    size_t step = 1;
-    while (step * 2 <= items_.size())
-        step *= 2;
-    for (; step > 0; step /= 2)
-        if (slot + step <= items_.size() && live_[slot + step] < left) {
-            slot += step;
-            left -= live_[slot];
-        }
-    return slot;
-}
-
-int32_t TEscherRecordList::RankOf(size_t slot) const
-{
-    if (goneCount_ == 0)
-        return static_cast<int32_t>(slot);
-    int32_t rank = 0;
-    for (size_t i = slot; i > 0; i -= i & (~i + 1))
-        rank += live_[i];
-    return rank;
-}
-
-void TEscherRecordList::ChangeLive(size_t slot, int32_t delta)
-{
-    for (size_t i = slot + 1; i < live_.size(); i += i & (~i + 1))
-        live_[i] += delta;
-}
-
 void TEscherRecordList::Append(std::unique_ptr<TEscherRecord> record)
 {
     record->ListSlot = items_.size();
     items_.push_back(std::move(record));
-    if (goneCount_ == 0)
-        return;
-    gone_.push_back(false);
-    // The new node counts itself and the slots of the range it covers.
-    const size_t i = items_.size();
-    live_.push_back(1 + RankOf(i - 1) - RankOf(i - (i & (~i + 1))));
+    slots_.Append();
 }
 
 void TEscherRecordList::Renumber(size_t from)
@@ -302,19 +263,10 @@ void TEscherRecordList::Renumber(size_t from)
 
 void TEscherRecordList::Compact()
 {
-    if (goneCount_ == 0)
-        return;
-    size_t to = 0;
-    for (size_t from = 0; from < items_.size(); ++from)
-        if (!gone_[from]) {
-            items_[to] = std::move(items_[from]);
-            items_[to]->ListSlot = to;
-            ++to;
-        }
-    items_.resize(to);
-    gone_.clear();
-    live_.clear();
-    goneCount_ = 0;
+    items_.resize(slots_.Compact([this](size_t from, size_t to) {
+        items_[to] = std::move(items_[from]);
+        items_[to]->ListSlot = to;
+    }));
 }
 
 TEscherRecord* TEscherRecordList::GetItem(int32_t index) const
@@ -335,23 +287,18 @@ void TEscherRecordList::Insert(int32_t index, std::unique_ptr<TEscherRecord> rec
 {
     if (index < 0 || index > Count())
         RaiseEscherLoad();
-    const size_t target = index == Count() ? items_.size() : SlotOf(index);
-    if (goneCount_ > 0 && target > 0 && gone_[target - 1]) {
+    const size_t target = SlotOf(index);
+    if (target > 0 && slots_.IsMarked(target - 1)) {
         // Into the room a deletion left just before the place.
         record->ListSlot = target - 1;
         items_[target - 1] = std::move(record);
-        gone_[target - 1] = false;
-        --goneCount_;
-        ChangeLive(target - 1, 1);
-        if (goneCount_ == 0) {
-            gone_.clear();
-            live_.clear();
-        }
+        slots_.Revive(target - 1);
     } else if (target == items_.size()) {
         Append(std::move(record));
     } else {
         Compact();
         items_.insert(items_.begin() + index, std::move(record));
+        slots_.Append();
         Renumber(static_cast<size_t>(index));
     }
     sorted_ = false;
@@ -365,43 +312,12 @@ void TEscherRecordList::Delete(int32_t index)
     const size_t slot = SlotOf(index);
     // Freed once the list is whole again.
     std::unique_ptr<TEscherRecord> gone = std::move(items_[slot]);
-    if (slot + 1 == items_.size()) {
-        // The last goes at once, with the room deletions left before it.
-        items_.pop_back();
-        if (goneCount_ > 0) {
-            gone_.pop_back();
-            live_.pop_back();
-            while (!items_.empty() && gone_.back()) {
-                items_.pop_back();
-                gone_.pop_back();
-                live_.pop_back();
-                --goneCount_;
-            }
-            if (goneCount_ == 0) {
-                gone_.clear();
-                live_.clear();
-            }
-        }
-    } else {
-        // Any other is marked: a tree of the records left finds a record by
-        // its position, so deletions in any order move none of the rest.
-        if (goneCount_ == 0) {
-            const size_t n = items_.size();
-            gone_.assign(n, false);
-            live_.assign(n + 1, 0);
-            for (size_t i = 1; i <= n; ++i) {
-                live_[i] += 1;
-                if (const size_t up = i + (i & (~i + 1)); up <= n)
-                    live_[up] += live_[i];
-            }
-        }
-        gone_[slot] = true;
-        ++goneCount_;
-        ChangeLive(slot, -1);
-        // Each record left is then passed over for at most one marked.
-        if (goneCount_ > 16 && goneCount_ * 2 > items_.size())
-            Compact();
-    }
+    // The last goes at once; any other is marked, and the live slots find a
+    // record by its position, so deletions in any order move none of the rest.
+    slots_.Remove(slot);
+    items_.resize(slots_.SlotCount());
+    if (slots_.ShouldCompact())
+        Compact();
     ++version_;
 }
 
@@ -426,7 +342,7 @@ int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
     const size_t slot = record->ListSlot;
     if (slot >= items_.size() || items_[slot].get() != record)
         return -1;
-    return RankOf(slot);
+    return static_cast<int32_t>(slots_.Position(slot));
 }
 
 void TEscherRecordList::Sort()
@@ -465,9 +381,7 @@ void TEscherRecordList::Clear()
 {
     while (!items_.empty())
         items_.pop_back();
-    gone_.clear();
-    live_.clear();
-    goneCount_ = 0;
+    slots_.Reset();
     ++version_;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/LiveSlots.h"
 #include "model/BaseRecord.h"
 
 namespace zv {
@@ -258,7 +259,7 @@ public:
         difference_type index_ = 0;
     };
 
-    int32_t Count() const { return static_cast<int32_t>(items_.size() - goneCount_); }
+    int32_t Count() const { return static_cast<int32_t>(slots_.LiveCount()); }
     // Outside 0..Count-1: XlsErr 20.
     TEscherRecord* GetItem(int32_t index) const;
     TEscherRecord* operator[](int32_t index) const { return GetItem(index); }
@@ -288,26 +289,19 @@ public:
 
 private:
     // The slot of the record at the index.
-    size_t SlotOf(std::ptrdiff_t index) const;
-    // The index of the record in the slot: the records left before it.
-    int32_t RankOf(size_t slot) const;
-    void ChangeLive(size_t slot, int32_t delta);
+    size_t SlotOf(std::ptrdiff_t index) const { return slots_.Slot(static_cast<size_t>(index)); }
     void Append(std::unique_ptr<TEscherRecord> record);
     // Tells the records from the slot on where they stand.
     void Renumber(size_t from);
     // Takes out the slots of deleted records.
     void Compact();
 
-    // A deletion other than of the last record marks its slot, and a tree of
-    // the records left finds a record by its position: records deleted one
-    // by one in any order move none of the rest. The marked slots go once
-    // they outnumber the records left, or before an insertion needs room.
+    // A deletion other than of the last record marks its slot, and the
+    // live slots find a record by its position: records deleted one by one
+    // in any order move none of the rest. The marked slots go once they
+    // outnumber the records left, or before an insertion needs room.
     std::vector<std::unique_ptr<TEscherRecord>> items_;
-    // Empty while no slot is marked.
-    std::vector<bool> gone_;
-    size_t goneCount_ = 0;
-    // Fenwick tree over the slots, 1-based: records left per range.
-    std::vector<int32_t> live_;
+    TLiveSlots slots_;
     bool sorted_ = false;
     uint64_t version_ = 0;
 };

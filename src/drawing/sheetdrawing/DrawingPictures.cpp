@@ -78,70 +78,17 @@ std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& r
     return out;
 }
 
-void TPictureList::TIterator::SkipGone()
-{
-    if (list_->goneCount_ == 0)
-        return;
-    while (at_ < list_->items_.size() && list_->gone_[at_])
-        ++at_;
-}
-
-size_t TPictureList::Slot(size_t index) const
-{
-    if (goneCount_ == 0)
-        return index;
-    // The slot holding the (index + 1)-th live entry.
-    size_t slot = 0;
-    auto left = static_cast<int32_t>(index + 1);
-    size_t step = 1;
-    while (step * 2 <= items_.size())
-        step *= 2;
-    for (; step > 0; step /= 2)
-        if (slot + step <= items_.size() && live_[slot + step] < left) {
-            slot += step;
-            left -= live_[slot];
-        }
-    return slot;
-}
-
 void TPictureList::Erase(size_t index)
 {
-    const size_t slot = Slot(index);
-    if (slot + 1 == items_.size() && goneCount_ == 0) {
-        items_.pop_back();
-        return;
-    }
-    if (goneCount_ == 0) {
-        const size_t n = items_.size();
-        gone_.assign(n, false);
-        live_.assign(n + 1, 0);
-        for (size_t i = 1; i <= n; ++i) {
-            live_[i] += 1;
-            if (const size_t up = i + (i & (~i + 1)); up <= n)
-                live_[up] += live_[i];
-        }
-    }
-    gone_[slot] = true;
-    ++goneCount_;
-    for (size_t i = slot + 1; i < live_.size(); i += i & (~i + 1))
-        --live_[i];
-    // Each entry left is then passed over for at most one marked.
-    if (goneCount_ * 2 > items_.size())
+    slots_.Remove(slots_.Slot(index));
+    items_.resize(slots_.SlotCount());
+    if (slots_.ShouldCompact())
         Compact();
 }
 
 void TPictureList::Compact()
 {
-    if (goneCount_ == 0)
-        return;
-    size_t to = 0;
-    for (size_t from = 0; from < items_.size(); ++from)
-        if (!gone_[from])
-            items_[to++] = items_[from];
-    items_.resize(to);
-    gone_.clear();
-    live_.clear();
-    goneCount_ = 0;
+    items_.resize(slots_.Compact([this](size_t from, size_t to) { items_[to] = items_[from]; }));
 }
 
 std::span<const TDrawingPicture> TPictureList::Compacted()

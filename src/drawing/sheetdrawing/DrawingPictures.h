@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/LiveSlots.h"
 #include "drawingmodel/anchors/ImageProperties.h"
 
 namespace zv {
@@ -35,8 +36,8 @@ bool FindShapeProperty(const TEscherSpContainerRecord& shape, uint16_t property,
 std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& root);
 
 // A sheet's pictures as listed, through removals one at a time: a removal
-// marks its entry, and a tree of live counts finds an entry by its position
-// among those left. Removing pictures one by one from anywhere then moves
+// marks its entry, and the live slots find an entry by its position among
+// those left. Removing pictures one by one from anywhere then moves
 // none of the others; the marked entries go once they outnumber the rest.
 class TPictureList {
 public:
@@ -49,13 +50,12 @@ public:
         using reference = const TDrawingPicture&;
 
         TIterator() = default;
-        TIterator(const TPictureList* list, size_t at) : list_(list), at_(at) { SkipGone(); }
+        TIterator(const TPictureList* list, size_t at) : list_(list), at_(list->slots_.NextLive(at)) {}
         reference operator*() const { return list_->items_[at_]; }
         pointer operator->() const { return &list_->items_[at_]; }
         TIterator& operator++()
         {
-            ++at_;
-            SkipGone();
+            at_ = list_->slots_.NextLive(at_ + 1);
             return *this;
         }
         TIterator operator++(int)
@@ -67,20 +67,18 @@ public:
         friend bool operator==(const TIterator& a, const TIterator& b) { return a.at_ == b.at_; }
 
     private:
-        void SkipGone();
-
         const TPictureList* list_ = nullptr;
         size_t at_ = 0;
     };
 
     TPictureList() = default;
-    explicit TPictureList(std::vector<TDrawingPicture> items) : items_(std::move(items)) {}
+    explicit TPictureList(std::vector<TDrawingPicture> items) : items_(std::move(items)) { slots_.Reset(items_.size()); }
 
-    size_t size() const { return items_.size() - goneCount_; }
+    size_t size() const { return slots_.LiveCount(); }
     bool empty() const { return size() == 0; }
     // The entry at the position among those left; the position must be
     // below size().
-    const TDrawingPicture& operator[](size_t index) const { return items_[Slot(index)]; }
+    const TDrawingPicture& operator[](size_t index) const { return items_[slots_.Slot(index)]; }
     const TDrawingPicture& back() const { return (*this)[size() - 1]; }
     TIterator begin() const { return TIterator(this, 0); }
     TIterator end() const { return TIterator(this, items_.size()); }
@@ -91,15 +89,10 @@ public:
     std::span<const TDrawingPicture> Compacted();
 
 private:
-    size_t Slot(size_t index) const;
     void Compact();
 
     std::vector<TDrawingPicture> items_;
-    // Empty until an entry other than the last is removed.
-    std::vector<bool> gone_;
-    size_t goneCount_ = 0;
-    // Fenwick tree over the slots, 1-based: live entries per range.
-    std::vector<int32_t> live_;
+    TLiveSlots slots_;
 };
 
 // The picture's settings from its property table, the object flags of its
