@@ -3,9 +3,14 @@
 // EXTERNNAME records, fonts, XFs and styles, and every group of records the
 // model keeps without interpreting them (TMiscRecordList).
 #include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <vector>
 
+#include "core/LiveSlots.h"
 #include "core/ZuraVezException.h"
 #include "core/ZuraVezObject.h"
 #include "model/BaseRecord.h"
@@ -13,11 +18,73 @@
 
 namespace zv {
 
+// A deletion other than of the last record marks its slot instead of
+// closing the gap, and the live slots find a record by its position:
+// records deleted one by one from anywhere move none of the rest. The marks
+// are folded away at the next change that moves records (an insertion
+// before the end, a sort, a bulk edit), or once they outnumber the records
+// left. While nothing is marked, positions are slots.
 template <class T>
 class TBaseRecordList : public TZuraVezObject {
 public:
     // Orders two records: negative, 0 or positive.
     using TComparer = std::function<int32_t(const T&, const T&)>;
+
+    // Walks the records in order, over the marked slots among them.
+    class TIterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TRecordPtr<T>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TRecordPtr<T>*;
+        using reference = const TRecordPtr<T>&;
+
+        TIterator() = default;
+        TIterator(const TBaseRecordList* list, difference_type index)
+            : list_(list), index_(index), slot_(list->slots_.Slot(static_cast<size_t>(index)))
+        {
+        }
+        reference operator*() const { return list_->items_[slot_]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        TIterator& operator++()
+        {
+            ++index_;
+            slot_ = list_->slots_.NextLive(slot_ + 1);
+            return *this;
+        }
+        TIterator operator++(int)
+        {
+            TIterator was = *this;
+            ++*this;
+            return was;
+        }
+        TIterator& operator--() { return *this -= 1; }
+        TIterator operator--(int)
+        {
+            TIterator was = *this;
+            --*this;
+            return was;
+        }
+        TIterator& operator+=(difference_type n)
+        {
+            index_ += n;
+            slot_ = list_->slots_.Slot(static_cast<size_t>(index_));
+            return *this;
+        }
+        TIterator& operator-=(difference_type n) { return *this += -n; }
+        friend TIterator operator+(TIterator it, difference_type n) { return it += n; }
+        friend TIterator operator+(difference_type n, TIterator it) { return it += n; }
+        friend TIterator operator-(TIterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const TIterator& a, const TIterator& b) { return a.index_ - b.index_; }
+        friend bool operator==(const TIterator& a, const TIterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const TIterator& a, const TIterator& b) { return a.index_ <=> b.index_; }
+
+    private:
+        const TBaseRecordList* list_ = nullptr;
+        difference_type index_ = 0;
+        size_t slot_ = 0;
+    };
 
     TBaseRecordList() = default;
     explicit TBaseRecordList(TComparer comparer) : comparer_(std::move(comparer)) {}
@@ -49,14 +116,7 @@ public:
         return size;
     }
 
-    virtual void Delete(int32_t index)
-    {
-        CheckIndex(index);
-        if (items_[index])
-            Removed(items_[index].get(), index);
-        TRecordPtr<T> gone = std::move(items_[index]);
-        items_.erase(items_.begin() + index);
-    }
+    virtual void Delete(int32_t index) { TRecordPtr<T> gone = Extract(index); }
 
     // Notifications for lists that keep caches; nothing in the base.
     virtual void Added(T* /*record*/, int32_t /*index*/) {}
@@ -66,15 +126,24 @@ public:
     // nil entries are not announced.
     virtual void Clear()
     {
-        for (int32_t i = Count() - 1; i >= 0; --i)
-            if (items_[i])
-                Removed(items_[i].get(), i);
+        size_t index = slots_.LiveCount();
+        for (size_t slot = items_.size(); slot-- > 0;) {
+            if (slots_.IsMarked(slot))
+                continue;
+            --index;
+            if (items_[slot])
+                Removed(items_[slot].get(), static_cast<int32_t>(index));
+        }
         while (!items_.empty())
             items_.pop_back();
+        slots_.Reset();
+        ++slotLayout_;
     }
 
     virtual void Sort()
     {
+        Fold();
+        ++slotLayout_;
         auto less = [this](const TRecordPtr<T>& a, const TRecordPtr<T>& b) {
             if (!a || !b)
                 return !a && b;  // nil entries go first
@@ -94,11 +163,15 @@ public:
                 return !a && b;
             return Compare(*a, *b) < 0;
         };
+        Fold();
         const auto at = std::upper_bound(items_.begin(), items_.end(), record, less);
         const auto index = static_cast<int32_t>(at - items_.begin());
         if (items_.size() == items_.capacity())
             items_.reserve(GrowListCapacity(static_cast<int32_t>(items_.capacity())));
+        if (at != items_.end())
+            ++slotLayout_;
         items_.insert(items_.begin() + index, std::move(record));
+        slots_.Append();
         if (items_[index])
             Added(items_[index].get(), index);
         sorted_ = true;
@@ -113,8 +186,8 @@ public:
             RaiseXlsAdapterError(XlsErr::InternalError);
         if (!list)
             return;
-        Reserve(Count() + list->Count());
-        for (const auto& r : list->items_) {
+        Reserve(static_cast<int32_t>(items_.size()) + list->Count());
+        for (const auto& r : *list) {
             AppendRaw(CopyRecord(r.get(), info));
             // The copy is announced at its own position in this list.
             if (items_.back())
@@ -122,14 +195,14 @@ public:
         }
     }
 
-    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    int32_t Count() const { return static_cast<int32_t>(slots_.LiveCount()); }
     bool IsSorted() const { return sorted_; }
 
     // Outside 0..Count-1: "Index out of bounds".
     T* GetItem(int32_t index) const
     {
         CheckIndex(index);
-        return items_[index].get();
+        return items_[slots_.Slot(static_cast<size_t>(index))].get();
     }
     T* operator[](int32_t index) const { return GetItem(index); }
 
@@ -137,12 +210,13 @@ public:
     void SetItem(int32_t index, TRecordPtr<T> record)
     {
         CheckIndex(index);
-        if (items_[index])
-            Removed(items_[index].get(), index);
-        items_[index] = std::move(record);
+        const size_t slot = slots_.Slot(static_cast<size_t>(index));
+        if (items_[slot])
+            Removed(items_[slot].get(), index);
+        items_[slot] = std::move(record);
         sorted_ = false;
-        if (items_[index])
-            Added(items_[index].get(), index);
+        if (items_[slot])
+            Added(items_[slot].get(), index);
     }
 
     // Appends; answers the record's index.
@@ -150,8 +224,8 @@ public:
     {
         AppendRaw(std::move(record));
         int32_t index = Count() - 1;
-        if (items_[index])
-            Added(items_[index].get(), index);
+        if (items_.back())
+            Added(items_.back().get(), index);
         sorted_ = false;
         return index;
     }
@@ -160,24 +234,67 @@ public:
     TRecordPtr<T> Extract(int32_t index)
     {
         CheckIndex(index);
-        if (items_[index])
-            Removed(items_[index].get(), index);
-        TRecordPtr<T> r = std::move(items_[index]);
-        items_.erase(items_.begin() + index);
+        const size_t slot = slots_.Slot(static_cast<size_t>(index));
+        if (items_[slot])
+            Removed(items_[slot].get(), index);
+        TRecordPtr<T> r = std::move(items_[slot]);
+        if (slot + 1 == items_.size()) {
+            // The last goes at once, with the room deletions left before it.
+            slots_.PopBack();
+            slots_.PopMarkedTail();
+            items_.resize(slots_.SlotCount());
+        } else {
+            slots_.Mark(slot);
+            if (slots_.ShouldCompact())
+                Fold();
+        }
         return r;
     }
 
     int32_t Capacity() const { return static_cast<int32_t>(items_.capacity()); }
 
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    TIterator begin() const { return TIterator(this, 0); }
+    TIterator end() const { return TIterator(this, Count()); }
+
+    // A record's slot stays its own through deletions of others, so a
+    // caller may keep slots in place of indexes while SlotLayout() answers
+    // the same. The slot of the record at the index (Count() gives the end).
+    size_t SlotOf(int32_t index) const { return slots_.Slot(static_cast<size_t>(index)); }
+    // The index of the record in a live slot.
+    int32_t IndexOfSlot(size_t slot) const { return static_cast<int32_t>(slots_.Position(slot)); }
+    // The record in the slot; nil for a slot past the end or deleted.
+    T* AtSlot(size_t slot) const
+    {
+        return slot < items_.size() && !slots_.IsMarked(slot) ? items_[slot].get() : nullptr;
+    }
+    // The first live slot after the slot; past the end for none.
+    size_t NextSlot(size_t slot) const { return slots_.NextLive(std::min(slot + 1, items_.size())); }
+    // Changes whenever records move to other slots.
+    uint64_t SlotLayout() const { return slotLayout_; }
 
 protected:
     int32_t Compare(const T& a, const T& b) const { return comparer_ ? comparer_(a, b) : a.CompareRec(b); }
-    // For a list that edits its records in bulk; it announces the changes itself.
-    std::vector<TRecordPtr<T>>& Items() { return items_; }
+    // For a list that edits its records in bulk; it announces the changes
+    // itself. The edit sees the records side by side.
+    template <class TEdit>
+    void EditItems(TEdit&& edit)
+    {
+        Fold();
+        edit(items_);
+        slots_.Reset(items_.size());
+        ++slotLayout_;
+    }
 
 private:
+    // Takes out the marked slots.
+    void Fold()
+    {
+        if (!slots_.HasMarks())
+            return;
+        items_.resize(slots_.Compact([this](size_t from, size_t to) { items_[to] = std::move(items_[from]); }));
+        ++slotLayout_;
+    }
+
     void CheckIndex(int32_t index) const
     {
         if (index < 0 || index >= Count())
@@ -195,9 +312,12 @@ private:
         if (items_.size() == items_.capacity())
             items_.reserve(GrowListCapacity(static_cast<int32_t>(items_.capacity())));
         items_.push_back(std::move(record));
+        slots_.Append();
     }
 
     std::vector<TRecordPtr<T>> items_;
+    TLiveSlots slots_;
+    uint64_t slotLayout_ = 0;
     TComparer comparer_;
     bool sorted_ = true;
 };

@@ -450,31 +450,34 @@ void TStyleRecordList::Settle() const
     if (arriving_.empty() && leaving_.empty())
         return;
     // Reads by position are const; placing the waiting edits changes no answer.
-    std::vector<TRecordPtr<TStyleRecord>>& items = const_cast<TStyleRecordList*>(this)->Items();
-    if (!leaving_.empty()) {
-        const auto isLeaving = [this](const TRecordPtr<TStyleRecord>& r) { return r && leaving_.count(r.get()) > 0; };
-        std::erase_if(items, isLeaving);
-        std::erase_if(arriving_, isLeaving);
-        leaving_.clear();
-    }
-    if (arriving_.empty())
-        return;
-    const auto less = [this](const TRecordPtr<TStyleRecord>& a, const TRecordPtr<TStyleRecord>& b) {
-        if (!a || !b)
-            return !a && b;
-        return Compare(*a, *b) < 0;
-    };
-    // A stable sort and a merge that takes the list's record first on a tie
-    // put each new style after every style not ordering after it, as one
-    // insertion at a time in arrival order would.
-    std::stable_sort(arriving_.begin(), arriving_.end(), less);
-    std::vector<TRecordPtr<TStyleRecord>> merged;
-    merged.reserve(items.size() + arriving_.size());
-    std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
-               std::make_move_iterator(arriving_.begin()), std::make_move_iterator(arriving_.end()),
-               std::back_inserter(merged), less);
-    items.swap(merged);
-    arriving_.clear();
+    const_cast<TStyleRecordList*>(this)->EditItems([this](std::vector<TRecordPtr<TStyleRecord>>& items) {
+        if (!leaving_.empty()) {
+            const auto isLeaving = [this](const TRecordPtr<TStyleRecord>& r) {
+                return r && leaving_.count(r.get()) > 0;
+            };
+            std::erase_if(items, isLeaving);
+            std::erase_if(arriving_, isLeaving);
+            leaving_.clear();
+        }
+        if (arriving_.empty())
+            return;
+        const auto less = [this](const TRecordPtr<TStyleRecord>& a, const TRecordPtr<TStyleRecord>& b) {
+            if (!a || !b)
+                return !a && b;
+            return Compare(*a, *b) < 0;
+        };
+        // A stable sort and a merge that takes the list's record first on a
+        // tie put each new style after every style not ordering after it, as
+        // one insertion at a time in arrival order would.
+        std::stable_sort(arriving_.begin(), arriving_.end(), less);
+        std::vector<TRecordPtr<TStyleRecord>> merged;
+        merged.reserve(items.size() + arriving_.size());
+        std::merge(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
+                   std::make_move_iterator(arriving_.begin()), std::make_move_iterator(arriving_.end()),
+                   std::back_inserter(merged), less);
+        items.swap(merged);
+        arriving_.clear();
+    });
 }
 
 void TStyleRecordList::Delete(int32_t index)

@@ -9,6 +9,7 @@
 #include "model/FormulaHolderChanges.h"
 #include "biff/NoteRecords.h"
 #include "biff/RecordIds.h"
+#include "core/LiveSlots.h"
 #include "core/NumberConversions.h"
 #include "core/ZuraVezErrorInfo.h"
 #include "core/ZuraVezException.h"
@@ -39,18 +40,19 @@ namespace {
 
 // The sheet's kept records as they were when an index was read from them.
 // Records are only added at the end or taken out: a list of the same count
-// that ends in the same record is the one read. A stamp never taken matches
-// no list.
+// that ends in the same record, its records in the same slots, is the one
+// read. A stamp never taken matches no list.
 struct TKeptRecordsStamp {
     const TMiscRecordList* List = nullptr;
     int32_t Count = -1;
     const TBaseRecord* Last = nullptr;
+    uint64_t Layout = 0;
 
     static TKeptRecordsStamp Of(const TSheet& sheet)
     {
         const TMiscRecordList* list = sheet.OtherRecords.get();
         const int32_t count = list ? list->Count() : 0;
-        return {list, count, count > 0 ? list->GetItem(count - 1) : nullptr};
+        return {list, count, count > 0 ? list->GetItem(count - 1) : nullptr, list ? list->SlotLayout() : 0};
     }
     friend bool operator==(const TKeptRecordsStamp&, const TKeptRecordsStamp&) = default;
 };
@@ -105,10 +107,14 @@ struct TXlsDrawings::TSheetEntry {
     // drawing was first taken to change since: what a drawing edit did to a
     // box (its text, its place) shows in the list at the next reading.
     std::optional<std::vector<TSheetComment>> BoxesBefore;
-    // The places of the BIFF5 picture OBJ records among the sheet's
-    // records, read from them as they were then.
-    std::vector<int32_t> OldPicturePositions;
+    // The slots of the BIFF5 picture OBJ records among the sheet's records,
+    // read from them as they were then. A picture deleted since is marked,
+    // and the records keep their slots through deletions: a deletion moves
+    // none of the other places.
+    std::vector<size_t> OldPictureSlots;
+    TLiveSlots OldPicturesLive;
     TKeptRecordsStamp OldPicturesStamp;
+    size_t OldPictureSlot(size_t index) const { return OldPictureSlots[OldPicturesLive.Slot(index)]; }
     // The controls kept across deletions, with the count of formula-holder
     // changes and the kept records they stand for: any other change of the
     // drawing or its OBJ records moves the count.
@@ -213,15 +219,27 @@ ICommentProperties NoteBox(bool hidden, const TEscherClientDataRecord* shape, co
 
 namespace {
 
+// An OBJ and the IMDATA after it make a listed picture.
+bool ListedBiff5Picture(const TBaseRecord* objRecord, const TBaseRecord* dataRecord, TBiff5Picture& picture)
+{
+    const auto* obj = dynamic_cast<const TxBaseRecord*>(objRecord);
+    const auto* data = dynamic_cast<const TxBaseRecord*>(dataRecord);
+    return obj && data && obj->GetId() == biff::IdObj && data->GetId() == biff::IdImData &&
+           TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) && picture.IsListed();
+}
+
 // The OBJ at the place and the IMDATA after it make a listed picture.
 bool ListedBiff5PictureAt(const TMiscRecordList& records, int32_t at, TBiff5Picture& picture)
 {
     if (at < 0 || at + 1 >= records.Count())
         return false;
-    const auto* obj = dynamic_cast<const TxBaseRecord*>(records[at]);
-    const auto* data = dynamic_cast<const TxBaseRecord*>(records[at + 1]);
-    return obj && data && obj->GetId() == biff::IdObj && data->GetId() == biff::IdImData &&
-           TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) && picture.IsListed();
+    return ListedBiff5Picture(records[at], records[at + 1], picture);
+}
+
+// The same for the OBJ in the slot.
+bool ListedBiff5PictureInSlot(const TMiscRecordList& records, size_t slot, TBiff5Picture& picture)
+{
+    return ListedBiff5Picture(records.AtSlot(slot), records.AtSlot(records.NextSlot(slot)), picture);
 }
 
 } // namespace
@@ -230,18 +248,20 @@ std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_
 {
     std::vector<TBiff5Picture> pictures;
     const TMiscRecordList* records = sheet.OtherRecords.get();
-    for (int32_t i = 1; records && i < records->Count(); ++i) {
-        const auto* obj = dynamic_cast<const TxBaseRecord*>((*records)[i - 1]);
-        const auto* data = dynamic_cast<const TxBaseRecord*>((*records)[i]);
-        if (!obj || !data || obj->GetId() != biff::IdObj || data->GetId() != biff::IdImData)
-            continue;
+    if (!records)
+        return pictures;
+    // One walk: the records are read in order, not by index.
+    const TBaseRecord* before = nullptr;
+    int32_t at = 0;
+    for (const auto& record : *records) {
         TBiff5Picture picture;
-        if (TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) &&
-            picture.IsListed()) {
+        if (before && ListedBiff5Picture(before, record.get(), picture)) {
             pictures.push_back(std::move(picture));
             if (objPositions)
-                objPositions->push_back(i - 1);
+                objPositions->push_back(at - 1);
         }
+        before = record.get();
+        ++at;
     }
     return pictures;
 }
@@ -877,28 +897,33 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     ReleaseBlipsCounted(book, std::move(released));
 }
 
-const std::vector<int32_t>& TXlsDrawings::Biff5PicturePositions(const TWorkbook& book, const TSheet& sheet)
+TXlsDrawings::TSheetEntry& TXlsDrawings::Biff5PicturePlaces(const TWorkbook& book, const TSheet& sheet)
 {
     TSheetEntry& entry = Entry(book, sheet);
     const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
     if (entry.OldPicturesStamp != now) {
-        entry.OldPicturePositions.clear();
-        Biff5Pictures(sheet, &entry.OldPicturePositions);
+        std::vector<int32_t> positions;
+        Biff5Pictures(sheet, &positions);
+        entry.OldPictureSlots.clear();
+        entry.OldPictureSlots.reserve(positions.size());
+        for (int32_t at : positions)
+            entry.OldPictureSlots.push_back(sheet.OtherRecords->SlotOf(at));
+        entry.OldPicturesLive.Reset(entry.OldPictureSlots.size());
         entry.OldPicturesStamp = now;
     }
-    return entry.OldPicturePositions;
+    return entry;
 }
 
 void TXlsDrawings::DeleteBiff5Picture(const TWorkbook& book, TSheet& sheet, int32_t index)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    Biff5PicturePositions(book, sheet);
-    TSheetEntry& entry = Entry(book, sheet);
-    std::vector<int32_t>& positions = entry.OldPicturePositions;
+    TSheetEntry& entry = Biff5PicturePlaces(book, sheet);
+    if (!sheet.OtherRecords)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
     TMiscRecordList& records = *sheet.OtherRecords;
     TBiff5Picture picture;
-    if (index < 0 || static_cast<size_t>(index) >= positions.size() ||
-        !ListedBiff5PictureAt(records, positions[static_cast<size_t>(index)], picture)) {
+    if (index < 0 || static_cast<size_t>(index) >= entry.OldPicturesLive.LiveCount() ||
+        !ListedBiff5PictureInSlot(records, entry.OldPictureSlot(static_cast<size_t>(index)), picture)) {
         // Records changed in place: the places are read again.
         int32_t at = 0;
         Biff5PictureAt(book, sheet, index, &at);
@@ -906,35 +931,43 @@ void TXlsDrawings::DeleteBiff5Picture(const TWorkbook& book, TSheet& sheet, int3
         records.Delete(at);
         return;
     }
-    const int32_t at = positions[static_cast<size_t>(index)];
+    const size_t place = entry.OldPicturesLive.Slot(static_cast<size_t>(index));
+    const int32_t at = records.IndexOfSlot(entry.OldPictureSlots[place]);
+    const uint64_t layout = records.SlotLayout();
     records.Delete(at + 1);
     records.Delete(at);
-    positions.erase(positions.begin() + index);
-    for (size_t i = static_cast<size_t>(index); i < positions.size(); ++i)
-        positions[i] -= 2;
-    // The records on either side now stand together and may make a picture
-    // of their own: then the places are read again.
-    entry.OldPicturesStamp = ListedBiff5PictureAt(records, at - 1, picture) ? TKeptRecordsStamp{}
-                                                                            : TKeptRecordsStamp::Of(sheet);
+    // The other records keep their slots: only this place goes.
+    std::vector<size_t>& slots = entry.OldPictureSlots;
+    TLiveSlots& live = entry.OldPicturesLive;
+    live.Remove(place);
+    slots.resize(live.SlotCount());
+    if (live.ShouldCompact())
+        slots.resize(live.Compact([&slots](size_t from, size_t to) { slots[to] = slots[from]; }));
+    // Records folded together stand in other slots, and the records on
+    // either side now stand together and may make a picture of their own:
+    // then the places are read again.
+    entry.OldPicturesStamp = records.SlotLayout() != layout || ListedBiff5PictureAt(records, at - 1, picture)
+                                 ? TKeptRecordsStamp{}
+                                 : TKeptRecordsStamp::Of(sheet);
 }
 
 int32_t TXlsDrawings::Biff5PictureCount(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return static_cast<int32_t>(Biff5PicturePositions(book, sheet).size());
+    return static_cast<int32_t>(Biff5PicturePlaces(book, sheet).OldPicturesLive.LiveCount());
 }
 
 TBiff5Picture TXlsDrawings::Biff5PictureAt(const TWorkbook& book, const TSheet& sheet, int32_t index,
                                            int32_t* objPosition)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    const std::vector<int32_t>& positions = Biff5PicturePositions(book, sheet);
-    if (index < 0 || static_cast<size_t>(index) >= positions.size())
+    const TSheetEntry& entry = Biff5PicturePlaces(book, sheet);
+    if (index < 0 || static_cast<size_t>(index) >= entry.OldPicturesLive.LiveCount())
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    const int32_t at = positions[static_cast<size_t>(index)];
+    const size_t slot = entry.OldPictureSlot(static_cast<size_t>(index));
     const TMiscRecordList& records = *sheet.OtherRecords;
-    const auto* obj = dynamic_cast<const TxBaseRecord*>(records[at]);
-    const auto* data = dynamic_cast<const TxBaseRecord*>(records[at + 1]);
+    const auto* obj = dynamic_cast<const TxBaseRecord*>(records.AtSlot(slot));
+    const auto* data = dynamic_cast<const TxBaseRecord*>(records.AtSlot(records.NextSlot(slot)));
     TBiff5Picture picture;
     if (!obj || !data ||
         !TBiff5Picture::Read(TByteSpan(obj->Data.data(), obj->Data.size()), *data, picture) ||
@@ -949,7 +982,7 @@ TBiff5Picture TXlsDrawings::Biff5PictureAt(const TWorkbook& book, const TSheet& 
         return std::move(all[static_cast<size_t>(index)]);
     }
     if (objPosition)
-        *objPosition = at;
+        *objPosition = records.IndexOfSlot(slot);
     return picture;
 }
 

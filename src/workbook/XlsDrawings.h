@@ -190,8 +190,9 @@ private:
     void SettleBlips();
     // The release with the uses counted before, when they still hold.
     void ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released);
-    // The positions of the BIFF5 picture OBJ records of the sheet, up to date.
-    const std::vector<int32_t>& Biff5PicturePositions(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's entry with the places of its BIFF5 picture OBJ records up
+    // to date.
+    TSheetEntry& Biff5PicturePlaces(const TWorkbook& book, const TSheet& sheet);
 
     // Between a release and the next question: every drawing's uses of each
     // entry, counted once and followed through the releases, and the entries

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace zv;
@@ -276,6 +277,131 @@ TEST(RecordList, CopyFromAnnouncesEachCopyAtItsOwnIndex)
     ExpectXlsErr([&] { dest.CopyFrom(&dest, nullptr); }, 0);
     dest.CopyFrom(nullptr, nullptr);
     EXPECT_EQ(dest.Count(), 3);
+}
+
+// The list answers as a plain vector of its records through deletions (any
+// order, the last ones, nil entries), extractions, insertions, sorts and
+// clears, and a record's slot stays its own while the layout holds.
+TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
+{
+    enum TOp { AddRun, Delete, Extract, InsertInOrder, Sort, SetNil, Clear };
+    struct TStep {
+        TOp Op;
+        int Arg = 0;  // AddRun: count; Delete, Extract, SetNil: the index; InsertInOrder: the tag
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+    };
+    std::vector<TStep> front{{AddRun, 40}};
+    for (int i = 0; i < 40; ++i)
+        front.push_back({Delete, 0});
+    std::vector<TStep> middle{{AddRun, 60}};
+    for (int i = 0; i < 45; ++i)
+        middle.push_back({i % 3 == 0 ? Extract : Delete, (i * 7) % (60 - i)});
+    const TCase cases[] = {
+        {"from the front", front},
+        {"from anywhere, past the fold", middle},
+        {"the last after marks", {{AddRun, 10}, {Delete, 3}, {Delete, 7}, {Delete, 7}, {Delete, 6}, {Delete, 5},
+                                  {AddRun, 2}, {Delete, 4}, {Delete, 2}}},
+        {"inserted among marks", {{AddRun, 10}, {Delete, 2}, {Delete, 5}, {InsertInOrder, 4}, {InsertInOrder, 2},
+                                  {Delete, 0}, {InsertInOrder, 1005}, {Delete, 3}}},
+        {"sorted among marks", {{AddRun, 6}, {InsertInOrder, 3}, {AddRun, 3}, {Delete, 1}, {Delete, 4}, {Sort},
+                                {Delete, 0}, {AddRun, 1}}},
+        {"nil entries", {{AddRun, 6}, {SetNil, 1}, {SetNil, 4}, {Delete, 0}, {Delete, 0}, {SetNil, 1}, {Delete, 3},
+                         {Sort}, {Delete, 0}}},
+        {"cleared among marks", {{AddRun, 8}, {Delete, 2}, {Extract, 4}, {Clear}, {AddRun, 3}, {Delete, 1}}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<int> freed;
+        TTracedList list;
+        std::vector<int> plain;  // the tags in order; 0 for nil
+        std::vector<TRecordPtr<TTracedRecord>> extracted;
+        int nextTag = 1;
+        for (size_t s = 0; s < c.Steps.size(); ++s) {
+            const TStep& step = c.Steps[s];
+            SCOPED_TRACE(std::string(c.Name) + ", step " + std::to_string(s));
+            // Where each record stood before the step.
+            const uint64_t layout = list.SlotLayout();
+            struct TPlace {
+                size_t Slot;
+                const TTracedRecord* Record;
+                int Tag;
+            };
+            std::vector<TPlace> places;
+            for (int32_t i = 0; i < list.Count(); ++i)
+                if (const TTracedRecord* r = list.GetItem(i))
+                    places.push_back({list.SlotOf(i), r, r->Tag()});
+            list.log.clear();
+            freed.clear();
+            const auto tagAt = [&](int index) { return std::to_string(plain[static_cast<size_t>(index)]); };
+            switch (step.Op) {
+            case AddRun:
+                for (int i = 0; i < step.Arg; ++i, nextTag += 10) {
+                    list.Add(MakeRecord<TTracedRecord>(nextTag, &freed));
+                    plain.push_back(nextTag);
+                }
+                break;
+            case Delete:
+            case Extract: {
+                const int tag = plain[static_cast<size_t>(step.Arg)];
+                if (step.Op == Delete)
+                    list.Delete(step.Arg);
+                else
+                    extracted.push_back(list.Extract(step.Arg));
+                const std::vector<std::string> announced{"-" + tagAt(step.Arg) + "@" + std::to_string(step.Arg)};
+                EXPECT_EQ(list.log, tag ? announced : std::vector<std::string>{});
+                // A deleted record is freed at once, an extracted one is not.
+                EXPECT_EQ(freed, step.Op == Delete && tag ? std::vector<int>{tag} : std::vector<int>{});
+                plain.erase(plain.begin() + step.Arg);
+                break;
+            }
+            case InsertInOrder: {
+                const auto at = std::upper_bound(plain.begin(), plain.end(), step.Arg);
+                EXPECT_EQ(list.InsertInOrder(MakeRecord<TTracedRecord>(step.Arg, &freed)), at - plain.begin());
+                plain.insert(at, step.Arg);
+                break;
+            }
+            case Sort:
+                list.Sort();
+                std::stable_sort(plain.begin(), plain.end());
+                break;
+            case SetNil:
+                list.SetItem(step.Arg, nullptr);
+                plain[static_cast<size_t>(step.Arg)] = 0;
+                break;
+            case Clear:
+                list.Clear();
+                plain.clear();
+                break;
+            }
+            const auto tagOf = [](const TTracedRecord* r) { return r ? r->Tag() : 0; };
+            ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size()));
+            std::vector<int> byIndex, walked, stepped;
+            for (int32_t i = 0; i < list.Count(); ++i)
+                byIndex.push_back(tagOf(list.GetItem(i)));
+            for (const auto& r : list)
+                walked.push_back(tagOf(r.get()));
+            for (auto it = list.end(); it != list.begin();)
+                stepped.insert(stepped.begin(), tagOf((--it)->get()));
+            EXPECT_EQ(byIndex, plain);
+            EXPECT_EQ(walked, plain);
+            EXPECT_EQ(stepped, plain);
+            EXPECT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(plain.size()));
+            for (int32_t i = 0; i < list.Count(); ++i) {
+                EXPECT_EQ(tagOf((list.begin() + i)->get()), plain[static_cast<size_t>(i)]);
+                const size_t slot = list.SlotOf(i);
+                EXPECT_EQ(list.IndexOfSlot(slot), i);
+                EXPECT_EQ(list.AtSlot(slot), list.GetItem(i));
+                EXPECT_EQ(list.NextSlot(slot), list.SlotOf(i + 1));
+            }
+            // A record that stayed is where it was while the layout holds.
+            if (list.SlotLayout() == layout)
+                for (const TPlace& p : places)
+                    if (std::find(walked.begin(), walked.end(), p.Tag) != walked.end())
+                        EXPECT_EQ(list.AtSlot(p.Slot), p.Record) << p.Tag;
+        }
+    }
 }
 
 TEST(RecordList, SortUsesTheComparerOrCompareRec)
