@@ -139,6 +139,15 @@ std::unique_ptr<TXlsFile> BookOfConditionalFormats(int32_t n)
     return file;
 }
 
+// Each of n rows holds a number under a format of its own.
+std::unique_ptr<TXlsFile> BookOfFormattedCells(int32_t n)
+{
+    auto file = BookOfConditionalFormats(n);
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    return file;
+}
+
 std::unique_ptr<TXlsFile> BookOfLinks(int32_t n)
 {
     auto file = QueryBook();
@@ -560,6 +569,152 @@ double VisibleFormatOfEachTableCell(int32_t n)
     return Since(start);
 }
 
+double ObjectPropertiesOfEach(std::unique_ptr<TXlsFile> file)
+{
+    const int32_t count = file->GetObjectCount();
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= count; ++i) {
+        QuerySink = QuerySink + GetObjectProperties(*file, i).Anchor.Row1 + IsLegacyControl(*file, i) +
+                    GetObjectAbsoluteAnchor(*file, i).Row1;
+    }
+    return Since(start);
+}
+
+// One of the three questions above alone, of each of n shapes.
+double OneObjectFactOfEach(int32_t n, int which)
+{
+    auto file = BookOfShapes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        QuerySink = QuerySink + (which == 0   ? GetObjectProperties(*file, i).Anchor.Row1
+                                 : which == 1 ? static_cast<int32_t>(IsLegacyControl(*file, i))
+                                              : GetObjectAbsoluteAnchor(*file, i).Row1);
+    return Since(start);
+}
+
+double ObjectsInEachRow(int32_t n)
+{
+    auto file = BookOfShapes(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= 2 * n; r += 2)
+        QuerySink = QuerySink + static_cast<int64_t>(GetObjectsInRange(*file, TXlsCellRange::Create(r, 1, r, 4)).size());
+    return Since(start);
+}
+
+double SetTextOfEachShape(int32_t n)
+{
+    auto file = BookOfShapes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        SetObjectText(*file, i, u"", QueryText("Shape text ", i));
+    return Since(start);
+}
+
+double VisibleFormatBesideConditionalFormats(int32_t n)
+{
+    auto file = BookOfConditionalFormats(n);
+    const TZvFormat base = TZvFormat::CreateStandard();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        QuerySink = QuerySink + file->GetCellVisibleFormat(base, r, 1, false).Font.Size;
+    return Since(start);
+}
+
+double LinksOfEachCell(int32_t n)
+{
+    auto file = BookOfLinks(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->LoopHyperLinks(TXlsCellRange::Create(r, 1, r, 1), false,
+                             [](const THyperLink& link, const TXlsCellRange&) {
+                                 QuerySink = QuerySink + static_cast<int64_t>(link.Text.size());
+                             });
+    return Since(start);
+}
+
+double HtmlOfEachCell(int32_t n)
+{
+    auto file = BookOfLinks(n);
+    for (int32_t r = 1; r <= n; ++r)
+        file->MergeCells(r, 2, r, 3);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetCellHtml(r, 1, 2, false).size());
+    return Since(start);
+}
+
+double GridImportAsHtml(int32_t n)
+{
+    auto file = BookOfLinks(n);
+    vf::TGridExcelImport import;
+    import.ImportOptions().Html = true;
+    zv::TCellGrid grid;
+    import.SetCellGrid(&grid);
+    const auto start = TClock::now();
+    import.ImportFile(*file);
+    QuerySink = QuerySink + grid.RowCount();
+    return Since(start);
+}
+
+double SetPropertiesOfEachComment(int32_t n)
+{
+    auto file = BookOfComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        ICommentProperties box = file->GetCommentProperties(r, 2);
+        if (!box)
+            continue;
+        box = box->CloneComment();
+        box->SetHidden(r % 2 == 0);
+        file->SetCommentProperties(r, 2, box);
+    }
+    return Since(start);
+}
+
+double MoveEachLink(int32_t n)
+{
+    auto file = BookOfLinks(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        file->SetHyperlinkRange(i, TXlsCellRange::Create(i, 2, i, 3));
+    return Since(start);
+}
+
+double SetEachConditionalFormat(int32_t n)
+{
+    auto file = BookOfConditionalFormats(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        TConditionalFormat format = file->GetConditionalFormat(i);
+        format.Ranges = {TXlsCellRange::Create(i, 2, i, 3)};
+        file->SetConditionalFormat(i, format);
+    }
+    return Since(start);
+}
+
+double SetPropertiesOfEachPicture(int32_t n)
+{
+    auto file = BookOfPictures(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i) {
+        TImageProperties p = file->GetImageProperties(i);
+        p.Anchor = RowAnchor(i + n);
+        file->SetImageProperties(i, &p);
+    }
+    return Since(start);
+}
+
+double CollapseEachGroup(int32_t n)
+{
+    auto file = BookOfOutlines(n);
+    const auto start = TClock::now();
+    for (int32_t r = 3; r <= n; r += 3)
+        QuerySink = QuerySink + file->SetRowGroupCollapsed(r, true);
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -622,6 +777,26 @@ int main()
         {"SetActiveSheetVisibility and FreezePanes of n sheets", 250, HideAndShowSheets},
         {"SetCellFormula of [@Column1] inside each of n tables", 250, FormulasInsideTables},
         {"GetCellVisibleFormat of each row of n tables", 250, VisibleFormatOfEachTableCell},
+        {"GetObjectProperties, IsLegacyControl, absolute anchor of n shapes", 250,
+         [](int32_t n) { return ObjectPropertiesOfEach(BookOfShapes(n)); }},
+        {"GetObjectProperties, IsLegacyControl, absolute anchor of n boxes", 250,
+         [](int32_t n) { return ObjectPropertiesOfEach(BookOfCheckBoxes(n)); }},
+        {"GetObjectProperties of each of n shapes", 250, [](int32_t n) { return OneObjectFactOfEach(n, 0); }},
+        {"IsLegacyControl of each of n shapes", 250, [](int32_t n) { return OneObjectFactOfEach(n, 1); }},
+        {"GetObjectAbsoluteAnchor of each of n shapes", 250, [](int32_t n) { return OneObjectFactOfEach(n, 2); }},
+        {"GetObjectsInRange of each row beside n shapes", 250, ObjectsInEachRow},
+        {"SetObjectText of each of n shapes", 250, SetTextOfEachShape},
+        {"GetCellVisibleFormat of each cell beside n conditional formats", 1000,
+         VisibleFormatBesideConditionalFormats},
+        {"LoopHyperLinks over each cell beside n links", 2000, LinksOfEachCell},
+        {"GetCellHtml of each of n linked cells beside merges", 1000, HtmlOfEachCell},
+        {"grid import as HTML: n linked cells", 1000, GridImportAsHtml},
+        {"SetCommentProperties of each of n comments", 500, SetPropertiesOfEachComment},
+        {"SetHyperlinkRange of each of n links", 2000, MoveEachLink},
+        {"SetConditionalFormat of each of n", 1000, SetEachConditionalFormat},
+        {"SetImageProperties of each of n pictures", 250, SetPropertiesOfEachPicture},
+        {"SetRowGroupCollapsed of each of n/3 groups", 3000, CollapseEachGroup},
+        {"dump: n cells under conditional formats of their own", 1000, Dump(BookOfFormattedCells)},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -1,9 +1,11 @@
 #include "model/ConditionalFormatDXF.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
+#include "model/CellRectIndex.h"
 #include "model/DXFRecord.h"
 #include "platform/Exception.h"
 
@@ -438,6 +440,62 @@ void TConditionalFormatDXFList::Delete(int32_t index)
     items_.erase(items_.begin() + index);
     FreeRuleIds();
     Changed = true;
+}
+
+struct TConditionalFormatDXFList::TCellIndex {
+    std::mutex Lock;
+    bool Built = false;
+    uint64_t Stamp = 0;
+    size_t Count = 0;
+    // Walks since the last change: a few are answered by a walk, so that
+    // edits between queries never pay for an index they do not use.
+    int32_t Walks = 0;
+    TCellRectIndex Ranges;
+};
+
+std::vector<int32_t> TConditionalFormatDXFList::FormatsAt(int32_t row, int32_t col) const
+{
+    constexpr size_t FewFormats = 8;
+    constexpr int32_t WalksBeforeIndex = 4;
+    std::vector<int32_t> found;
+    const auto walk = [&] {
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (const TXlsCellRange& r : items_[i]->Ranges())
+                if (row >= r.Top && row <= r.Bottom && col >= r.Left && col <= r.Right) {
+                    found.push_back(static_cast<int32_t>(i));
+                    break;
+                }
+        return found;
+    };
+    if (items_.size() <= FewFormats)
+        return walk();
+    if (!cellIndex_)
+        cellIndex_ = std::make_shared<TCellIndex>();
+    TCellIndex& index = *cellIndex_;
+    std::lock_guard<std::mutex> guard(index.Lock);
+    const uint64_t stamp = FormulaHolderChanges();
+    if (index.Stamp != stamp || index.Count != items_.size()) {
+        index.Stamp = stamp;
+        index.Count = items_.size();
+        index.Built = false;
+        index.Walks = 0;
+    }
+    if (!index.Built) {
+        if (index.Walks < WalksBeforeIndex) {
+            ++index.Walks;
+            return walk();
+        }
+        std::vector<TCellRectIndex::TRect> ranges;
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (const TXlsCellRange& r : items_[i]->Ranges())
+                ranges.push_back({r.Top, r.Bottom, r.Left, r.Right, static_cast<uint32_t>(i)});
+        index.Ranges.Build(std::move(ranges));
+        index.Built = true;
+    }
+    index.Ranges.ForEachAt(row, col, [&found](uint32_t position) { found.push_back(static_cast<int32_t>(position)); });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 void TConditionalFormatDXFList::Clear()

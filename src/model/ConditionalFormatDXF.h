@@ -204,10 +204,16 @@ public:
                                                     std::vector<TXlsCellRange> ranges);
     void FreeRuleIds();
     std::unique_ptr<TConditionalFormatDXFList> Clone() const;
+    // The positions of the formats with a range holding the cell (0-based),
+    // ascending. A caller asking cell by cell is answered through an index
+    // of the ranges, made again once the count of formula holder changes
+    // moves (a format added, handed out for a change or gone moves it).
+    std::vector<int32_t> FormatsAt(int32_t row, int32_t col) const;
 
     bool Changed = true;
 
 private:
+    struct TCellIndex;
     struct TRuleRef {
         int32_t Format;
         int32_t Rule;
@@ -225,6 +231,7 @@ private:
     // their ranges.
     std::unordered_set<int64_t> mergedRules_;
     std::optional<std::unordered_map<std::u16string, std::vector<TRuleRef>>> dataBarsByRanges_;
+    mutable std::shared_ptr<TCellIndex> cellIndex_;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

@@ -9,6 +9,7 @@
 
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
+#include "model/CellRectIndex.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -95,15 +96,7 @@ TXlsxTable& TXlsxTableList::EditItem(int32_t index)
     return *items_[static_cast<size_t>(index)];
 }
 
-// The tables by first row, with the largest last row over each run of them
-// (a tree of maxima): the tables crossing a row are found without looking
-// at those above that end before it.
 struct TXlsxTableList::TCellIndex {
-    struct TEntry {
-        int32_t FirstRow, LastRow, FirstCol, LastCol;
-        uint32_t Position;  // in the list
-    };
-
     std::mutex Lock;
     bool Built = false;
     uint64_t Stamp = 0;
@@ -111,61 +104,7 @@ struct TXlsxTableList::TCellIndex {
     // Walks since the last change: a few are answered by a walk, so that
     // edits between queries never pay for an index they do not use.
     int32_t Walks = 0;
-    std::vector<TEntry> Entries;
-    std::vector<int32_t> MaxLast;  // node i covers 2i and 2i + 1; leaves from Leaves
-    size_t Leaves = 1;
-
-    void Build(const std::vector<std::unique_ptr<TXlsxTable>>& items)
-    {
-        Entries.clear();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const TXlsxTable& t = *items[i];
-            if (!t.IsEmpty())
-                Entries.push_back({t.FirstRow, t.LastRow, t.FirstCol, t.LastCol, static_cast<uint32_t>(i)});
-        }
-        std::sort(Entries.begin(), Entries.end(), [](const TEntry& a, const TEntry& b) {
-            return a.FirstRow != b.FirstRow ? a.FirstRow < b.FirstRow : a.Position < b.Position;
-        });
-        Leaves = 1;
-        while (Leaves < Entries.size())
-            Leaves *= 2;
-        MaxLast.assign(2 * Leaves, std::numeric_limits<int32_t>::min());
-        for (size_t i = 0; i < Entries.size(); ++i)
-            MaxLast[Leaves + i] = Entries[i].LastRow;
-        for (size_t i = Leaves - 1; i >= 1; --i)
-            MaxLast[i] = std::max(MaxLast[2 * i], MaxLast[2 * i + 1]);
-        Built = true;
-    }
-
-    // The smallest list position of the tables among the first `before`
-    // entries that hold the cell, under node.
-    void Visit(size_t node, size_t lo, size_t hi, size_t before, int32_t row, int32_t col, uint32_t& best) const
-    {
-        if (lo >= before || MaxLast[node] < row)
-            return;
-        if (hi - lo == 1) {
-            const TEntry& e = Entries[lo];
-            if (e.Position < best && col >= e.FirstCol && col <= e.LastCol)
-                best = e.Position;
-            return;
-        }
-        const size_t mid = lo + (hi - lo) / 2;
-        Visit(2 * node, lo, mid, before, row, col, best);
-        Visit(2 * node + 1, mid, hi, before, row, col, best);
-    }
-
-    // Position of the first table holding the cell, or none.
-    uint32_t Find(int32_t row, int32_t col) const
-    {
-        const size_t before = static_cast<size_t>(
-            std::upper_bound(Entries.begin(), Entries.end(), row,
-                             [](int32_t r, const TEntry& e) { return r < e.FirstRow; }) -
-            Entries.begin());
-        uint32_t best = std::numeric_limits<uint32_t>::max();
-        if (before > 0)
-            Visit(1, 0, Leaves, before, row, col, best);
-        return best;
-    }
+    TCellRectIndex Places;
 };
 
 const TXlsxTable* TXlsxTableList::WalkAtCell(int32_t row, int32_t col) const
@@ -187,20 +126,27 @@ const TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
     TCellIndex& index = *cellIndex_;
     std::lock_guard<std::mutex> guard(index.Lock);
     const uint64_t stamp = FormulaHolderChanges();
-    if (!index.Built || index.Stamp != stamp || index.Count != items_.size()) {
-        if (index.Stamp != stamp || index.Count != items_.size()) {
-            index.Stamp = stamp;
-            index.Count = items_.size();
-            index.Built = false;
-            index.Walks = 0;
-        }
+    if (index.Stamp != stamp || index.Count != items_.size()) {
+        index.Stamp = stamp;
+        index.Count = items_.size();
+        index.Built = false;
+        index.Walks = 0;
+    }
+    if (!index.Built) {
         if (index.Walks < WalksBeforeIndex) {
             ++index.Walks;
             return WalkAtCell(row, col);
         }
-        index.Build(items_);
+        std::vector<TCellRectIndex::TRect> places;
+        places.reserve(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TXlsxTable& t = *items_[i];
+            places.push_back({t.FirstRow, t.LastRow, t.FirstCol, t.LastCol, static_cast<uint32_t>(i)});
+        }
+        index.Places.Build(std::move(places));
+        index.Built = true;
     }
-    const uint32_t at = index.Find(row, col);
+    const uint32_t at = index.Places.FirstAt(row, col);
     return at < items_.size() ? items_[at].get() : nullptr;
 }
 

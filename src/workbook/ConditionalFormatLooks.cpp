@@ -6,10 +6,15 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/DateSerial.h"
 #include "core/NumberConversions.h"
 #include "core/StrUtils.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "model/FormatChanges.h"
 #include "workbook/XlsFile.h"
 
@@ -455,21 +460,29 @@ std::optional<TIconDrawInfo> Icon(const TConditionalFormatDefIconSet& def, doubl
 } // namespace
 
 TConditionalFormatEvaluator::TConditionalFormatEvaluator(const TXlsFile& file, TDateTime today)
-    : file_(file), today_(today)
+    : file_(file), today_(today), list_(file.ActiveSheet().ConditionalFormats.get()),
+      count_(file.GetConditionalFormatCount())
 {
-    for (int32_t i = 1; i <= file.GetConditionalFormatCount(); ++i)
-        formats_.push_back(file.GetConditionalFormat(i));
-    values_.resize(formats_.size());
 }
 
 TConditionalFormatEvaluator::~TConditionalFormatEvaluator() = default;
 
+const TConditionalFormat& TConditionalFormatEvaluator::FormatAt(size_t format)
+{
+    auto found = formats_.find(format);
+    if (found == formats_.end())
+        found = formats_.emplace(format, std::as_const(*list_).GetItem(static_cast<int32_t>(format))
+                                             .ToConditionalFormat(&file_.Workbook().Globals->DXFs))
+                    .first;
+    return found->second;
+}
+
 const TConditionalFormatEvaluator::TRangeValues& TConditionalFormatEvaluator::ValuesOf(size_t format)
 {
-    if (values_[format])
-        return *values_[format];
+    if (const auto found = values_.find(format); found != values_.end())
+        return *found->second;
     auto values = std::make_unique<TRangeValues>();
-    const std::vector<TXlsCellRange>& ranges = formats_[format].Ranges;
+    const std::vector<TXlsCellRange>& ranges = FormatAt(format).Ranges;
     const int32_t lastRow = file_.GetUsedRowCount();
     std::unordered_set<uint64_t> seen;  // a cell in two ranges counts once
     for (const TXlsCellRange& range : ranges) {
@@ -493,8 +506,7 @@ const TConditionalFormatEvaluator::TRangeValues& TConditionalFormatEvaluator::Va
         }
     }
     std::sort(values->Numbers.begin(), values->Numbers.end());
-    values_[format] = std::move(values);
-    return *values_[format];
+    return *values_.emplace(format, std::move(values)).first->second;
 }
 
 std::optional<bool> TConditionalFormatEvaluator::Holds(const TCandidate& candidate, const TCellValue& value)
@@ -585,10 +597,17 @@ bool TConditionalFormatEvaluator::Apply(int32_t row, int32_t col, TZvFormat& for
                                         TDrawingConditionalFormat* drawing)
 {
     std::vector<TCandidate> candidates;
-    for (size_t i = 0; i < formats_.size(); ++i)
-        if (Contains(formats_[i], row, col))
-            for (const IConditionalFormatRule& rule : formats_[i].Rules)
-                candidates.push_back({rule.get(), i});
+    // The list's positions of the formats whose ranges hold the cell, found
+    // through its index of ranges rather than by a walk of every format.
+    if (list_ && count_ > 0 && row >= 1 && col >= 1)
+        for (const int32_t at : list_->FormatsAt(row - 1, col - 1)) {
+            if (at >= count_)
+                continue;
+            const TConditionalFormat& format = FormatAt(static_cast<size_t>(at));
+            if (Contains(format, row, col))
+                for (const IConditionalFormatRule& rule : format.Rules)
+                    candidates.push_back({rule.get(), static_cast<size_t>(at)});
+        }
     if (drawing)
         *drawing = {};
     if (candidates.empty())

@@ -12,10 +12,12 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zv {
 
+class TConditionalFormatDXFList;
 class TXlsFile;
 
 // The data bar and icon of the rules that apply to a cell.
@@ -50,6 +52,8 @@ private:
         const TConditionalFormatRule* Rule;
         size_t Format;
     };
+    // The format at the position of the sheet's list, read when first needed.
+    const TConditionalFormat& FormatAt(size_t format);
     const TRangeValues& ValuesOf(size_t format);
     std::optional<bool> Holds(const TCandidate& candidate, const TCellValue& value);
     bool LayValuesRule(const TCandidate& candidate, const TCellValue& value, TZvFormat& format,
@@ -57,8 +61,12 @@ private:
 
     const TXlsFile& file_;
     TDateTime today_;
-    std::vector<TConditionalFormat> formats_;
-    std::vector<std::unique_ptr<TRangeValues>> values_;  // by format, read on first need
+    // The sheet's formats: only those holding a cell asked for are read, so
+    // that a caller asking for one cell does not copy every format.
+    const TConditionalFormatDXFList* list_ = nullptr;
+    int32_t count_ = 0;
+    std::unordered_map<size_t, TConditionalFormat> formats_;
+    std::unordered_map<size_t, std::unique_ptr<TRangeValues>> values_;  // by format, read on first need
 };
 
 } // namespace zv

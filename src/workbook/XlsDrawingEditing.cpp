@@ -23,6 +23,15 @@ TDrawingEditor Editor(const TXlsFile& xls)
     return TDrawingEditor(xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet()).Root());
 }
 
+// The editor for questions: the tree as read, without the edit access that
+// drops the object list, which a caller asking of each object would make
+// read again for each. A drawing that did not read raises as for an edit.
+TDrawingEditor QueryEditor(const TXlsFile& xls)
+{
+    xls.Drawings().CheckReadable(xls.Workbook(), xls.ActiveSheet());
+    return TDrawingEditor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+}
+
 // The editor with the 1-based index checked, and the index 0-based.
 TDrawingEditor Checked(const TXlsFile& xls, int32_t objectIndex)
 {
@@ -178,7 +187,7 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
 
 TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
-    const TDrawingEditor editor = Editor(xls);
+    const TDrawingEditor editor = QueryEditor(xls);
     TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, editor.ObjectCount(), TParameterKind::ObjectIndex);
     const TEscherContainerRecord& container =
         xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet()).FindContainer(objectIndex - 1, path);
@@ -191,7 +200,7 @@ TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectInd
 
 std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range)
 {
-    std::vector<int32_t> found = Editor(xls).FindObjectsInRange(ZeroBased(range));
+    std::vector<int32_t> found = QueryEditor(xls).FindObjectsInRange(ZeroBased(range));
     for (int32_t& i : found)
         ++i;
     return found;

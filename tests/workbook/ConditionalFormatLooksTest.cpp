@@ -4,7 +4,9 @@
 // date, deviations from the average and rules that stop the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/ZvFormat.h"
 #include "model/ConditionalFormat.h"
@@ -238,6 +240,94 @@ TEST(ConditionalFormatLooksTest, AveragesDeviationsUniquesAndStops)
     TZvFormat base = file.GetCellFormatRecord(5, 1);
     EXPECT_EQ(file.GetCellVisibleFormat(base, 5, 1, false).Fill.FgColor.ToColor(&file).ToArgbUnsigned(),
               0xFFFFFFFFu);
+}
+
+// A sheet of many formats, their ranges overlapping and some of two ranges,
+// their priorities out of list order: every cell shows the number format of
+// the first-priority rule that holds there, also after formats are moved,
+// added and deleted between the questions.
+TEST(ConditionalFormatLooksTest, ManyOverlappingFormatsGiveTheFirstPriorityThatHolds)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    constexpr int32_t Rows = 40, Cols = 6;
+    for (int32_t r = 1; r <= Rows; ++r)
+        for (int32_t c = 1; c <= Cols; ++c)
+            file.SetCellValue(r, c, TCellValue::FromNumber((r * 7 + c * 3) % 10), -1);
+    struct TPlaced {
+        std::vector<TXlsCellRange> Ranges;
+        int32_t Priority;
+        int32_t Above;  // the rule holds for values above it
+        std::u16string Shown;  // its number format, the format's own
+    };
+    std::vector<TPlaced> placed;
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % n);
+    };
+    auto make = [&](const TPlaced& p) {
+        auto rule = std::make_shared<TConditionalCellIsRule>(5, std::u16string(1, static_cast<char16_t>(u'0' + p.Above)),
+                                                             u"", p.Priority, false);  // greater than
+        rule->Def->HasNumberFormat = true;
+        rule->Def->NumberFormat = p.Shown;
+        return TConditionalFormat::Create(p.Ranges, {rule}, false);
+    };
+    auto randomPlaced = [&](int32_t i) {
+        TPlaced p;
+        const int32_t top = 1 + next(Rows), left = 1 + next(Cols);
+        p.Ranges.push_back(TXlsCellRange::Create(top, left, std::min(Rows, top + next(i % 5 == 0 ? 30 : 4)),
+                                                 std::min(Cols, left + next(3))));
+        if (i % 3 == 0) {
+            const int32_t row = 1 + next(Rows);
+            p.Ranges.push_back(TXlsCellRange::Create(row, 1, row, Cols));
+        }
+        p.Priority = 1 + next(1000);
+        p.Above = next(9);
+        const std::string number = std::to_string(i + 1);
+        p.Shown = u"0\"f" + std::u16string(number.begin(), number.end()) + u"\"";
+        return p;
+    };
+    for (int32_t i = 0; i < 40; ++i) {
+        placed.push_back(randomPlaced(i));
+        file.AddConditionalFormat(make(placed.back()));
+    }
+    auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int32_t shown = 0;
+        for (int32_t r = 1; r <= Rows; ++r)
+            for (int32_t c = 1; c <= Cols; ++c) {
+                const double value = (r * 7 + c * 3) % 10;
+                const TPlaced* first = nullptr;
+                for (const TPlaced& p : placed) {
+                    const bool holds = std::any_of(p.Ranges.begin(), p.Ranges.end(), [&](const TXlsCellRange& x) {
+                        return r >= x.Top && r <= x.Bottom && c >= x.Left && c <= x.Right;
+                    });
+                    if (holds && value > p.Above && (!first || p.Priority < first->Priority))
+                        first = &p;
+                }
+                const TZvFormat base = file.GetCellFormatRecord(r, c);
+                const TZvFormat look = file.GetCellVisibleFormat(base, r, c, false);
+                if (!first) {
+                    EXPECT_EQ(look.Format, base.Format) << r << "," << c;
+                    continue;
+                }
+                ++shown;
+                EXPECT_EQ(look.Format, first->Shown) << r << "," << c;
+            }
+        EXPECT_GT(shown, Rows * Cols / 4);
+    };
+    compare("as added");
+    for (int32_t i = 1; i <= 40; i += 4) {
+        placed[static_cast<size_t>(i - 1)].Ranges = {TXlsCellRange::Create(i, 1, i + 3, Cols)};
+        file.SetConditionalFormat(i, make(placed[static_cast<size_t>(i - 1)]));
+    }
+    compare("after moves");
+    file.DeleteConditionalFormat(2);
+    placed.erase(placed.begin() + 1);
+    placed.push_back(randomPlaced(40));
+    file.AddConditionalFormat(make(placed.back()));
+    compare("after a deletion and an addition");
 }
 
 } // namespace

@@ -429,5 +429,36 @@ TEST(DrawingEditing, CopiesThatDoNotSizeWithCellsKeepTheirSize)
     EXPECT_LT(height(4), height(2));
 }
 
+// Questions asked of each object read the drawing as it is: an edit between
+// them shows in the next answer, and a sheet without a drawing still raises.
+TEST(DrawingEditing, QuestionsOfEachObjectFollowTheEditsBetweenThem)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    try {
+        GetObjectProperties(xls, 1);
+        ADD_FAILURE();
+    } catch (const EZuraVezXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), XlsErr::EscherLoadError);
+    }
+    for (int32_t i = 0; i < 12; ++i) {
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(xls, p, 1);
+    }
+    for (int32_t i = 1; i <= 12; ++i) {
+        EXPECT_EQ(GetObjectProperties(xls, i).Anchor.Row1, 2 * i - 1);
+        EXPECT_EQ(GetObjectsInRange(xls, TXlsCellRange::Create(2 * i - 1, 1, 2 * i, 3)),
+                  (std::vector<int32_t>{i}));
+    }
+    SetObjectAnchor(xls, 5, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 40, 0, 1, 0, 41, 0, 2, 0));
+    EXPECT_EQ(GetObjectProperties(xls, 5).Anchor.Row1, 40);
+    EXPECT_EQ(GetObjectsInRange(xls, TXlsCellRange::Create(40, 1, 41, 3)), (std::vector<int32_t>{5}));
+    EXPECT_TRUE(GetObjectsInRange(xls, TXlsCellRange::Create(9, 1, 10, 3)).empty());
+    DeleteObject(xls, 1);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Anchor.Row1, 3);
+    EXPECT_EQ(GetObjectsInRange(xls, TXlsCellRange::Create(40, 1, 41, 3)), (std::vector<int32_t>{4}));
+}
+
 } // namespace
 } // namespace zv

@@ -417,9 +417,11 @@ TEST_F(ControlFile, StatesOfTheListAreThoseOfEachObject)
     xls.SetCellValue(3, 1, TCellValue::FromNumber(3), -1);
     const std::vector<TSheetControl> controls = GetSheetControls(xls);
     const std::vector<int32_t> states = GetControlStates(xls, controls);
-    for (size_t i = 0; i < controls.size(); ++i)
-        if (controls[i].Name == u"Option Button 7")
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].Name == u"Option Button 7") {
             EXPECT_EQ(states[i], 1);
+        }
+    }
 }
 
 } // namespace
