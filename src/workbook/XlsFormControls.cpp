@@ -513,6 +513,28 @@ std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls)
     return SheetControls(xls, objectCount);
 }
 
+std::vector<TSheetControl> GetSheetControlsWithLooseButton(const TXlsFile& xls, int32_t objectIndex, int32_t& objId)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    std::vector<TSheetControl> controls;
+    int32_t objectCount = 0;
+    ListDrawn(xls, sheet, controls, objectCount);
+    ListUndrawn(sheet, controls);
+    objId = 0;
+    // Grouped after the change: the rings of the others as stored decide.
+    for (TSheetControl& c : controls)
+        if (c.ObjectIndex == objectIndex) {
+            objId = c.ObjId;
+            if (c.Data.HasRadio) {
+                c.Data.FirstInGroup = false;
+                c.Data.NextRadioId = 0;
+            }
+            break;
+        }
+    GroupRadioButtons(controls);
+    return controls;
+}
+
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
 {
     int32_t objectCount = 0;
