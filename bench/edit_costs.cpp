@@ -2063,6 +2063,13 @@ double SelectEachOptionButton(int32_t n)
     return Since(start);
 }
 
+double AddOptionButtons(int32_t n)
+{
+    const auto start = TClock::now();
+    SheetWithOptionButtons(n);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2201,6 +2208,7 @@ int main()
         {"delete the first half of rows holding option buttons", 250, DeleteRowsWithOptionButtons},
         {"clear cells over option buttons", 250, ClearCellsOverOptionButtons},
         {"SetRadioButtonState of each of n option buttons", 250, SelectEachOptionButton},
+        {"AddRadioButton n times into one group", 250, AddOptionButtons},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

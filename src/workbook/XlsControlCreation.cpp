@@ -157,19 +157,23 @@ void KeepRadioGroupsOf(TXlsFile& xls, const std::vector<int32_t>& objIds, const 
 // into its box's group as its last button (in drawing order among the
 // buttons that join) when the groups are read, and brings its cell link to
 // the group's first button.
-void JoinRadioGroup(TXlsFile& xls, int32_t objId)
+void JoinRadioGroup(TXlsFile& xls, int32_t objectIndex)
 {
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    // One reading, grouped as it reads once the button is stored loose.
+    int32_t objId = 0;
+    std::vector<TSheetControl> controls = GetSheetControlsWithLooseButton(xls, objectIndex, objId);
     const TSheetControl* added = FindControl(controls, objId);
     if (!added)
         return;
     TSheetControl button = *added;
+    const int32_t groupFirst = button.GroupFirst;
     button.Data.HasRadio = true;
     button.Data.FirstInGroup = false;
     button.Data.NextRadioId = 0;
     StoreControlState(xls, button);
-    MoveRadioLinkToGroupFirst(xls, objId);
-    KeepRadioGroupsOf(xls, {objId}, GetSheetControls(xls));
+    if (added->Data.HasRadio)
+        HandRadioLink(xls, objId, groupFirst, controls);
+    KeepRadioGroupsOf(xls, {objId}, controls);
 }
 
 } // namespace
@@ -362,7 +366,7 @@ int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16strin
                        std::u16string_view name)
 {
     const int32_t index = AddControl(xls, anchor, TFormControlKind::OptionButton, text, name);
-    JoinRadioGroup(xls, GetSheetControl(xls, index).ObjId);
+    JoinRadioGroup(xls, index);
     return index;
 }
 

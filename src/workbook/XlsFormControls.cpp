@@ -513,6 +513,28 @@ std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls)
     return SheetControls(xls, objectCount);
 }
 
+std::vector<TSheetControl> GetSheetControlsWithLooseButton(const TXlsFile& xls, int32_t objectIndex, int32_t& objId)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    std::vector<TSheetControl> controls;
+    int32_t objectCount = 0;
+    ListDrawn(xls, sheet, controls, objectCount);
+    ListUndrawn(sheet, controls);
+    objId = 0;
+    // Grouped after the change: the rings of the others as stored decide.
+    for (TSheetControl& c : controls)
+        if (c.ObjectIndex == objectIndex) {
+            objId = c.ObjId;
+            if (c.Data.HasRadio) {
+                c.Data.FirstInGroup = false;
+                c.Data.NextRadioId = 0;
+            }
+            break;
+        }
+    GroupRadioButtons(controls);
+    return controls;
+}
+
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
 {
     int32_t objectCount = 0;
@@ -533,13 +555,9 @@ namespace {
 // The control a path addresses inside the object: the first control, in
 // the order of its records, of the shape or group the path names (an empty
 // path: the object itself), of the kind asked when one is.
-TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
-                        std::optional<TFormControlKind> kind = std::nullopt)
+TSheetControl Addressed(const TXlsFile& xls, const std::vector<TSheetControl>& controls, int32_t objectCount,
+                        int32_t objectIndex, std::u16string_view path, std::optional<TFormControlKind> kind)
 {
-    if (path.empty() && !kind)
-        return GetSheetControl(xls, objectIndex);
-    int32_t objectCount = 0;
-    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
     TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
     const auto wanted = [&](const TSheetControl& c) { return c.ObjectIndex > 0 && (!kind || c.Data.Kind() == *kind); };
     const TSheetControl* found = nullptr;
@@ -563,6 +581,16 @@ TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string
     none.ObjectIndex = objectIndex;
     none.Data.CheckState = 2;
     return none;
+}
+
+TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                        std::optional<TFormControlKind> kind = std::nullopt)
+{
+    if (path.empty() && !kind)
+        return GetSheetControl(xls, objectIndex);
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    return Addressed(xls, controls, objectCount, objectIndex, path, kind);
 }
 
 // Whether c takes over from owner as the link of the radio group whose
@@ -595,22 +623,25 @@ TCellAddress LinkedCellFrom(const TSheetControl& at, const TSheetControl* owner)
     return cell;
 }
 
-TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
+// The control's linked cell; an option button's is its group's first
+// button's. With read, the sheet's controls as read; read here when null.
+TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at,
+                          const std::vector<TSheetControl>* read = nullptr)
 {
     const TSheetControl* owner = nullptr;
-    std::vector<TSheetControl> controls;
+    std::vector<TSheetControl> readHere;
     if (at.ObjId != 0 && at.Data.HasRadio) {
-        controls = GetSheetControls(xls);
-        for (const TSheetControl& c : controls)
+        if (!read)
+            readHere = GetSheetControls(xls);
+        for (const TSheetControl& c : read ? *read : readHere)
             if (TakesGroupLink(owner, c, at.GroupFirst))
                 owner = &c;
     }
     return LinkedCellFrom(at, owner);
 }
 
-void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
+void WriteCellOfLink(TXlsFile& xls, const TCellAddress& cell, const TCellValue& value)
 {
-    const TCellAddress cell = LinkedCellOf(xls, c);
     if (cell.IsNull())
         return;
     const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
@@ -621,6 +652,17 @@ void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& va
     xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
     xls.SetActiveSheetIndex(active);
 }
+
+void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
+{
+    WriteCellOfLink(xls, LinkedCellOf(xls, c), value);
+}
+
+// An option button's state set through the kept controls, read first when
+// none are kept: the group's records that change and its linked cell,
+// without reading every control. False, with nothing changed, when no list
+// can be kept.
+bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
 
 } // namespace
 
@@ -771,12 +813,17 @@ void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, std::u16string_view pa
 
 void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, bool selected)
 {
-    TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
+    if (path.empty() && SetKeptRadioButtonState(xls, objectIndex, selected))
+        return;
+    // One reading finds the button, its group and the group's link.
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    TSheetControl c = Addressed(xls, controls, objectCount, objectIndex, path, TFormControlKind::OptionButton);
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
     std::vector<TSheetControl> changed;
     if (selected && c.Data.HasRadio) {
-        for (TSheetControl other : GetSheetControls(xls))
+        for (TSheetControl other : controls)
             if (other.Data.HasRadio && other.ObjId != c.ObjId && other.GroupFirst == c.GroupFirst) {
                 other.Data.CheckState = 0;
                 changed.push_back(std::move(other));
@@ -784,9 +831,11 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view
     }
     c.Data.CheckState = selected ? 1 : 0;
     changed.push_back(c);
+    // States stored change no link: the group's cell is found in the same reading.
+    const TCellAddress cell =
+        selected && c.GroupPosition > 0 ? LinkedCellOf(xls, c, &controls) : TCellAddress::CreateNull();
     StoreControlStates(xls, changed);
-    if (selected && c.GroupPosition > 0)
-        WriteLinkedCell(xls, c, TCellValue::FromNumber(c.GroupPosition));
+    WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
 }
 
 void SetListSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection)
@@ -1196,6 +1245,68 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
     --kept->ObjectCount;
     return true;
 }
+
+namespace {
+
+bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet());
+    if (!kept) {
+        std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
+        if (!read)
+            return false;
+        kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
+    }
+    TExcelFile::CheckRange(objectIndex, 1, kept->ObjectCount, TParameterKind::ObjectIndex);
+    const auto& items = kept->Items;
+    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
+    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
+                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
+                                   return item->Control.ObjectIndex < index;
+                               });
+    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
+           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
+        ++at;
+    if (at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex)
+        return true;
+    TKeptControls::TItem& button = **at;
+    TSheetControl& c = button.Control;
+    // Notes the change for the drawing's other readers; the list is
+    // stamped again below.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    TKeptControls::TItem* owner = nullptr;
+    if (c.Data.HasRadio)
+        if (const auto group = kept->Groups.find(c.GroupFirst); group != kept->Groups.end())
+            for (TKeptControls::TItem* m : group->second) {
+                if (selected && m != &button && m->Control.Data.CheckState != 0) {
+                    m->Control.Data.CheckState = 0;
+                    if (m->Obj)
+                        StoreFormControlState(*m->Obj, m->Control.Data);
+                }
+                // As LinkedCellOf chooses: the first button's link, else the
+                // first one found in group order.
+                const TSheetControl& o = m->Control;
+                if (TakesGroupLink(owner ? &owner->Control : nullptr, o, c.GroupFirst))
+                    owner = m;
+            }
+    c.Data.CheckState = selected ? 1 : 0;
+    if (button.Obj)
+        StoreFormControlState(*button.Obj, c.Data);
+    if (selected && c.GroupPosition > 0) {
+        TKeptControls::TItem* holder = owner ? owner : &button;
+        // The text kept may name a defined name since renamed.
+        ReadKeptLinkAgain(xls, *holder);
+        TCellAddress cell;
+        if (!holder->Control.LinkedCell.empty() && !holder->Control.LinkUnreadable &&
+            TCellAddress::TryParse(holder->Control.LinkedCell, cell))
+            WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
+    }
+    drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return true;
+}
+
+} // namespace
 
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
 {

@@ -109,6 +109,12 @@ std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls);
 // control of the active sheet has it.
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex);
 
+// The controls as GetSheetControls would list them once the first control
+// of the object (1-based index) were stored outside every ring (an option
+// button just added, before it joins a group); objId is that control's id,
+// 0 when the object holds none.
+std::vector<TSheetControl> GetSheetControlsWithLooseButton(const TXlsFile& xls, int32_t objectIndex, int32_t& objId);
+
 // The linked cell of a control, with its sheet name when it names one;
 // for an option button the link of its group's first button. Null when
 // the control has none or it is no single cell.

@@ -1083,7 +1083,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         int32_t Row, Col;
     };
     // Each workbook runs alone: a change anywhere drops a kept list.
-    const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions) {
+    const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets) {
         TXlsFile xls;
         xls.NewFile(1);
         std::vector<std::vector<std::string>> answers;
@@ -1113,6 +1113,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     keptDeletions += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     DeleteObject(xls, static_cast<int32_t>(1 + pick % static_cast<uint32_t>(count)));
                 } else if (op == 9 && !buttons.empty()) {
+                    keptSets += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     SetRadioButtonState(xls, buttons[pick % buttons.size()], true);
                 } else if (op == 10 && !buttons.empty()) {
                     SetObjectLinkedCell(xls, buttons[pick % buttons.size()], Cell(row, 10));
@@ -1136,6 +1137,23 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                                      [&ring](const std::string& l) { return l.starts_with(ring + " check"); }))
                         lines.push_back("not stored: " + ring);
                 }
+            // A button set is the one checked in its group, and the group's
+            // cell holds its place.
+            if (op == 9 && !buttons.empty()) {
+                const int32_t index = buttons[pick % buttons.size()];
+                const std::vector<TSheetControl> controls = GetSheetControls(xls);
+                const auto set = std::find_if(controls.begin(), controls.end(), [index](const TSheetControl& c) {
+                    return c.ObjectIndex == index && c.Data.HasRadio;
+                });
+                for (const TSheetControl& c : controls)
+                    if (set != controls.end() && c.Data.HasRadio && c.GroupFirst == set->GroupFirst &&
+                        c.Data.CheckState != (c.ObjId == set->ObjId ? 1 : 0))
+                        lines.push_back("wrong state: obj " + std::to_string(c.ObjId));
+                const TCellAddress cell = GetControlLinkedCell(xls, index);
+                if (set != controls.end() && !cell.IsNull() && cell.Sheet().empty() &&
+                    xls.GetCellValue(cell.Row(), cell.Col()) != TCellValue::FromNumber(set->GroupPosition))
+                    lines.push_back("wrong state: cell of obj " + std::to_string(set->ObjId));
+            }
             answers.push_back(std::move(lines));
         }
         return answers;
@@ -1154,16 +1172,19 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             s.Row = static_cast<int32_t>(1 + next(60));
             s.Col = static_cast<int32_t>(2 + next(4));
         }
-        int32_t keptDeletions = 0, freshDeletions = 0;
-        const auto fresh = run(steps, true, freshDeletions);
-        const auto kept = run(steps, false, keptDeletions);
-        // The list was followed through deletions, not read anew each time.
+        int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets);
+        const auto kept = run(steps, false, keptDeletions, keptSets);
+        // The list was followed through deletions and state sets, not read
+        // anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
-        EXPECT_EQ(freshDeletions, 0);
+        EXPECT_GT(keptSets, 0) << keptSets;
+        EXPECT_EQ(freshDeletions + freshSets, 0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
-                ASSERT_FALSE(line.starts_with("not stored")) << "step " << i << ": " << line;
+                ASSERT_FALSE(line.starts_with("not stored") || line.starts_with("wrong state"))
+                    << "step " << i << ": " << line;
         }
     }
 }
