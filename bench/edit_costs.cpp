@@ -2070,6 +2070,19 @@ double AddOptionButtons(int32_t n)
     return Since(start);
 }
 
+double CustomDataAddedThenDeletedFromTheFirst(int32_t n)
+{
+    auto file = NewBook();
+    TCustomXmlPart part;
+    part.Xml = u"<loadings/>";
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->AddCustomData(part);
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteCustomData(1);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2209,6 +2222,8 @@ int main()
         {"clear cells over option buttons", 250, ClearCellsOverOptionButtons},
         {"SetRadioButtonState of each of n option buttons", 250, SelectEachOptionButton},
         {"AddRadioButton n times into one group", 250, AddOptionButtons},
+        {"AddCustomData n times, then DeleteCustomData of the first n times", 1000,
+         CustomDataAddedThenDeletedFromTheFirst},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

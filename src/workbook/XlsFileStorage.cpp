@@ -4,6 +4,8 @@
 // the kept compound file, and the pictures of OfficeArt blip records.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "containers/OpenXmlNamespaces.h"
 #include "containers/Ole2File.h"
@@ -47,14 +49,40 @@ std::u16string ItemProperties(const TCustomXmlPart& part, bool strict)
     return xml + u"</ds:schemaRefs></ds:datastoreItem>";
 }
 
-// The first item number no part name of the list uses.
+// The item number of a part named "/customXml/item<n>.xml" (n written
+// without leading zeros); 0 for any other name.
+int32_t ItemNumberOf(std::u16string_view name)
+{
+    constexpr std::u16string_view prefix = u"/customXml/item", suffix = u".xml";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return 0;
+    const std::u16string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits[0] == u'0')
+        return 0;
+    int32_t n = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The first item number no part name of the list uses: one pass over the
+// names, as adding many parts one by one would otherwise compare every name
+// with every number tried.
 int32_t FreeItemNumber(const TCustomDataStorageList& items)
 {
-    for (int32_t n = 1;; ++n) {
-        const std::u16string name = u"/customXml/item" + Utf8ToUtf16(std::to_string(n)) + u".xml";
-        if (std::none_of(items.begin(), items.end(), [&name](const TCustomDataStorage& i) { return i.PartName == name; }))
-            return n;
+    std::vector<bool> used(items.size() + 2, false);
+    for (const TCustomDataStorage& item : items) {
+        const int32_t n = ItemNumberOf(item.PartName);
+        if (n > 0 && static_cast<size_t>(n) < used.size())
+            used[static_cast<size_t>(n)] = true;
     }
+    int32_t n = 1;
+    while (used[static_cast<size_t>(n)])
+        ++n;
+    return n;
 }
 
 const std::u16string_view kMacroStorages[] = {u"_VBA_PROJECT_CUR", u"_VBA_PROJECT"};

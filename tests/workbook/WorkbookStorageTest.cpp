@@ -67,6 +67,19 @@ TEST(WorkbookStorage, CustomXmlItemsAreAddedReadBackAndDeleted)
     EXPECT_EQ(ZvCode([&] { xls.GetCustomData(3); }), 5);
     EXPECT_EQ(ZvCode([&] { xls.DeleteCustomData(0); }), 5);
     EXPECT_EQ(ZvCode([&] { xls.GetCustomXml(3); }), 5);
+
+    // A new part takes the first number no name uses: the deleted item1
+    // is free again; names that only look alike hold no number.
+    TCustomDataStorageList& named = xls.Workbook().Globals->Package.CustomXml;
+    named[0].PartName = u"/customXml/item01.xml";
+    named[1].PartName = u"/customXml/itemx.xml";
+    xls.AddCustomData(added);
+    xls.AddCustomData(added);
+    named[0].PartName = u"/customXml/item3.xml";
+    xls.AddCustomData(added);
+    EXPECT_EQ(named[2].PartName, u"/customXml/item1.xml");
+    EXPECT_EQ(named[3].PartName, u"/customXml/item2.xml");
+    EXPECT_EQ(named[4].PartName, u"/customXml/item4.xml");
 }
 
 TEST(WorkbookStorage, ConnectionsWrittenBackReadTheSame)
