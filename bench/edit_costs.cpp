@@ -2014,6 +2014,41 @@ double DeleteObjectsAmongOptionButtons(int32_t n)
     return Since(start);
 }
 
+// n option buttons of one group, one every other row.
+std::unique_ptr<TXlsFile> SheetWithOptionButtons(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        AddRadioButton(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0),
+                       u"Option", u"");
+    return file;
+}
+
+double DeleteRowsWithOptionButtons(int32_t n)
+{
+    auto file = SheetWithOptionButtons(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double ClearCellsOverOptionButtons(int32_t n)
+{
+    auto file = SheetWithOptionButtons(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, 2 * n + 1, 5), TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+double SelectEachOptionButton(int32_t n)
+{
+    auto file = SheetWithOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        SetRadioButtonState(*file, i, true);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2148,6 +2183,9 @@ int main()
         {"FindNamedRange and GetNamedRange at workbook scope beside n local names", 250,
          FindWorkbookNameBesideLocalOnes},
         {"DeleteObject n times from the last, every fourth an option button", 250, DeleteObjectsAmongOptionButtons},
+        {"delete the first half of rows holding option buttons", 250, DeleteRowsWithOptionButtons},
+        {"clear cells over option buttons", 250, ClearCellsOverOptionButtons},
+        {"SetRadioButtonState of each of n option buttons", 250, SelectEachOptionButton},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");

@@ -79,25 +79,32 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
     return buttons;
 }
 
-// Whether the object is or holds an option button or a group box: only
+// Whether the object is or holds option buttons, and group boxes: only
 // those change radio groups when they go. The object alone is read, where
 // the controls would be read for the whole drawing at each deletion.
-bool MayChangeRadioGroups(const TXlsFile& xls, int32_t objectIndex)
+struct TRadioRoles {
+    bool Buttons = false;
+    bool GroupBox = false;
+};
+
+TRadioRoles RadioRolesOf(const TXlsFile& xls, int32_t objectIndex)
 {
+    TRadioRoles roles;
     TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
     if (!root)
-        return false;
+        return roles;
     const TDrawingEditor editor(root);
     if (objectIndex < 1 || objectIndex > editor.ObjectCount())
-        return false;
-    bool may = false;
-    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&may](const TEscherRecord& r, int) {
+        return roles;
+    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&roles](const TEscherRecord& r, int) {
         const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
         const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
-        may = may || (obj && (obj->Find(TObjRecord::FtRadioData) ||
-                              obj->GetObjType() == static_cast<int32_t>(TFormControlKind::GroupBox)));
+        if (!obj)
+            return;
+        roles.Buttons = roles.Buttons || obj->Find(TObjRecord::FtRadioData);
+        roles.GroupBox = roles.GroupBox || obj->GetObjType() == static_cast<int32_t>(TFormControlKind::GroupBox);
     });
-    return may;
+    return roles;
 }
 
 } // namespace
@@ -116,21 +123,28 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
-    std::vector<TSheetControl> controls;
-    const std::vector<int32_t> buttons = MayChangeRadioGroups(xls, objectIndex)
-                                             ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false, controls)
-                                             : std::vector<int32_t>{};
-    // The object's own buttons go with it: only the others join a group
-    // again, and a button alone needs no second read of the controls.
-    std::unordered_set<int32_t> outside;
-    for (const TSheetControl& c : controls)
-        if (c.ObjectIndex != objectIndex)
-            outside.insert(c.ObjId);
+    const TRadioRoles roles = RadioRolesOf(xls, objectIndex);
+    // The controls kept from the deletion before follow this one: its own
+    // buttons leave their groups without a reading of every control.
+    const bool kept = ReleaseKeptObjectControls(xls, objectIndex, roles.Buttons, roles.GroupBox);
     std::vector<int32_t> joining;
-    for (const int32_t id : buttons)
-        if (outside.count(id))
-            joining.push_back(id);
-    ReleaseRadioButtons(xls, buttons, std::move(controls));
+    if (!kept) {
+        std::vector<TSheetControl> controls;
+        const std::vector<int32_t> buttons =
+            roles.Buttons || roles.GroupBox
+                ? ButtonsLeavingWith(xls, std::vector<int32_t>{objectIndex}, false, controls)
+                : std::vector<int32_t>{};
+        // The object's own buttons go with it: only the others join a group
+        // again, and a button alone needs no second read of the controls.
+        std::unordered_set<int32_t> outside;
+        for (const TSheetControl& c : controls)
+            if (c.ObjectIndex != objectIndex)
+                outside.insert(c.ObjId);
+        for (const int32_t id : buttons)
+            if (outside.count(id))
+                joining.push_back(id);
+        ReleaseRadioButtons(xls, buttons, std::move(controls));
+    }
     TXlsDrawings& drawings = xls.Drawings();
     TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), xls.ActiveSheet()).Root();
     if (!root || objectIndex < 1 || objectIndex > TDrawingEditor(root).ObjectCount()) {
@@ -142,6 +156,8 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
     const TEscherRecord& top = *TDrawingEditor(root).PatriarchOf().Children[objectIndex];
     TDrawingEditor editor(drawings.EditRemoval(xls.Workbook(), xls.ActiveSheet(), top).Root());
     ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
+    if (kept)
+        drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
     JoinReleasedRadioButtons(xls, joining);
 }
 

@@ -29,6 +29,7 @@
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 #include "platform/Exception.h"
 #include "platform/Utf.h"
 
@@ -108,6 +109,12 @@ struct TXlsDrawings::TSheetEntry {
     // records, read from them as they were then.
     std::vector<int32_t> OldPicturePositions;
     TKeptRecordsStamp OldPicturesStamp;
+    // The controls kept across deletions, with the count of formula-holder
+    // changes and the kept records they stand for: any other change of the
+    // drawing or its OBJ records moves the count.
+    std::unique_ptr<TKeptControls> Controls;
+    uint64_t ControlsChanges = 0;
+    TKeptRecordsStamp ControlsKeptStamp;
 
     bool Matches(const TSheet& sheet) const
     {
@@ -601,6 +608,46 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
     if (idsFollow)
         entry.ObjectIds = std::move(ids);
     return blips;
+}
+
+TEscherDrawingTree& TXlsDrawings::EditControlStates(const TWorkbook& book, const TSheet& sheet)
+{
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    return entry.Tree;
+}
+
+TKeptControls* TXlsDrawings::KeptControls(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.Controls &&
+        (entry.ControlsChanges != FormulaHolderChanges() || entry.ControlsKeptStamp != TKeptRecordsStamp::Of(sheet)))
+        entry.Controls.reset();
+    return entry.Controls.get();
+}
+
+TKeptControls& TXlsDrawings::KeepControls(const TWorkbook& book, const TSheet& sheet,
+                                          std::unique_ptr<TKeptControls> controls)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.Controls = std::move(controls);
+    StampKeptControls(book, sheet);
+    return *entry.Controls;
+}
+
+void TXlsDrawings::StampKeptControls(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.ControlsChanges = FormulaHolderChanges();
+    entry.ControlsKeptStamp = TKeptRecordsStamp::Of(sheet);
 }
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)

@@ -23,6 +23,7 @@ class TDrawingGroup;
 class TEscherDrawingTree;
 class TEscherRecord;
 class TEscherSpContainerRecord;
+struct TKeptControls;
 struct TKeptShapeRecords;
 class TSheet;
 class TSheetObjects;
@@ -113,6 +114,18 @@ public:
     // sheet's object-id index survives the removal, so that comments
     // deleted one by one do not read the whole drawing each.
     std::vector<int32_t> RemoveShapesById(const TWorkbook& book, const TSheet& sheet, const std::set<int32_t>& objIds);
+    // The same for states stored in OBJ records (check states, rings,
+    // selections, spin values): every list read of the drawing stays.
+    TEscherDrawingTree& EditControlStates(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's controls kept for the edits that follow them one by one
+    // (deletions): nil when none is kept, or anything else changed the
+    // drawing, an object's formulas or the sheet's kept records since the
+    // list was last handed in or stamped.
+    TKeptControls* KeptControls(const TWorkbook& book, const TSheet& sheet);
+    TKeptControls& KeepControls(const TWorkbook& book, const TSheet& sheet, std::unique_ptr<TKeptControls> controls);
+    // The kept list, changed along with an edit, stands for the drawing as
+    // it is now.
+    void StampKeptControls(const TWorkbook& book, const TSheet& sheet);
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty

@@ -126,7 +126,11 @@ void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
     c.Properties = r.Properties;
 }
 
-void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount)
+// With sources, the client data of each control listed; nested is set when
+// a control lies inside a shape group (its place then depends on the sizes
+// of the rows and columns).
+void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount,
+               std::vector<const TEscherClientDataRecord*>* sources = nullptr, bool* nested = nullptr)
 {
     const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), sheet);
     const TEscherContainerRecord* root = tree.Root();
@@ -184,6 +188,11 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
             if (kept)
                 TakeKept(c, *kept);
             out.push_back(std::move(c));
+            if (sources)
+                sources->push_back(data);
+            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent);
+                nested && shape && !shape->ClientAnchor)
+                *nested = true;
         });
     }
     objectCount = index;
@@ -370,10 +379,13 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
     return controls;
 }
 
-// Every OBJ record of the sheet's drawing, to change in memory.
-void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<void(TObjRecord&)>& visit)
+// Every OBJ record of the sheet's drawing, to change in memory; with
+// statesOnly, for states stored (the lists read of the drawing stay).
+void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<void(TObjRecord&)>& visit,
+                        bool statesOnly = false)
 {
-    TEscherDrawingTree& tree = xls.Drawings().EditTree(xls.Workbook(), sheet);
+    TEscherDrawingTree& tree = statesOnly ? xls.Drawings().EditControlStates(xls.Workbook(), sheet)
+                                          : xls.Drawings().EditTree(xls.Workbook(), sheet);
     std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
         for (const auto& child : c.Children) {
             if (depth > 64)
@@ -390,19 +402,22 @@ void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<
         walk(*tree.Root(), 0);
 }
 
-void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit)
+void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit, bool statesOnly = false)
 {
-    ForEachEditableObj(xls, xls.ActiveSheet(), visit);
+    ForEachEditableObj(xls, xls.ActiveSheet(), visit, statesOnly);
 }
 
 // The OBJ of the control with the object id, to change in memory.
-TObjRecord* EditableObj(TXlsFile& xls, int32_t objId)
+TObjRecord* EditableObj(TXlsFile& xls, int32_t objId, bool statesOnly = false)
 {
     TObjRecord* found = nullptr;
-    ForEachEditableObj(xls, [&](TObjRecord& obj) {
-        if (!found && obj.GetObjId() == objId)
-            found = &obj;
-    });
+    ForEachEditableObj(
+        xls,
+        [&](TObjRecord& obj) {
+            if (!found && obj.GetObjId() == objId)
+                found = &obj;
+        },
+        statesOnly);
     return found;
 }
 
@@ -416,7 +431,7 @@ void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function
 
 void Store(TXlsFile& xls, const TSheetControl& c)
 {
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, true))
         StoreFormControlState(*obj, c.Data);
 }
 
@@ -518,13 +533,9 @@ namespace {
 // The control a path addresses inside the object: the first control, in
 // the order of its records, of the shape or group the path names (an empty
 // path: the object itself), of the kind asked when one is.
-TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
-                        std::optional<TFormControlKind> kind = std::nullopt)
+TSheetControl Addressed(const TXlsFile& xls, const std::vector<TSheetControl>& controls, int32_t objectCount,
+                        int32_t objectIndex, std::u16string_view path, std::optional<TFormControlKind> kind)
 {
-    if (path.empty() && !kind)
-        return GetSheetControl(xls, objectIndex);
-    int32_t objectCount = 0;
-    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
     TExcelFile::CheckRangeUnlessReference(path, objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
     const auto wanted = [&](const TSheetControl& c) { return c.ObjectIndex > 0 && (!kind || c.Data.Kind() == *kind); };
     const TSheetControl* found = nullptr;
@@ -548,6 +559,16 @@ TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string
     none.ObjectIndex = objectIndex;
     none.Data.CheckState = 2;
     return none;
+}
+
+TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path,
+                        std::optional<TFormControlKind> kind = std::nullopt)
+{
+    if (path.empty() && !kind)
+        return GetSheetControl(xls, objectIndex);
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    return Addressed(xls, controls, objectCount, objectIndex, path, kind);
 }
 
 // Whether c takes over from owner as the link of the radio group whose
@@ -580,22 +601,24 @@ TCellAddress LinkedCellFrom(const TSheetControl& at, const TSheetControl* owner)
     return cell;
 }
 
-TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at)
+// With read, the sheet's controls as read; read here when null.
+TCellAddress LinkedCellOf(const TXlsFile& xls, const TSheetControl& at,
+                          const std::vector<TSheetControl>* read = nullptr)
 {
     const TSheetControl* owner = nullptr;
-    std::vector<TSheetControl> controls;
+    std::vector<TSheetControl> readHere;
     if (at.ObjId != 0 && at.Data.HasRadio) {
-        controls = GetSheetControls(xls);
-        for (const TSheetControl& c : controls)
+        if (!read)
+            readHere = GetSheetControls(xls);
+        for (const TSheetControl& c : read ? *read : readHere)
             if (TakesGroupLink(owner, c, at.GroupFirst))
                 owner = &c;
     }
     return LinkedCellFrom(at, owner);
 }
 
-void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
+void WriteCellOfLink(TXlsFile& xls, const TCellAddress& cell, const TCellValue& value)
 {
-    const TCellAddress cell = LinkedCellOf(xls, c);
     if (cell.IsNull())
         return;
     const int32_t sheet = cell.Sheet().empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(cell.Sheet(), false);
@@ -606,6 +629,17 @@ void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& va
     xls.SetCellValue(cell.Row(), cell.Col(), value, -1);
     xls.SetActiveSheetIndex(active);
 }
+
+void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& value)
+{
+    WriteCellOfLink(xls, LinkedCellOf(xls, c), value);
+}
+
+// An option button's state set through the kept controls, read first when
+// none are kept: the group's records that change and its linked cell,
+// without reading every control. False, with nothing changed, when no list
+// can be kept.
+bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
 
 } // namespace
 
@@ -756,12 +790,17 @@ void SetCheckboxState(TXlsFile& xls, int32_t objectIndex, std::u16string_view pa
 
 void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, bool selected)
 {
-    TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
+    if (path.empty() && SetKeptRadioButtonState(xls, objectIndex, selected))
+        return;
+    // One reading finds the button, its group and the group's link.
+    int32_t objectCount = 0;
+    const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
+    TSheetControl c = Addressed(xls, controls, objectCount, objectIndex, path, TFormControlKind::OptionButton);
     if (c.Data.Kind() != TFormControlKind::OptionButton)
         return;
     std::vector<TSheetControl> changed;
     if (selected && c.Data.HasRadio) {
-        for (TSheetControl other : GetSheetControls(xls))
+        for (TSheetControl other : controls)
             if (other.Data.HasRadio && other.ObjId != c.ObjId && other.GroupFirst == c.GroupFirst) {
                 other.Data.CheckState = 0;
                 changed.push_back(std::move(other));
@@ -769,9 +808,11 @@ void SetRadioButtonState(TXlsFile& xls, int32_t objectIndex, std::u16string_view
     }
     c.Data.CheckState = selected ? 1 : 0;
     changed.push_back(c);
+    // States stored change no link: the group's cell is found in the same reading.
+    const TCellAddress cell =
+        selected && c.GroupPosition > 0 ? LinkedCellOf(xls, c, &controls) : TCellAddress::CreateNull();
     StoreControlStates(xls, changed);
-    if (selected && c.GroupPosition > 0)
-        WriteLinkedCell(xls, c, TCellValue::FromNumber(c.GroupPosition));
+    WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
 }
 
 void SetListSelection(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, int32_t selection)
@@ -897,7 +938,7 @@ TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
 // The link stored on the control whose object id is owner (the control
 // itself, or the first button of an option button's group).
 void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std::u16string_view text,
-                      TLinkKind link)
+                      TLinkKind link, TObjRecord* ownerObj = nullptr)
 {
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
@@ -908,7 +949,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
     const TBytes tokens =
         checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, invalid));
-    TObjRecord* obj = EditableObj(xls, owner);
+    TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner);
     if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
         formula->Tokens = tokens;
         formula->Extra.clear();
@@ -941,6 +982,43 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId)
     HandRadioLink(xls, fromId, toId, controls);
 }
 
+namespace {
+
+// An option button's linked cell handed to another button as stored: the
+// tokens move between OBJ records, the text between kept records, so that
+// a link that names no cell any more (#REF!) goes along as it is. False,
+// with nothing changed, when one button keeps its links in a record of
+// the other kind (the link then goes as text).
+bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord* fromObj = nullptr,
+                         TObjRecord* toObj = nullptr)
+{
+    TXlsxControlRecord* fromKept = EditableKept(xls.ActiveSheet(), fromId);
+    TXlsxControlRecord* toKept = EditableKept(xls.ActiveSheet(), toId);
+    if (fromKept && toKept) {
+        const std::u16string text = fromKept->LinkedCell;
+        SetKeptLink(*toKept, text, TLinkKind::LinkedCell);
+        SetKeptLink(*fromKept, std::u16string(), TLinkKind::LinkedCell);
+        return true;
+    }
+    if (fromKept || toKept)
+        return false;
+    fromObj = fromObj ? fromObj : EditableObj(xls, fromId);
+    toObj = toObj ? toObj : EditableObj(xls, toId);
+    if (!fromObj || !toObj)
+        return false;
+    TObjFormula* from = LinkFormula(*fromObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell);
+    TObjFormula* to = from ? LinkFormula(*toObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell) : nullptr;
+    if (!from || !to)
+        return false;
+    to->Tokens = std::move(from->Tokens);
+    to->Extra.clear();
+    from->Tokens.clear();
+    from->Extra.clear();
+    return true;
+}
+
+} // namespace
+
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TSheetControl>& controls)
 {
     const auto found = std::find_if(controls.begin(), controls.end(),
@@ -949,14 +1027,265 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TShe
         found->LinkUnreadable)
         return;
     const std::u16string text = found->LinkedCell;
-    StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
-    StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
+    if (!HandStoredRadioLink(xls, fromId, toId)) {
+        StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
+        StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
+    }
     for (TSheetControl& c : controls)
         if (c.ObjId == fromId || c.ObjId == toId) {
             c.LinkedCell = c.ObjId == toId ? text : std::u16string();
             c.LinkUnreadable = false;
         }
 }
+
+namespace {
+
+// The kept controls of the active sheet read anew; nil when they cannot be
+// followed through deletions: a control inside a shape group, an id two
+// controls share, an OBJ record of its own kind, or an option button whose
+// stored ring differs from the group it is read in (a deletion then stores
+// the whole group, as the full way does).
+std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    auto kept = std::make_unique<TKeptControls>();
+    std::vector<TSheetControl> controls;
+    std::vector<const TEscherClientDataRecord*> sources;
+    bool nested = false;
+    ListDrawn(xls, sheet, controls, kept->ObjectCount, &sources, &nested);
+    if (nested)
+        return nullptr;
+    const size_t drawn = controls.size();
+    ListUndrawn(sheet, controls);
+    GroupRadioButtons(controls);
+    // The records are changed through the kept list from now on.
+    xls.Drawings().EditControlStates(xls.Workbook(), sheet);
+    kept->Items.reserve(controls.size());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        auto item = std::make_unique<TKeptControls::TItem>();
+        item->Control = std::move(controls[i]);
+        const TSheetControl& c = item->Control;
+        if (i < drawn) {
+            auto* raw = dynamic_cast<TRawClientData*>(sources[i]->ClientData.get());
+            item->Obj = raw ? raw->EditObj() : nullptr;
+            if (!item->Obj || c.ObjId <= 0 || !kept->ById.emplace(c.ObjId, item.get()).second)
+                return nullptr;
+        }
+        if (c.Data.HasRadio) {
+            const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
+            if (!rbo || rbo->WordAt(4) != (c.Data.NextRadioId & 0xFFFF) || rbo->WordAt(6) != (c.Data.FirstInGroup ? 1 : 0))
+                return nullptr;
+            kept->Groups[c.GroupFirst].push_back(item.get());
+        }
+        kept->Items.push_back(std::move(item));
+    }
+    kept->Drawn = drawn;
+    for (auto& [first, members] : kept->Groups)
+        std::sort(members.begin(), members.end(), [](const TKeptControls::TItem* a, const TKeptControls::TItem* b) {
+            return a->Control.GroupPosition < b->Control.GroupPosition;
+        });
+    return kept;
+}
+
+// The button's ring fields, stored only where the record holds others.
+void SetKeptRing(TKeptControls::TItem& button, int32_t next, bool first)
+{
+    button.Control.Data.NextRadioId = next;
+    button.Control.Data.FirstInGroup = first;
+    const auto nextWord = static_cast<uint16_t>(next & 0xFFFF);
+    const uint16_t firstWord = first ? 1 : 0;
+    const TObjSubrecord* rbo = button.Obj ? button.Obj->Find(TObjRecord::FtRadioData) : nullptr;
+    if (!rbo || (rbo->WordAt(4) == nextWord && rbo->WordAt(6) == firstWord))
+        return;
+    TObjSubrecord* edited = button.Obj->FindToEdit(TObjRecord::FtRadioData);
+    edited->SetWordAt(4, nextWord);
+    edited->SetWordAt(6, firstWord);
+}
+
+// The button's linked cell as its records hold it now: the text kept in the
+// list may name a defined name since renamed.
+void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
+{
+    TSheetControl& c = button.Control;
+    c.LinkedCell.clear();
+    c.LinkUnreadable = false;
+    if (button.Obj) {
+        const TFormControlData data = ReadFormControl(*button.Obj);
+        if (!data.LinkedCell.empty()) {
+            const TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+            TFunctionCache cache;
+            c.LinkedCell = TokensText(data.LinkedCell, refs, cache);
+        }
+    }
+    if (const TXlsxControlRecord* r = KeptRecord(xls.ActiveSheet(), c.ObjId)) {
+        if (c.LinkedCell.empty())
+            c.LinkedCell = r->LinkedCell;
+        c.LinkUnreadable = r->LinkUnreadable;
+    }
+}
+
+// The group's cell link goes from its first button, leaving, to the next.
+void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls::TItem& to)
+{
+    ReadKeptLinkAgain(xls, from);
+    if (from.Control.LinkedCell.empty() || from.Control.LinkUnreadable)
+        return;
+    const std::u16string text = from.Control.LinkedCell;
+    if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj)) {
+        StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj);
+        StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj);
+    }
+    from.Control.LinkedCell.clear();
+    to.Control.LinkedCell = text;
+    to.Control.LinkUnreadable = false;
+}
+
+// The button leaves its group: the button before it points past it, and
+// when it was the first the next one opens the group and takes its link.
+// Only those two records change: the rings were stored as read.
+void LeaveKeptGroup(TXlsFile& xls, TKeptControls& kept, TKeptControls::TItem& button)
+{
+    const auto group = kept.Groups.find(button.Control.GroupFirst);
+    if (group == kept.Groups.end())
+        return;
+    std::vector<TKeptControls::TItem*>& members = group->second;
+    auto at = members.begin() + std::clamp<ptrdiff_t>(button.Control.GroupPosition - 1, 0,
+                                                      static_cast<ptrdiff_t>(members.size()));
+    if (at == members.end() || *at != &button)
+        at = std::find(members.begin(), members.end(), &button);
+    if (at == members.end())
+        return;
+    const auto pos = static_cast<size_t>(at - members.begin());
+    members.erase(at);
+    for (size_t j = pos; j < members.size(); ++j)
+        members[j]->Control.GroupPosition = static_cast<int32_t>(j + 1);
+    SetKeptRing(button, 0, false);
+    button.Control.GroupPosition = 0;
+    if (members.empty()) {
+        kept.Groups.erase(group);
+        return;
+    }
+    const size_t n = members.size();
+    const size_t before = (pos + n - 1) % n;
+    SetKeptRing(*members[before], members[pos % n]->Control.ObjId, before == 0);
+    if (pos != 0)
+        return;
+    SetKeptRing(*members[0], members[1 % n]->Control.ObjId, true);
+    std::vector<TKeptControls::TItem*> moved = std::move(members);
+    kept.Groups.erase(group);
+    const int32_t first = moved.front()->Control.ObjId;
+    for (TKeptControls::TItem* m : moved)
+        m->Control.GroupFirst = first;
+    TKeptControls::TItem& next = *moved.front();
+    kept.Groups.emplace(first, std::move(moved));
+    HandKeptRadioLink(xls, button, next);
+}
+
+} // namespace
+
+bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet());
+    // Buttons join other groups when a box goes: the full way reads them.
+    if (holdsGroupBox)
+        return false;
+    if (!kept) {
+        if (!holdsButtons)
+            return true;
+        std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
+        if (!read)
+            return false;
+        kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
+    }
+    if (objectIndex < 1 || objectIndex > kept->ObjectCount)
+        return false;
+    // The object's controls stand together among the drawn ones.
+    auto& items = kept->Items;
+    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
+    const auto first = std::lower_bound(items.begin(), drawnEnd, objectIndex,
+                                        [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
+                                            return item->Control.ObjectIndex < index;
+                                        });
+    auto last = first;
+    while (last != drawnEnd && (*last)->Control.ObjectIndex == objectIndex)
+        ++last;
+    for (auto it = first; it != last; ++it)
+        if ((*it)->Control.Data.HasRadio)
+            LeaveKeptGroup(xls, *kept, **it);
+    for (auto it = first; it != last; ++it)
+        kept->ById.erase((*it)->Control.ObjId);
+    for (auto it = last; it != drawnEnd; ++it)
+        --(*it)->Control.ObjectIndex;
+    kept->Drawn -= static_cast<size_t>(last - first);
+    items.erase(first, last);
+    --kept->ObjectCount;
+    return true;
+}
+
+namespace {
+
+bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet());
+    if (!kept) {
+        std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
+        if (!read)
+            return false;
+        kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
+    }
+    TExcelFile::CheckRange(objectIndex, 1, kept->ObjectCount, TParameterKind::ObjectIndex);
+    const auto& items = kept->Items;
+    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
+    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
+                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
+                                   return item->Control.ObjectIndex < index;
+                               });
+    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
+           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
+        ++at;
+    if (at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex)
+        return true;
+    TKeptControls::TItem& button = **at;
+    TSheetControl& c = button.Control;
+    // Notes the change for the drawing's other readers; the list is
+    // stamped again below.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    TKeptControls::TItem* owner = nullptr;
+    if (c.Data.HasRadio)
+        if (const auto group = kept->Groups.find(c.GroupFirst); group != kept->Groups.end())
+            for (TKeptControls::TItem* m : group->second) {
+                if (selected && m != &button && m->Control.Data.CheckState != 0) {
+                    m->Control.Data.CheckState = 0;
+                    if (m->Obj)
+                        StoreFormControlState(*m->Obj, m->Control.Data);
+                }
+                // As LinkedCellOf chooses: the first button's link, else the
+                // first one found in group order.
+                const TSheetControl& o = m->Control;
+                if (!o.LinkedCell.empty() && (!owner || o.ObjId == c.GroupFirst ||
+                                              (owner->Control.ObjId != c.GroupFirst &&
+                                               o.GroupPosition < owner->Control.GroupPosition)))
+                    owner = m;
+            }
+    c.Data.CheckState = selected ? 1 : 0;
+    if (button.Obj)
+        StoreFormControlState(*button.Obj, c.Data);
+    if (selected && c.GroupPosition > 0) {
+        TKeptControls::TItem* holder = owner ? owner : &button;
+        // The text kept may name a defined name since renamed.
+        ReadKeptLinkAgain(xls, *holder);
+        TCellAddress cell;
+        if (!holder->Control.LinkedCell.empty() && !holder->Control.LinkUnreadable &&
+            TCellAddress::TryParse(holder->Control.LinkedCell, cell))
+            WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
+    }
+    drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return true;
+}
+
+} // namespace
 
 void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId)
 {
@@ -985,13 +1314,16 @@ void StoreControlStates(TXlsFile& xls, const std::vector<TSheetControl>& control
     std::unordered_map<int32_t, const TSheetControl*> byId;
     for (const TSheetControl& c : controls)
         byId[c.ObjId] = &c;
-    ForEachEditableObj(xls, [&byId](TObjRecord& obj) {
-        // As one store does: the first OBJ of the id takes it.
-        if (const auto it = byId.find(obj.GetObjId()); it != byId.end()) {
-            StoreFormControlState(obj, it->second->Data);
-            byId.erase(it);
-        }
-    });
+    ForEachEditableObj(
+        xls,
+        [&byId](TObjRecord& obj) {
+            // As one store does: the first OBJ of the id takes it.
+            if (const auto it = byId.find(obj.GetObjId()); it != byId.end()) {
+                StoreFormControlState(obj, it->second->Data);
+                byId.erase(it);
+            }
+        },
+        true);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/CellAddress.h"
@@ -24,6 +25,7 @@ namespace zv {
 
 class TXlsFile;
 class TObjectProperties;
+class TObjRecord;
 class TPartsAndRelationships;
 
 struct TSheetControl {
@@ -66,6 +68,37 @@ struct TSheetControl {
     // "checkbox", ..., "ole", "activex", "autofilter".
     std::u16string KindName() const;
 };
+
+// The active sheet's controls as GetSheetControls lists them, kept by the
+// drawings across deletions so that objects deleted one by one do not read
+// every control each time; with the OBJ record of each drawn control and
+// the option-button groups.
+struct TKeptControls {
+    struct TItem {
+        TSheetControl Control;
+        TObjRecord* Obj = nullptr;
+    };
+    // The drawn controls in drawing order (object indexes rising), then
+    // those an Open XML sheet lists without a shape.
+    std::vector<std::unique_ptr<TItem>> Items;
+    size_t Drawn = 0;
+    int32_t ObjectCount = 0;
+    std::unordered_map<int32_t, TItem*> ById;
+    // Each group's buttons in group order, by the object id of its first.
+    std::unordered_map<int32_t, std::vector<TItem*>> Groups;
+};
+
+// Before the object (1-based index) leaves the active sheet's drawing: the
+// kept controls let go of its controls, its option buttons leaving their
+// groups as DeleteObject wants (the rings of the buttons left closed, a
+// group's cell link handed to its next first button), and true. When the
+// object holds option buttons and no list is kept, one is read first.
+// False, with nothing changed, when the kept list cannot do it: none can be
+// kept (rings stored otherwise than read, controls inside shape groups, ids
+// shared), the object holds a group box, or the index is out of range. The
+// caller stamps the list (TXlsDrawings::StampKeptControls) once the object
+// is gone.
+bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox);
 
 // The controls and embedded objects of the active sheet in drawing order,
 // then those an Open XML sheet lists without a shape. A damaged drawing:

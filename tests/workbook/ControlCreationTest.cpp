@@ -16,12 +16,14 @@
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
 #include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/theme/LineStyle.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/Sheet.h"
 #include "openxml/PackageFixture.h"
 #include "openxml/XlsxSheetObjects.h"
@@ -1011,6 +1013,178 @@ TEST(ControlCreation, DeletedOptionButtonsLeaveTheirGroupsInOrder)
                     const bool on = group == &inBox ? b == inBox.front() : b == loose.back();
                     EXPECT_EQ(GetRadioButtonState(xls, indexOf(b)), on) << Utf16ToUtf8(b);
                 }
+        }
+    }
+}
+
+// A group's link that names no cell any more (its row deleted) goes to
+// the next first button as it is when the first button goes.
+TEST(ControlCreation, AGroupsBrokenLinkGoesOnWithItsFirstButton)
+{
+    const std::pair<const char*, std::function<void(TXlsFile&)>> removals[] = {
+        {"DeleteObject", [](TXlsFile& xls) { DeleteObject(xls, 1); }},
+        {"rows deleted",
+         [](TXlsFile& xls) { xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 16), TFlxInsertMode::ShiftRowDown); }},
+    };
+    for (const auto& [name, remove] : removals) {
+        SCOPED_TRACE(name);
+        TXlsFile xls;
+        xls.NewFile(1);
+        for (int32_t i = 0; i < 3; ++i)
+            AddRadioButton(xls, At(3 + 3 * i, 2, 4 + 3 * i, 4), u"Pick", {});
+        SetObjectLinkedCell(xls, 1, Cell(1, 8));
+        xls.DeleteRange(TXlsCellRange::Create(1, 1, 1, 16), TFlxInsertMode::ShiftRowDown);
+        ASSERT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+        ASSERT_NO_THROW(remove(xls));
+        ASSERT_EQ(GetObjectCount(xls), 2);
+        EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"#REF!");
+        EXPECT_EQ(GetSheetControl(xls, 1).GroupPosition, 1);
+        EXPECT_EQ(GetSheetControl(xls, 2).LinkedCell, u"");
+        EXPECT_EQ(GetSheetControl(xls, 2).GroupPosition, 2);
+    }
+}
+
+// What the sheet's controls answer, and the ring fields and states their
+// OBJ records hold as stored.
+std::vector<std::string> ControlLines(TXlsFile& xls)
+{
+    std::vector<std::string> lines;
+    for (const TSheetControl& c : GetSheetControls(xls)) {
+        std::string line = std::to_string(c.ObjectIndex) + " id " + std::to_string(c.ObjId) + " " +
+                           Utf16ToUtf8(c.KindName()) + " " + Utf16ToUtf8(c.Name) + " link " + Utf16ToUtf8(c.LinkedCell);
+        if (c.Data.HasRadio)
+            line += " group " + std::to_string(c.GroupFirst) + "/" + std::to_string(c.GroupPosition) +
+                    (GetRadioButtonState(xls, c.ObjectIndex) ? " on" : " off");
+        lines.push_back(line);
+    }
+    if (const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root())
+        ForEachEscherRecord(*root, [&lines](const TEscherRecord& r, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+            if (!obj)
+                return;
+            const TFormControlData d = ReadFormControl(*obj);
+            if (d.HasRadio || d.HasCheck)
+                lines.push_back("obj " + std::to_string(d.ObjId) + " next " + std::to_string(d.NextRadioId) +
+                                (d.FirstInGroup ? " first" : "") + " check " + std::to_string(d.CheckState) +
+                                " link bytes " + std::to_string(d.LinkedCell.size()));
+        });
+    return lines;
+}
+
+// Random additions, deletions, state sets, links and row deletions on two
+// workbooks alike: one keeps its control list from deletion to deletion,
+// the other has it read anew before each step. They must answer alike, and
+// every ring stored must be the ring the groups are read as.
+TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
+{
+    struct TStep {
+        uint32_t Op, Pick;
+        int32_t Row, Col;
+    };
+    // Each workbook runs alone: a change anywhere drops a kept list.
+    const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets) {
+        TXlsFile xls;
+        xls.NewFile(1);
+        std::vector<std::vector<std::string>> answers;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const uint32_t op = steps[i].Op, pick = steps[i].Pick;
+            const int32_t row = steps[i].Row, col = steps[i].Col;
+            const int32_t count = GetObjectCount(xls);
+            std::vector<int32_t> buttons;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.Data.HasRadio)
+                    buttons.push_back(c.ObjectIndex);
+            if (readAnew)
+                NoteFormulaHolderChange();
+            const std::u16string name = u"S" + Utf8ToUtf16(std::to_string(i));
+            const auto act = [&] {
+                if (op <= 2) {
+                    AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
+                } else if (op == 3) {
+                    AddCheckbox(xls, At(row, col, row + 1, col + 1), u"Tick", 1, Cell(row, 12), name);
+                } else if (op == 4) {
+                    TObjectProperties p;
+                    p.Anchor = At(row, col, row + 1, col + 1);
+                    AddAutoShape(xls, p, 1);
+                } else if (op == 5 && pick < 200) {
+                    AddGroupBox(xls, At(row, 1, row + 12, 8), u"Box", name);
+                } else if (op <= 8 && count > 0) {
+                    keptDeletions += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    DeleteObject(xls, static_cast<int32_t>(1 + pick % static_cast<uint32_t>(count)));
+                } else if (op == 9 && !buttons.empty()) {
+                    keptSets += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    SetRadioButtonState(xls, buttons[pick % buttons.size()], true);
+                } else if (op == 10 && !buttons.empty()) {
+                    SetObjectLinkedCell(xls, buttons[pick % buttons.size()], Cell(row, 10));
+                } else if (op == 11 && pick < 300) {
+                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 2, 1), TFlxInsertMode::ShiftRowDown);
+                }
+            };
+            try {
+                act();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "step " << i << " op " << op << ": " << e.what();
+                return answers;
+            }
+            std::vector<std::string> lines = ControlLines(xls);
+            // Every button's ring as read is the one its record holds.
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.Data.HasRadio) {
+                    const std::string ring = "obj " + std::to_string(c.ObjId) + " next " +
+                                             std::to_string(c.Data.NextRadioId) + (c.Data.FirstInGroup ? " first" : "");
+                    if (std::none_of(lines.begin(), lines.end(),
+                                     [&ring](const std::string& l) { return l.starts_with(ring + " check"); }))
+                        lines.push_back("not stored: " + ring);
+                }
+            // A button set is the one checked in its group, and the group's
+            // cell holds its place.
+            if (op == 9 && !buttons.empty()) {
+                const int32_t index = buttons[pick % buttons.size()];
+                const std::vector<TSheetControl> controls = GetSheetControls(xls);
+                const auto set = std::find_if(controls.begin(), controls.end(), [index](const TSheetControl& c) {
+                    return c.ObjectIndex == index && c.Data.HasRadio;
+                });
+                for (const TSheetControl& c : controls)
+                    if (set != controls.end() && c.Data.HasRadio && c.GroupFirst == set->GroupFirst &&
+                        c.Data.CheckState != (c.ObjId == set->ObjId ? 1 : 0))
+                        lines.push_back("wrong state: obj " + std::to_string(c.ObjId));
+                const TCellAddress cell = GetControlLinkedCell(xls, index);
+                if (set != controls.end() && !cell.IsNull() && cell.Sheet().empty() &&
+                    xls.GetCellValue(cell.Row(), cell.Col()) != TCellValue::FromNumber(set->GroupPosition))
+                    lines.push_back("wrong state: cell of obj " + std::to_string(set->ObjId));
+            }
+            answers.push_back(std::move(lines));
+        }
+        return answers;
+    };
+    for (uint32_t seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(seed);
+        uint32_t state = seed;
+        const auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        std::vector<TStep> steps(160);
+        for (TStep& s : steps) {
+            s.Op = next(12);
+            s.Pick = next(1000);
+            s.Row = static_cast<int32_t>(1 + next(60));
+            s.Col = static_cast<int32_t>(2 + next(4));
+        }
+        int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets);
+        const auto kept = run(steps, false, keptDeletions, keptSets);
+        // The list was followed through deletions and state sets, not read
+        // anew each time.
+        EXPECT_GT(keptDeletions, 5) << keptDeletions;
+        EXPECT_GT(keptSets, 0) << keptSets;
+        EXPECT_EQ(freshDeletions + freshSets, 0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
+            for (const std::string& line : kept[i])
+                ASSERT_FALSE(line.starts_with("not stored") || line.starts_with("wrong state"))
+                    << "step " << i << ": " << line;
         }
     }
 }
