@@ -524,7 +524,9 @@ bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_
         if (!obj)
             return;
         const TFormControlData read = ReadFormControl(*obj);
-        embedded.emplace(read.ObjId, read.IsOle || read.IsActiveX);
+        // Records sharing an id: any of them embedded counts.
+        bool& any = embedded[read.ObjId];
+        any = any || read.IsOle || read.IsActiveX;
     });
     const TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
     for (int32_t i = 0; !embedded.empty() && records && i < records->Count(); ++i) {
