@@ -111,10 +111,7 @@ bool IsLegacyControl(const TXlsFile& xls, int32_t objectIndex)
     const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
     if (objects.IsLegacyControl(CheckedObject(objects, objectIndex)))
         return true;
-    const std::vector<TSheetControl> controls = GetSheetControls(xls);
-    return std::any_of(controls.begin(), controls.end(), [objectIndex](const TSheetControl& c) {
-        return c.ObjectIndex == objectIndex && KeepsEmbeddedPart(c);
-    });
+    return HoldsEmbeddedPart(xls, objects, objectIndex);
 }
 
 bool HasLegacyControls(const TXlsFile& xls)

@@ -535,6 +535,34 @@ std::vector<TSheetControl> GetSheetControlsWithLooseButton(const TXlsFile& xls, 
     return controls;
 }
 
+bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_t objectIndex)
+{
+    // The object's own OBJ records, then the sheet's kept records of those
+    // ids (the first of each, as the control list takes them).
+    std::unordered_map<int32_t, bool> embedded;
+    ForEachEscherRecord(objects.FindContainer(objectIndex - 1, u""), [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        if (!obj)
+            return;
+        const TFormControlData read = ReadFormControl(*obj);
+        // Records sharing an id: any of them embedded counts.
+        bool& any = embedded[read.ObjId];
+        any = any || read.IsOle || read.IsActiveX;
+    });
+    const TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
+    for (int32_t i = 0; !embedded.empty() && records && i < records->Count(); ++i) {
+        const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
+        const auto found = r ? embedded.find(r->ObjId) : embedded.end();
+        if (found == embedded.end())
+            continue;
+        if ((found->second || r->IsOle || r->IsActiveX) && !r->PartName.empty())
+            return true;
+        embedded.erase(found);
+    }
+    return false;
+}
+
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
 {
     int32_t objectCount = 0;

@@ -26,6 +26,7 @@ namespace zv {
 class TXlsFile;
 class TObjectProperties;
 class TObjRecord;
+class TSheetObjects;
 class TPartsAndRelationships;
 
 struct TSheetControl {
@@ -104,6 +105,11 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
 // then those an Open XML sheet lists without a shape. A damaged drawing:
 // its coded error.
 std::vector<TSheetControl> GetSheetControls(const TXlsFile& xls);
+
+// Whether the object (1-based index, in range) of the active sheet holds an
+// embedded object or ActiveX control whose part an Open XML sheet keeps
+// beside the drawing; read from the object alone.
+bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_t objectIndex);
 
 // The control with the object index; XlsErr 58-free: ZvErr 5 when no
 // control of the active sheet has it.

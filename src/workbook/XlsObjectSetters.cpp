@@ -43,18 +43,16 @@ TEscherSpContainerRecord& AddressedShape(const TSheetObjects& objects, int32_t o
     return *own;
 }
 
-// The shape an index and path address, to change: the tree is taken for
-// editing first, so that the object list indexes it as it is.
+// The shape an index and path address, to change in place (its text, its
+// click link): no object comes or goes and no name or picture changes, so
+// the object and picture lists stay, and changing every object does not
+// read the drawing each time.
 TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
     TXlsDrawings& drawings = xls.Drawings();
-    TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
-    if (!tree.Root())
+    if (!drawings.EditShapeOptions(xls.Workbook(), xls.ActiveSheet()).Root())
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
-    TEscherSpContainerRecord& shape = AddressedShape(drawings.Objects(xls.Workbook(), xls.ActiveSheet()), objectIndex, path);
-    // The object list is read again after the change.
-    drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
-    return shape;
+    return AddressedShape(drawings.Objects(xls.Workbook(), xls.ActiveSheet()), objectIndex, path);
 }
 
 // A change of the addressed shape's property table. The object and picture

@@ -753,6 +753,35 @@ TEST(ControlCreation, EmbeddedObjectsOfAnOpenXmlSheetAreLegacyControls)
     }
 }
 
+// Every object answers as the whole control list says: embedded parts found
+// from the object alone, no object taken for its neighbour's.
+TEST(ControlCreation, EachObjectIsALegacyControlAsTheControlListSays)
+{
+    int32_t totalNo = 0;
+    for (const char* file : {"xlsx/poi__ExcelWithAttachments.xlsm", "controls/controls.xlsx", "controls/checkbox.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        int32_t yes = 0;
+        int32_t no = 0;
+        for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+            xls.SetActiveSheetIndex(sheet);
+            const std::vector<TSheetControl> controls = GetSheetControls(xls);
+            const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+                bool expected = objects.IsLegacyControl(i - 1);
+                for (const TSheetControl& c : controls)
+                    expected = expected || (c.ObjectIndex == i && (c.IsOle || c.IsActiveX) && !c.PartName.empty());
+                EXPECT_EQ(IsLegacyControl(xls, i), expected) << "sheet " << sheet << " object " << i;
+                ++(expected ? yes : no);
+            }
+        }
+        EXPECT_GT(yes, 0);
+        totalNo += no;
+    }
+    EXPECT_GT(totalNo, 0);
+}
+
 // An option button inside a drawn group: its own rectangle, carried through
 // the group's space, is where it lies and where it finds its group box.
 TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)

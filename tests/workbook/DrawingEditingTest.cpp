@@ -460,5 +460,46 @@ TEST(DrawingEditing, QuestionsOfEachObjectFollowTheEditsBetweenThem)
     EXPECT_EQ(GetObjectsInRange(xls, TXlsCellRange::Create(40, 1, 41, 3)), (std::vector<int32_t>{4}));
 }
 
+// Texts set object by object keep the object list: each answer between the
+// edits is that of a copy whose lists are read again.
+TEST(DrawingEditing, TextsSetOneByOneAnswerAsAFreshRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        xls->NewFile(1);
+        for (int32_t i = 0; i < 8; ++i) {
+            TObjectProperties p;
+            p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+            p.ShapeName = u"Box" + Utf8ToUtf16(std::to_string(i));
+            if (i % 3 == 0)
+                p.ShapeText = TDrawingRichString::CreateFromString(u"was");
+            AddAutoShape(*xls, p, i % 2 ? 1 : 202);
+        }
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            const TObjectPropertiesNode p = GetObjectProperties(xls, i);
+            out.push_back(Utf16ToUtf8(xls.GetObjectName(i)) + "|" + Utf16ToUtf8(p.Text) + "|" +
+                          std::to_string(p.Anchor.Row1) + "|" + std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(i))));
+        }
+        return out;
+    };
+    for (int32_t i = 1; i <= 8; ++i) {
+        // Every third object loses its text: its text box goes.
+        const std::u16string text = i % 3 == 1 ? u"" : u"text " + Utf8ToUtf16(std::to_string(i));
+        SetObjectText(kept, i, u"", text);
+        SetObjectText(fresh, i, u"", text);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        EXPECT_EQ(answers(kept), answers(fresh)) << "after object " << i;
+        EXPECT_EQ(Utf16ToUtf8(GetObjectProperties(kept, i).Text), Utf16ToUtf8(text));
+    }
+    SetObjectTextLink(kept, 2, u"", u"A1");
+    SetObjectTextLink(fresh, 2, u"", u"A1");
+    fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+    EXPECT_EQ(answers(kept), answers(fresh));
+}
+
 } // namespace
 } // namespace zv
