@@ -613,34 +613,40 @@ std::function<void()> RemoveScriptFonts(int64_t n)
 // --- Open XML validations ------------------------------------------------------
 
 // n dataValidations elements of one rule each, on rows of their own.
-std::vector<uint8_t> ValidationElements(int64_t n)
+std::vector<uint8_t> ValidationElements(int64_t n, bool lastFirst = false)
 {
     std::string elements;
-    for (int64_t i = 0; i < n; ++i)
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : k;
         elements += "<dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"A" + std::to_string(i + 1) +
                     "\"><formula1>1</formula1><formula2>" + std::to_string(i + 2) + "</formula2></dataValidation>"
                     "</dataValidations>";
+    }
     return DrawingWorkbook("", elements);
 }
 
 // An .xlsx sheet with n links into the workbook, one per cell.
-std::vector<uint8_t> LinkElements(int64_t n)
+std::vector<uint8_t> LinkElements(int64_t n, bool lastFirst = false)
 {
     std::string links = "<hyperlinks>";
-    for (int64_t i = 0; i < n; ++i)
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : k;
         links += "<hyperlink ref=\"A" + std::to_string(i + 1) + "\" location=\"Sheet1!B" + std::to_string(i + 1) +
                  "\" display=\"to B\"/>";
+    }
     return DrawingWorkbook("", links + "</hyperlinks>");
 }
 
 // An .xlsx sheet with n conditionalFormatting elements of one rule each.
-std::vector<uint8_t> ConditionalFormatElements(int64_t n)
+std::vector<uint8_t> ConditionalFormatElements(int64_t n, bool lastFirst = false)
 {
     std::string elements;
-    for (int64_t i = 0; i < n; ++i)
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : k;
         elements += "<conditionalFormatting sqref=\"A" + std::to_string(i + 1) +
                     "\"><cfRule type=\"expression\" priority=\"" + std::to_string(i + 1) + "\"><formula>A" +
                     std::to_string(i + 1) + "&gt;" + std::to_string(i) + "</formula></cfRule></conditionalFormatting>";
+    }
     return DrawingWorkbook("", elements);
 }
 
@@ -1644,10 +1650,11 @@ std::function<void()> ActivateEverySheet(int64_t n)
 }
 
 // One sheet of n MERGECELLS records of one range each.
-TBiff8Book MergeRecords(int64_t n)
+TBiff8Book MergeRecords(int64_t n, bool lastFirst = false)
 {
     TBiff8Book book = SimpleBook({"Sheet1"});
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : k;
         const unsigned row = static_cast<unsigned>(i % 65000);
         const unsigned col = static_cast<unsigned>(2 * (i / 65000));
         AddToSheet(book, 0, {0x00E5, Bytes().u16(1).u16(row).u16(row).u16(col).u16(col + 1).v});
@@ -1656,14 +1663,15 @@ TBiff8Book MergeRecords(int64_t n)
 }
 
 // One sheet of n HLINK records, each a web address on a cell of its own.
-TBiff8Book HyperlinkRecords(int64_t n)
+TBiff8Book HyperlinkRecords(int64_t n, bool lastFirst = false)
 {
     TBiff8Book book = SimpleBook({"Sheet1"});
     const std::vector<uint8_t> linkClass{0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
                                          0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B};
     std::vector<uint8_t> urlClass = linkClass;
     urlClass[0] = 0xE0;
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : k;
         const unsigned row = static_cast<unsigned>(i % 65000);
         const std::string url = "http://example.invalid/" + std::to_string(i);
         Bytes b = Bytes().u16(row).u16(row).u16(0).u16(0).append(linkClass).u32(2).u32(0x03).append(urlClass);
@@ -1872,10 +1880,11 @@ std::vector<uint8_t> XlsxSheets(int64_t n)
 }
 
 // A sheet with n notes by n authors, and the legacy drawing of their n boxes.
-std::vector<uint8_t> XlsxNotes(int64_t n)
+std::vector<uint8_t> XlsxNotes(int64_t n, bool lastFirst = false)
 {
     std::string authors, comments, shapes;
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = lastFirst ? n - 1 - j : j;
         const std::string k = std::to_string(i);
         authors += "<author>Author " + k + "</author>";
         comments += "<comment ref=\"B" + std::to_string(i + 1) + "\" authorId=\"" + k + "\"><text><r><t>Note " + k +
@@ -2041,6 +2050,62 @@ std::vector<uint8_t> XlsxLinkRelationships(int64_t n)
     return b.Build();
 }
 
+// --- Sorted lists filled from input given last first ---------------------------
+
+// n rows of one number each, the rows written from the last to the first
+// (or shuffled), with n one-column widths and n merged pairs in that order too.
+std::vector<uint8_t> XlsxRowsColsMergesLastFirst(int64_t n, bool lastFirst, bool shuffled = false)
+{
+    std::string cols = "<cols>", rows, merges;
+    const std::vector<int64_t> order = ColumnOrder(n, shuffled, 7);
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = lastFirst ? n - 1 - k : order[static_cast<size_t>(k)];
+        const std::string r = std::to_string(i + 1);
+        if (i < 16384)
+            cols += "<col min=\"" + std::to_string(i + 1) + "\" max=\"" + std::to_string(i + 1) +
+                    "\" width=\"12\" customWidth=\"1\"/>";
+        rows += "<row r=\"" + r + "\" ht=\"20\" customHeight=\"1\"><c r=\"A" + r + "\"><v>" + r + "</v></c></row>";
+        merges += "<mergeCell ref=\"B" + r + ":C" + r + "\"/>";
+    }
+    return XlsxBook(cols + "</cols><sheetData>" + rows + "</sheetData><mergeCells count=\"" + std::to_string(n) + "\">" +
+                    merges + "</mergeCells>").Build();
+}
+
+// n rows of BIFF8 ROW records and a number each, and a NOTE beside each
+// number, all given from the last row to the first (or shuffled, or in order).
+TBiff8Book Biff8RowsAndNotesLastFirst(int64_t n, bool lastFirst, bool shuffled = false)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    const std::vector<int64_t> order = ColumnOrder(n, shuffled, 7);
+    for (int64_t k = 0; k < n; ++k) {
+        const unsigned row = static_cast<unsigned>(lastFirst ? n - 1 - k : order[static_cast<size_t>(k)]);
+        AddToSheet(book, 0, Row(row, 300, true, 15));
+    }
+    for (int64_t k = 0; k < n; ++k) {
+        const unsigned row = static_cast<unsigned>(lastFirst ? n - 1 - k : order[static_cast<size_t>(k)]);
+        AddToSheet(book, 0, Number(row, 0, 15, row));
+    }
+    for (int64_t k = 0; k < n; ++k) {
+        const unsigned row = static_cast<unsigned>(lastFirst ? n - 1 - k : order[static_cast<size_t>(k)]);
+        AddToSheet(book, 0, {0x001C, Bytes().u16(row).u16(1).u16(0).u16(row + 1).u16(3).u8(0).chars("Ann").u8(0).v});
+    }
+    return book;
+}
+
+// n col elements of one column each, widths alternating so no two runs
+// join, given from the last column to the first (or in order); past the
+// sheet's 16,384 columns they set the same columns again.
+std::vector<uint8_t> XlsxColumnsLastFirst(int64_t n, bool lastFirst)
+{
+    std::string cols = "<cols>";
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t i = (lastFirst ? n - 1 - k : k) % 16384;
+        cols += "<col min=\"" + std::to_string(i + 1) + "\" max=\"" + std::to_string(i + 1) + "\" width=\"" +
+                std::to_string(10 + (i + k / 16384) % 3) + "\" customWidth=\"1\"/>";
+    }
+    return XlsxBook(cols + "</cols><sheetData/>").Build();
+}
+
 struct TCase {
     const char* Name;
     const char* Unit;
@@ -2134,6 +2199,20 @@ const std::vector<TCase>& Cases()
         {"xlsxorderedrows", "cells a row, 64 rows in order", 2000, [](int64_t n) { return OpenBytes(XlsxRowsOfCellsInOrder(n, 64, false)); }},
         {"b8shuffled", "cells, rows of 256 shuffled", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfCellsInOrder(n, true).Build()}})); }},
         {"b8ordered", "cells, rows of 256 in order", 16000, [](int64_t n) { return OpenBytes(CompoundFile({{u"Workbook", Biff8RowsOfCellsInOrder(n, false).Build()}})); }},
+        {"xlsxrowslast", "rows + cols + merges, last first", 2000, [](int64_t n) { return OpenAndDump(XlsxRowsColsMergesLastFirst(n, true)); }},
+        {"xlsxrowsfirst", "rows + cols + merges, in order", 2000, [](int64_t n) { return OpenAndDump(XlsxRowsColsMergesLastFirst(n, false)); }},
+        {"xlsxnoteslast", "notes + authors + boxes, last first", 500, [](int64_t n) { return OpenAndDump(XlsxNotes(n, true)); }},
+        {"dvlast", "validation elements, last first", 1000, [](int64_t n) { return OpenBytes(ValidationElements(n, true)); }},
+        {"xlsxlinkslast", "hyperlink elements, last first", 4000, [](int64_t n) { return OpenBytes(LinkElements(n, true)); }},
+        {"cflast", "conditional format elements, last first", 1000, [](int64_t n) { return OpenBytes(ConditionalFormatElements(n, true)); }},
+        {"b8mergedlast", "MERGECELLS records, last first", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", MergeRecords(n, true).Build()}})); }},
+        {"b8hlinkslast", "HLINK records, last first", 2000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", HyperlinkRecords(n, true).Build()}})); }},
+        {"b8rowslast", "ROW + cell + NOTE, last first", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", Biff8RowsAndNotesLastFirst(n, true).Build()}})); }},
+        {"b8rowsfirst", "ROW + cell + NOTE, in order", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", Biff8RowsAndNotesLastFirst(n, false).Build()}})); }},
+        {"xlsxrowsshuffled", "rows + cols + merges, shuffled", 2000, [](int64_t n) { return OpenAndDump(XlsxRowsColsMergesLastFirst(n, false, true)); }},
+        {"xlsxcolslast", "col elements, last first", 2000, [](int64_t n) { return OpenBytes(XlsxColumnsLastFirst(n, true)); }},
+        {"xlsxcolsfirst", "col elements, in order", 2000, [](int64_t n) { return OpenBytes(XlsxColumnsLastFirst(n, false)); }},
+        {"b8rowsshuffled", "ROW + cell + NOTE, shuffled", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", Biff8RowsAndNotesLastFirst(n, false, true).Build()}})); }},
     };
     return cases;
 }

@@ -71,8 +71,14 @@ public:
         middle.push_back(run);
         if (after)
             middle.push_back(*after);
-        runs_.erase(runs_.begin() + i, runs_.begin() + j);
-        runs_.insert(runs_.begin() + i, middle.begin(), middle.end());
+        // Overwrite the runs covered in place and move the rest only by the
+        // difference: a run replacing one moves nothing.
+        const size_t covered = j - i, common = std::min(covered, middle.size());
+        std::copy(middle.begin(), middle.begin() + static_cast<std::ptrdiff_t>(common), runs_.begin() + i);
+        if (covered > common)
+            runs_.erase(runs_.begin() + i + common, runs_.begin() + j);
+        else
+            runs_.insert(runs_.begin() + i + common, middle.begin() + static_cast<std::ptrdiff_t>(common), middle.end());
         // Only the new run can have equal neighbours.
         size_t at = i + (before ? 1 : 0);
         JoinAround(at);

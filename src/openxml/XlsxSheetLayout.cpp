@@ -2,6 +2,7 @@
 // cells and hyperlinks.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "core/ExcelMetrics.h"
@@ -265,6 +266,11 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet)
 
 void TXlsxRecordLoader::ReadCols(TSheet& sheet)
 {
+    // Each column takes the last run naming it, as if the runs were added
+    // in the file's order; the pieces are worked out first and added left to
+    // right, so no order of the runs (last first, overlapping) moves the list
+    // at each one.
+    std::vector<TColInfo> runs;
     ForEachChild(reader_, [&] {
         if (reader_.GetLocalName() != u"col" || !sheet.ColInfo) {
             reader_.SkipElement();
@@ -303,9 +309,47 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet)
         reader_.SkipElement();
         if (xf < 0 || xf >= sheet.Globals->CellXFs.Count())
             xf = 0;
-        sheet.ColInfo->AddRun(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()),
-                                               std::clamp(internal, 0, 0xFFFF), xf, options));
+        runs.push_back(TColInfo::Create(first - 1, std::min(last - 1, MaxColumn()), std::clamp(internal, 0, 0xFFFF), xf,
+                                        options));
     });
+    if (runs.empty())
+        return;
+    std::vector<int32_t> cuts;
+    cuts.reserve(2 * runs.size());
+    for (const TColInfo& run : runs) {
+        cuts.push_back(run.First);
+        cuts.push_back(run.Last + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const size_t pieces = cuts.size() - 1;
+    const auto pieceAt = [&](int32_t col) { return static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.end(), col) - cuts.begin()); };
+    // owner: the run a piece takes; next: the first piece at or after one
+    // that no later run took yet.
+    std::vector<size_t> owner(pieces, SIZE_MAX), next(pieces + 1);
+    for (size_t p = 0; p <= pieces; ++p)
+        next[p] = p;
+    const auto firstFree = [&](size_t p) {
+        while (next[p] != p) {
+            next[p] = next[next[p]];
+            p = next[p];
+        }
+        return p;
+    };
+    for (size_t k = runs.size(); k-- > 0;) {
+        const size_t end = pieceAt(runs[k].Last + 1);
+        for (size_t p = firstFree(pieceAt(runs[k].First)); p < end; p = firstFree(p)) {
+            owner[p] = k;
+            next[p] = p + 1;
+        }
+    }
+    for (size_t p = 0; p < pieces; ++p)
+        if (owner[p] != SIZE_MAX) {
+            TColInfo piece = runs[owner[p]];
+            piece.First = cuts[p];
+            piece.Last = cuts[p + 1] - 1;
+            sheet.ColInfo->AddRun(piece);
+        }
 }
 
 void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,45 @@ TEST(RowList, AddReplaceInsertDelete)
     row.SetXF(0, 44);
     EXPECT_EQ(row.GetCell(0).GetXF(), 44);
     EXPECT_EQ(Number(row.GetCell(0)), 0.5);
+}
+
+TEST(RowList, DeletingTheColumnsOfARun)
+{
+    // A row of columns 2, 4, .. 40 loses those inside first..last; the
+    // others keep their order, the deleted records are released, and the
+    // formula count follows.
+    const std::pair<int64_t, int64_t> ranges[] = {{0, 1},   {0, 2},   {2, 2},   {3, 3},   {0, 9},       {5, 12},
+                                                  {20, 40}, {39, 99}, {41, 99}, {-5, 3},  {-5, 1 << 20}, {30, 10},
+                                                  {4, 38},  {40, 40}, {1, 39}};
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+        TCellAndRowRecordList row;
+        std::vector<int> kept;
+        int formulas = 0, gone = 0;
+        for (int col = 2; col <= 40; col += 2) {
+            const bool formula = col % 6 == 0;
+            row.AddOrReplace(TCell::Create(col, 0, MakeRecord<TCountedRecord>(col, formula ? RecordKindFormula : RecordKindNumber)));
+            if (col >= first && col <= last) {
+                ++gone;
+            } else {
+                kept.push_back(col);
+                formulas += formula;
+            }
+        }
+        gFreed = 0;
+        row.DeleteColumns(first, last);
+        EXPECT_EQ(Columns(row), kept);
+        EXPECT_EQ(gFreed, gone);
+        EXPECT_EQ(row.FormulaCount(), formulas);
+        // What is left still takes cells at both ends and inside.
+        row.AddOrReplace(Rk(1, 0, 1));
+        row.AddOrReplace(Rk(41, 0, 41));
+        row.AddOrReplace(Rk(25, 0, 25));
+        kept.insert(kept.begin(), 1);
+        kept.push_back(41);
+        kept.insert(std::lower_bound(kept.begin(), kept.end(), 25), 25);
+        EXPECT_EQ(Columns(row), kept);
+    }
 }
 
 TEST(CellList, RefusedEntriesAndDroppedRowsFreeTheirRecords)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <sstream>
 
 #include "PackageFixture.h"
 #include "ReportCollector.h"
@@ -731,6 +733,51 @@ TEST(XlsxSheet, ViewsColumnsAndDefaults)
     EXPECT_EQ(noWidth->Options & 0x0002, 0);
     EXPECT_FALSE(sheet.ColInfo->FindColumn(0));
     EXPECT_EQ(sheet.ColInfo->FindColumn(6)->Width, 2560);
+}
+
+TEST(XlsxSheet, ColumnRunsInAnyOrderReadAsAddedOneByOne)
+{
+    // The same col elements in one cols list and each in a cols list of its
+    // own (added one at a time, in the file's order) give the same runs:
+    // later runs win where they overlap, equal neighbours join.
+    const std::vector<std::vector<std::string>> cases = {
+        {"5 5 10", "4 4 10", "3 3 12", "2 2 10", "1 1 10"},          // last first, joins
+        {"1 20 10", "5 5 12", "3 8 14", "7 7 10", "2 30 16", "4 4 12"}, // overlapping
+        {"1 16384 10", "16384 16384 12", "1 1 12", "2 3 10"},         // whole sheet, then inside it
+        {"9 12 10", "1 4 12", "20 20 10", "9 12 14", "1 4 12", "5 8 12"},
+    };
+    std::mt19937 rng(11);
+    std::vector<std::vector<std::string>> all = cases;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::string> random;
+        for (int i = 0; i < 40; ++i) {
+            const int first = 1 + static_cast<int>(rng() % 60), last = first + static_cast<int>(rng() % (round < 3 ? 1 : 12));
+            random.push_back(std::to_string(first) + " " + std::to_string(last) + " " + std::to_string(10 + rng() % 3));
+        }
+        all.push_back(random);
+    }
+    for (size_t c = 0; c < all.size(); ++c) {
+        std::string together = "<cols>", apart;
+        for (const std::string& run : all[c]) {
+            std::istringstream in(run);
+            std::string first, last, width;
+            in >> first >> last >> width;
+            const std::string col = "<col min=\"" + first + "\" max=\"" + last + "\" width=\"" + width + "\" customWidth=\"1\"/>";
+            together += col;
+            apart += "<cols>" + col + "</cols>";
+        }
+        TBook a(TPackageBuilder().Workbook(together + "</cols><sheetData/>"));
+        TBook b(TPackageBuilder().Workbook(apart + "<sheetData/>"));
+        const TColInfoList& got = *a.Sheet().ColInfo;
+        const TColInfoList& want = *b.Sheet().ColInfo;
+        ASSERT_GT(want.Count(), 0) << c;
+        ASSERT_EQ(got.Count(), want.Count()) << c;
+        for (int32_t i = 0; i < want.Count(); ++i) {
+            EXPECT_EQ(got.GetItem(i).First, want.GetItem(i).First) << c << " run " << i;
+            EXPECT_EQ(got.GetItem(i).Last, want.GetItem(i).Last) << c << " run " << i;
+            EXPECT_TRUE(got.GetItem(i).SameValues(want.GetItem(i))) << c << " run " << i;
+        }
+    }
 }
 
 TEST(XlsxSheet, SelectionsWithoutActiveCellOrRangesAndZoomToFit)
