@@ -396,10 +396,13 @@ TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
                 EXPECT_EQ(list.NextSlot(slot), list.SlotOf(i + 1));
             }
             // A record that stayed is where it was while the layout holds.
-            if (list.SlotLayout() == layout)
-                for (const TPlace& p : places)
-                    if (std::find(walked.begin(), walked.end(), p.Tag) != walked.end())
+            if (list.SlotLayout() == layout) {
+                for (const TPlace& p : places) {
+                    if (std::find(walked.begin(), walked.end(), p.Tag) != walked.end()) {
                         EXPECT_EQ(list.AtSlot(p.Slot), p.Record) << p.Tag;
+                    }
+                }
+            }
         }
     }
 }
