@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace zv {
@@ -79,6 +80,43 @@ private:
     std::vector<TRect> rects_;
     std::vector<int32_t> maxLast_;  // node i covers nodes 2i and 2i + 1; leaves from leaves_
     size_t leaves_ = 1;
+};
+
+// The index of a list whose changes move a stamp: made at the few-th
+// question after a change, so that edits between single questions never
+// pay for an index they do not use. Questions may come from several threads.
+class TLazyCellRectIndex {
+public:
+    // walk() answers until the index is made from rects(); then ask(index).
+    template <class TRects, class TAsk, class TWalk>
+    auto Answer(uint64_t stamp, size_t count, TRects&& rects, TAsk&& ask, TWalk&& walk)
+    {
+        constexpr int32_t WalksBeforeIndex = 4;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stamp_ != stamp || count_ != count) {
+            stamp_ = stamp;
+            count_ = count;
+            built_ = false;
+            walks_ = 0;
+        }
+        if (!built_) {
+            if (walks_ < WalksBeforeIndex) {
+                ++walks_;
+                return walk();
+            }
+            index_.Build(rects());
+            built_ = true;
+        }
+        return ask(index_);
+    }
+
+private:
+    std::mutex lock_;
+    bool built_ = false;
+    uint64_t stamp_ = 0;
+    size_t count_ = 0;
+    int32_t walks_ = 0;  // since the last change
+    TCellRectIndex index_;
 };
 
 } // namespace zv

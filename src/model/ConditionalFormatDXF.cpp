@@ -442,21 +442,9 @@ void TConditionalFormatDXFList::Delete(int32_t index)
     Changed = true;
 }
 
-struct TConditionalFormatDXFList::TCellIndex {
-    std::mutex Lock;
-    bool Built = false;
-    uint64_t Stamp = 0;
-    size_t Count = 0;
-    // Walks since the last change: a few are answered by a walk, so that
-    // edits between queries never pay for an index they do not use.
-    int32_t Walks = 0;
-    TCellRectIndex Ranges;
-};
-
 std::vector<int32_t> TConditionalFormatDXFList::FormatsAt(int32_t row, int32_t col) const
 {
     constexpr size_t FewFormats = 8;
-    constexpr int32_t WalksBeforeIndex = 4;
     std::vector<int32_t> found;
     const auto walk = [&] {
         for (size_t i = 0; i < items_.size(); ++i)
@@ -470,32 +458,23 @@ std::vector<int32_t> TConditionalFormatDXFList::FormatsAt(int32_t row, int32_t c
     if (items_.size() <= FewFormats)
         return walk();
     if (!cellIndex_)
-        cellIndex_ = std::make_shared<TCellIndex>();
-    TCellIndex& index = *cellIndex_;
-    std::lock_guard<std::mutex> guard(index.Lock);
-    const uint64_t stamp = FormulaHolderChanges();
-    if (index.Stamp != stamp || index.Count != items_.size()) {
-        index.Stamp = stamp;
-        index.Count = items_.size();
-        index.Built = false;
-        index.Walks = 0;
-    }
-    if (!index.Built) {
-        if (index.Walks < WalksBeforeIndex) {
-            ++index.Walks;
-            return walk();
-        }
-        std::vector<TCellRectIndex::TRect> ranges;
+        cellIndex_ = std::make_shared<TLazyCellRectIndex>();
+    const auto ranges = [this] {
+        std::vector<TCellRectIndex::TRect> rects;
         for (size_t i = 0; i < items_.size(); ++i)
             for (const TXlsCellRange& r : items_[i]->Ranges())
-                ranges.push_back({r.Top, r.Bottom, r.Left, r.Right, static_cast<uint32_t>(i)});
-        index.Ranges.Build(std::move(ranges));
-        index.Built = true;
-    }
-    index.Ranges.ForEachAt(row, col, [&found](uint32_t position) { found.push_back(static_cast<int32_t>(position)); });
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+                rects.push_back({r.Top, r.Bottom, r.Left, r.Right, static_cast<uint32_t>(i)});
+        return rects;
+    };
+    return cellIndex_->Answer(
+        FormulaHolderChanges(), items_.size(), ranges,
+        [&](const TCellRectIndex& index) {
+            index.ForEachAt(row, col, [&found](uint32_t position) { found.push_back(static_cast<int32_t>(position)); });
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            return found;
+        },
+        walk);
 }
 
 void TConditionalFormatDXFList::Clear()

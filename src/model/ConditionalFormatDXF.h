@@ -23,6 +23,8 @@
 
 namespace zv {
 
+class TLazyCellRectIndex;
+
 class TDXFRecordList;
 
 // A threshold: a cfvo of the Open XML form, a CFVO of the binary one.
@@ -213,7 +215,6 @@ public:
     bool Changed = true;
 
 private:
-    struct TCellIndex;
     struct TRuleRef {
         int32_t Format;
         int32_t Rule;
@@ -231,7 +232,7 @@ private:
     // their ranges.
     std::unordered_set<int64_t> mergedRules_;
     std::optional<std::unordered_map<std::u16string, std::vector<TRuleRef>>> dataBarsByRanges_;
-    mutable std::shared_ptr<TCellIndex> cellIndex_;
+    mutable std::shared_ptr<TLazyCellRectIndex> cellIndex_;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

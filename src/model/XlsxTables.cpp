@@ -96,17 +96,6 @@ TXlsxTable& TXlsxTableList::EditItem(int32_t index)
     return *items_[static_cast<size_t>(index)];
 }
 
-struct TXlsxTableList::TCellIndex {
-    std::mutex Lock;
-    bool Built = false;
-    uint64_t Stamp = 0;
-    size_t Count = 0;
-    // Walks since the last change: a few are answered by a walk, so that
-    // edits between queries never pay for an index they do not use.
-    int32_t Walks = 0;
-    TCellRectIndex Places;
-};
-
 const TXlsxTable* TXlsxTableList::WalkAtCell(int32_t row, int32_t col) const
 {
     for (const auto& t : items_)
@@ -118,36 +107,26 @@ const TXlsxTable* TXlsxTableList::WalkAtCell(int32_t row, int32_t col) const
 const TXlsxTable* TXlsxTableList::FindAtCell(int32_t row, int32_t col) const
 {
     constexpr size_t FewTables = 8;
-    constexpr int32_t WalksBeforeIndex = 4;
     if (items_.size() <= FewTables)
         return WalkAtCell(row, col);
     if (!cellIndex_)
-        cellIndex_ = std::make_shared<TCellIndex>();
-    TCellIndex& index = *cellIndex_;
-    std::lock_guard<std::mutex> guard(index.Lock);
-    const uint64_t stamp = FormulaHolderChanges();
-    if (index.Stamp != stamp || index.Count != items_.size()) {
-        index.Stamp = stamp;
-        index.Count = items_.size();
-        index.Built = false;
-        index.Walks = 0;
-    }
-    if (!index.Built) {
-        if (index.Walks < WalksBeforeIndex) {
-            ++index.Walks;
-            return WalkAtCell(row, col);
-        }
-        std::vector<TCellRectIndex::TRect> places;
-        places.reserve(items_.size());
+        cellIndex_ = std::make_shared<TLazyCellRectIndex>();
+    const auto places = [this] {
+        std::vector<TCellRectIndex::TRect> rects;
+        rects.reserve(items_.size());
         for (size_t i = 0; i < items_.size(); ++i) {
             const TXlsxTable& t = *items_[i];
-            places.push_back({t.FirstRow, t.LastRow, t.FirstCol, t.LastCol, static_cast<uint32_t>(i)});
+            rects.push_back({t.FirstRow, t.LastRow, t.FirstCol, t.LastCol, static_cast<uint32_t>(i)});
         }
-        index.Places.Build(std::move(places));
-        index.Built = true;
-    }
-    const uint32_t at = index.Places.FirstAt(row, col);
-    return at < items_.size() ? items_[at].get() : nullptr;
+        return rects;
+    };
+    return cellIndex_->Answer(
+        FormulaHolderChanges(), items_.size(), places,
+        [&](const TCellRectIndex& index) -> const TXlsxTable* {
+            const uint32_t at = index.FirstAt(row, col);
+            return at < items_.size() ? items_[at].get() : nullptr;
+        },
+        [&] { return WalkAtCell(row, col); });
 }
 
 bool TXlsxTableList::Remove(const TXlsxTable& table)

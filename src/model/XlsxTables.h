@@ -18,6 +18,8 @@
 
 namespace zv {
 
+class TLazyCellRectIndex;
+
 class TParsedTokenList;
 
 // A calculated-column or totals-row formula. The text is as the file wrote
@@ -143,12 +145,11 @@ public:
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
 
 private:
-    struct TCellIndex;
     const TXlsxTable* WalkAtCell(int32_t row, int32_t col) const;
 
     std::vector<std::unique_ptr<TXlsxTable>> items_;
     TFormulaHolderMark holderMark_;
-    mutable std::shared_ptr<TCellIndex> cellIndex_;
+    mutable std::shared_ptr<TLazyCellRectIndex> cellIndex_;
 };
 
 // Every table of the workbook by display name; refers to the tables the
