@@ -81,13 +81,16 @@ TChartSummary SummarizeChart(const TChartDef& chart, const IFormulaGlobals* glob
             }
         }
     }
-    // Series in plot order, file order among equals.
-    std::vector<const TChartSeriesRecord*> ordered(chart.Cache().SeriesRecords.begin(),
-                                                   chart.Cache().SeriesRecords.end());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TChartSeriesRecord* a, const TChartSeriesRecord* b) {
-        return PlotOrder(*a) < PlotOrder(*b);
-    });
-    for (const TChartSeriesRecord* series : ordered) {
+    // Series in plot order, file order among equals. The keys walk each series'
+    // children, so they are worked out once, not per comparison.
+    std::vector<std::pair<int64_t, const TChartSeriesRecord*>> ordered;
+    ordered.reserve(chart.Cache().SeriesRecords.size());
+    for (const TChartSeriesRecord* series : chart.Cache().SeriesRecords)
+        ordered.emplace_back(PlotOrder(*series), series);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered) {
+        const TChartSeriesRecord* series = entry.second;
         TChartSeriesSummary s;
         s.Name = ChartLinkText(series->Link(TChartAIRecord::LinkName), globals);
         s.Values = ChartLinkText(series->Link(TChartAIRecord::LinkValues), globals);
