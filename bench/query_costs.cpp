@@ -31,10 +31,12 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "platform/Stream.h"
 
 using namespace zv;
 
 #include "EditBench.h"
+#include "../tests/workbook/WorkbookFixtures.h"
 
 using namespace zvbench;
 
@@ -599,6 +601,78 @@ double CollapseEachGroup(int32_t n)
     return Since(start);
 }
 
+// An .xlsx sheet whose legacy drawing holds n check boxes, one a row, and
+// whose drawing holds n filled shapes beside them: each control and each
+// fill keeps a record of its own beside the drawing.
+std::unique_ptr<TXlsFile> XlsxBookOfBoxesAndShapes(int32_t n)
+{
+    std::string boxes, shapes;
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(i), id = std::to_string(i + 2);
+        boxes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\" "
+                 "style=\"position:absolute;width:80pt;height:15pt\"><x:ClientData ObjectType=\"Checkbox\">"
+                 "<x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row + ", 15</x:Anchor></x:ClientData></v:shape>";
+        shapes += "<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + row +
+                  "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff>"
+                  "<xdr:row>" + std::to_string(i + 1) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+                  "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"Box " + id +
+                  "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1000000\" "
+                  "cy=\"500000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill>"
+                  "<a:srgbClr val=\"FF0000\"/></a:solidFill></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+    }
+    const std::string content = "application/vnd.openxmlformats-officedocument.";
+    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + content + "spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + content + "spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"" + content + "drawing+xml\"/>"
+         "<Override PartName=\"/xl/drawings/vmlDrawing1.vml\" ContentType=\"" + content + "vmlDrawing\"/></Types>"},
+        {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/officeDocument\" "
+                               "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+                                relNs + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/worksheet\" "
+                                              "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                     "xmlns:r=\"" + relNs + "\"><sheetData/><drawing r:id=\"rId1\"/>"
+                                     "<legacyDrawing r:id=\"rId8\"/></worksheet>"},
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/drawing\" Target=\"../drawings/drawing1.xml\"/>"
+                "<Relationship Id=\"rId8\" Type=\"" + relNs + "/vmlDrawing\" "
+                "Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"},
+        {"xl/drawings/drawing1.xml",
+         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + relNs + "\">" + shapes +
+         "</xdr:wsDr>"},
+        {"xl/drawings/vmlDrawing1.vml",
+         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" "
+         "o:spt=\"201\" path=\"m,l,21600r21600,l21600,xe\"/>" + boxes + "</xml>"},
+    };
+    const std::vector<uint8_t> bytes = zv::test::ZipArchive(entries);
+    TMemoryStream stream(bytes);
+    auto file = std::make_unique<TXlsFile>();
+    file->OpenFromStream(stream);
+    return file;
+}
+
+double LegacyControlOfEachXlsxObject(int32_t n)
+{
+    auto file = XlsxBookOfBoxesAndShapes(n);
+    const int32_t count = file->GetObjectCount();
+    if (count != 2 * n)
+        std::printf("(%d objects of %d)\n", count, 2 * n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= count; ++i)
+        QuerySink = QuerySink + static_cast<int32_t>(IsLegacyControl(*file, i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -681,6 +755,8 @@ int main()
         {"SetImageProperties of each of n pictures", 250, SetPropertiesOfEachPicture},
         {"SetRowGroupCollapsed of each of n/3 groups", 3000, CollapseEachGroup},
         {"dump: n cells under conditional formats of their own", 1000, Dump(BookOfFormattedCells)},
+        {"IsLegacyControl of each of n check boxes and n shapes of an .xlsx sheet", 250,
+         LegacyControlOfEachXlsxObject},
     };
     RunCases(cases, 62);
     return 0;
