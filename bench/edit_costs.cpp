@@ -48,58 +48,13 @@
 using namespace zv;
 
 #include "BenchData.h"
+#include "EditBench.h"
+
+using namespace zvbench;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double Since(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
-
-std::u16string Text(const char* prefix, int32_t i)
-{
-    std::u16string s;
-    for (const char* p = prefix; *p; ++p)
-        s += static_cast<char16_t>(*p);
-    for (char c : std::to_string(i))
-        s += static_cast<char16_t>(c);
-    return s;
-}
-
-// A case builds its data (untimed), then times only the edit.
-struct TCase {
-    const char* Name;
-    int32_t N;
-    std::function<double(int32_t)> Run;
-};
-
-// SCALE=k multiplies every case's n: times under a millisecond say little.
-int32_t CaseScale()
-{
-    const char* scale = std::getenv("SCALE");
-    const int32_t k = scale ? std::atoi(scale) : 1;
-    return k >= 1 && k <= 64 ? k : 1;
-}
-
-void Report(const TCase& c)
-{
-    try {
-        const int32_t n = c.N * CaseScale();
-        const double small = c.Run(n);
-        const double large = c.Run(8 * n);
-        std::printf("%-58s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, n, small, 8 * n, large,
-                    small > 0 ? large / small : 0.0);
-    } catch (const std::exception& e) {
-        std::printf("%-58s error: %s\n", c.Name, e.what());
-    }
-    std::fflush(stdout);
-}
-
-std::unique_ptr<TXlsFile> NewBook()
-{
-    auto file = std::make_unique<TXlsFile>();
-    file->NewFile(1);
-    return file;
-}
+using TCase = TCostCase;
 
 // n rows of two cells each.
 void FillRows(TXlsFile& file, int32_t rows)
@@ -336,25 +291,9 @@ double CopySheetsFromAnotherFile(int32_t n)
     return Since(start);
 }
 
-// Distinct small PNG headers: each picture a blip of its own.
-std::vector<uint8_t> Png(uint32_t n)
-{
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (int shift : {24, 16, 8, 0})
-        b.push_back(static_cast<uint8_t>(n >> shift));
-    b.insert(b.end(), {0, 0, 0, 1, 8, 6, 0, 0, 0});
-    b.resize(b.size() + 64, 0x5A);
-    return b;
-}
-
 double DeletePicturesOneByOne(int32_t n)
 {
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    auto file = BookOfPictures(n);
     const auto start = TClock::now();
     for (int32_t i = n; i >= 1; --i)
         file->DeleteImage(1);
@@ -392,28 +331,16 @@ double DeleteNames(int32_t n)
     return Since(start);
 }
 
-// A conditional format on each of n rows.
-std::unique_ptr<TXlsFile> SheetWithConditionalFormats(int32_t n)
-{
-    auto file = NewBook();
-    auto rule = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    rule->Def->FontColor = true;
-    rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
-    for (int32_t r = 1; r <= n; ++r)
-        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
-    return file;
-}
-
 double AddConditionalFormats(int32_t n)
 {
     const auto start = TClock::now();
-    SheetWithConditionalFormats(n);
+    BookOfConditionalFormats(n);
     return Since(start);
 }
 
 double DeleteRowsWithConditionalFormats(int32_t n)
 {
-    auto file = SheetWithConditionalFormats(n);
+    auto file = BookOfConditionalFormats(n);
     const auto start = TClock::now();
     file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
     return Since(start);
@@ -422,10 +349,7 @@ double DeleteRowsWithConditionalFormats(int32_t n)
 double AddDataValidations(int32_t n)
 {
     auto file = NewBook();
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
+    const TDataValidationInfo rule = WholeNumberRule();
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
         file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
@@ -435,10 +359,7 @@ double AddDataValidations(int32_t n)
 double DeleteRowsWithDataValidations(int32_t n)
 {
     auto file = NewBook();
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
+    const TDataValidationInfo rule = WholeNumberRule();
     for (int32_t r = 1; r <= n; ++r)
         file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
     const auto start = TClock::now();
@@ -504,12 +425,7 @@ double AddCheckBoxes(int32_t n)
 // at the same place.
 double DeletePicturesReadingBetween(int32_t n)
 {
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    auto file = BookOfPictures(n);
     std::vector<uint8_t> bytes;
     const auto start = TClock::now();
     for (int32_t i = n; i >= 1; --i) {
@@ -523,12 +439,7 @@ double DeletePicturesReadingBetween(int32_t n)
 
 double ReadEveryPicture(int32_t n)
 {
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    auto file = BookOfPictures(n);
     std::vector<uint8_t> bytes;
     const auto start = TClock::now();
     for (int32_t i = 1; i <= file->GetImageCount(); ++i)
@@ -540,22 +451,8 @@ double AddPictures(int32_t n)
 {
     auto file = NewBook();
     const auto start = TClock::now();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    AddPicturesApart(*file, n);
     return Since(start);
-}
-
-// n shapes, one every other row.
-void AddShapesApart(TXlsFile& file, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        AddAutoShape(file, p, 1);
-    }
 }
 
 double AddShapes(int32_t n)
@@ -672,7 +569,7 @@ double DeleteCommentsOneByOne(int32_t n)
 
 double DeleteConditionalFormatsOneByOne(int32_t n)
 {
-    auto file = SheetWithConditionalFormats(n);
+    auto file = BookOfConditionalFormats(n);
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
         file->DeleteConditionalFormat(1);
@@ -699,12 +596,7 @@ double AnchorEveryObject(int32_t n)
 
 double ImagePropertiesOfEach(int32_t n)
 {
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    auto file = BookOfPictures(n);
     const auto start = TClock::now();
     for (int32_t i = 1; i <= n; ++i)
         file->GetImageProperties(i);
@@ -755,10 +647,7 @@ double DeleteHalfOfTheSheets(int32_t n)
 double AddDataValidationsApart(int32_t n)
 {
     auto file = NewBook();
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
+    const TDataValidationInfo rule = WholeNumberRule();
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
         file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
@@ -784,10 +673,7 @@ double SetRangeFormatOverDistinctFonts(int32_t n)
 double ClearValidationsApart(int32_t n)
 {
     auto file = NewBook();
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
+    const TDataValidationInfo rule = WholeNumberRule();
     for (int32_t r = 1; r <= n; ++r)
         file->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
     const auto start = TClock::now();
@@ -846,15 +732,6 @@ double CopySheetOfRowsIntoAnotherBook(int32_t n)
     return Since(start);
 }
 
-TDataValidationInfo WholeNumberRule()
-{
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
-    return rule;
-}
-
 // Rules on the first n rows of column A, each its own (a title of its own).
 void AddOwnRules(TXlsFile& file, int32_t n)
 {
@@ -875,9 +752,7 @@ double CopySheetOfRulesIntoAnotherBook(int32_t n)
     const TDataValidationInfo rule = WholeNumberRule();
     THyperLink link;
     link.Text = u"https://example.com/";
-    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    format->Def->FontColor = true;
-    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    auto format = RedFontRule(u"TRUE");
     for (int32_t r = 1; r <= n; ++r) {
         source->AddDataValidation(TXlsCellRange::Create(2 * r, 1, 2 * r, 1), rule);
         TDataValidationInfo own = rule;
@@ -1033,29 +908,16 @@ double ModifyNames(int32_t n)
     return Since(start);
 }
 
-// n tables of their own, three rows each, added one by one.
-std::unique_ptr<TXlsFile> SheetWithTables(int32_t n)
-{
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TTableDefinition table;
-        table.Name = Text("Table", i);
-        table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
-        file->AddTable(table);
-    }
-    return file;
-}
-
 double AddTables(int32_t n)
 {
     const auto start = TClock::now();
-    SheetWithTables(n);
+    BookOfTables(n);
     return Since(start);
 }
 
 double DeleteTablesOneByOne(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     const auto start = TClock::now();
     for (int32_t i = n - 1; i >= 0; --i)
         file->DeleteTable(Text("Table", i));
@@ -1085,9 +947,7 @@ double DeleteNamesBesideValidations(int32_t n)
 double DeleteNamesBesideConditionalFormats(int32_t n)
 {
     return DeleteNamesBeside(n, [](TXlsFile& file, int32_t count) {
-        auto rule = std::make_shared<TConditionalExpressionRule>(u"$B$1>0", 1, false);
-        rule->Def->FontColor = true;
-        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        auto rule = RedFontRule(u"$B$1>0");
         for (int32_t r = 1; r <= count; ++r)
             file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
     });
@@ -1118,7 +978,7 @@ double DeleteNamesBesideTables(int32_t n)
 // n tables, each given a new range by its own call.
 double ResizeEveryTable(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i) {
         TTableDefinition table;
@@ -1132,7 +992,7 @@ double ResizeEveryTable(int32_t n)
 // n tables, each renamed by its own call.
 double RenameEveryTable(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i)
         file->RenameTable(Text("Table", i), Text("Renamed", i));
@@ -1166,9 +1026,7 @@ double MoveRowsHoldingRules(int32_t n)
 {
     auto file = NewBook();
     const TDataValidationInfo rule = WholeNumberRule();
-    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    format->Def->FontColor = true;
-    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    auto format = RedFontRule(u"TRUE");
     for (int32_t r = 1; r <= n; ++r) {
         TDataValidationInfo own = rule;
         own.ErrorTitle = Text("Rule", r);
@@ -1234,11 +1092,9 @@ double CopyCommentsAndLinksToAnotherSheet(int32_t n)
 // copied in the same book.
 double CopySheetHoldingTablesAndRules(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     const TDataValidationInfo rule = WholeNumberRule();
-    auto format = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    format->Def->FontColor = true;
-    format->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    auto format = RedFontRule(u"TRUE");
     for (int32_t r = 1; r <= n; ++r) {
         TDataValidationInfo own = rule;
         own.ErrorTitle = Text("Rule", r);
@@ -1251,13 +1107,6 @@ double CopySheetHoldingTablesAndRules(int32_t n)
 }
 
 // --- Sheet, column, page and string edits -----------------------------------
-
-std::unique_ptr<TXlsFile> NewBookOfSheets(int32_t sheets)
-{
-    auto file = std::make_unique<TXlsFile>();
-    file->NewFile(sheets);
-    return file;
-}
 
 double RenameEverySheet(int32_t n)
 {
@@ -1441,7 +1290,7 @@ double NamedStylesOneByOne(int32_t n)
 // A sheet of n tables alone, copied in the same book.
 double CopySheetOfTables(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     const auto start = TClock::now();
     file->InsertAndCopySheets(1, 2, 1);
     return Since(start);
@@ -1493,7 +1342,7 @@ double ReadThisRowReferencesAfterARename(int32_t n)
 // A sheet of n tables deleted.
 double DeleteSheetOfTables(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     file->InsertAndCopySheets(0, 2, 1);
     file->SetActiveSheetIndex(1);
     const auto start = TClock::now();
@@ -1505,7 +1354,7 @@ double DeleteSheetOfTables(int32_t n)
 // its own call.
 double RenameEveryNamedTable(int32_t n)
 {
-    auto file = SheetWithTables(n);
+    auto file = BookOfTables(n);
     file->InsertAndCopySheets(0, 2, 1);
     file->SetActiveSheetIndex(2);
     for (int32_t i = 0; i < n; ++i)
@@ -1700,12 +1549,7 @@ double DeleteCommentsFromTheLast(int32_t n)
 
 double DeletePicturesFromTheMiddle(int32_t n)
 {
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-        file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
+    auto file = BookOfPictures(n);
     std::vector<uint8_t> bytes;
     const auto start = TClock::now();
     for (int32_t left = n; left >= 1; --left) {
@@ -1780,9 +1624,7 @@ double DeleteNamesUsedByValidations(int32_t n)
 double DeleteNamesUsedByConditionalFormats(int32_t n)
 {
     return DeleteNamesEachInUse(n, [](TXlsFile& file, int32_t i) {
-        auto rule = std::make_shared<TConditionalExpressionRule>(Text("Name", i) + u">0", 1, false);
-        rule->Def->FontColor = true;
-        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        auto rule = RedFontRule(Text("Name", i) + u">0");
         file.AddConditionalFormat(
             TConditionalFormat::Create({TXlsCellRange::Create(i + 1, 1, i + 1, 1)}, {rule}, false));
     });
@@ -1844,9 +1686,7 @@ double DeleteANameBesideRulesNamingLocalNames(int32_t n)
         name.SheetIndex = s;
         name.Formula = Text("Sheet", s) + u"!$B$1";
         file->AddNamedRange(name);
-        auto rule = std::make_shared<TConditionalExpressionRule>(Text("Sheet", s % n + 1) + u"!Local>0", 1, false);
-        rule->Def->FontColor = true;
-        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        auto rule = RedFontRule(Text("Sheet", s % n + 1) + u"!Local>0");
         file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 1)}, {rule}, false));
     }
     TXlsFile::TNamedRangeText gone;
@@ -1901,9 +1741,7 @@ double DeleteLocalNamesBesideAWorkbookName(int32_t n)
         name.SheetIndex = s;
         name.Formula = Text("Sheet", s) + u"!$B$1";
         file->AddNamedRange(name);
-        auto rule = std::make_shared<TConditionalExpressionRule>(u"Rate>0", 1, false);
-        rule->Def->FontColor = true;
-        rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+        auto rule = RedFontRule(u"Rate>0");
         file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 1)}, {rule}, false));
     }
     const auto start = TClock::now();
@@ -1998,8 +1836,7 @@ double DeleteObjectsAmongOptionButtons(int32_t n)
 {
     auto file = NewBook();
     for (int32_t i = 0; i < n; ++i) {
-        const TClientAnchor anchor =
-            TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        const TClientAnchor anchor = RowAnchor(i);
         if (i % 4 == 0) {
             AddRadioButton(*file, anchor, u"Option", u"");
         } else {
@@ -2028,19 +1865,9 @@ double ClearFirstColumnsOneByOne(int32_t n)
     return Since(start);
 }
 
-// n option buttons of one group, one every other row.
-std::unique_ptr<TXlsFile> SheetWithOptionButtons(int32_t n)
-{
-    auto file = NewBook();
-    for (int32_t i = 0; i < n; ++i)
-        AddRadioButton(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0),
-                       u"Option", u"");
-    return file;
-}
-
 double DeleteRowsWithOptionButtons(int32_t n)
 {
-    auto file = SheetWithOptionButtons(n);
+    auto file = BookOfOptionButtons(n);
     const auto start = TClock::now();
     file->DeleteRange(TXlsCellRange::Create(1, 1, n, 1), TFlxInsertMode::ShiftRowDown);
     return Since(start);
@@ -2048,7 +1875,7 @@ double DeleteRowsWithOptionButtons(int32_t n)
 
 double ClearCellsOverOptionButtons(int32_t n)
 {
-    auto file = SheetWithOptionButtons(n);
+    auto file = BookOfOptionButtons(n);
     const auto start = TClock::now();
     file->DeleteRange(TXlsCellRange::Create(1, 1, 2 * n + 1, 5), TFlxInsertMode::NoneDown);
     return Since(start);
@@ -2056,7 +1883,7 @@ double ClearCellsOverOptionButtons(int32_t n)
 
 double SelectEachOptionButton(int32_t n)
 {
-    auto file = SheetWithOptionButtons(n);
+    auto file = BookOfOptionButtons(n);
     const auto start = TClock::now();
     for (int32_t i = 1; i <= n; ++i)
         SetRadioButtonState(*file, i, true);
@@ -2066,7 +1893,7 @@ double SelectEachOptionButton(int32_t n)
 double AddOptionButtons(int32_t n)
 {
     const auto start = TClock::now();
-    SheetWithOptionButtons(n);
+    BookOfOptionButtons(n);
     return Since(start);
 }
 
@@ -2225,10 +2052,6 @@ int main()
         {"AddCustomData n times, then DeleteCustomData of the first n times", 1000,
          CustomDataAddedThenDeletedFromTheFirst},
     };
-    // ONLY=<part of a case name> runs the cases whose name holds it.
-    const char* only = std::getenv("ONLY");
-    for (const TCase& c : cases)
-        if (!only || std::string(c.Name).find(only) != std::string::npos)
-            Report(c);
+    RunCases(cases, 58);
     return 0;
 }

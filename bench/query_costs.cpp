@@ -31,83 +31,27 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "platform/Stream.h"
 
 using namespace zv;
 
+#include "EditBench.h"
+#include "../tests/workbook/WorkbookFixtures.h"
+
+using namespace zvbench;
+
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double Since(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
-
-std::u16string QueryText(const char* prefix, int32_t i)
-{
-    std::u16string s;
-    for (const char* p = prefix; *p; ++p)
-        s += static_cast<char16_t>(*p);
-    for (char c : std::to_string(i))
-        s += static_cast<char16_t>(c);
-    return s;
-}
-
-struct TQueryCase {
-    const char* Name;
-    int32_t N;
-    std::function<double(int32_t)> Run;
-};
-
-// SCALE=k multiplies every case's n.
-int32_t QueryScale()
-{
-    const char* scale = std::getenv("SCALE");
-    const int32_t k = scale ? std::atoi(scale) : 1;
-    return k >= 1 && k <= 64 ? k : 1;
-}
-
-void ReportQuery(const TQueryCase& c)
-{
-    try {
-        const int32_t n = c.N * QueryScale();
-        const double small = c.Run(n);
-        const double large = c.Run(8 * n);
-        std::printf("%-62s n=%7d %9.4f s   8n=%8d %9.4f s   ratio %6.1f\n", c.Name, n, small, 8 * n, large,
-                    small > 0 ? large / small : 0.0);
-    } catch (const std::exception& e) {
-        std::printf("%-62s error: %s\n", c.Name, e.what());
-    }
-    std::fflush(stdout);
-}
+using TQueryCase = TCostCase;
 
 // Keeps a result alive so the loop is not optimised away.
 volatile int64_t QuerySink = 0;
-
-std::unique_ptr<TXlsFile> QueryBook()
-{
-    auto file = std::make_unique<TXlsFile>();
-    file->NewFile(1);
-    return file;
-}
-
-TClientAnchor RowAnchor(int32_t i)
-{
-    return TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
-}
-
-std::vector<uint8_t> QueryPng(uint32_t n)
-{
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (int shift : {24, 16, 8, 0})
-        b.push_back(static_cast<uint8_t>(n >> shift));
-    b.insert(b.end(), {0, 0, 0, 1, 8, 6, 0, 0, 0});
-    b.resize(b.size() + 64, 0x5A);
-    return b;
-}
 
 // --- Books of n items ------------------------------------------------------------
 
 std::unique_ptr<TXlsFile> BookOfComments(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
         file->SetCommentText(r, 2, u"note");
@@ -117,25 +61,14 @@ std::unique_ptr<TXlsFile> BookOfComments(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfValidations(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         TDataValidationInfo rule;
         rule.Kind = 1;
-        rule.FirstFormula = u"=" + QueryText("", r);
-        rule.SecondFormula = u"=" + QueryText("", r + 9);
+        rule.FirstFormula = u"=" + Text("", r);
+        rule.SecondFormula = u"=" + Text("", r + 9);
         file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
     }
-    return file;
-}
-
-std::unique_ptr<TXlsFile> BookOfConditionalFormats(int32_t n)
-{
-    auto file = QueryBook();
-    auto rule = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    rule->Def->FontColor = true;
-    rule->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
-    for (int32_t r = 1; r <= n; ++r)
-        file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {rule}, false));
     return file;
 }
 
@@ -150,10 +83,10 @@ std::unique_ptr<TXlsFile> BookOfFormattedCells(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfLinks(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     THyperLink link;
     for (int32_t r = 1; r <= n; ++r) {
-        link.Text = u"https://example.com/" + QueryText("", r);
+        link.Text = u"https://example.com/" + Text("", r);
         file->SetCellValueNumber(r, 1, r, -1);
         file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
     }
@@ -162,7 +95,7 @@ std::unique_ptr<TXlsFile> BookOfLinks(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfMerges(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
         file->MergeCells(r, 1, r, 3);
@@ -170,56 +103,26 @@ std::unique_ptr<TXlsFile> BookOfMerges(int32_t n)
     return file;
 }
 
-std::unique_ptr<TXlsFile> BookOfShapes(int32_t n)
-{
-    auto file = QueryBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TObjectProperties p;
-        p.Anchor = RowAnchor(i);
-        AddAutoShape(*file, p, 1);
-    }
-    return file;
-}
-
 std::unique_ptr<TXlsFile> BookOfCheckBoxes(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t i = 0; i < n; ++i)
         AddCheckbox(*file, RowAnchor(i), u"box", 0, TCellAddress(), u"");
     return file;
 }
 
-std::unique_ptr<TXlsFile> BookOfOptionButtons(int32_t n)
-{
-    auto file = QueryBook();
-    for (int32_t i = 0; i < n; ++i)
-        AddRadioButton(*file, RowAnchor(i), u"Option", u"");
-    return file;
-}
-
 std::unique_ptr<TXlsFile> BookOfComboBoxes(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t i = 0; i < n; ++i)
         AddComboBox(*file, RowAnchor(i), u"", TCellAddress(), TCellAddressRange::Empty(), 0);
-    return file;
-}
-
-std::unique_ptr<TXlsFile> BookOfPictures(int32_t n)
-{
-    auto file = QueryBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Anchor = RowAnchor(i);
-        file->AddImage(QueryPng(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
-    }
     return file;
 }
 
 // n rows, every other one taller and every third hidden.
 std::unique_ptr<TXlsFile> BookOfRowHeights(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
         if (r % 2 == 0)
@@ -232,7 +135,7 @@ std::unique_ptr<TXlsFile> BookOfRowHeights(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfColumnWidths(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t c = 1; c <= n; ++c) {
         file->SetCellValueNumber(1, c, c, -1);
         file->SetColWidth(c, 1000 + (c % 2) * 500 + c % 7);
@@ -245,7 +148,7 @@ std::unique_ptr<TXlsFile> BookOfColumnWidths(int32_t n)
 // Rows grouped in threes: two rows at level 1 under each summary row.
 std::unique_ptr<TXlsFile> BookOfOutlines(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
         if (r % 3 != 0)
@@ -256,29 +159,17 @@ std::unique_ptr<TXlsFile> BookOfOutlines(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfFormulas(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
-        file->SetCellFormula(r, 2, u"=A" + QueryText("", r) + u"*2", -1);
-    }
-    return file;
-}
-
-std::unique_ptr<TXlsFile> BookOfTables(int32_t n)
-{
-    auto file = QueryBook();
-    for (int32_t i = 0; i < n; ++i) {
-        TTableDefinition table;
-        table.Name = QueryText("Table", i);
-        table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
-        file->AddTable(table);
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
     }
     return file;
 }
 
 std::unique_ptr<TXlsFile> BookOfPageBreaks(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t i = 1; i <= n; ++i) {
         file->InsertHPageBreak(2 * i, false);
         file->InsertVPageBreak(1 + i % 16000, false);
@@ -288,11 +179,11 @@ std::unique_ptr<TXlsFile> BookOfPageBreaks(int32_t n)
 
 std::unique_ptr<TXlsFile> BookOfNames(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     for (int32_t i = 0; i < n; ++i) {
         TXlsFile::TNamedRangeText name;
-        name.Name = QueryText("Name", i);
-        name.Formula = u"Sheet1!$A$" + QueryText("", i + 1);
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet1!$A$" + Text("", i + 1);
         file->AddNamedRange(name);
     }
     return file;
@@ -441,7 +332,7 @@ double PictureNameOfEach(int32_t n)
 
 double SetRowHeightsOneByOne(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     const auto start = TClock::now();
     for (int32_t r = n; r >= 1; --r) {
         file->SetRowHeight(r, 300 + r % 100);
@@ -452,7 +343,7 @@ double SetRowHeightsOneByOne(int32_t n)
 
 double GroupRowsOneByOne(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
         file->SetRowOutlineLevel(r, 1 + r % 3);
@@ -463,7 +354,7 @@ double GroupRowsOneByOne(int32_t n)
 
 double GroupColumnsOneByOne(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     const int32_t columns = std::min(n, MaxColumn() + 1);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i)
@@ -473,10 +364,10 @@ double GroupColumnsOneByOne(int32_t n)
 
 double SetCommentsWithAuthors(int32_t n)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
-        file->SetComment(r, 1 + r % 5, TRichString(u"note"), QueryText("Author", r % 50), nullptr, false);
+        file->SetComment(r, 1 + r % 5, TRichString(u"note"), Text("Author", r % 50), nullptr, false);
     return Since(start);
 }
 
@@ -488,16 +379,11 @@ enum TFrontItems { FrontObjects = 1, FrontLinks = 2, FrontRules = 4, FrontMerges
 
 double RowEditsAtTheFront(int32_t n, int items)
 {
-    auto file = QueryBook();
+    auto file = NewBook();
     THyperLink link;
     link.Text = u"https://example.com/";
-    TDataValidationInfo rule;
-    rule.Kind = 1;
-    rule.FirstFormula = u"=1";
-    rule.SecondFormula = u"=9";
-    auto cf = std::make_shared<TConditionalExpressionRule>(u"TRUE", 1, false);
-    cf->Def->FontColor = true;
-    cf->Def->Color = TExcelColor::FromArgb(0xFFFF0000);
+    const TDataValidationInfo rule = WholeNumberRule();
+    auto cf = RedFontRule(u"TRUE");
     for (int32_t r = 1; r <= n; ++r) {
         file->SetCellValueNumber(r, 1, r, -1);
         if (items & FrontLinks)
@@ -530,7 +416,7 @@ double FormulasNamingNames(int32_t n)
     auto file = BookOfNames(n);
     const auto start = TClock::now();
     for (int32_t r = 1; r <= n; ++r)
-        file->SetCellFormula(r, 2, u"=SUM(" + QueryText("Name", r - 1) + u")", -1);
+        file->SetCellFormula(r, 2, u"=SUM(" + Text("Name", r - 1) + u")", -1);
     return Since(start);
 }
 
@@ -606,7 +492,7 @@ double SetTextOfEachShape(int32_t n)
     auto file = BookOfShapes(n);
     const auto start = TClock::now();
     for (int32_t i = 1; i <= n; ++i)
-        SetObjectText(*file, i, u"", QueryText("Shape text ", i));
+        SetObjectText(*file, i, u"", Text("Shape text ", i));
     return Since(start);
 }
 
@@ -715,6 +601,78 @@ double CollapseEachGroup(int32_t n)
     return Since(start);
 }
 
+// An .xlsx sheet whose legacy drawing holds n check boxes, one a row, and
+// whose drawing holds n filled shapes beside them: each control and each
+// fill keeps a record of its own beside the drawing.
+std::unique_ptr<TXlsFile> XlsxBookOfBoxesAndShapes(int32_t n)
+{
+    std::string boxes, shapes;
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(i), id = std::to_string(i + 2);
+        boxes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\" "
+                 "style=\"position:absolute;width:80pt;height:15pt\"><x:ClientData ObjectType=\"Checkbox\">"
+                 "<x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row + ", 15</x:Anchor></x:ClientData></v:shape>";
+        shapes += "<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + row +
+                  "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff>"
+                  "<xdr:row>" + std::to_string(i + 1) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+                  "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"Box " + id +
+                  "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1000000\" "
+                  "cy=\"500000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill>"
+                  "<a:srgbClr val=\"FF0000\"/></a:solidFill></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+    }
+    const std::string content = "application/vnd.openxmlformats-officedocument.";
+    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + content + "spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + content + "spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"" + content + "drawing+xml\"/>"
+         "<Override PartName=\"/xl/drawings/vmlDrawing1.vml\" ContentType=\"" + content + "vmlDrawing\"/></Types>"},
+        {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/officeDocument\" "
+                               "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+                                relNs + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/worksheet\" "
+                                              "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                     "xmlns:r=\"" + relNs + "\"><sheetData/><drawing r:id=\"rId1\"/>"
+                                     "<legacyDrawing r:id=\"rId8\"/></worksheet>"},
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/drawing\" Target=\"../drawings/drawing1.xml\"/>"
+                "<Relationship Id=\"rId8\" Type=\"" + relNs + "/vmlDrawing\" "
+                "Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"},
+        {"xl/drawings/drawing1.xml",
+         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + relNs + "\">" + shapes +
+         "</xdr:wsDr>"},
+        {"xl/drawings/vmlDrawing1.vml",
+         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" "
+         "o:spt=\"201\" path=\"m,l,21600r21600,l21600,xe\"/>" + boxes + "</xml>"},
+    };
+    const std::vector<uint8_t> bytes = zv::test::ZipArchive(entries);
+    TMemoryStream stream(bytes);
+    auto file = std::make_unique<TXlsFile>();
+    file->OpenFromStream(stream);
+    return file;
+}
+
+double LegacyControlOfEachXlsxObject(int32_t n)
+{
+    auto file = XlsxBookOfBoxesAndShapes(n);
+    const int32_t count = file->GetObjectCount();
+    if (count != 2 * n)
+        std::printf("(%d objects of %d)\n", count, 2 * n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= count; ++i)
+        QuerySink = QuerySink + static_cast<int32_t>(IsLegacyControl(*file, i));
+    return Since(start);
+}
+
 } // namespace
 
 int main()
@@ -797,11 +755,9 @@ int main()
         {"SetImageProperties of each of n pictures", 250, SetPropertiesOfEachPicture},
         {"SetRowGroupCollapsed of each of n/3 groups", 3000, CollapseEachGroup},
         {"dump: n cells under conditional formats of their own", 1000, Dump(BookOfFormattedCells)},
+        {"IsLegacyControl of each of n check boxes and n shapes of an .xlsx sheet", 250,
+         LegacyControlOfEachXlsxObject},
     };
-    // ONLY=<part of a case name> runs the cases whose name holds it.
-    const char* only = std::getenv("ONLY");
-    for (const TQueryCase& c : cases)
-        if (!only || std::string(c.Name).find(only) != std::string::npos)
-            ReportQuery(c);
+    RunCases(cases, 62);
     return 0;
 }

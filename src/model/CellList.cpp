@@ -177,20 +177,10 @@ void TCellList::AddLaterCells(std::span<const TCell> entries, int32_t row)
         return;
     TCellAndRowRecordList* list;
     {
-        bool taken = false;
-        struct TRelease {
-            std::span<const TCell> Entries;
-            const bool& Taken;
-            ~TRelease()
-            {
-                if (!Taken)
-                    for (const TCell& e : Entries)
-                        e.FreeRecord();
-            }
-        } release{entries, taken};
+        TCellsClaim claim(entries);
         CheckRow(row);
         list = EnsureRowList(row);
-        taken = true;  // MergeLater takes them from here
+        claim.Taken();  // MergeLater takes them from here
     }
     list->MergeLater(entries);
     if (row != lastAddedRow_) {
@@ -241,16 +231,13 @@ void TRowCellsInOrder::Flush()
         return;
     std::vector<TCell> cells;
     cells.swap(waiting_);
-    struct TRelease {
-        std::vector<TCell>& Cells;
-        ~TRelease()
-        {
-            for (const TCell& c : Cells)
-                c.FreeRecord();
-        }
-    } release{cells};
-    // By column; of a column given twice, the later cell stays.
-    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.GetCol() < b.GetCol(); });
+    {
+        TCellsClaim claim(cells);
+        // By column; of a column given twice, the later cell stays.
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const TCell& a, const TCell& b) { return a.GetCol() < b.GetCol(); });
+        claim.Taken();  // nothing fails from here until AddLaterCells takes them
+    }
     size_t kept = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i + 1 < cells.size() && cells[i + 1].GetCol() == cells[i].GetCol()) {
@@ -260,9 +247,7 @@ void TRowCellsInOrder::Flush()
         cells[kept++] = cells[i];
     }
     cells.resize(kept);
-    std::vector<TCell> taken;
-    taken.swap(cells);  // AddLaterCells takes them, or releases them on failure
-    cells_.AddLaterCells(taken, row_);
+    cells_.AddLaterCells(cells, row_);
 }
 
 namespace {

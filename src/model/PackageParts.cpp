@@ -148,4 +148,99 @@ std::u16string DecodeXmlBytes(TByteSpan bytes)
     return DecodeUnicode(form, bytes);
 }
 
+int32_t CustomXmlItemNumber(std::u16string_view name)
+{
+    constexpr std::u16string_view prefix = u"/customXml/item", suffix = u".xml";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return 0;
+    const std::u16string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits[0] == u'0')
+        return 0;
+    int32_t n = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+void TCustomXmlItems::push_back(TCustomDataStorage item)
+{
+    NameAdded(CustomXmlItemNumber(item.PartName));
+    items_.push_back(std::move(item));
+    slots_.Append();
+}
+
+void TCustomXmlItems::clear()
+{
+    items_.clear();
+    slots_.Reset();
+    uses_.clear();
+    free_.clear();
+    farUses_.clear();
+}
+
+void TCustomXmlItems::Erase(size_t position)
+{
+    const size_t slot = slots_.Slot(position);
+    NameRemoved(CustomXmlItemNumber(items_[slot].PartName));
+    slots_.Remove(slot);
+    if (slots_.SlotCount() < items_.size()) {
+        items_.resize(slots_.SlotCount());
+        return;
+    }
+    // A marked slot holds nothing until the gaps close.
+    items_[slot] = TCustomDataStorage();
+    if (slots_.ShouldCompact())
+        items_.resize(slots_.Compact([this](size_t from, size_t to) { items_[to] = std::move(items_[from]); }));
+}
+
+int32_t TCustomXmlItems::FreeItemNumber()
+{
+    // Of the numbers 1..size() + 1 one at least is free: the counts reach
+    // that far.
+    const size_t needed = slots_.LiveCount() + 2;
+    if (uses_.empty())
+        uses_.push_back(0);
+    while (uses_.size() < needed) {
+        const int32_t number = static_cast<int32_t>(uses_.size());
+        uint32_t count = 0;
+        if (const auto far = farUses_.find(number); far != farUses_.end()) {
+            count = far->second;
+            farUses_.erase(far);
+        }
+        uses_.push_back(count);
+        if (count == 0)
+            free_.insert(number);
+    }
+    return *free_.begin();
+}
+
+void TCustomXmlItems::NameAdded(int32_t number)
+{
+    if (number <= 0)
+        return;
+    if (static_cast<size_t>(number) >= uses_.size()) {
+        ++farUses_[number];
+        return;
+    }
+    if (uses_[static_cast<size_t>(number)]++ == 0)
+        free_.erase(number);
+}
+
+void TCustomXmlItems::NameRemoved(int32_t number)
+{
+    if (number <= 0)
+        return;
+    if (static_cast<size_t>(number) >= uses_.size()) {
+        const auto far = farUses_.find(number);
+        if (far != farUses_.end() && --far->second == 0)
+            farUses_.erase(far);
+        return;
+    }
+    if (--uses_[static_cast<size_t>(number)] == 0)
+        free_.insert(number);
+}
+
 } // namespace zv

@@ -5,11 +5,15 @@
 // and any other package-level part.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/ByteArray.h"
+#include "core/LiveSlots.h"
 #include "core/Guid.h"
 
 namespace zv {
@@ -30,6 +34,44 @@ struct TCustomDataStorage {
 };
 
 using TCustomDataStorageList = std::vector<TCustomDataStorage>;
+
+// The item number of a part named "/customXml/item<n>.xml" (n written
+// without leading zeros); 0 for any other name.
+int32_t CustomXmlItemNumber(std::u16string_view partName);
+
+// The custom XML items of a package, in their order. Items are added and
+// deleted one by one through the workbook, so neither may walk the list: a
+// deletion marks its slot (the live slots find an item by its position),
+// and a count of the names holding each item number keeps the lowest free
+// number at hand.
+class TCustomXmlItems {
+public:
+    size_t size() const { return slots_.LiveCount(); }
+    bool empty() const { return slots_.LiveCount() == 0; }
+    // position < size().
+    const TCustomDataStorage& operator[](size_t position) const { return items_[slots_.Slot(position)]; }
+
+    void push_back(TCustomDataStorage item);
+    void clear();
+    // position < size().
+    void Erase(size_t position);
+
+    // The lowest item number, from 1, that no item's part name holds.
+    int32_t FreeItemNumber();
+
+private:
+    void NameAdded(int32_t number);
+    void NameRemoved(int32_t number);
+
+    std::vector<TCustomDataStorage> items_;
+    TLiveSlots slots_;
+    // Names per number, for the numbers 1..uses_.size() - 1; the free ones
+    // among them in order. Larger numbers wait in farUses_ until the list
+    // grows so far that they could be the lowest free one.
+    std::vector<uint32_t> uses_;
+    std::set<int32_t> free_;
+    std::unordered_map<int32_t, uint32_t> farUses_;
+};
 
 // A custom XML item as the workbook interface hands it out.
 struct TCustomXmlPart {
@@ -78,7 +120,7 @@ struct TXmlMap {
 using TKeptParts = std::vector<std::unique_ptr<TPartsAndRelationships>>;
 
 struct TPackageExtras {
-    TCustomDataStorageList CustomXml;
+    TCustomXmlItems CustomXml;
     TCustomDataStorageList CustomDataProps;
     TXmlMap XmlMap;
     TKeptParts TaskPanes;

@@ -109,17 +109,7 @@ void TBaseRowColRecordList::MergeLater(std::span<const TCell> entries)
     std::vector<int32_t> placed;
     {
         // Room first: a failure leaves the row as it was.
-        bool taken = false;
-        struct TRelease {
-            std::span<const TCell> Entries;
-            const bool& Taken;
-            ~TRelease()
-            {
-                if (!Taken)
-                    for (const TCell& e : Entries)
-                        e.FreeRecord();
-            }
-        } release{entries, taken};
+        TCellsClaim claim(entries);
         int32_t added = 0, at = 0;
         for (const TCell& e : entries) {
             while (at < had && items_[at].GetCol() < e.GetCol())
@@ -134,7 +124,7 @@ void TBaseRowColRecordList::MergeLater(std::span<const TCell> entries)
         replaced.reserve(static_cast<size_t>(count - added));
         placed.resize(entries.size());
         items_.SetCount(had + added);
-        taken = true;
+        claim.Taken();
     }
     // From the back: each entry moves once.
     int32_t from = had - 1, to = items_.Count() - 1;

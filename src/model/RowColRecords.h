@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "model/BaseRecord.h"
 #include "model/RangeEdit.h"
@@ -253,6 +254,26 @@ public:
 
 private:
     TCell entry_;
+    bool taken_ = false;
+};
+
+// Entries on their way into a list together: as TCellClaim, for each of them.
+class TCellsClaim {
+public:
+    explicit TCellsClaim(std::span<const TCell> entries) : entries_(entries) {}
+    ~TCellsClaim()
+    {
+        if (!taken_)
+            for (const TCell& e : entries_)
+                e.FreeRecord();
+    }
+    TCellsClaim(const TCellsClaim&) = delete;
+    TCellsClaim& operator=(const TCellsClaim&) = delete;
+    // The list holds the entries now, or another claim does.
+    void Taken() { taken_ = true; }
+
+private:
+    std::span<const TCell> entries_;
     bool taken_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "model/TableStyles.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 
 namespace zv {
@@ -46,37 +48,11 @@ const TXlsxTableStyleElement* TXlsxTableStyleRecord::GetElement(int32_t slot) co
     return e ? &*e : nullptr;
 }
 
-void TXlsxTableStyleRecordList::AddToCounts(int32_t slot, int32_t delta)
-{
-    for (size_t i = static_cast<size_t>(slot) + 1; i < counts_.size(); i += i & (~i + 1))
-        counts_[i] += delta;
-}
-
-// Filled slots before this one: the slot's position in the list.
-int32_t TXlsxTableStyleRecordList::LiveBefore(int32_t slot) const
-{
-    int32_t sum = 0;
-    for (size_t i = static_cast<size_t>(slot); i > 0; i -= i & (~i + 1))
-        sum += counts_[i];
-    return sum;
-}
-
 int32_t TXlsxTableStyleRecordList::SlotOf(int32_t index) const
 {
-    if (index < 0 || index >= live_)
+    if (index < 0 || index >= Count())
         RaiseIndexOutOfBounds();
-    // Descends the tree to the slot with index filled slots before it.
-    size_t at = 0;
-    size_t step = 1;
-    while (step * 2 < counts_.size())
-        step *= 2;
-    int32_t left = index;
-    for (; step > 0; step /= 2)
-        if (at + step < counts_.size() && counts_[at + step] <= left) {
-            at += step;
-            left -= counts_[at];
-        }
-    return static_cast<int32_t>(at);
+    return static_cast<int32_t>(live_.Slot(static_cast<size_t>(index)));
 }
 
 void TXlsxTableStyleRecordList::IndexName(int32_t slot)
@@ -109,14 +85,9 @@ void TXlsxTableStyleRecordList::UnindexName(int32_t slot)
 
 void TXlsxTableStyleRecordList::Add(std::unique_ptr<TXlsxTableStyleRecord> style)
 {
-    if (counts_.empty())
-        counts_.push_back(0);
     const int32_t slot = static_cast<int32_t>(slots_.size());
     slots_.push_back(std::move(style));
-    // The new tree entry covers the slots (i - lowbit(i), i], itself filled.
-    const size_t i = counts_.size();
-    counts_.push_back(1 + LiveBefore(slot) - LiveBefore(static_cast<int32_t>(i - (i & (~i + 1)))));
-    ++live_;
+    live_.Append();
     IndexName(slot);
 }
 
@@ -134,7 +105,9 @@ const TXlsxTableStyleRecord* TXlsxTableStyleRecordList::Find(std::u16string_view
 int32_t TXlsxTableStyleRecordList::IndexOf(std::u16string_view name) const
 {
     auto it = byName_.find(name);
-    return it == byName_.end() || it->second.Slot < 0 ? -1 : LiveBefore(it->second.Slot);
+    return it == byName_.end() || it->second.Slot < 0
+               ? -1
+               : static_cast<int32_t>(live_.Position(static_cast<size_t>(it->second.Slot)));
 }
 
 void TXlsxTableStyleRecordList::Replace(int32_t index, std::unique_ptr<TXlsxTableStyleRecord> style)
@@ -158,30 +131,26 @@ void TXlsxTableStyleRecordList::Delete(int32_t index)
     const int32_t slot = SlotOf(index);
     UnindexName(slot);
     slots_[static_cast<size_t>(slot)].reset();
-    AddToCounts(slot, -1);
-    --live_;
-    if (static_cast<size_t>(live_) * 2 < slots_.size())
+    live_.Remove(static_cast<size_t>(slot));
+    slots_.resize(live_.SlotCount());
+    if (live_.ShouldCompact())
         Pack();
 }
 
 void TXlsxTableStyleRecordList::Clear()
 {
     slots_.clear();
-    counts_.clear();
-    live_ = 0;
+    live_.Reset();
     byName_.clear();
 }
 
 void TXlsxTableStyleRecordList::Pack()
 {
-    std::vector<std::unique_ptr<TXlsxTableStyleRecord>> filled;
-    filled.reserve(static_cast<size_t>(live_));
-    for (auto& style : slots_)
-        if (style)
-            filled.push_back(std::move(style));
-    Clear();
-    for (auto& style : filled)
-        Add(std::move(style));
+    slots_.resize(live_.Compact([this](size_t from, size_t to) { slots_[to] = std::move(slots_[from]); }));
+    // The name index holds slots: made again over the packed ones.
+    byName_.clear();
+    for (size_t slot = 0; slot < slots_.size(); ++slot)
+        IndexName(static_cast<int32_t>(slot));
 }
 
 } // namespace zv

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/LiveSlots.h"
 #include "core/StringComparer.h"
 
 namespace zv {
@@ -55,14 +56,14 @@ private:
 };
 
 // Deleting and renaming styles one by one stays cheap: a deleted style
-// leaves an empty slot (the slots are packed once half of them are empty),
-// a count tree over the slots turns list positions into slots and back, and
-// the name index is changed only for the names an edit touches.
+// leaves an empty slot (the slots are packed once most of them are empty),
+// the live slots turn list positions into slots and back, and the name
+// index is changed only for the names an edit touches.
 class TXlsxTableStyleRecordList {
 public:
     // A name added twice finds the later style; both stay in the list.
     void Add(std::unique_ptr<TXlsxTableStyleRecord> style);
-    int32_t Count() const { return live_; }
+    int32_t Count() const { return static_cast<int32_t>(live_.LiveCount()); }
     // Outside the list: "Index out of bounds".
     const TXlsxTableStyleRecord& GetItem(int32_t index) const;
     TXlsxTableStyleRecord& GetItem(int32_t index)
@@ -92,13 +93,11 @@ private:
     int32_t SlotOf(int32_t index) const;
     void IndexName(int32_t slot);
     void UnindexName(int32_t slot);
-    void AddToCounts(int32_t slot, int32_t delta);
-    int32_t LiveBefore(int32_t slot) const;
     void Pack();
 
+    // A deleted style's slot holds nil until the slots are packed.
     std::vector<std::unique_ptr<TXlsxTableStyleRecord>> slots_;
-    std::vector<int32_t> counts_;  // a Fenwick tree of the filled slots, 1-based
-    int32_t live_ = 0;
+    TLiveSlots live_;
     std::unordered_map<std::u16string, TNamed, TIgnoreCaseHash, TIgnoreCaseEqual> byName_;
 };
 

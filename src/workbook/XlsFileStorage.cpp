@@ -49,42 +49,6 @@ std::u16string ItemProperties(const TCustomXmlPart& part, bool strict)
     return xml + u"</ds:schemaRefs></ds:datastoreItem>";
 }
 
-// The item number of a part named "/customXml/item<n>.xml" (n written
-// without leading zeros); 0 for any other name.
-int32_t ItemNumberOf(std::u16string_view name)
-{
-    constexpr std::u16string_view prefix = u"/customXml/item", suffix = u".xml";
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
-        return 0;
-    const std::u16string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 9 || digits[0] == u'0')
-        return 0;
-    int32_t n = 0;
-    for (char16_t c : digits) {
-        if (c < u'0' || c > u'9')
-            return 0;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-// The first item number no part name of the list uses: one pass over the
-// names, as adding many parts one by one would otherwise compare every name
-// with every number tried.
-int32_t FreeItemNumber(const TCustomDataStorageList& items)
-{
-    std::vector<bool> used(items.size() + 2, false);
-    for (const TCustomDataStorage& item : items) {
-        const int32_t n = ItemNumberOf(item.PartName);
-        if (n > 0 && static_cast<size_t>(n) < used.size())
-            used[static_cast<size_t>(n)] = true;
-    }
-    int32_t n = 1;
-    while (used[static_cast<size_t>(n)])
-        ++n;
-    return n;
-}
-
 const std::u16string_view kMacroStorages[] = {u"_VBA_PROJECT_CUR", u"_VBA_PROJECT"};
 constexpr std::u16string_view kUserNames = u"User Names", kRevisionLog = u"Revision Log";
 
@@ -93,7 +57,7 @@ constexpr std::u16string_view kUserNames = u"User Names", kRevisionLog = u"Revis
 TCustomXmlPart TXlsFile::GetCustomXml(int32_t index) const
 {
     CheckOpen();
-    const TCustomDataStorageList& items = workbook_->Globals->Package.CustomXml;
+    const TCustomXmlItems& items = workbook_->Globals->Package.CustomXml;
     CheckRange(index, 1, static_cast<int32_t>(items.size()), TParameterKind::Index);
     return CustomXmlPartOf(items[static_cast<size_t>(index - 1)]);
 }
@@ -101,15 +65,15 @@ TCustomXmlPart TXlsFile::GetCustomXml(int32_t index) const
 TCustomXmlPart TXlsFile::GetCustomData(int32_t position) const
 {
     CheckOpen();
-    const TCustomDataStorageList& items = workbook_->Globals->Package.CustomXml;
+    const TCustomXmlItems& items = workbook_->Globals->Package.CustomXml;
     CheckRange(position, 1, static_cast<int32_t>(items.size()), TParameterKind::Position);
     return CustomXmlPartOf(items[static_cast<size_t>(position - 1)]);
 }
 
 void TXlsFile::AddCustomData(const TCustomXmlPart& part)
 {
-    TCustomDataStorageList& items = workbook_->Globals->Package.CustomXml;
-    const std::u16string n = Utf8ToUtf16(std::to_string(FreeItemNumber(items)));
+    TCustomXmlItems& items = workbook_->Globals->Package.CustomXml;
+    const std::u16string n = Utf8ToUtf16(std::to_string(items.FreeItemNumber()));
     TCustomDataStorage item;
     const std::string utf8 = Utf16ToUtf8(part.Xml);
     item.Bytes.assign(utf8.begin(), utf8.end());
@@ -124,9 +88,9 @@ void TXlsFile::AddCustomData(const TCustomXmlPart& part)
 void TXlsFile::DeleteCustomData(int32_t position)
 {
     CheckOpen();
-    TCustomDataStorageList& items = workbook_->Globals->Package.CustomXml;
+    TCustomXmlItems& items = workbook_->Globals->Package.CustomXml;
     CheckRange(position, 1, static_cast<int32_t>(items.size()), TParameterKind::Position);
-    items.erase(items.begin() + (position - 1));
+    items.Erase(static_cast<size_t>(position - 1));
 }
 
 IDataConnections TXlsFile::GetDataConnections() const

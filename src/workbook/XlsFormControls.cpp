@@ -39,6 +39,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsShapeFills.h"
 
 namespace zv {
 
@@ -538,7 +539,9 @@ std::vector<TSheetControl> GetSheetControlsWithLooseButton(const TXlsFile& xls, 
 bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_t objectIndex)
 {
     // The object's own OBJ records, then the sheet's kept records of those
-    // ids (the first of each, as the control list takes them).
+    // ids (the first of each, as the control list takes them), found in the
+    // index the drawings keep of them: asking of each object does not walk
+    // the sheet's records each time.
     std::unordered_map<int32_t, bool> embedded;
     ForEachEscherRecord(objects.FindContainer(objectIndex - 1, u""), [&](const TEscherRecord& r, int) {
         const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
@@ -550,15 +553,16 @@ bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_
         bool& any = embedded[read.ObjId];
         any = any || read.IsOle || read.IsActiveX;
     });
-    const TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
-    for (int32_t i = 0; !embedded.empty() && records && i < records->Count(); ++i) {
-        const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
-        const auto found = r ? embedded.find(r->ObjId) : embedded.end();
-        if (found == embedded.end())
+    if (embedded.empty())
+        return false;
+    const TKeptShapeRecords& kept = xls.Drawings().KeptShapeRecords(xls.Workbook(), xls.ActiveSheet());
+    for (const auto& [objId, any] : embedded) {
+        const auto found = kept.Controls.find(objId);
+        if (found == kept.Controls.end())
             continue;
-        if ((found->second || r->IsOle || r->IsActiveX) && !r->PartName.empty())
+        const TXlsxControlRecord& r = *found->second;
+        if ((any || r.IsOle || r.IsActiveX) && !r.PartName.empty())
             return true;
-        embedded.erase(found);
     }
     return false;
 }

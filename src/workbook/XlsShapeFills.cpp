@@ -5,6 +5,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxControls.h"
 #include "openxml/XlsxShapeFillRecord.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "workbook/XlsFile.h"
@@ -54,6 +55,8 @@ TKeptShapeRecords TKeptShapeRecords::Of(const TSheet& sheet)
             kept.Frames.try_emplace(frame->ObjId, frame);
         else if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record))
             kept.TextLinks[link->ObjId].push_back(link);
+        else if (const auto* control = dynamic_cast<const TXlsxControlRecord*>(record))
+            kept.Controls.try_emplace(control->ObjId, control);
     }
     return kept;
 }

@@ -14,6 +14,7 @@ namespace zv {
 
 class TSheet;
 class TXlsFile;
+class TXlsxControlRecord;
 class TXlsxGraphicFrameRecord;
 class TXlsxShapeFillRecord;
 class TXlsxTextLinkRecord;
@@ -34,12 +35,13 @@ struct TResolvedShapeFill {
 const TXlsxShapeFillRecord* FindShapeFillRecord(const TSheet& sheet, int32_t objId);
 
 // The Open XML records a sheet keeps beside its shapes, by object id: the
-// first fill and graphic frame of each object, and its text links in the
-// order of the records.
+// first fill, graphic frame and control record of each object, and its text
+// links in the order of the records.
 struct TKeptShapeRecords {
     std::unordered_map<int32_t, const TXlsxShapeFillRecord*> Fills;
     std::unordered_map<int32_t, const TXlsxGraphicFrameRecord*> Frames;
     std::unordered_map<int32_t, std::vector<const TXlsxTextLinkRecord*>> TextLinks;
+    std::unordered_map<int32_t, const TXlsxControlRecord*> Controls;
 
     static TKeptShapeRecords Of(const TSheet& sheet);
 };

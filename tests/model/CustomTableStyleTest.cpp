@@ -140,3 +140,43 @@ TEST(TableStyleList, EditsAgreeWithAPlainList)
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.IndexOf(u"Red"), -1);
 }
+
+TEST(TableStyleList, LongRunsOfDeletionsPackTheSlotsAndKeepTheAnswers)
+{
+    // Hundreds of styles under a few names (each name held many times),
+    // then most deleted from the front, the back and the middle: the slots
+    // are packed along the way; every position and every name answers as
+    // in a plain list.
+    TXlsxTableStyleRecordList list;
+    std::vector<std::u16string> plain;
+    const std::u16string names[] = {u"Red", u"blue", u"Gold", u"Teal"};
+    const auto check = [&](int round) {
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size())) << round;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(list.GetItem(static_cast<int32_t>(i)).Name, plain[i]) << round;
+        for (const std::u16string& n : names) {
+            int32_t latest = -1;
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (plain[i] == n)
+                    latest = static_cast<int32_t>(i);
+            ASSERT_EQ(list.IndexOf(n), latest) << round;
+        }
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        while (plain.size() < 300) {
+            const std::u16string& name = names[rng() % std::size(names)];
+            list.Add(std::make_unique<TXlsxTableStyleRecord>(name, true, true));
+            plain.push_back(name);
+        }
+        for (int k = 0; k < 260; ++k) {
+            const int32_t count = static_cast<int32_t>(plain.size());
+            const int32_t at = k % 3 == 0 ? 0 : k % 3 == 1 ? count - 1 : static_cast<int32_t>(rng() % count);
+            list.Delete(at);
+            plain.erase(plain.begin() + at);
+            if (k % 20 == 0)
+                check(round);
+        }
+        check(round);
+    }
+}

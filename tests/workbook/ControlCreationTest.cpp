@@ -782,6 +782,34 @@ TEST(ControlCreation, EachObjectIsALegacyControlAsTheControlListSays)
     EXPECT_GT(totalNo, 0);
 }
 
+// The kept records are read once for all objects: a record taken away
+// after the first questions changes the answers that follow.
+TEST(ControlCreation, EmbeddedPartsFollowTheKeptRecords)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("xlsx/poi__ExcelWithAttachments.xlsm")));
+    int32_t checked = 0;
+    for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+        xls.SetActiveSheetIndex(sheet);
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        TMiscRecordList* records = xls.ActiveSheet().OtherRecords.get();
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+            if (objects.IsLegacyControl(i - 1) || !IsLegacyControl(xls, i))
+                continue;
+            // The object's record goes: the object holds no part any more.
+            const int32_t objId = GetSheetControl(xls, i).ObjId;
+            for (int32_t r = 0; records && r < records->Count(); ++r)
+                if (const auto* kept = dynamic_cast<const TXlsxControlRecord*>((*records)[r]); kept && kept->ObjId == objId) {
+                    records->Delete(r);
+                    break;
+                }
+            EXPECT_FALSE(IsLegacyControl(xls, i)) << "sheet " << sheet << " object " << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // An option button inside a drawn group: its own rectangle, carried through
 // the group's space, is where it lies and where it finds its group box.
 TEST(ControlCreation, AGroupedOptionButtonAnswersItsOwnPlace)

@@ -56,7 +56,7 @@ TEST(WorkbookStorage, CustomXmlItemsAreAddedReadBackAndDeleted)
         EXPECT_EQ(back.Xml, added.Xml);
         EXPECT_EQ(back.SchemaUris, added.SchemaUris);
     }
-    const TCustomDataStorageList& items = xls.Workbook().Globals->Package.CustomXml;
+    const TCustomXmlItems& items = xls.Workbook().Globals->Package.CustomXml;
     EXPECT_EQ(items[1].PartName, u"/customXml/item2.xml");
     EXPECT_EQ(items[2].PartName, u"/customXml/item3.xml");
     EXPECT_NE(items[2].Properties[0].XmlText.find(u"purl.oclc.org"), std::u16string::npos);
@@ -70,12 +70,22 @@ TEST(WorkbookStorage, CustomXmlItemsAreAddedReadBackAndDeleted)
 
     // A new part takes the first number no name uses: the deleted item1
     // is free again; names that only look alike hold no number.
-    TCustomDataStorageList& named = xls.Workbook().Globals->Package.CustomXml;
-    named[0].PartName = u"/customXml/item01.xml";
-    named[1].PartName = u"/customXml/itemx.xml";
+    // The names are changed as a load would give them, item by item.
+    TCustomXmlItems& named = xls.Workbook().Globals->Package.CustomXml;
+    const auto rename = [&named](size_t position, const std::u16string& name) {
+        std::vector<TCustomDataStorage> kept;
+        for (size_t i = 0; i < named.size(); ++i)
+            kept.push_back(named[i]);
+        kept[position].PartName = name;
+        named.clear();
+        for (TCustomDataStorage& item : kept)
+            named.push_back(std::move(item));
+    };
+    rename(0, u"/customXml/item01.xml");
+    rename(1, u"/customXml/itemx.xml");
     xls.AddCustomData(added);
     xls.AddCustomData(added);
-    named[0].PartName = u"/customXml/item3.xml";
+    rename(0, u"/customXml/item3.xml");
     xls.AddCustomData(added);
     EXPECT_EQ(named[2].PartName, u"/customXml/item1.xml");
     EXPECT_EQ(named[3].PartName, u"/customXml/item2.xml");
