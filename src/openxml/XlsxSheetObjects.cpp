@@ -499,7 +499,17 @@ void TXlsxSheetObjectLoader::Build(TSheet& sheet, TXlsxSheetObjects& objects)
     if (drawing.Empty())
         return;
     drawing.SaveTo(group_, *sheet.Drawing);
+    groupChanged_ = true;
+    if (!DeferDrawingGroup)
+        SaveDrawingGroup();
+}
+
+void TXlsxSheetObjectLoader::SaveDrawingGroup()
+{
+    if (!groupChanged_)
+        return;
     group_.SaveTo(workbook_.Globals->DrawingGroup);
+    groupChanged_ = false;
 }
 
 } // namespace zv
@@ -530,8 +540,10 @@ void TXlsxRecordLoader::ReadSheetObjects(TWorkbook& workbook, TSheet& sheet)
     const bool hasComments = !reader_.GetRelatedPartNames(reader_.Namespaces().Get(TOpenXmlUri::CommentsRel)).empty();
     if ((!info || (info->Empty() && info->Controls.empty())) && !hasComments)
         return;
-    if (!sheetObjects_)
+    if (!sheetObjects_) {
         sheetObjects_ = std::make_unique<TXlsxSheetObjectLoader>(reader_, workbook);
+        sheetObjects_->DeferDrawingGroup = true;
+    }
     sheetObjects_->ScreenScaling = options_.ScreenScaling;
     sheetObjects_->ReadChartSheetCharts = [this, &workbook](TSheet& chartSheet) { ReadSheetCharts(workbook, chartSheet); };
     sheetObjects_->LoadSheet(sheet, info ? *info : TXlsxLegacyInfo());

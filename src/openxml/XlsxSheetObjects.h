@@ -164,8 +164,15 @@ public:
     void LoadSheet(TSheet& sheet, const TXlsxLegacyInfo& info);
 
     // Builds what was read into the sheet's drawing, notes and kept records,
-    // and the workbook's drawing group.
+    // and the workbook's drawing group (unless DeferDrawingGroup).
     void Build(TSheet& sheet, TXlsxSheetObjects& objects);
+    // A workbook load writes the drawing group once, after its last sheet:
+    // it holds every picture's bytes, and writing it after each sheet costs
+    // the square of the sheets.
+    bool DeferDrawingGroup = false;
+    // Writes the drawing group into the workbook's globals, when a sheet
+    // added to it.
+    void SaveDrawingGroup();
 
     // Reads the charts of a chart sheet once its frames are with its kept
     // records, so that the shapes drawn over the chart can join it; unset,
@@ -273,6 +280,7 @@ private:
     TOpenXmlReader& reader_;
     TWorkbook& workbook_;
     TDrawingGroupBuilder group_;
+    bool groupChanged_ = false;
     // The bytes of the pictures read for a chart sheet, by blip index: a
     // picture over its chart leaves the drawing with them.
     bool keepPictureBytes_ = false;

@@ -841,6 +841,7 @@ void ReadXlsxSheetQueryTables(TOpenXmlReader& reader, TSheet& sheet)
 
 #include "openxml/XlsxCharts.h"
 #include "openxml/XlsxRecordLoader.h"
+#include "openxml/XlsxSheetObjects.h"
 
 namespace zv {
 
@@ -853,6 +854,8 @@ TXlsxTableReferences& TXlsxRecordLoader::TableReferences()
 
 void TXlsxRecordLoader::AfterSheets(TWorkbook& workbook)
 {
+    if (sheetObjects_)
+        sheetObjects_->SaveDrawingGroup();
     if (tableReferences_ && formulaBook_)
         tableReferences_->Resolve(workbook, *formulaBook_);
     ResolveXlsxChartTables(workbook);

@@ -23,6 +23,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/LazyWorkbookReferences.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
@@ -68,7 +69,7 @@ void ReportDamagedChartObj(const TWorkbookChart& chart, const std::u16string& sh
 }
 
 TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRawRecord>& raw,
-                             TFormulaWorkbookReferences& refs, const IFormulaGlobals& texts,
+                             const IFormulaNameList& refs, const IFormulaGlobals& texts,
                              const std::u16string& sheetName)
 {
     chart->Functions = std::make_shared<TFunctionCache>();
@@ -233,17 +234,15 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
     const TSheet* sheet = book.Sheets->GetSheet(sheetIndex);
-    // The reference table spans the whole workbook: made only when a chart
-    // is built, not for every sheet asked about.
-    std::optional<TFormulaWorkbookReferences> refs;
+    // Chart formulas ask the names only for a future function called
+    // through its "_xlfn." name: read at that question, not per listing.
+    const TLazyWorkbookReferences names(*book.Globals);
     const IFormulaGlobals& texts = file.FormulaReferences();
     const std::u16string sheetName =
         sheetIndex >= 0 && sheetIndex < book.Globals->SheetCount() ? book.Globals->GetSheetName(sheetIndex) : u"";
-    const TChartBuilder build = [&refs, &texts, &book, &sheetName](std::vector<TChartRawRecord> raw,
-                                                                  TWorkbookChartPtr chart) {
-        if (!refs)
-            refs.emplace(*book.Globals);
-        return BuildChart(std::move(chart), raw, *refs, texts, sheetName);
+    const TChartBuilder build = [&names, &texts, &sheetName](std::vector<TChartRawRecord> raw,
+                                                             TWorkbookChartPtr chart) {
+        return BuildChart(std::move(chart), raw, names, texts, sheetName);
     };
     std::vector<TFoundChart> found;
     if (const auto* chartSheet = dynamic_cast<const TZvChart*>(sheet); chartSheet && chartSheet->ChartRecords.Count() > 0) {

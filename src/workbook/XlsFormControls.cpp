@@ -37,6 +37,7 @@
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
 #include "workbook/XlsDrawingEditing.h"
+#include "workbook/LazyWorkbookReferences.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsShapeFills.h"
@@ -49,7 +50,7 @@ constexpr double MaxSelection = 2147483647.0;
 
 // The text of object formula tokens, without "="; empty when they do not
 // read.
-std::u16string TokensText(const TBytes& tokens, const TFormulaWorkbookReferences& refs, TFunctionCache& cache)
+std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& refs, TFunctionCache& cache)
 {
     if (tokens.empty())
         return {};
@@ -138,14 +139,10 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
     const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
     if (!patriarch)
         return;
-    // Read at the first formula of a control: reading them costs every name
-    // and sheet of the workbook, and most controls hold none (filter arrows).
-    std::optional<TFormulaWorkbookReferences> readRefs;
-    auto refs = [&]() -> const TFormulaWorkbookReferences& {
-        if (!readRefs)
-            readRefs.emplace(*xls.Workbook().Globals);
-        return *readRefs;
-    };
+    // Read at the first formula that names a sheet or a name: reading them
+    // costs every name and sheet of the workbook, and most controls hold
+    // none (filter arrows) or link a cell of their own sheet.
+    const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
     TFunctionCache cache;
     // The kept records by object id, the first of each: one walk over the
     // sheet's records for all the controls.
@@ -181,7 +178,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
                 c.Name = ShapeName(*shape);
             c.Anchor = ControlAnchor(xls, r.Parent, top);
             const auto text = [&](const TBytes& tokens) {
-                return tokens.empty() ? std::u16string() : TokensText(tokens, refs(), cache);
+                return tokens.empty() ? std::u16string() : TokensText(tokens, refs, cache);
             };
             c.LinkedCell = text(c.Data.LinkedCell);
             c.InputRange = text(c.Data.InputRange);
@@ -1167,7 +1164,7 @@ void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
     if (button.Obj) {
         const TFormControlData data = ReadFormControl(*button.Obj);
         if (!data.LinkedCell.empty()) {
-            const TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+            const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
             TFunctionCache cache;
             c.LinkedCell = TokensText(data.LinkedCell, refs, cache);
         }
@@ -1601,7 +1598,7 @@ std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex, st
     const TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return {};
-    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
+    const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
     TFunctionCache cache;
     return TokensText(pict->Formula.Tokens, refs, cache);
 }

@@ -7,6 +7,7 @@
 
 #include "PackageFixture.h"
 #include "TestData.h"
+#include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -250,6 +251,63 @@ TEST(XlsxPictures, AnchorsBytesAndKinds)
     // leave the picture without anchor.
     EXPECT_TRUE(f.GetImageProperties(4).Anchor.IsUnset() || f.GetImageProperties(4).Anchor.Row1 < 0);
     EXPECT_TRUE(f.GetImageProperties(5).Anchor.IsUnset() || f.GetImageProperties(5).Anchor.Row1 < 0);
+}
+
+// Pictures of several sheets go to the workbook's one blip store, written
+// once the last sheet is read: a picture two sheets show is stored once
+// and counted twice.
+TEST(XlsxPictures, PicturesOfSeveralSheetsShareOneStore)
+{
+    const TBytes first = SmallPng(0x10), second = SmallPng(0x90);
+    // The media part each sheet's drawing shows; none for an empty string.
+    const std::vector<std::string> shown{"image1.png", "image2.png", "", "image1.png"};
+    TPackageBuilder b;
+    std::string sheets;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        sheets += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        b.Rel("/xl/workbook.xml", {"rId" + n, RelBase + "worksheet", "worksheets/sheet" + n + ".xml"});
+        const std::string sheet = "/xl/worksheets/sheet" + n + ".xml";
+        if (shown[i].empty()) {
+            b.Part(sheet, "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+            continue;
+        }
+        b.Part(sheet, "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                          "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>");
+        b.Rel(sheet, {"rIdD", RelBase + "drawing", "../drawings/drawing" + n + ".xml"});
+        const std::string drawing = "/xl/drawings/drawing" + n + ".xml";
+        b.Part(drawing, "<xdr:wsDr xmlns:xdr=\"" + DrawingNs + "\" xmlns:a=\"" + DmlNs + "\" xmlns:r=\"" + RelNs +
+                            "\">" + TwoCell("", Marker("from", 1, "0", 2, "0") + Marker("to", 3, "0", 5, "0") + Pic("rIdP")) +
+                            "</xdr:wsDr>");
+        b.Rel(drawing, {"rIdP", RelBase + "image", "../media/" + shown[i]});
+    }
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets>" + sheets +
+                                   "</sheets></workbook>");
+    b.Part("/xl/media/image1.png", AsString(first), "image/png");
+    b.Part("/xl/media/image2.png", AsString(second), "image/png");
+    TLoaded wb(b);
+    TXlsFile& f = wb.File;
+    ASSERT_EQ(f.GetSheetCount(), 4);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("sheet " + std::to_string(i + 1));
+        f.SetActiveSheetIndex(static_cast<int32_t>(i + 1));
+        if (shown[i].empty()) {
+            EXPECT_EQ(f.GetImageCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(f.GetImageCount(), 1);
+        TBytes bytes;
+        EXPECT_EQ(f.GetImage(1, bytes), TXlsImgType::Png);
+        EXPECT_EQ(bytes, shown[i] == "image1.png" ? first : second);
+    }
+    const TEscherBStoreRecord* store = f.Drawings().Group(f.Workbook()).GetBStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->GetCount(), 2);
+    EXPECT_EQ(store->GetEntry(1)->GetRefCount(), 2u);
+    EXPECT_EQ(store->GetEntry(2)->GetRefCount(), 1u);
+    TBytes stored;
+    store->GetEntry(1)->SaveBlip(&stored);
+    EXPECT_EQ(stored, first);
 }
 
 // The macro a picture runs is its properties' too, as AddImage takes it.

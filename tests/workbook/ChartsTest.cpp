@@ -23,6 +23,8 @@
 #include "core/ZvFormat.h"
 #include "drawing/chart/ChartFormatOptions.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "formulas/FunctionCache.h"
+#include "formulas/FunctionData.h"
 #include "formulas/StructRefToken.h"
 #include "model/FontRecord.h"
 #include "model/WorkbookGlobals.h"
@@ -164,6 +166,76 @@ TEST(Charts, EditsThroughTheWorkbookObjectLastForLaterQueries)
     ASSERT_TRUE(file.GetChart(0, u"")->DeleteLegend());
     EXPECT_FALSE(file.GetChart(0, u"")->Binary->Legend);
     EXPECT_FALSE(file.GetChart(0, u"")->DeleteLegend());
+}
+
+// A BIFF8 NAME record of the workbook: 8-bit text, the formula's bytes.
+test::TRec NameRecord(unsigned options, const std::string& text, const std::vector<uint8_t>& formula)
+{
+    test::Bytes b;
+    b.u16(options).u8(0).u8(static_cast<unsigned>(text.size())).u16(static_cast<unsigned>(formula.size()));
+    b.u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars8(text).append(formula);
+    return {0x0018, b.v};
+}
+
+// A series whose values are the formula given.
+std::vector<test::TRec> ChartSheetWithValues(const std::vector<uint8_t>& formula)
+{
+    test::Bytes values;
+    values.u8(1).u8(2).u16(0).u16(0).u16(static_cast<unsigned>(formula.size())).append(formula);
+    return {test::Bof(0x20), Chart, Begin, Series, Begin, Name, NameText, {0x1051, values.v}, End, End, test::Eof()};
+}
+
+// The names a chart formula reads are the workbook's: a link to a name, a
+// future function stored as a call through its "_xlfn." name, on chart
+// sheets listed one by one.
+TEST(Charts, SeriesOfChartSheetsReadTheNamesTheyLinkTo)
+{
+    const std::vector<uint8_t> area3d{0x3B, 0, 0, 1, 0, 4, 0, 1, 0, 1, 0};  // Sheet1!$B$2:$B$5
+    std::vector<uint8_t> aggregate{0x23, 2, 0, 0, 0, 0x1E, 9, 0, 0x1E, 0, 0};
+    aggregate.insert(aggregate.end(), area3d.begin(), area3d.end());
+    aggregate.insert(aggregate.end(), {0x42, 4, 0xFF, 0});  // tFuncVarV, 4 arguments, the add-in call
+    const struct {
+        const char* Link;
+        std::vector<uint8_t> Formula;
+        const char16_t* Values;
+    } charts[] = {
+        {"a name", {0x23, 1, 0, 0, 0}, u"Sales"},
+        {"AGGREGATE through its _xlfn. name", aggregate, u"_xlfn.AGGREGATE(9,0,Sheet1!$B$2:$B$5)"},
+        {"a range", area3d, u"Sheet1!$B$2:$B$5"},
+    };
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5), test::Window1(0), test::BoundSheet("Sheet1")};
+    book.Sheets.push_back({test::Bof(0x10), test::Eof()});
+    for (size_t i = 0; i < std::size(charts); ++i) {
+        book.Globals.push_back(test::BoundSheet("Chart" + std::to_string(i + 1), 0x0200));
+        book.Sheets.push_back(ChartSheetWithValues(charts[i].Formula));
+    }
+    book.Globals.insert(book.Globals.end(), {SupBook, ExternSheet, NameRecord(0, "Sales", area3d),
+                                             NameRecord(0x000E, "_xlfn.AGGREGATE", {}), test::Eof()});
+    TXlsFile file;
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    file.OpenFromStream(stream);
+
+    for (size_t i = 0; i < std::size(charts); ++i) {
+        SCOPED_TRACE(charts[i].Link);
+        const std::vector<TWorkbookChartPtr> listed = ListXlsCharts(file, static_cast<int32_t>(i + 1));
+        ASSERT_EQ(listed.size(), 1u);
+        ASSERT_TRUE(listed[0]->Def);
+        ASSERT_EQ(listed[0]->Summary.Series.size(), 1u);
+        EXPECT_EQ(listed[0]->Summary.Series[0].Values, charts[i].Values);
+    }
+    // The add-in call reads as the function itself, its name argument gone.
+    const TChartDef& def = *ListXlsCharts(file, 2).at(0)->Def;
+    const TChartAIRecord* values = nullptr;
+    for (const TChartAIRecord* link : def.Cache().AIRecords)
+        if (link->Tokens && link->Tokens->Count() > 0)
+            values = link;
+    ASSERT_NE(values, nullptr);
+    const auto* call =
+        dynamic_cast<const TBaseFunctionToken*>(values->Tokens->GetToken(values->Tokens->Count() - 1));
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->GetFunctionData().Id, AggregateFunctionId);
+    EXPECT_EQ(call->ArgCount, 3);
 }
 
 TEST(Charts, LinkValuesAreTheLinkedCellsWithTheirFormats)

@@ -11,6 +11,7 @@
 // drop-down arrows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -421,6 +422,30 @@ TEST_F(ControlFile, StatesOfTheListAreThoseOfEachObject)
         if (controls[i].Name == u"Option Button 7") {
             EXPECT_EQ(states[i], 1);
         }
+    }
+}
+
+// The links of each sheet's controls, listed sheet after sheet: a link to
+// a cell of another sheet names that sheet on the sheet and on its copies;
+// one to a cell of its own sheet names none.
+TEST(FormControls, EachSheetsLinksReadTheSheetsTheyName)
+{
+    // checkbox.xls: a check box (object 1) without a link, and a sheet Param.
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/checkbox.xls")));
+    const int32_t own = xls.GetActiveSheetIndex();
+    SetControlLinkedCell(xls, 1, u"param!$B$2");
+    xls.InsertAndCopySheets(own, xls.GetSheetCount() + 1, 2);
+    const int32_t copies = xls.GetSheetCount() - 1;
+    xls.SetActiveSheetIndex(copies + 1);
+    SetControlLinkedCell(xls, 1, u"$C$4");
+    const std::pair<int32_t, const char16_t*> expected[] = {{own, u"Param!$B$2"}, {copies, u"Param!$B$2"},
+                                                            {copies + 1, u"$C$4"}};
+    for (const auto& [sheet, link] : expected) {
+        xls.SetActiveSheetIndex(sheet);
+        const std::vector<TSheetControl> controls = GetSheetControls(xls);
+        ASSERT_FALSE(controls.empty()) << "sheet " << sheet;
+        EXPECT_EQ(controls[0].LinkedCell, link) << "sheet " << sheet;
     }
 }
 

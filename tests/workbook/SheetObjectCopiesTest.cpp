@@ -16,6 +16,8 @@
 #include "TestData.h"
 #include "core/RichString.h"
 #include "core/StringComparer.h"
+#include "drawing/officeart/BlipStore.h"
+#include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawingmodel/shapes/Blip.h"
 #include "drawingmodel/shapes/CommentProperties.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -24,6 +26,7 @@
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
 #include "workbook/XlsChartAccess.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/RangeEditModes.h"
@@ -398,6 +401,69 @@ TEST(SheetObjectCopies, APictureFillShowsItsOwnPictureInEachCopy)
     EXPECT_EQ(FillPicture(from, copy), Png(1)) << "with a range";
     EXPECT_EQ(FillPicture(from, ObjectAt(from, 5, 1)), Png(1));
     EXPECT_EQ(from.GetImageCount(), 4);
+}
+
+// The destination's blip store after a sheet of pictures is copied in:
+// each distinct picture once, in the order first met, numbered by position
+// and counted once per shape that shows it.
+TEST(SheetObjectCopies, CopiedPicturesShareTheDestinationsEqualEntries)
+{
+    TXlsFile from;
+    from.NewFile(1);
+    from.SetActiveSheetName(u"S");
+    const uint8_t shown[] = {1, 2, 1, 3, 9, 3};
+    for (size_t i = 0; i < std::size(shown); ++i) {
+        TImageProperties p;
+        p.Anchor = At(1 + 3 * static_cast<int32_t>(i), 1, 3 + 3 * static_cast<int32_t>(i), 3);
+        from.AddImage(Png(shown[i]), TXlsImgType::Png, p);
+    }
+
+    // The destination holds pictures 2 and 9, and had one more that was
+    // deleted before the copy.
+    TXlsFile other;
+    other.NewFile(1);
+    other.SetActiveSheetName(u"T");
+    for (const uint8_t seed : {2, 8, 9}) {
+        TImageProperties p;
+        p.Anchor = At(1 + seed, 1, 3 + seed, 3);
+        other.AddImage(Png(seed), TXlsImgType::Png, p);
+    }
+    other.DeleteImage(2);
+    other.InsertAndCopySheets(1, 2, 1, &from);
+
+    other.SetActiveSheetIndex(2);
+    ASSERT_EQ(other.GetImageCount(), static_cast<int32_t>(std::size(shown)));
+    for (int32_t i = 1; i <= other.GetImageCount(); ++i) {
+        std::vector<uint8_t> bytes;
+        other.GetImage(i, bytes);
+        const TClientAnchor a = other.GetImageProperties(i).Anchor;
+        EXPECT_EQ(bytes, Png(shown[a.Row1 / 3])) << "copied picture at row " << a.Row1;
+    }
+    other.SetActiveSheetIndex(1);
+    ASSERT_EQ(other.GetImageCount(), 2);
+    for (int32_t i = 1; i <= 2; ++i) {
+        std::vector<uint8_t> bytes;
+        other.GetImage(i, bytes);
+        EXPECT_EQ(bytes, Png(static_cast<uint8_t>(other.GetImageProperties(i).Anchor.Row1)));
+    }
+
+    const TEscherBStoreRecord* store = other.Drawings().Group(other.Workbook()).GetBStore();
+    ASSERT_NE(store, nullptr);
+    const struct {
+        uint8_t Seed;
+        uint32_t Uses;
+    } expected[] = {{2, 2}, {9, 2}, {1, 2}, {3, 2}};
+    ASSERT_EQ(store->GetCount(), static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < store->GetCount(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i + 1));
+        const TEscherBSERecord* entry = store->GetEntry(i + 1);
+        ASSERT_NE(entry, nullptr);
+        TBytes bytes;
+        entry->SaveBlip(&bytes);
+        EXPECT_EQ(bytes, Png(expected[i].Seed));
+        EXPECT_EQ(entry->BlipIndex, i + 1);
+        EXPECT_EQ(entry->GetRefCount(), expected[i].Uses);
+    }
 }
 
 // Sheet S holds a check box whose link, and the formula of A1, name sheet

@@ -160,16 +160,21 @@ int32_t TEscherOPTRecord::AddPicture(TByteSpan bytes, TXlsImgType kind)
     auto entry = std::make_unique<TEscherBSERecord>(ReadEscherHeader(record), store, nullptr, DwgGroupCache);
     entry->LoadBytes(TByteSpan(record).subspan(8));
     entry->AfterLoad();
-    int32_t index = 0;
-    if (!store->Children.Find(*entry, index) || index >= store->Children.Count()) {
-        store->Children.Add(std::move(entry));
+    // Through the store's index: copying n pictures must not compare each
+    // with every entry, nor number every entry again.
+    int32_t index = store->FindEqual(*entry);
+    if (index < 0) {
+        store->AddEntry(std::move(entry));
         index = store->Children.Count() - 1;
         store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | ((store->Children.Count() & 0xFFF) << 4));
     }
-    store->Renumber();
     auto* stored = dynamic_cast<TEscherBSERecord*>(store->Children[index]);
     if (!stored)
         RaiseXlsAdapterError(XlsErr::EscherProcessError);
+    // A removed entry leaves the later ones (the last among them) out of step.
+    const auto* last = dynamic_cast<const TEscherBSERecord*>(store->Children[store->Children.Count() - 1]);
+    if (stored->BlipIndex != index + 1 || (last && last->BlipIndex != store->Children.Count()))
+        store->Renumber();
     stored->AddRef();
     return stored->BlipIndex;
 }

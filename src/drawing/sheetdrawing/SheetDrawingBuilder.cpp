@@ -473,8 +473,16 @@ int32_t TDrawingGroupBuilder::AddPicture(TByteSpan bytes, TXlsImgType kind)
     TBytes entry = NewBSEFromPicture(bytes, kind);
     std::array<uint8_t, 16> uid{};
     std::copy_n(entry.begin() + 10, 16, uid.begin());
+    // The stored entry counts its uses (bytes 32-35): an equal picture is
+    // the same but for that count.
+    const auto sameButCount = [](const TBytes& a, const TBytes& b) {
+        constexpr size_t countAt = 32, countEnd = 36;
+        return a.size() == b.size() && a.size() >= countEnd &&
+               std::equal(a.begin(), a.begin() + countAt, b.begin()) &&
+               std::equal(a.begin() + countEnd, a.end(), b.begin() + countEnd);
+    };
     const auto found = byUid_.find(uid);
-    if (found != byUid_.end() && entries_[static_cast<size_t>(found->second - 1)] == entry)
+    if (found != byUid_.end() && sameButCount(entries_[static_cast<size_t>(found->second - 1)], entry))
         return found->second;
     entries_.push_back(std::move(entry));
     const auto index = static_cast<int32_t>(entries_.size());
