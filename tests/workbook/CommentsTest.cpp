@@ -790,5 +790,71 @@ TEST(CommentEdits, DeletionsInAnyMixAnswerAsAMapOfCells)
     }
 }
 
+// New boxes given one by one (SetCommentProperties), mixed with comments
+// added and deleted, find their boxes again: a box made by one edit is the
+// one the next edit of its comment replaces or deletes, and every box shows
+// its comment's text and visibility.
+TEST(CommentEdits, BoxesReplacedOneByOneStayTheirCommentsOwn)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        // Each comment's text names it, so that a box tells whose it is.
+        std::map<std::pair<int32_t, int32_t>, std::pair<std::u16string, bool>> expected;
+        for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+            for (int32_t i = xls.GetRowCommentCount(row); i >= 1; --i)
+                xls.DeleteComment(row, xls.GetRowCommentCol(row, i));
+        const int32_t others = xls.GetObjectCount();
+        uint32_t seed = 11;
+        auto next = [&](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % bound);
+        };
+        for (int32_t step = 0; step < 240; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t row = 1 + next(30), col = 1 + next(3);
+            const std::u16string text = u"c" + Utf8ToUtf16(std::to_string(step));
+            const int32_t op = next(6);
+            if (op <= 1) {
+                xls.SetComment(row, col, TRichString(text), u"Ann", nullptr, false);
+                // A new comment's standard box stays hidden; a text given to
+                // a comment goes into its box as it is.
+                const auto had = expected.find({row, col});
+                expected[{row, col}] = {text, had == expected.end() || had->second.second};
+            } else if (op == 2) {
+                xls.DeleteComment(row, col);
+                expected.erase({row, col});
+            } else {
+                // A comment's box replaced, hidden or shown; on a cell
+                // without one, an empty comment with that box.
+                ICommentProperties box = xls.GetCommentProperties(row, col);
+                box = box ? box->CloneComment() : xls.GetStandardCommentProperties(row, col);
+                const bool hidden = next(2) == 0;
+                box->SetHidden(hidden);
+                xls.SetCommentProperties(row, col, box);
+                const auto had = expected.find({row, col});
+                expected[{row, col}] = {had == expected.end() ? u"" : had->second.first, hidden};
+            }
+            if (step % 5 != 0)
+                continue;
+            std::multiset<std::pair<std::u16string, bool>> boxes;
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+                if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+                    boxes.insert({node.Text, node.Hidden});
+            std::multiset<std::pair<std::u16string, bool>> want;
+            for (const auto& [cell, comment] : expected) {
+                want.insert(comment);
+                const ICommentProperties read = xls.GetCommentProperties(cell.first, cell.second);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->GetHidden(), comment.second);
+                EXPECT_EQ(xls.GetCommentText(cell.first, cell.second).ToString(), comment.first);
+            }
+            EXPECT_EQ(boxes, want);
+            EXPECT_EQ(xls.GetObjectCount(), others + static_cast<int32_t>(expected.size()));
+        }
+    }
+}
+
 } // namespace
 } // namespace zv
