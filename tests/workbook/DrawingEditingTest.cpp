@@ -505,10 +505,9 @@ TEST(DrawingEditing, TextsSetOneByOneAnswerAsAFreshRead)
 }
 
 // The objects in a range come from an index by anchor rows once the same
-// drawing is asked twice: over random anchors (some with their rows or
-// columns running backwards, as damaged records hold them), random ranges
-// (some empty or upside down) and the edits between the questions, every
-// answer is that of the walk over all the objects.
+// drawing is asked twice: over random anchors (some given end before start),
+// random ranges (some of one row, some upside down) and the edits between the
+// questions, every answer is that of the walk over all the objects.
 TEST(DrawingEditing, ObjectsInRangeAnswerAsTheWalkOverRandomAnchors)
 {
     TXlsFile xls;
@@ -545,9 +544,12 @@ TEST(DrawingEditing, ObjectsInRangeAnswerAsTheWalkOverRandomAnchors)
     for (int32_t round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         const int32_t count = GetObjectCount(xls);
-        switch (pick(0, 4)) {
+        switch (pick(0, 5)) {
         case 0:
             SetObjectAnchor(xls, pick(1, count), anyAnchor());
+            break;
+        case 4:  // the workbook object's own setter, which keeps the object list
+            xls.SetObjectAnchor(pick(1, count), u"", anyAnchor());
             break;
         case 1:
             DeleteObject(xls, pick(1, count));

@@ -125,8 +125,8 @@ private:
         int32_t Col2 = 0;
         int32_t Index = 0;
     };
-    // Anchors whose rows run downwards, by first row; those of damaged
-    // records that run upwards are asked each time.
+    // Anchors by first row. The records read their corners in order; one
+    // whose rows ran upwards all the same would be asked each time.
     std::vector<TPlaced> byRow_;
     std::vector<TPlaced> upwards_;
 };
