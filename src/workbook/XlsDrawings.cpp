@@ -94,6 +94,8 @@ struct TXlsDrawings::TSheetEntry {
     // Changed through the workbook object: the list, not the notes and
     // boxes it was read from, holds the comments from then on.
     bool CommentsEdited = false;
+    // Taken by a range edit, which hands the list back whole.
+    bool CommentsHeld = false;
     std::vector<TSheetComment> Comments;
     // Comments deleted one by one stay in the list, marked, until the list
     // is next read: the later ones move once, not at each deletion.
@@ -573,6 +575,9 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
     // which a drawing change must not lose; then only what changes in the
     // boxes reaches the list.
     entry.DropGoneComments();
+    // A list held by an edit comes back whole from it.
+    if (entry.CommentsHeld)
+        return entry.Tree;
     if (!entry.CommentsEdited)
         entry.HasComments = false;
     else if (!entry.BoxesBefore)
@@ -811,6 +816,39 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
     TSheetEntry& entry = Entry(book, sheet);
     entry.CommentsEdited = true;
     return entry.Comments;
+}
+
+void TXlsDrawings::HoldComments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    ReadComments(book, sheet);
+    Entry(book, sheet).CommentsHeld = true;
+}
+
+void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.Comments = std::move(comments);
+    entry.CommentGone.clear();
+    entry.GoneComments = 0;
+    entry.HasComments = true;
+    entry.CommentsEdited = true;
+    entry.CommentsHeld = false;
+    entry.BoxesBefore.reset();
+}
+
+void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.CommentsHeld)
+        return;
+    entry.CommentsHeld = false;
+    if (!entry.CommentsEdited)
+        entry.HasComments = false;
 }
 
 int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)

@@ -73,6 +73,15 @@ public:
     // The same list for changes in memory; they last through changes of
     // the drawing, while the sheet's drawing and note records stay as loaded.
     std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
+    // A range edit takes the comments, changes the drawing and hands the
+    // list back whole (SetComments): while it holds them, the drawing's
+    // changes are not noted against the boxes, which costs a reading of
+    // every box at each step. ReleaseComments ends a hold that gets no list
+    // back (an edit stopped by an error): comments never changed in memory
+    // are read again from their boxes.
+    void HoldComments(const TWorkbook& book, const TSheet& sheet);
+    void SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments);
+    void ReleaseComments(const TWorkbook& book, const TSheet& sheet);
     // Takes the first comment of the cell out of the list, leaving its box
     // to the caller: the object id of the box (0 for none), or -1 when the
     // cell has no comment. Deletions one after another cost each only its

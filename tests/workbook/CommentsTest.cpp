@@ -15,6 +15,7 @@
 #include "drawing/EscherFixture.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -852,6 +853,60 @@ TEST(CommentEdits, BoxesReplacedOneByOneStayTheirCommentsOwn)
             }
             EXPECT_EQ(boxes, want);
             EXPECT_EQ(xls.GetObjectCount(), others + static_cast<int32_t>(expected.size()));
+        }
+    }
+}
+
+// Rows deleted and inserted at the front, one edit after another, move each
+// comment with its cell and its box with it: the list answers the cells the
+// edits give, and each comment's text and place are those of a box in the
+// drawing.
+TEST(CommentEdits, FrontRowEditsKeepEachCommentWithItsBox)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        for (int32_t row = 3; row <= 40; row += 3)
+            xls.SetComment(row, 2 + row % 2, TRichString(u"n" + Utf8ToUtf16(std::to_string(row))), u"Ann", nullptr,
+                           false);
+        AddAutoShape(xls, *NewObjectPropertiesForAnchor(TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 6, 0, 7, 0, 8, 0), u"Rect"), 1);
+        const auto cells = [&xls] {
+            std::map<std::pair<int32_t, int32_t>, std::u16string> out;
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i)
+                    out[{row, xls.GetRowCommentCol(row, i)}] = xls.GetRowCommentText(row, i).ToString();
+            return out;
+        };
+        std::map<std::pair<int32_t, int32_t>, std::u16string> expected = cells();
+        const auto shift = [&expected](int32_t from, int32_t by) {
+            std::map<std::pair<int32_t, int32_t>, std::u16string> moved;
+            for (const auto& [cell, text] : expected)
+                if (cell.first < from)
+                    moved[cell] = text;
+                else if (by > 0 || cell.first >= from - by)
+                    moved[{cell.first + by, cell.second}] = text;
+            expected = std::move(moved);
+        };
+        const TXlsCellRange front = TXlsCellRange::Create(1, 1, 1, MaxColumn() + 1);
+        for (int32_t step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            if (step % 3 == 2) {
+                xls.InsertAndCopyRange(front, TFlxInsertMode::ShiftRowDown);
+                shift(1, 1);
+            } else {
+                xls.DeleteRange(front, TFlxInsertMode::ShiftRowDown);
+                shift(1, -1);
+            }
+            ASSERT_EQ(cells(), expected);
+            std::multiset<std::pair<std::u16string, int32_t>> listed;
+            for (const auto& [cell, text] : expected)
+                listed.insert({text, xls.GetCommentProperties(cell.first, cell.second)->Anchor.Row1});
+            std::multiset<std::pair<std::u16string, int32_t>> boxes;
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+                if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+                    boxes.insert({node.Text, node.Anchor.Row1});
+            EXPECT_EQ(listed, boxes);
         }
     }
 }
