@@ -70,7 +70,9 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
 {
     if (!Readable())
         return 0;
-    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
+    // The box is appended: the ids kept for the boxes removed one by one
+    // take it in rather than being read again.
+    TEscherDrawingTree& tree = xls_.Drawings().EditAddition(xls_.Workbook(), xls_.ActiveSheet());
     CreateSheetDrawing(tree, xls_.Drawings().EditGroup(xls_.Workbook()));
     TBuiltShape box;
     box.ObjType = TBuiltObjType::Comment;
@@ -95,6 +97,7 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
     box.Runs = TxoRuns(xls_, text);
     TEscherSpContainerRecord& added = AddShapeToDrawing(tree, box);
     ApplyAddedBoxProperties(xls_, added, properties, kCommentShapeType);
+    xls_.Drawings().ShapeAdded(xls_.Workbook(), xls_.ActiveSheet(), added);
     const TObjRecord* obj = ObjOfShape(added);
     return obj ? obj->GetObjId() : 0;
 }

@@ -200,7 +200,8 @@ TObjectPropertiesNode GetObjectProperties(const TXlsFile& xls, int32_t objectInd
 
 std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange& range)
 {
-    std::vector<int32_t> found = QueryEditor(xls).FindObjectsInRange(ZeroBased(range));
+    // Asked of each row in turn: the drawing's anchor index answers.
+    std::vector<int32_t> found = xls.Drawings().ObjectsInRange(xls.Workbook(), xls.ActiveSheet(), ZeroBased(range));
     for (int32_t& i : found)
         ++i;
     return found;

@@ -76,6 +76,17 @@ struct TXlsDrawings::TSheetEntry {
     std::unique_ptr<TSheetObjects> Objects;
     // The OBJ ids of the tree, kept across removals that forget their own.
     std::unique_ptr<TObjectIdIndex> ObjectIds;
+    // Taken aside while a shape is appended, until it joins them.
+    std::unique_ptr<TObjectIdIndex> AddingIds;
+    // The objects by anchor rows, read at the second question since the
+    // anchors last changed.
+    std::unique_ptr<TObjectAnchorIndex> Anchors;
+    bool AnchorsAsked = false;
+    void AnchorsChanged()
+    {
+        Anchors.reset();
+        AnchorsAsked = false;
+    }
     // Read with the objects, from the kept records as they were then.
     std::unique_ptr<TKeptShapeRecords> Kept;
     TKeptRecordsStamp KeptStamp;
@@ -83,6 +94,8 @@ struct TXlsDrawings::TSheetEntry {
     // Changed through the workbook object: the list, not the notes and
     // boxes it was read from, holds the comments from then on.
     bool CommentsEdited = false;
+    // Taken by a range edit, which hands the list back whole.
+    bool CommentsHeld = false;
     std::vector<TSheetComment> Comments;
     // Comments deleted one by one stay in the list, marked, until the list
     // is next read: the later ones move once, not at each deletion.
@@ -509,6 +522,8 @@ void TXlsDrawings::TakeBiff5Pictures(const TWorkbook& book, const TSheet& sheet,
     entry.HasPictures = false;
     entry.Objects.reset();
     entry.ObjectIds.reset();
+    entry.AddingIds.reset();
+    entry.AnchorsChanged();
     entry.Kept.reset();
 }
 
@@ -555,10 +570,14 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
+    entry.AnchorsChanged();
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
     // boxes reaches the list.
     entry.DropGoneComments();
+    // A list held by an edit comes back whole from it.
+    if (entry.CommentsHeld)
+        return entry.Tree;
     if (!entry.CommentsEdited)
         entry.HasComments = false;
     else if (!entry.BoxesBefore)
@@ -578,6 +597,8 @@ TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TShee
     if (!entry.Objects || !entry.Objects->Forget(top))
         return EditTree(book, sheet);
     entry.ObjectIds.reset();
+    entry.AddingIds.reset();
+    entry.AnchorsChanged();
     entry.Kept.reset();
     return EditAnchors(book, sheet);
 }
@@ -683,8 +704,63 @@ TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const T
     // The object list points into the tree: read again after the change.
     entry.Objects.reset();
     entry.ObjectIds.reset();
+    entry.AddingIds.reset();
+    entry.AnchorsChanged();
     entry.Kept.reset();
     return entry.Tree;
+}
+
+TEscherDrawingTree& TXlsDrawings::EditAddition(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::unique_ptr<TObjectIdIndex> ids = std::move(Entry(book, sheet).ObjectIds);
+    TEscherDrawingTree& tree = EditPictureTree(book, sheet);
+    // An index of a drawing made only now would stand for no tree.
+    TSheetEntry& entry = Entry(book, sheet);
+    if (ids && tree.Root())
+        entry.AddingIds = std::move(ids);
+    return tree;
+}
+
+void TXlsDrawings::ShapeAdded(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& shape)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.AddingIds)
+        return;
+    entry.AddingIds->Add(shape);
+    entry.ObjectIds = std::move(entry.AddingIds);
+}
+
+std::vector<int32_t> TXlsDrawings::ObjectsInRange(const TWorkbook& book, const TSheet& sheet,
+                                                 const TXlsCellRange& range)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    // One question after each edit (as a range deletion asks) costs no
+    // more than the walk; questions in a row share the index.
+    if (!entry.Anchors && !entry.AnchorsAsked) {
+        entry.AnchorsAsked = true;
+        return TDrawingEditor(entry.Tree.Root()).FindObjectsInRange(range);
+    }
+    if (!entry.Anchors)
+        entry.Anchors = std::make_unique<TObjectAnchorIndex>(entry.Tree.Root());
+    return entry.Anchors->FindObjectsInRange(range);
+}
+
+const TEscherClientDataRecord* TXlsDrawings::FindObjectById(const TWorkbook& book, const TSheet& sheet, int32_t objId)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.Tree.Root())
+        return nullptr;
+    if (!entry.ObjectIds)
+        entry.ObjectIds = std::make_unique<TObjectIdIndex>(entry.Tree.Root());
+    return entry.ObjectIds->Find(objId);
 }
 
 const TPictureList& TXlsDrawings::Pictures(const TWorkbook& book, const TSheet& sheet)
@@ -740,6 +816,39 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
     TSheetEntry& entry = Entry(book, sheet);
     entry.CommentsEdited = true;
     return entry.Comments;
+}
+
+void TXlsDrawings::HoldComments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    ReadComments(book, sheet);
+    Entry(book, sheet).CommentsHeld = true;
+}
+
+void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.Comments = std::move(comments);
+    entry.CommentGone.clear();
+    entry.GoneComments = 0;
+    entry.HasComments = true;
+    entry.CommentsEdited = true;
+    entry.CommentsHeld = false;
+    entry.BoxesBefore.reset();
+}
+
+void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.CommentsHeld)
+        return;
+    entry.CommentsHeld = false;
+    if (!entry.CommentsEdited)
+        entry.HasComments = false;
 }
 
 int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
@@ -856,6 +965,7 @@ void TXlsDrawings::SettleBlips()
         entry->HasPictures = false;
         entry->Objects.reset();
         entry->ObjectIds.reset();
+        entry->AddingIds.reset();
         entry->Kept.reset();
     }
 }
@@ -889,6 +999,8 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     RemoveShape(shape);
     entry.Objects.reset();
     entry.ObjectIds.reset();
+    entry.AddingIds.reset();
+    entry.AnchorsChanged();
     entry.Kept.reset();
     if (alone)
         entry.Pictures.Erase(index);

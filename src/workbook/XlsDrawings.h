@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/RichString.h"
+#include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 #include "drawingmodel/shapes/CommentProperties.h"
@@ -20,6 +21,7 @@
 namespace zv {
 
 class TDrawingGroup;
+class TEscherClientDataRecord;
 class TEscherDrawingTree;
 class TEscherRecord;
 class TEscherSpContainerRecord;
@@ -71,6 +73,15 @@ public:
     // The same list for changes in memory; they last through changes of
     // the drawing, while the sheet's drawing and note records stay as loaded.
     std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
+    // A range edit takes the comments, changes the drawing and hands the
+    // list back whole (SetComments): while it holds them, the drawing's
+    // changes are not noted against the boxes, which costs a reading of
+    // every box at each step. ReleaseComments ends a hold that gets no list
+    // back (an edit stopped by an error): comments never changed in memory
+    // are read again from their boxes.
+    void HoldComments(const TWorkbook& book, const TSheet& sheet);
+    void SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments);
+    void ReleaseComments(const TWorkbook& book, const TSheet& sheet);
     // Takes the first comment of the cell out of the list, leaving its box
     // to the caller: the object id of the box (0 for none), or -1 when the
     // cell has no comment. Deletions one after another cost each only its
@@ -114,6 +125,21 @@ public:
     // sheet's object-id index survives the removal, so that comments
     // deleted one by one do not read the whole drawing each.
     std::vector<int32_t> RemoveShapesById(const TWorkbook& book, const TSheet& sheet, const std::set<int32_t>& objIds);
+    // The same for a shape about to be appended (a comment's new box): the
+    // object-id index the sheet keeps survives, and takes the shape in at
+    // ShapeAdded, so that boxes replaced one by one do not read the whole
+    // drawing each.
+    TEscherDrawingTree& EditAddition(const TWorkbook& book, const TSheet& sheet);
+    void ShapeAdded(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& shape);
+    // The client data whose OBJ record has the id, found through the kept
+    // index; nil for none.
+    const TEscherClientDataRecord* FindObjectById(const TWorkbook& book, const TSheet& sheet, int32_t objId);
+    // The objects (0-based) whose anchors lie wholly inside the range
+    // (0-based), in drawing order, as TDrawingEditor::FindObjectsInRange
+    // answers. The first question after a change walks the objects; a
+    // second reads an index by anchor rows that answers the questions after
+    // it, until the next change of the drawing.
+    std::vector<int32_t> ObjectsInRange(const TWorkbook& book, const TSheet& sheet, const TXlsCellRange& range);
     // The same for states stored in OBJ records (check states, rings,
     // selections, spin values): every list read of the drawing stays.
     TEscherDrawingTree& EditControlStates(const TWorkbook& book, const TSheet& sheet);

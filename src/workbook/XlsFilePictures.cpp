@@ -321,7 +321,12 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
     TEscherSpContainerRecord& shape = PictureShapeToEdit(*this, *drawings_, index, false, {});
     if (!properties)
         return;
-    drawings_->EditPictureTree(Workbook(), sheet);
+    // The shape changes in place and keeps its picture: the object and
+    // picture lists stay, so that setting each picture's properties in turn
+    // does not read the whole drawing each time. Only the name index
+    // follows a new name.
+    const std::u16string before = ShapeName(shape);
+    drawings_->EditShapeOptions(Workbook(), sheet);
     SetPictureOptions(shape, *properties);
     if (auto* opt = dynamic_cast<TEscherOPTRecord*>(shape.Opt); opt && !properties->Title.empty())
         opt->SetTitle(properties->Title);
@@ -330,6 +335,8 @@ void TXlsFile::SetImageProperties(int32_t index, const TImageProperties* propert
     if (properties->Anchor.IsSet())
         if (auto* place = dynamic_cast<TEscherImageAnchorRecord*>(shape.ClientAnchor))
             place->SetAnchor(properties->Anchor.DecRowCol());
+    if (ShapeName(shape) != before)
+        drawings_->ShapeRenamed(Workbook(), sheet, shape, before);
 }
 
 void TXlsFile::DeleteImage(int32_t index)

@@ -328,6 +328,9 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     }
     try {
         comments_ = xls_.Drawings().Comments(xls_.Workbook(), sheet_);
+        // The list goes back whole when the edit finishes: the drawing's
+        // steps need not note the boxes they move.
+        xls_.Drawings().HoldComments(xls_.Workbook(), sheet_);
         hasComments_ = true;
     } catch (const EZuraVezException&) {
         hasComments_ = false;
@@ -341,6 +344,12 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
 
 TSheetRangeEditor::~TSheetRangeEditor()
 {
+    if (hasComments_)
+        try {
+            xls_.Drawings().ReleaseComments(xls_.Workbook(), sheet_);
+        } catch (const EZuraVezException&) {
+            // A drawing that no longer reads holds nothing.
+        }
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest({});
 }
@@ -566,8 +575,7 @@ void TSheetRangeEditor::Finish()
     for (const TSheetComment& c : comments_)
         if (c.BoxObjId > 0)
             boxes.insert(c.BoxObjId);
-    std::vector<TSheetComment>& all = xls_.Drawings().EditableComments(xls_.Workbook(), sheet_);
-    all = std::move(comments_);
+    std::vector<TSheetComment> all = std::move(comments_);
     for (const TCommentStep& step : commentSteps_)
         step(all);
     commentSteps_.clear();
@@ -575,6 +583,8 @@ void TSheetRangeEditor::Finish()
     // The comments that went take their boxes along.
     for (const TSheetComment& c : all)
         boxes.erase(c.BoxObjId);
+    // Handed back whole: nothing of the list is read again.
+    xls_.Drawings().SetComments(xls_.Workbook(), sheet_, std::move(all));
     TCommentBoxes(xls_).Remove(boxes);
 }
 

@@ -15,6 +15,7 @@
 #include "drawing/EscherFixture.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
@@ -786,6 +787,126 @@ TEST(CommentEdits, DeletionsInAnyMixAnswerAsAMapOfCells)
                 texts.insert(text);
             EXPECT_EQ(BoxTexts(xls), texts);
             EXPECT_EQ(xls.GetObjectCount(), others + 1 + static_cast<int32_t>(expected.size()));
+        }
+    }
+}
+
+// New boxes given one by one (SetCommentProperties), mixed with comments
+// added and deleted, find their boxes again: a box made by one edit is the
+// one the next edit of its comment replaces or deletes, and every box shows
+// its comment's text and visibility.
+TEST(CommentEdits, BoxesReplacedOneByOneStayTheirCommentsOwn)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        // Each comment's text names it, so that a box tells whose it is.
+        std::map<std::pair<int32_t, int32_t>, std::pair<std::u16string, bool>> expected;
+        for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+            for (int32_t i = xls.GetRowCommentCount(row); i >= 1; --i)
+                xls.DeleteComment(row, xls.GetRowCommentCol(row, i));
+        const int32_t others = xls.GetObjectCount();
+        uint32_t seed = 11;
+        auto next = [&](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % bound);
+        };
+        for (int32_t step = 0; step < 240; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t row = 1 + next(30), col = 1 + next(3);
+            const std::u16string text = u"c" + Utf8ToUtf16(std::to_string(step));
+            const int32_t op = next(6);
+            if (op <= 1) {
+                xls.SetComment(row, col, TRichString(text), u"Ann", nullptr, false);
+                // A new comment's standard box stays hidden; a text given to
+                // a comment goes into its box as it is.
+                const auto had = expected.find({row, col});
+                expected[{row, col}] = {text, had == expected.end() || had->second.second};
+            } else if (op == 2) {
+                xls.DeleteComment(row, col);
+                expected.erase({row, col});
+            } else {
+                // A comment's box replaced, hidden or shown; on a cell
+                // without one, an empty comment with that box.
+                ICommentProperties box = xls.GetCommentProperties(row, col);
+                box = box ? box->CloneComment() : xls.GetStandardCommentProperties(row, col);
+                const bool hidden = next(2) == 0;
+                box->SetHidden(hidden);
+                xls.SetCommentProperties(row, col, box);
+                const auto had = expected.find({row, col});
+                expected[{row, col}] = {had == expected.end() ? u"" : had->second.first, hidden};
+            }
+            if (step % 5 != 0)
+                continue;
+            std::multiset<std::pair<std::u16string, bool>> boxes;
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+                if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+                    boxes.insert({node.Text, node.Hidden});
+            std::multiset<std::pair<std::u16string, bool>> want;
+            for (const auto& [cell, comment] : expected) {
+                want.insert(comment);
+                const ICommentProperties read = xls.GetCommentProperties(cell.first, cell.second);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->GetHidden(), comment.second);
+                EXPECT_EQ(xls.GetCommentText(cell.first, cell.second).ToString(), comment.first);
+            }
+            EXPECT_EQ(boxes, want);
+            EXPECT_EQ(xls.GetObjectCount(), others + static_cast<int32_t>(expected.size()));
+        }
+    }
+}
+
+// Rows deleted and inserted at the front, one edit after another, move each
+// comment with its cell and its box with it: the list answers the cells the
+// edits give, and each comment's text and place are those of a box in the
+// drawing.
+TEST(CommentEdits, FrontRowEditsKeepEachCommentWithItsBox)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        for (int32_t row = 3; row <= 40; row += 3)
+            xls.SetComment(row, 2 + row % 2, TRichString(u"n" + Utf8ToUtf16(std::to_string(row))), u"Ann", nullptr,
+                           false);
+        AddAutoShape(xls, *NewObjectPropertiesForAnchor(TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 6, 0, 7, 0, 8, 0), u"Rect"), 1);
+        const auto cells = [&xls] {
+            std::map<std::pair<int32_t, int32_t>, std::u16string> out;
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i)
+                    out[{row, xls.GetRowCommentCol(row, i)}] = xls.GetRowCommentText(row, i).ToString();
+            return out;
+        };
+        std::map<std::pair<int32_t, int32_t>, std::u16string> expected = cells();
+        const auto shift = [&expected](int32_t from, int32_t by) {
+            std::map<std::pair<int32_t, int32_t>, std::u16string> moved;
+            for (const auto& [cell, text] : expected)
+                if (cell.first < from)
+                    moved[cell] = text;
+                else if (by > 0 || cell.first >= from - by)
+                    moved[{cell.first + by, cell.second}] = text;
+            expected = std::move(moved);
+        };
+        const TXlsCellRange front = TXlsCellRange::Create(1, 1, 1, MaxColumn() + 1);
+        for (int32_t step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            if (step % 3 == 2) {
+                xls.InsertAndCopyRange(front, TFlxInsertMode::ShiftRowDown);
+                shift(1, 1);
+            } else {
+                xls.DeleteRange(front, TFlxInsertMode::ShiftRowDown);
+                shift(1, -1);
+            }
+            ASSERT_EQ(cells(), expected);
+            std::multiset<std::pair<std::u16string, int32_t>> listed;
+            for (const auto& [cell, text] : expected)
+                listed.insert({text, xls.GetCommentProperties(cell.first, cell.second)->Anchor.Row1});
+            std::multiset<std::pair<std::u16string, int32_t>> boxes;
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+                if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+                    boxes.insert({node.Text, node.Anchor.Row1});
+            EXPECT_EQ(listed, boxes);
         }
     }
 }

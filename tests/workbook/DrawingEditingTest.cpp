@@ -3,13 +3,16 @@
 // and moved rows, and the properties tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "BuiltDrawings.h"
 #include "TestData.h"
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/Sheet.h"
@@ -499,6 +502,82 @@ TEST(DrawingEditing, TextsSetOneByOneAnswerAsAFreshRead)
     SetObjectTextLink(fresh, 2, u"", u"A1");
     fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
     EXPECT_EQ(answers(kept), answers(fresh));
+}
+
+// The objects in a range come from an index by anchor rows once the same
+// drawing is asked twice: over random anchors (some given end before start),
+// random ranges (some of one row, some upside down) and the edits between the
+// questions, every answer is that of the walk over all the objects.
+TEST(DrawingEditing, ObjectsInRangeAnswerAsTheWalkOverRandomAnchors)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    std::mt19937 random(7);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    const auto anyAnchor = [&] {
+        int32_t row1 = pick(1, 40), col1 = pick(1, 6);
+        int32_t row2 = row1 + pick(0, 4), col2 = col1 + pick(0, 2);
+        if (pick(0, 9) == 0)
+            std::swap(row1, row2);
+        if (pick(0, 9) == 0)
+            std::swap(col1, col2);
+        return TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
+    };
+    const auto add = [&] {
+        TObjectProperties p;
+        p.Anchor = anyAnchor();
+        AddAutoShape(xls, p, 1);
+    };
+    for (int32_t i = 0; i < 60; ++i)
+        add();
+    const auto walk = [&xls](const TXlsCellRange& r) {
+        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+        std::vector<int32_t> found =
+            editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
+        for (int32_t& i : found)
+            ++i;
+        return found;
+    };
+    size_t answers = 0;
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t count = GetObjectCount(xls);
+        switch (pick(0, 5)) {
+        case 0:
+            SetObjectAnchor(xls, pick(1, count), anyAnchor());
+            break;
+        case 4:  // the workbook object's own setter, which keeps the object list
+            xls.SetObjectAnchor(pick(1, count), u"", anyAnchor());
+            break;
+        case 1:
+            DeleteObject(xls, pick(1, count));
+            break;
+        case 2:
+            add();
+            break;
+        case 3:
+            SendObjectToBack(xls, pick(1, count));
+            break;
+        default:
+            break;
+        }
+        for (int32_t q = 0; q < 25; ++q) {
+            int32_t top = pick(1, 44), left = pick(1, 8);
+            int32_t bottom = top + pick(-1, 8), right = left + pick(-1, 3);
+            if (q == 0) {
+                top = left = 1;
+                bottom = right = 60;
+            }
+            const TXlsCellRange range = TXlsCellRange::Create(top, left, std::max(bottom, 1), std::max(right, 1));
+            const std::vector<int32_t> expected = walk(range);
+            EXPECT_EQ(GetObjectsInRange(xls, range), expected) << top << "," << left << "," << bottom << "," << right;
+            answers += expected.size();
+        }
+    }
+    // The ranges found objects, not only empty answers.
+    EXPECT_GT(answers, 200u);
 }
 
 } // namespace

@@ -865,5 +865,59 @@ TEST(PictureEditing, BackgroundImage)
     EXPECT_EQ(type, TXlsImgType::Jpeg);
 }
 
+// Properties set picture by picture keep the object and picture lists
+// (no picture comes or goes), and each answer between the edits is that of
+// a copy whose lists are read again: names (a new one, one in another
+// letter case, none), anchors, and the ways between objects and pictures.
+TEST(PictureEditing, PropertiesSetOneByOneAnswerAsAFreshRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 6; ++i) {
+            TImageProperties p = PictureAt(1 + 3 * i, 1, 2 + 3 * i, 2);
+            p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+            xls->AddImage(Png(), TXlsImgType::Png, p);
+            if (i % 2 == 1) {
+                TObjectProperties shape;
+                shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 40, 0, 1, 0, 41, 0, 2, 0);
+                AddAutoShape(*xls, shape, 1);
+            }
+        }
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+            const TImageProperties p = xls.GetImageAnchor(i);
+            const int32_t object = xls.ObjectIndexOfImage(i);
+            out.push_back(Utf16ToUtf8(xls.GetImageName(i)) + "|" + std::to_string(p.Anchor.Row1) + "|" +
+                          std::to_string(object) + "|" + std::to_string(xls.ImageIndexOfObject(object)) + "|" +
+                          Utf16ToUtf8(xls.GetObjectPathByName(u"pic" + Utf8ToUtf16(std::to_string(i - 1)))) + "|" +
+                          Utf16ToUtf8(xls.GetObjectPathByName(u"Renamed" + Utf8ToUtf16(std::to_string(i)))) + "|" +
+                          std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(object))));
+        }
+        return out;
+    };
+    const TSheetObjects* objects = &kept.Drawings().Objects(kept.Workbook(), kept.ActiveSheet());
+    for (int32_t i = 1; i <= 6; ++i) {
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            TImageProperties p = xls->GetImageProperties(i);
+            // A new name, the same in capitals, or none.
+            p.ShapeName = i % 3 == 0 ? u"Renamed" + Utf8ToUtf16(std::to_string(i))
+                          : i % 3 == 1 ? u"PIC" + Utf8ToUtf16(std::to_string(i - 1))
+                                       : u"";
+            p.Anchor = PictureAt(30 + i, 1, 31 + i, 2).Anchor;
+            xls->SetImageProperties(i, &p);
+        }
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        EXPECT_EQ(answers(kept), answers(fresh)) << "after picture " << i;
+        EXPECT_EQ(&kept.Drawings().Objects(kept.Workbook(), kept.ActiveSheet()), objects) << "after picture " << i;
+    }
+    EXPECT_NE(kept.GetObjectPathByName(u"renamed3"), u"");
+    EXPECT_EQ(kept.GetObjectPathByName(u"Pic1"), u"");
+    EXPECT_EQ(kept.GetImageAnchor(4).Anchor.Row1, 34);
+}
+
 } // namespace
 } // namespace zv

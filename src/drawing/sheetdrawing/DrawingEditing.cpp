@@ -311,6 +311,38 @@ std::vector<int32_t> TDrawingEditor::FindObjectsInRange(const TXlsCellRange& ran
     return found;
 }
 
+TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root)
+{
+    const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
+        if (const TEscherImageAnchorRecord* anchor = AnchorOf(*patriarch.Children[i])) {
+            const TClientAnchor a = anchor->GetAnchor();
+            (a.Row1 <= a.Row2 ? byRow_ : upwards_).push_back({a.Row1, a.Row2, a.Col1, a.Col2, i - 1});
+        }
+    std::stable_sort(byRow_.begin(), byRow_.end(), [](const TPlaced& a, const TPlaced& b) { return a.Row1 < b.Row1; });
+}
+
+std::vector<int32_t> TObjectAnchorIndex::FindObjectsInRange(const TXlsCellRange& range) const
+{
+    std::vector<int32_t> found;
+    const auto inside = [&range](const TPlaced& p) {
+        return p.Row1 >= range.Top && p.Row2 <= range.Bottom && p.Col1 >= range.Left && p.Col2 <= range.Right;
+    };
+    // An anchor running downwards that ends by the bottom row starts by it.
+    if (range.Top <= range.Bottom) {
+        const auto first = std::lower_bound(byRow_.begin(), byRow_.end(), range.Top,
+                                            [](const TPlaced& p, int32_t row) { return p.Row1 < row; });
+        for (auto at = first; at != byRow_.end() && at->Row1 <= range.Bottom; ++at)
+            if (inside(*at))
+                found.push_back(at->Index);
+    }
+    for (const TPlaced& p : upwards_)
+        if (inside(p))
+            found.push_back(p.Index);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     const TEscherSpgrContainerRecord& patriarch = Patriarch();

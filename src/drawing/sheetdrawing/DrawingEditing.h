@@ -105,6 +105,32 @@ private:
     TEscherContainerRecord* root_;
 };
 
+// The objects of a drawing by the first row of their anchors, read at
+// once: a question for a range then costs a search and the objects whose
+// anchors start in its rows, where the editor's walk reads every object.
+// It answers as TDrawingEditor::FindObjectsInRange for the drawing as it
+// was read; any change of an anchor, of the drawing order or of the objects
+// must drop it. No patriarch: XlsErr 20, as the editor.
+class TObjectAnchorIndex {
+public:
+    explicit TObjectAnchorIndex(TEscherContainerRecord* root);
+
+    std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
+
+private:
+    struct TPlaced {
+        int32_t Row1 = 0;
+        int32_t Row2 = 0;
+        int32_t Col1 = 0;
+        int32_t Col2 = 0;
+        int32_t Index = 0;
+    };
+    // Anchors by first row. The records read their corners in order; one
+    // whose rows ran upwards all the same would be asked each time.
+    std::vector<TPlaced> byRow_;
+    std::vector<TPlaced> upwards_;
+};
+
 // --- Shape texts and copies --------------------------------------------------
 
 struct TTxoRun;

@@ -26,6 +26,18 @@ const TTxo* FirstTextIn(const TEscherRecord& root)
     return found;
 }
 
+// The OBJ records inside the record, in drawing order, each with its id.
+template <class F>
+void ForEachObjectIdIn(const TEscherRecord& root, F&& take)
+{
+    ForEachEscherRecord(root, [&](const TEscherRecord& r, int) {
+        const auto* record = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        if (record && record->ExpectedKind() == TClientType::Object)
+            if (const TObjRecord* obj = ObjOf(*record))
+                take(obj->GetObjId(), record);
+    });
+}
+
 } // namespace
 
 const TEscherClientDataRecord* TObjectIdIndex::Find(int32_t objId) const
@@ -34,14 +46,23 @@ const TEscherClientDataRecord* TObjectIdIndex::Find(int32_t objId) const
     if (!built_) {
         built_ = true;
         if (root_)
-            ForEachEscherRecord(*root_, [&](const TEscherRecord& r, int) {
-                const auto* record = dynamic_cast<const TEscherClientDataRecord*>(&r);
-                if (record && record->ExpectedKind() == TClientType::Object && ObjOf(*record))
-                    sharedIds_ = !ids_.emplace(ObjOf(*record)->GetObjId(), record).second || sharedIds_;
+            ForEachObjectIdIn(*root_, [this](int32_t id, const TEscherClientDataRecord* record) {
+                sharedIds_ = !ids_.emplace(id, record).second || sharedIds_;
             });
     }
     const auto it = ids_.find(objId);
     return it == ids_.end() ? nullptr : it->second;
+}
+
+void TObjectIdIndex::Add(const TEscherRecord& shape)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!built_)
+        return;
+    // Appended after every shape: an id already held keeps its first shape.
+    ForEachObjectIdIn(shape, [this](int32_t id, const TEscherClientDataRecord* record) {
+        sharedIds_ = !ids_.emplace(id, record).second || sharedIds_;
+    });
 }
 
 bool TObjectIdIndex::Forget(int32_t objId)

@@ -10,6 +10,7 @@ namespace zv {
 
 class TEscherContainerRecord;
 class TEscherClientDataRecord;
+class TEscherRecord;
 class TObjRecord;
 class TTxo;
 
@@ -27,6 +28,10 @@ public:
     // The record with the id left the drawing: false when the index cannot
     // follow (a second shape had the same id), and must be read again.
     bool Forget(int32_t objId);
+    // The OBJ records inside the shape (a top-level container appended to
+    // the drawing) join the index; an index not built yet reads them when
+    // it is.
+    void Add(const TEscherRecord& shape);
 
 private:
     const TEscherContainerRecord* root_;
