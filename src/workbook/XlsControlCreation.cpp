@@ -365,8 +365,14 @@ int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
 int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
                        std::u16string_view name)
 {
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    // The controls kept across edits follow the add: adding many buttons
+    // then reads the sheet's controls once, not at each add.
+    std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
     const int32_t index = AddControl(xls, anchor, TFormControlKind::OptionButton, text, name);
-    JoinRadioGroup(xls, index);
+    if (!JoinKeptRadioGroup(xls, std::move(kept), index))
+        JoinRadioGroup(xls, index);
     return index;
 }
 
