@@ -268,6 +268,12 @@ std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
 // The same with the sheet's controls already read.
 std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, const std::vector<TSheetControl>& controls,
                                      int32_t objectIndex);
+// GroupBoxButtons of several objects with the controls read once: the
+// buttons of each group box among them, by its object index; the groups are
+// found once for all the boxes.
+std::unordered_map<int32_t, std::vector<int32_t>> GroupBoxButtonsOf(const TXlsFile& xls,
+                                                                    const std::vector<TSheetControl>& controls,
+                                                                    const std::vector<int32_t>& objectIndexes);
 // An option button that joined a group with buttons before it hands its
 // cell link, when it has one, to the group's first button: a group keeps
 // its one link there.
