@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -208,8 +210,9 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds, std:
             handed.emplace_back(first, staying.front().ObjId);
         changed.insert(changed.end(), staying.begin(), staying.end());
     }
-    for (TSheetControl c : controls)
-        if (c.Data.HasRadio && leaving.count(c.ObjId)) {
+    for (const TSheetControl& button : controls)
+        if (button.Data.HasRadio && leaving.count(button.ObjId)) {
+            TSheetControl c = button;
             c.Data.FirstInGroup = false;
             c.Data.NextRadioId = 0;
             changed.push_back(std::move(c));
@@ -226,10 +229,27 @@ void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
     // Read once: a hand-over changes only links, which the list follows,
     // never the groups.
     std::vector<TSheetControl> controls = GetSheetControls(xls);
-    for (const int32_t id : objIds)
-        for (size_t i = 0; i < controls.size(); ++i)
-            if (controls[i].ObjId == id && controls[i].Data.HasRadio)
-                HandRadioLink(xls, id, controls[i].GroupFirst, controls);
+    // The buttons by id, found once: many buttons released together (a
+    // range deleted) must not each walk the list.
+    std::unordered_map<int32_t, std::vector<size_t>> radiosById;
+    std::unordered_map<int32_t, size_t> firstOfId;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        firstOfId.emplace(controls[i].ObjId, i);
+        if (controls[i].Data.HasRadio)
+            radiosById[controls[i].ObjId].push_back(i);
+    }
+    for (const int32_t id : objIds) {
+        const auto found = radiosById.find(id);
+        if (found == radiosById.end())
+            continue;
+        // Only a button with a link of its own hands it on (the first
+        // control of the id, as the hand-over finds it).
+        const TSheetControl& from = controls[firstOfId.at(id)];
+        if (!from.Data.HasRadio || from.LinkedCell.empty() || from.LinkUnreadable)
+            continue;
+        for (const size_t i : found->second)
+            HandRadioLink(xls, id, controls[i].GroupFirst, controls);
+    }
     KeepRadioGroupsOf(xls, objIds, controls);
 }
 
@@ -365,8 +385,14 @@ int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
 int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
                        std::u16string_view name)
 {
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    // The controls kept across edits follow the add: adding many buttons
+    // then reads the sheet's controls once, not at each add.
+    std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
     const int32_t index = AddControl(xls, anchor, TFormControlKind::OptionButton, text, name);
-    JoinRadioGroup(xls, index);
+    if (!JoinKeptRadioGroup(xls, std::move(kept), index))
+        JoinRadioGroup(xls, index);
     return index;
 }
 
@@ -410,6 +436,35 @@ std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, const std::vector<TShe
         if (c.ObjectIndex == objectIndex && c.Data.Kind() == TFormControlKind::GroupBox)
             return ButtonsOfGroupBox(controls, c.ObjId);
     return {};
+}
+
+std::unordered_map<int32_t, std::vector<int32_t>> GroupBoxButtonsOf(const TXlsFile& xls,
+                                                                    const std::vector<TSheetControl>& controls,
+                                                                    const std::vector<int32_t>& objectIndexes)
+{
+    std::unordered_map<int32_t, std::vector<int32_t>> found;
+    // The first group box of each object, as GroupBoxButtons takes it.
+    std::unordered_map<int32_t, int32_t> boxAt;
+    for (const TSheetControl& c : controls)
+        if (c.ObjectIndex > 0 && c.Data.Kind() == TFormControlKind::GroupBox)
+            boxAt.emplace(c.ObjectIndex, c.ObjId);
+    std::optional<std::unordered_map<int32_t, std::vector<int32_t>>> ofBox;
+    for (const int32_t objectIndex : objectIndexes) {
+        const auto box = boxAt.find(objectIndex);
+        if (box == boxAt.end() || found.count(objectIndex) || !IsGroupBoxObject(xls, objectIndex))
+            continue;
+        if (!ofBox) {
+            ofBox.emplace();
+            for (const auto& [first, members] : RadioGroupsOf(controls)) {
+                std::vector<int32_t>& buttons = (*ofBox)[GroupBoxOf(controls, *members.front())];
+                for (const TSheetControl* m : members)
+                    buttons.push_back(m->ObjId);
+            }
+        }
+        const auto buttons = ofBox->find(box->second);
+        found[objectIndex] = buttons == ofBox->end() ? std::vector<int32_t>{} : buttons->second;
+    }
+    return found;
 }
 
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)

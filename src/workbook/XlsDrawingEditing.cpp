@@ -70,9 +70,10 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
     for (const TSheetControl& c : controls)
         if (c.Data.HasRadio && !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
             radiosOf[c.ObjectIndex].push_back(c.ObjId);
+    const std::unordered_map<int32_t, std::vector<int32_t>> boxes = GroupBoxButtonsOf(xls, controls, objectIndexes);
     for (const int32_t objectIndex : objectIndexes) {
-        const std::vector<int32_t> inBox = GroupBoxButtons(xls, controls, objectIndex);
-        buttons.insert(buttons.end(), inBox.begin(), inBox.end());
+        if (const auto inBox = boxes.find(objectIndex); inBox != boxes.end())
+            buttons.insert(buttons.end(), inBox->second.begin(), inBox->second.end());
         if (const auto own = radiosOf.find(objectIndex); own != radiosOf.end())
             buttons.insert(buttons.end(), own->second.begin(), own->second.end());
     }

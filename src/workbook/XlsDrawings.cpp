@@ -552,6 +552,18 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
     return Entry(book, sheet).Tree;
 }
 
+TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet)
+{
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    return entry;
+}
+
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
 {
     // Objects and their formulas may change or go.
@@ -563,13 +575,8 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
 
 TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)
 {
-    // Objects and their formulas may change or go.
-    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
+    TSheetEntry& entry = EntryToEdit(book, sheet);
     entry.AnchorsChanged();
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
@@ -587,13 +594,8 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
 
 TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
 {
-    // Objects and their formulas may change or go.
-    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
+    TSheetEntry& entry = EntryToEdit(book, sheet);
     if (!entry.Objects || !entry.Objects->Forget(top))
         return EditTree(book, sheet);
     entry.ObjectIds.reset();
@@ -653,14 +655,7 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
 
 TEscherDrawingTree& TXlsDrawings::EditControlStates(const TWorkbook& book, const TSheet& sheet)
 {
-    // Objects and their formulas may change or go.
-    NoteFormulaHolderChange();
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
-    return entry.Tree;
+    return EntryToEdit(book, sheet).Tree;
 }
 
 TKeptControls* TXlsDrawings::KeptControls(const TWorkbook& book, const TSheet& sheet)
@@ -683,6 +678,13 @@ TKeptControls& TXlsDrawings::KeepControls(const TWorkbook& book, const TSheet& s
     return *entry.Controls;
 }
 
+std::unique_ptr<TKeptControls> TXlsDrawings::TakeKeptControls(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    KeptControls(book, sheet);
+    return std::move(Entry(book, sheet).Controls);
+}
+
 void TXlsDrawings::StampKeptControls(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -693,13 +695,8 @@ void TXlsDrawings::StampKeptControls(const TWorkbook& book, const TSheet& sheet)
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
 {
-    // Objects and their formulas may change or go.
-    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
+    TSheetEntry& entry = EntryToEdit(book, sheet);
     entry.HasPictures = false;
     // The object list points into the tree: read again after the change.
     entry.Objects.reset();

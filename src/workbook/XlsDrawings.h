@@ -149,6 +149,10 @@ public:
     // list was last handed in or stamped.
     TKeptControls* KeptControls(const TWorkbook& book, const TSheet& sheet);
     TKeptControls& KeepControls(const TWorkbook& book, const TSheet& sheet, std::unique_ptr<TKeptControls> controls);
+    // The kept list taken out, nil as KeptControls answers: an edit that
+    // changes the drawing hands it back through KeepControls once the list
+    // follows the change.
+    std::unique_ptr<TKeptControls> TakeKeptControls(const TWorkbook& book, const TSheet& sheet);
     // The kept list, changed along with an edit, stands for the drawing as
     // it is now.
     void StampKeptControls(const TWorkbook& book, const TSheet& sheet);
@@ -193,6 +197,10 @@ public:
 private:
     struct TSheetEntry;
     TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
+    // The entry of a sheet whose drawing is about to change: the count of
+    // formula-holder changes moves, released blips settle, and a drawing
+    // that did not read raises its error.
+    TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The comments as the sheet's notes and their boxes hold them.
     static std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);

@@ -128,9 +128,79 @@ void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
     c.Properties = r.Properties;
 }
 
-// With sources, the client data of each control listed; nested is set when
-// a control lies inside a shape group (its place then depends on the sizes
-// of the rows and columns).
+// The kept records by object id, the first of each: one walk over the
+// sheet's records for all the controls.
+std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecordsById(const TSheet& sheet)
+{
+    std::unordered_map<int32_t, const TXlsxControlRecord*> keptRecords;
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*sheet.OtherRecords)[i]))
+            keptRecords.emplace(r->ObjId, r);
+    return keptRecords;
+}
+
+// What reading the controls of a drawing takes along from one object to the
+// next.
+struct TDrawnReading {
+    explicit TDrawnReading(const TXlsFile& xls) : Xls(xls), Refs(*xls.Workbook().Globals) {}
+    const TXlsFile& Xls;
+    // Read at the first formula that names a sheet or a name: reading them
+    // costs every name and sheet of the workbook, and most controls hold
+    // none (filter arrows) or link a cell of their own sheet.
+    const TLazyWorkbookReferences Refs;
+    TFunctionCache Cache;
+    std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecords;
+};
+
+// The controls of one top-level object (1-based index) appended to out; with
+// sources, the client data of each; nested is set when a control lies inside
+// a shape group (its place then depends on the sizes of the rows and
+// columns).
+void ListDrawnObject(TDrawnReading& reading, const TEscherRecord& top, int32_t index, std::vector<TSheetControl>& out,
+                     std::vector<const TEscherClientDataRecord*>* sources, bool* nested)
+{
+    ForEachEscherRecord(top, [&](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        if (!obj)
+            return;
+        TSheetControl c;
+        c.Data = ReadFormControl(*obj);
+        const auto found = reading.KeptRecords.find(c.Data.ObjId);
+        const TXlsxControlRecord* kept = found == reading.KeptRecords.end() ? nullptr : found->second;
+        if (!IsListed(c.Data) && !kept)
+            return;
+        c.ObjectIndex = index;
+        c.ObjId = c.Data.ObjId;
+        c.ObjType = c.Data.ObjType;
+        c.IsOle = c.Data.IsOle;
+        c.IsActiveX = c.Data.IsActiveX;
+        c.ProgId = c.Data.OleClass;
+        c.ObjectFlags = obj->GetCmoFlags();
+        c.AutoLoad = obj->GetAutoLoad();
+        c.ShowAsIcon = obj->GetShowAsIcon();
+        if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
+            c.Name = ShapeName(*shape);
+        c.Anchor = ControlAnchor(reading.Xls, r.Parent, top);
+        const auto text = [&](const TBytes& tokens) {
+            return tokens.empty() ? std::u16string() : TokensText(tokens, reading.Refs, reading.Cache);
+        };
+        c.LinkedCell = text(c.Data.LinkedCell);
+        c.InputRange = text(c.Data.InputRange);
+        c.Macro = text(c.Data.Macro);
+        if (kept)
+            TakeKept(c, *kept);
+        out.push_back(std::move(c));
+        if (sources)
+            sources->push_back(data);
+        if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent);
+            nested && shape && !shape->ClientAnchor)
+            *nested = true;
+    });
+}
+
+// The controls of the sheet's drawing in drawing order; sources and nested
+// as above.
 void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetControl>& out, int32_t& objectCount,
                std::vector<const TEscherClientDataRecord*>* sources = nullptr, bool* nested = nullptr)
 {
@@ -139,60 +209,11 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
     const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
     if (!patriarch)
         return;
-    // Read at the first formula that names a sheet or a name: reading them
-    // costs every name and sheet of the workbook, and most controls hold
-    // none (filter arrows) or link a cell of their own sheet.
-    const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
-    TFunctionCache cache;
-    // The kept records by object id, the first of each: one walk over the
-    // sheet's records for all the controls.
-    std::unordered_map<int32_t, const TXlsxControlRecord*> keptRecords;
-    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
-        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*sheet.OtherRecords)[i]))
-            keptRecords.emplace(r->ObjId, r);
+    TDrawnReading reading(xls);
+    reading.KeptRecords = KeptRecordsById(sheet);
     int32_t index = 0;
-    for (int32_t i = 1; i < patriarch->Children.Count(); ++i) {
-        const TEscherRecord& top = *patriarch->Children[i];
-        ++index;
-        ForEachEscherRecord(top, [&](const TEscherRecord& r, int) {
-            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
-            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
-            if (!obj)
-                return;
-            TSheetControl c;
-            c.Data = ReadFormControl(*obj);
-            const auto found = keptRecords.find(c.Data.ObjId);
-            const TXlsxControlRecord* kept = found == keptRecords.end() ? nullptr : found->second;
-            if (!IsListed(c.Data) && !kept)
-                return;
-            c.ObjectIndex = index;
-            c.ObjId = c.Data.ObjId;
-            c.ObjType = c.Data.ObjType;
-            c.IsOle = c.Data.IsOle;
-            c.IsActiveX = c.Data.IsActiveX;
-            c.ProgId = c.Data.OleClass;
-            c.ObjectFlags = obj->GetCmoFlags();
-            c.AutoLoad = obj->GetAutoLoad();
-            c.ShowAsIcon = obj->GetShowAsIcon();
-            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent))
-                c.Name = ShapeName(*shape);
-            c.Anchor = ControlAnchor(xls, r.Parent, top);
-            const auto text = [&](const TBytes& tokens) {
-                return tokens.empty() ? std::u16string() : TokensText(tokens, refs, cache);
-            };
-            c.LinkedCell = text(c.Data.LinkedCell);
-            c.InputRange = text(c.Data.InputRange);
-            c.Macro = text(c.Data.Macro);
-            if (kept)
-                TakeKept(c, *kept);
-            out.push_back(std::move(c));
-            if (sources)
-                sources->push_back(data);
-            if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(r.Parent);
-                nested && shape && !shape->ClientAnchor)
-                *nested = true;
-        });
-    }
+    for (int32_t i = 1; i < patriarch->Children.Count(); ++i)
+        ListDrawnObject(reading, *patriarch->Children[i], ++index, out, sources, nested);
     objectCount = index;
 }
 
@@ -1097,6 +1118,21 @@ namespace {
 // controls share, an OBJ record of its own kind, or an option button whose
 // stored ring differs from the group it is read in (a deletion then stores
 // the whole group, as the full way does).
+// The object id of the first group box (in drawing order) that holds the
+// control; 0 for none.
+int32_t KeptBoxOf(const TKeptControls& kept, const TKeptControls::TItem& control)
+{
+    for (const TKeptControls::TItem* box : kept.Boxes)
+        if (HoldsControl(box->Control, control.Control))
+            return box->Control.ObjId;
+    return 0;
+}
+
+void DropKeptItem(std::vector<TKeptControls::TItem*>& items, const TKeptControls::TItem* item)
+{
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
 std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
 {
     const TSheet& sheet = xls.ActiveSheet();
@@ -1127,15 +1163,29 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
             const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
             if (!rbo || rbo->WordAt(4) != (c.Data.NextRadioId & 0xFFFF) || rbo->WordAt(6) != (c.Data.FirstInGroup ? 1 : 0))
                 return nullptr;
-            kept->Groups[c.GroupFirst].push_back(item.get());
+            TKeptControls::TGroup& group = kept->Groups[c.GroupFirst];
+            group.Members.push_back(item.get());
+            if (c.Data.CheckState != 0)
+                group.Checked.push_back(item.get());
+            if (!c.LinkedCell.empty())
+                group.Linked.push_back(item.get());
         }
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
+            kept->Boxes.push_back(item.get());
         kept->Items.push_back(std::move(item));
     }
     kept->Drawn = drawn;
-    for (auto& [first, members] : kept->Groups)
-        std::sort(members.begin(), members.end(), [](const TKeptControls::TItem* a, const TKeptControls::TItem* b) {
-            return a->Control.GroupPosition < b->Control.GroupPosition;
-        });
+    for (auto& [first, group] : kept->Groups) {
+        std::sort(group.Members.begin(), group.Members.end(),
+                  [](const TKeptControls::TItem* a, const TKeptControls::TItem* b) {
+                      return a->Control.GroupPosition < b->Control.GroupPosition;
+                  });
+        // A box holds one group: the rings were found stored as read.
+        if (!kept->GroupOfBox.emplace(KeptBoxOf(*kept, *group.Members.front()), first).second)
+            return nullptr;
+    }
+    for (const auto& [objId, record] : KeptRecordsById(sheet))
+        kept->RecordIds.insert(objId);
     return kept;
 }
 
@@ -1177,7 +1227,8 @@ void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
 }
 
 // The group's cell link goes from its first button, leaving, to the next.
-void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls::TItem& to)
+void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls::TItem& to,
+                       TKeptControls::TGroup& group)
 {
     ReadKeptLinkAgain(xls, from);
     if (from.Control.LinkedCell.empty() || from.Control.LinkUnreadable)
@@ -1190,6 +1241,8 @@ void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls:
     from.Control.LinkedCell.clear();
     to.Control.LinkedCell = text;
     to.Control.LinkUnreadable = false;
+    if (std::find(group.Linked.begin(), group.Linked.end(), &to) == group.Linked.end())
+        group.Linked.push_back(&to);
 }
 
 // The button leaves its group: the button before it points past it, and
@@ -1200,7 +1253,7 @@ void LeaveKeptGroup(TXlsFile& xls, TKeptControls& kept, TKeptControls::TItem& bu
     const auto group = kept.Groups.find(button.Control.GroupFirst);
     if (group == kept.Groups.end())
         return;
-    std::vector<TKeptControls::TItem*>& members = group->second;
+    std::vector<TKeptControls::TItem*>& members = group->second.Members;
     auto at = members.begin() + std::clamp<ptrdiff_t>(button.Control.GroupPosition - 1, 0,
                                                       static_cast<ptrdiff_t>(members.size()));
     if (at == members.end() || *at != &button)
@@ -1211,9 +1264,15 @@ void LeaveKeptGroup(TXlsFile& xls, TKeptControls& kept, TKeptControls::TItem& bu
     members.erase(at);
     for (size_t j = pos; j < members.size(); ++j)
         members[j]->Control.GroupPosition = static_cast<int32_t>(j + 1);
+    DropKeptItem(group->second.Checked, &button);
+    DropKeptItem(group->second.Linked, &button);
     SetKeptRing(button, 0, false);
     button.Control.GroupPosition = 0;
+    const int32_t oldFirst = group->first;
+    const int32_t oldBox = KeptBoxOf(kept, button);
     if (members.empty()) {
+        if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == oldFirst)
+            kept.GroupOfBox.erase(box);
         kept.Groups.erase(group);
         return;
     }
@@ -1223,14 +1282,32 @@ void LeaveKeptGroup(TXlsFile& xls, TKeptControls& kept, TKeptControls::TItem& bu
     if (pos != 0)
         return;
     SetKeptRing(*members[0], members[1 % n]->Control.ObjId, true);
-    std::vector<TKeptControls::TItem*> moved = std::move(members);
+    TKeptControls::TGroup moved = std::move(group->second);
     kept.Groups.erase(group);
-    const int32_t first = moved.front()->Control.ObjId;
-    for (TKeptControls::TItem* m : moved)
+    const int32_t first = moved.Members.front()->Control.ObjId;
+    for (TKeptControls::TItem* m : moved.Members)
         m->Control.GroupFirst = first;
-    TKeptControls::TItem& next = *moved.front();
-    kept.Groups.emplace(first, std::move(moved));
-    HandKeptRadioLink(xls, button, next);
+    TKeptControls::TItem& next = *moved.Members.front();
+    // The group is the box's its new first lies in (the caller made sure no
+    // other group is).
+    if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == oldFirst)
+        kept.GroupOfBox.erase(box);
+    kept.GroupOfBox[KeptBoxOf(kept, next)] = first;
+    TKeptControls::TGroup& joined = kept.Groups.emplace(first, std::move(moved)).first->second;
+    HandKeptRadioLink(xls, button, next, joined);
+}
+
+// Whether the button can leave its group through the kept list: when it
+// opens the group, the next button takes the group to the box it lies in,
+// which must hold no other group (a reading would join the two).
+bool KeptGroupCanLose(const TKeptControls& kept, const TKeptControls::TItem& button)
+{
+    const auto group = kept.Groups.find(button.Control.GroupFirst);
+    if (group == kept.Groups.end() || group->second.Members.size() < 2 ||
+        group->second.Members.front() != &button)
+        return true;
+    const auto box = kept.GroupOfBox.find(KeptBoxOf(kept, *group->second.Members[1]));
+    return box == kept.GroupOfBox.end() || box->second == group->first;
 }
 
 } // namespace
@@ -1263,6 +1340,9 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
     while (last != drawnEnd && (*last)->Control.ObjectIndex == objectIndex)
         ++last;
     for (auto it = first; it != last; ++it)
+        if ((*it)->Control.Data.HasRadio && !KeptGroupCanLose(*kept, **it))
+            return false;
+    for (auto it = first; it != last; ++it)
         if ((*it)->Control.Data.HasRadio)
             LeaveKeptGroup(xls, *kept, **it);
     for (auto it = first; it != last; ++it)
@@ -1272,6 +1352,79 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
     kept->Drawn -= static_cast<size_t>(last - first);
     items.erase(first, last);
     --kept->ObjectCount;
+    return true;
+}
+
+std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    std::unique_ptr<TKeptControls> kept = drawings.TakeKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return kept ? std::move(kept) : ReadKeptControls(xls);
+}
+
+bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex)
+{
+    if (!kept || objectIndex != kept->ObjectCount + 1)
+        return false;
+    TXlsDrawings& drawings = xls.Drawings();
+    const TSheet& sheet = xls.ActiveSheet();
+    const TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), sheet).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch || patriarch->Children.Count() != objectIndex + 1)
+        return false;
+    // The new object read as the whole drawing would read it: one option
+    // button of its own id, outside every ring, with no links.
+    std::vector<TSheetControl> read;
+    std::vector<const TEscherClientDataRecord*> sources;
+    bool nested = false;
+    TDrawnReading reading(xls);
+    ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, &sources, &nested);
+    if (read.size() != 1 || nested)
+        return false;
+    auto item = std::make_unique<TKeptControls::TItem>();
+    item->Control = std::move(read.front());
+    TSheetControl& c = item->Control;
+    auto* raw = dynamic_cast<TRawClientData*>(sources.front()->ClientData.get());
+    item->Obj = raw ? raw->EditObj() : nullptr;
+    const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
+    if (!rbo || !c.Data.HasRadio || c.ObjId <= 0 || kept->ById.count(c.ObjId) || kept->RecordIds.count(c.ObjId) ||
+        !c.LinkedCell.empty() || c.Data.Kind() == TFormControlKind::GroupBox)
+        return false;
+    TKeptControls::TItem& button = *item;
+    const int32_t box = KeptBoxOf(*kept, button);
+    const auto ofBox = kept->GroupOfBox.find(box);
+    const auto joined = ofBox == kept->GroupOfBox.end() ? kept->Groups.end() : kept->Groups.find(ofBox->second);
+    if (ofBox != kept->GroupOfBox.end() && (joined == kept->Groups.end() || joined->second.Members.empty()))
+        return false;
+    // Notes the change for the drawing's other readers; the list is
+    // stamped when handed back.
+    drawings.EditControlStates(xls.Workbook(), sheet);
+    if (joined == kept->Groups.end()) {
+        // The first button of the box's group: a ring of one.
+        SetKeptRing(button, c.ObjId, true);
+        c.GroupPosition = 1;
+        c.GroupFirst = c.ObjId;
+        kept->GroupOfBox.emplace(box, c.ObjId);
+        kept->Groups[c.ObjId].Members.push_back(&button);
+    } else {
+        // The last of its group: the ring's last button points to it, and it
+        // to the first.
+        std::vector<TKeptControls::TItem*>& members = joined->second.Members;
+        TKeptControls::TItem& last = *members.back();
+        SetKeptRing(button, joined->first, false);
+        SetKeptRing(last, c.ObjId, last.Control.Data.FirstInGroup);
+        members.push_back(&button);
+        c.GroupPosition = static_cast<int32_t>(members.size());
+        c.GroupFirst = joined->first;
+    }
+    TKeptControls::TGroup& group = kept->Groups[c.GroupFirst];
+    if (c.Data.CheckState != 0)
+        group.Checked.push_back(&button);
+    kept->ById.emplace(c.ObjId, &button);
+    kept->Items.insert(kept->Items.begin() + static_cast<ptrdiff_t>(kept->Drawn), std::move(item));
+    ++kept->Drawn;
+    ++kept->ObjectCount;
+    drawings.KeepControls(xls.Workbook(), sheet, std::move(kept));
     return true;
 }
 
@@ -1305,21 +1458,30 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     // stamped again below.
     drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
     TKeptControls::TItem* owner = nullptr;
-    if (c.Data.HasRadio)
-        if (const auto group = kept->Groups.find(c.GroupFirst); group != kept->Groups.end())
-            for (TKeptControls::TItem* m : group->second) {
-                if (selected && m != &button && m->Control.Data.CheckState != 0) {
+    const auto group = c.Data.HasRadio ? kept->Groups.find(c.GroupFirst) : kept->Groups.end();
+    if (group != kept->Groups.end()) {
+        TKeptControls::TGroup& g = group->second;
+        // Only the buttons stored checked change.
+        if (selected) {
+            for (TKeptControls::TItem* m : g.Checked)
+                if (m != &button) {
                     m->Control.Data.CheckState = 0;
                     if (m->Obj)
                         StoreFormControlState(*m->Obj, m->Control.Data);
                 }
-                // As LinkedCellOf chooses: the first button's link, else the
-                // first one found in group order.
-                const TSheetControl& o = m->Control;
-                if (TakesGroupLink(owner ? &owner->Control : nullptr, o, c.GroupFirst))
-                    owner = m;
-            }
+            g.Checked.clear();
+        } else {
+            DropKeptItem(g.Checked, &button);
+        }
+        // As LinkedCellOf chooses: the first button's link, else the first
+        // one in group order.
+        for (TKeptControls::TItem* m : g.Linked)
+            if (TakesGroupLink(owner ? &owner->Control : nullptr, m->Control, c.GroupFirst))
+                owner = m;
+    }
     c.Data.CheckState = selected ? 1 : 0;
+    if (selected && group != kept->Groups.end())
+        group->second.Checked.push_back(&button);
     if (button.Obj)
         StoreFormControlState(*button.Obj, c.Data);
     if (selected && c.GroupPosition > 0) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CellAddress.h"
@@ -85,8 +86,23 @@ struct TKeptControls {
     size_t Drawn = 0;
     int32_t ObjectCount = 0;
     std::unordered_map<int32_t, TItem*> ById;
-    // Each group's buttons in group order, by the object id of its first.
-    std::unordered_map<int32_t, std::vector<TItem*>> Groups;
+    struct TGroup {
+        // The buttons in group order.
+        std::vector<TItem*> Members;
+        // Those stored checked (or mixed), and those carrying a cell link:
+        // a state set touches only them, not the whole group.
+        std::vector<TItem*> Checked;
+        std::vector<TItem*> Linked;
+    };
+    // Each group by the object id of its first button.
+    std::unordered_map<int32_t, TGroup> Groups;
+    // The group boxes with an anchor in drawing order, and the group each
+    // holds (the one whose first button lies in it) by the box's object id,
+    // 0 for the sheet's loose buttons: a button added finds its group here.
+    std::vector<TItem*> Boxes;
+    std::unordered_map<int32_t, int32_t> GroupOfBox;
+    // The object ids the sheet keeps records for beside the drawing.
+    std::unordered_set<int32_t> RecordIds;
 };
 
 // Before the object (1-based index) leaves the active sheet's drawing: the
@@ -114,6 +130,17 @@ bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_
 // The control with the object index; XlsErr 58-free: ZvErr 5 when no
 // control of the active sheet has it.
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex);
+
+// Before an option button is added to the active sheet: the kept controls
+// taken from the drawings (read first when none are kept), for the button
+// to join its group through them; nil when none can be kept.
+std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls);
+// The option button just added (1-based object index, the last object)
+// joins its group as AddRadioButton wants, through the kept controls taken
+// before the add: only its ring and its predecessor's change, and the list,
+// following the add, is handed back to the drawings. False, with nothing
+// changed and the list dropped, when the list cannot follow it.
+bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex);
 
 // The controls as GetSheetControls would list them once the first control
 // of the object (1-based index) were stored outside every ring (an option
@@ -241,6 +268,12 @@ std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, int32_t objectIndex);
 // The same with the sheet's controls already read.
 std::vector<int32_t> GroupBoxButtons(const TXlsFile& xls, const std::vector<TSheetControl>& controls,
                                      int32_t objectIndex);
+// GroupBoxButtons of several objects with the controls read once: the
+// buttons of each group box among them, by its object index; the groups are
+// found once for all the boxes.
+std::unordered_map<int32_t, std::vector<int32_t>> GroupBoxButtonsOf(const TXlsFile& xls,
+                                                                    const std::vector<TSheetControl>& controls,
+                                                                    const std::vector<int32_t>& objectIndexes);
 // An option button that joined a group with buttons before it hands its
 // cell link, when it has one, to the group's first button: a group keeps
 // its one link there.

@@ -1140,7 +1140,8 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         int32_t Row, Col;
     };
     // Each workbook runs alone: a change anywhere drops a kept list.
-    const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets) {
+    const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
+                        int32_t& keptAdds) {
         TXlsFile xls;
         xls.NewFile(1);
         std::vector<std::vector<std::string>> answers;
@@ -1157,6 +1158,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             const std::u16string name = u"S" + Utf8ToUtf16(std::to_string(i));
             const auto act = [&] {
                 if (op <= 2) {
+                    keptAdds += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
                 } else if (op == 3) {
                     AddCheckbox(xls, At(row, col, row + 1, col + 1), u"Tick", 1, Cell(row, 12), name);
@@ -1229,20 +1231,54 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             s.Row = static_cast<int32_t>(1 + next(60));
             s.Col = static_cast<int32_t>(2 + next(4));
         }
-        int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0;
-        const auto fresh = run(steps, true, freshDeletions, freshSets);
-        const auto kept = run(steps, false, keptDeletions, keptSets);
-        // The list was followed through deletions and state sets, not read
-        // anew each time.
+        int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds);
+        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds);
+        // The list was followed through deletions, state sets and adds, not
+        // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
         EXPECT_GT(keptSets, 0) << keptSets;
-        EXPECT_EQ(freshDeletions + freshSets, 0);
+        EXPECT_GT(keptAdds, 5) << keptAdds;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds, 0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
                 ASSERT_FALSE(line.starts_with("not stored") || line.starts_with("wrong state"))
                     << "step " << i << ": " << line;
         }
+    }
+}
+
+// A group's first button deleted hands the group to the next, which lies
+// outside the box, beside the sheet's loose group: the two are one group
+// then, whether the deletion follows the kept controls or reads them anew.
+TEST(ControlCreation, AGroupHandedToTheLooseButtonsJoinsTheirGroup)
+{
+    for (const bool readAnew : {false, true}) {
+        SCOPED_TRACE(readAnew ? "read anew" : "kept");
+        TXlsFile xls;
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 12, 8), u"Box", u"Box");       // 1
+        const int32_t a = AddRadioButton(xls, At(2, 2, 3, 3), u"A", u"A");  // 2
+        AddRadioButton(xls, At(5, 2, 6, 3), u"B", u"B");         // 3
+        AddRadioButton(xls, At(30, 2, 31, 3), u"C", u"C");       // 4
+        // B leaves the box, and keeps its group.
+        SetObjectAnchor(xls, 3, At(40, 2, 41, 3));
+        ASSERT_EQ(GetSheetControl(xls, 3).GroupFirst, GetSheetControl(xls, a).ObjId);
+        SetRadioButtonState(xls, 3, true);  // B
+        SetRadioButtonState(xls, 4, true);  // C, another group
+        ASSERT_TRUE(GetRadioButtonState(xls, 3));
+        if (readAnew)
+            NoteFormulaHolderChange();
+        DeleteObject(xls, a);
+        // B (now 2) and C (now 3) are one group: setting one clears the other.
+        const TSheetControl b = GetSheetControl(xls, 2);
+        EXPECT_EQ(b.GroupFirst, GetSheetControl(xls, 3).GroupFirst);
+        SetRadioButtonState(xls, 2, true);
+        EXPECT_TRUE(GetRadioButtonState(xls, 2));
+        EXPECT_FALSE(GetRadioButtonState(xls, 3));
+        SetRadioButtonState(xls, 3, true);
+        EXPECT_FALSE(GetRadioButtonState(xls, 2));
     }
 }
 
