@@ -17,6 +17,7 @@
 #include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -124,6 +125,31 @@ std::function<void()> CopyPictures(int64_t n)
         dest->AddImage(SeededPng(1000000 + i), TXlsImgType::Png, p);
     }
     return [source, dest] { dest->InsertAndCopySheets(1, 2, 1, source.get()); };
+}
+
+// A sheet of n rectangles, or of n comments, copied into another book.
+std::function<void()> CopyShapesOrComments(int64_t n, bool comments)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<int32_t>(1 + 2 * (i % 30000)), col = 1 + static_cast<int32_t>(i / 30000) * 4;
+        if (comments) {
+            source->SetCommentText(row, col, u"Note " + Utf8ToUtf16(std::to_string(i)));
+            continue;
+        }
+        TObjectProperties p;
+        p.Anchor = Cells(row, col, 1, 2);
+        AddAutoShape(*source, p, 1);
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest] {
+        dest->InsertAndCopySheets(1, 2, 1, source.get());
+        dest->SetActiveSheetIndex(2);
+        Show(std::to_string(dest->GetCommentRowCount()) + " rows of comments, " +
+             std::to_string(GetObjectCount(*dest)) + " objects\n");
+    };
 }
 
 // --- Binary chart sheets --------------------------------------------------------------
@@ -408,6 +434,8 @@ const std::vector<TCase>& Cases()
         {"dumpsheetboxes", "sheets of a linked box, dumped", 400, DumpSheetBoxes},
         {"virtualb8", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(Biff8Rows(n)); }},
         {"virtualxlsx", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRows(n)); }},
+        {"copyshapes", "shapes, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, false); }},
+        {"copycomments", "comments, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, true); }},
     };
     return cases;
 }
