@@ -1,0 +1,453 @@
+// Costs on the paths other than a plain load: sheets copied into another
+// book, chart sheets, pictures spread over many sheets, form controls
+// listed sheet by sheet. Each case builds its file or workbook in memory at
+// n and at 8n, times the work and prints both times and their ratio (near 8
+// when the work is linear).
+//
+//   bench_format_costs [case [n]]
+//
+// Without arguments every case runs at its default n. Never fails. With
+// BENCH_SHOW set, the cases that dump a workbook write the dump to stderr,
+// to check that the file built holds what the case means.
+#include "core/CellValue.h"
+#include "core/VirtualReadEvents.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
+#include "platform/Stream.h"
+#include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
+
+#include "app/WorkbookDump.h"
+
+#include "../tests/workbook/WorkbookFixtures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+double Seconds(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One case: makes the work for a size (untimed) and answers what to time.
+using TPrepare = std::function<std::function<void()>(int64_t n)>;
+
+void Measure(const char* name, const char* unit, int64_t n, const TPrepare& prepare)
+{
+    try {
+        const std::function<void()> small = prepare(n);
+        const double a = Seconds(small);
+        const std::function<void()> large = prepare(8 * n);
+        const double b = Seconds(large);
+        std::printf("%-18s %7lld %-28s %9.4f s   %8lld: %9.4f s   ratio %6.1f\n", name, static_cast<long long>(n),
+                    unit, a, static_cast<long long>(8 * n), b, a > 0 ? b / a : 0.0);
+    } catch (const std::exception& e) {
+        std::printf("%-18s error: %s\n", name, e.what());
+    }
+    std::fflush(stdout);
+}
+
+void Show(const std::string& dump)
+{
+    if (std::getenv("BENCH_SHOW"))
+        std::fwrite(dump.data(), 1, dump.size(), stderr);
+}
+
+// Opens the workbook and reads all it holds, as the dump tool does.
+std::function<void()> OpenAndDump(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        Show(vf::DumpWorkbook(workbook, {}));
+    };
+}
+
+// A picture the blip store takes as PNG, different for each seed; padding
+// bytes make it the size asked.
+std::vector<uint8_t> SeededPng(int64_t seed, size_t size = 0)
+{
+    Bytes b;
+    b.u8(0x89).chars("PNG").u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
+    b.u8(0).u8(0).u8(0).u8(13).chars("IHDR");
+    b.u8(static_cast<unsigned>(seed >> 24) & 0xFF).u8(static_cast<unsigned>(seed >> 16) & 0xFF);
+    b.u8(static_cast<unsigned>(seed >> 8) & 0xFF).u8(static_cast<unsigned>(seed) & 0xFF);
+    b.u32(0x01000000).u8(8).u8(6).u8(0).u8(0).u8(0).u32(0x12345678);
+    while (b.v.size() < size)
+        b.u8(static_cast<unsigned>(b.v.size() * 7 + static_cast<size_t>(seed)) & 0xFF);
+    return b.v;
+}
+
+TClientAnchor Cells(int32_t row, int32_t col, int32_t rows, int32_t cols)
+{
+    TClientAnchor a = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row, 0, col, 0, row + rows, 0, col + cols, 0);
+    return a;
+}
+
+// --- Copies into another book ---------------------------------------------------------
+
+// A sheet of n different pictures copied into a book that has pictures of
+// its own.
+std::function<void()> CopyPictures(int64_t n)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    for (int64_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = Cells(static_cast<int32_t>(1 + 2 * (i % 30000)), 1 + static_cast<int32_t>(i / 30000) * 3, 1, 2);
+        source->AddImage(SeededPng(i), TXlsImgType::Png, p);
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    for (int64_t i = 0; i < 4; ++i) {
+        TImageProperties p;
+        p.Anchor = Cells(1 + 2 * static_cast<int32_t>(i), 1, 1, 2);
+        dest->AddImage(SeededPng(1000000 + i), TXlsImgType::Png, p);
+    }
+    return [source, dest] { dest->InsertAndCopySheets(1, 2, 1, source.get()); };
+}
+
+// A sheet of n rectangles, or of n comments, copied into another book.
+std::function<void()> CopyShapesOrComments(int64_t n, bool comments)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<int32_t>(1 + 2 * (i % 30000)), col = 1 + static_cast<int32_t>(i / 30000) * 4;
+        if (comments) {
+            source->SetCommentText(row, col, u"Note " + Utf8ToUtf16(std::to_string(i)));
+            continue;
+        }
+        TObjectProperties p;
+        p.Anchor = Cells(row, col, 1, 2);
+        AddAutoShape(*source, p, 1);
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest] {
+        dest->InsertAndCopySheets(1, 2, 1, source.get());
+        dest->SetActiveSheetIndex(2);
+        Show(std::to_string(dest->GetCommentRowCount()) + " rows of comments, " +
+             std::to_string(GetObjectCount(*dest)) + " objects\n");
+    };
+}
+
+// --- Binary chart sheets --------------------------------------------------------------
+
+namespace chartrec {
+const TRec Begin{0x1033, {}};
+const TRec End{0x1034, {}};
+TRec Chart() { return {0x1002, std::vector<uint8_t>(16, 0)}; }
+TRec Series() { return {0x1003, Bytes().u16(1).u16(1).u16(4).u16(4).u16(1).u16(0).v}; }
+// A link of the series: 0 its name, 1 its values, 2 its categories; the
+// formula given, or none.
+TRec Link(unsigned id, const std::vector<uint8_t>& formula)
+{
+    Bytes b = Bytes().u8(id).u8(formula.empty() ? 1 : 2).u16(0).u16(0).u16(static_cast<unsigned>(formula.size()));
+    return {0x1051, b.append(formula).v};
+}
+TRec SeriesText(const std::string& s) { return {0x100D, Bytes().u16(0).u8(static_cast<unsigned>(s.size())).u8(0).chars(s).v}; }
+TRec AxisParent() { return {0x1041, Bytes().u16(0).zeros(16).v}; }
+TRec Axis(unsigned type) { return {0x101D, Bytes().u16(type).zeros(16).v}; }
+TRec ChartFormat() { return {0x1014, std::vector<uint8_t>(20, 0)}; }
+TRec Bar() { return {0x1017, Bytes().u16(0).u16(50).u16(0).v}; }
+TRec Legend() { return {0x1015, std::vector<uint8_t>(20, 0)}; }
+
+// A chart of one series whose values are the formula.
+std::vector<TRec> OneSeries(const std::vector<uint8_t>& values)
+{
+    return {Bof(0x20), {0x1001, {0, 0}}, Chart(), Begin, Series(), Begin, Link(0, {}), SeriesText("S"),
+            Link(1, values), Link(2, {}), End, AxisParent(), Begin, Axis(0), Begin, End, Axis(1), Begin, End,
+            ChartFormat(), Begin, Bar(), Legend(), Begin, End, End, End, End, Eof()};
+}
+} // namespace chartrec
+
+// Sheet1!$B$2:$B$5 through extern sheet 0.
+std::vector<uint8_t> Area3d() { return {0x3B, 0, 0, 1, 0, 4, 0, 1, 0, 1, 0}; }
+
+// A BIFF8 NAME record: 8-bit text, the formula's bytes.
+TRec NameRecord(const std::string& text, const std::vector<uint8_t>& formula)
+{
+    Bytes b;
+    b.u16(0).u8(0).u8(static_cast<unsigned>(text.size())).u16(static_cast<unsigned>(formula.size()));
+    b.u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).chars(text).append(formula);
+    return {0x0018, b.v};
+}
+
+// A worksheet and n chart sheets of one series each; with names, the
+// workbook has n names and chart i links its values to name i.
+std::vector<uint8_t> Biff8ChartSheets(int64_t n, bool named)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5), Window1(0), BoundSheet("Sheet1")};
+    book.Sheets.push_back({Bof(0x10), Eof()});
+    for (int64_t i = 0; i < n; ++i) {
+        book.Globals.push_back(BoundSheet("Chart" + std::to_string(i + 1), 0x0200));
+        const auto name = static_cast<unsigned>(i % 60000 + 1);
+        book.Sheets.push_back(chartrec::OneSeries(named ? std::vector<uint8_t>{0x23, static_cast<uint8_t>(name & 0xFF),
+                                                                                static_cast<uint8_t>(name >> 8), 0, 0}
+                                                        : Area3d()));
+    }
+    book.Globals.push_back({0x01AE, {1, 0, 1, 4}});  // SUPBOOK: this workbook
+    book.Globals.push_back({0x0017, {1, 0, 0, 0, 0, 0, 0, 0}});  // EXTERNSHEET: Sheet1
+    if (named)
+        for (int64_t i = 0; i < n && i < 60000; ++i)
+            book.Globals.push_back(NameRecord("Range" + std::to_string(i + 1), Area3d()));
+    book.Globals.push_back(Eof());
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// --- Open XML packages ---------------------------------------------------------------
+
+const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kDmlNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kContentBase = "application/vnd.openxmlformats-officedocument.";
+
+// A package of the parts given (name without the leading slash, content,
+// content type) and their relationships (source part, id, type, target).
+struct TXlsxBench {
+    std::vector<std::tuple<std::string, std::string, std::string>> Parts;
+    std::vector<std::tuple<std::string, std::string, std::string, std::string>> Rels;
+
+    std::vector<uint8_t> Build() const
+    {
+        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"rels\" ContentType=\"application/"
+                            "vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                            "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+        for (const auto& [name, xml, type] : Parts)
+            if (!type.empty())
+                types += "<Override PartName=\"/" + name + "\" ContentType=\"" +
+                         (type.rfind("application/", 0) == 0 ? type : kContentBase + type) + "\"/>";
+        std::vector<std::pair<std::string, std::string>> entries{{"[Content_Types].xml", types + "</Types>"}};
+        std::map<std::string, std::string> rels;
+        rels[""] = "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
+        for (const auto& [source, id, type, target] : Rels)
+            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target + "\"/>";
+        for (const auto& [source, list] : rels) {
+            const size_t slash = source.rfind('/');
+            const std::string name = source.empty() ? "_rels/.rels"
+                                                    : source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
+            entries.push_back({name, "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                                         list + "</Relationships>"});
+        }
+        for (const auto& [name, xml, type] : Parts)
+            entries.push_back({name, xml});
+        return ZipArchive(entries);
+    }
+};
+
+std::string TwoCellAnchor(const std::string& body)
+{
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+           "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>8"
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>" + body + "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string DrawingPart(const std::string& anchors)
+{
+    return "<xdr:wsDr xmlns:xdr=\"" + kDrawingNs + "\" xmlns:a=\"" + kDmlNs + "\" xmlns:r=\"" + kRelNs + "\" xmlns:c=\"" +
+           kChartNs + "\">" + anchors + "</xdr:wsDr>";
+}
+
+// n worksheets, each with a drawing of one picture of its own (2 KB).
+std::vector<uint8_t> XlsxSheetPictures(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        sheets += "<sheet name=\"Sheet" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({"xl/worksheets/sheet" + k + ".xml",
+                           "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                               "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+        b.Rels.push_back({"xl/worksheets/sheet" + k + ".xml", "rIdD", "drawing", "../drawings/drawing" + k + ".xml"});
+        b.Parts.push_back({"xl/drawings/drawing" + k + ".xml",
+                           DrawingPart(TwoCellAnchor(
+                               "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Picture " + k +
+                               "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdP\"/><a:stretch>"
+                               "<a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+                               "</xdr:spPr></xdr:pic>")),
+                           "drawing+xml"});
+        b.Rels.push_back({"xl/drawings/drawing" + k + ".xml", "rIdP", "image", "../media/image" + k + ".png"});
+        const std::vector<uint8_t> png = SeededPng(i, 2048);
+        b.Parts.push_back({"xl/media/image" + k + ".png", std::string(png.begin(), png.end()), ""});
+    }
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" +
+                                              sheets + "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    return b.Build();
+}
+
+// A worksheet of data and n chart sheets, each showing a chart of one series.
+std::vector<uint8_t> XlsxChartSheets(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets = "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>";
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"" + kMainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+                       "<c r=\"B1\"><v>2</v></c></row></sheetData></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 2);
+        sheets += "<sheet name=\"Chart" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "chartsheet", "chartsheets/sheet" + k + ".xml"});
+        b.Parts.push_back({"xl/chartsheets/sheet" + k + ".xml",
+                           "<chartsheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                               "\"><sheetPr/><drawing r:id=\"rIdD\"/></chartsheet>",
+                           "spreadsheetml.chartsheet+xml"});
+        b.Rels.push_back({"xl/chartsheets/sheet" + k + ".xml", "rIdD", "drawing", "../drawings/drawing" + k + ".xml"});
+        b.Parts.push_back({"xl/drawings/drawing" + k + ".xml",
+                           DrawingPart("<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"8000000\" "
+                                       "cy=\"5000000\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "
+                                       "id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+                                       "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+                                       "<a:graphic><a:graphicData uri=\"" + kChartNs + "\"><c:chart r:id=\"rIdC\"/>"
+                                       "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+                                       "</xdr:absoluteAnchor>"),
+                           "drawing+xml"});
+        b.Rels.push_back({"xl/drawings/drawing" + k + ".xml", "rIdC", "chart", "../charts/chart" + k + ".xml"});
+        b.Parts.push_back({"xl/charts/chart" + k + ".xml",
+                           "<c:chartSpace xmlns:c=\"" + kChartNs + "\"><c:chart><c:plotArea><c:barChart><c:ser>"
+                           "<c:idx val=\"0\"/><c:order val=\"0\"/><c:val><c:numRef><c:f>Data!$A$1:$B$1</c:f>"
+                           "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>",
+                           "drawingml.chart+xml"});
+    }
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" +
+                                              sheets + "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    return b.Build();
+}
+
+// --- Form controls -------------------------------------------------------------------
+
+// n sheets, each with a check box linked to a cell of its own, dumped.
+std::function<void()> DumpSheetBoxes(int64_t n)
+{
+    auto file = std::make_shared<TXlsFile>();
+    file->NewFile(static_cast<int32_t>(n));
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        AddCheckbox(*file, Cells(2, 2, 1, 2), u"Tick", 0, TCellAddress::Create(1, 1), u"Box");
+    }
+    return [file] { Show(vf::DumpWorkbook(*file, {})); };
+}
+
+// --- Virtual reading ------------------------------------------------------------------
+
+// Reads the workbook in virtual mode, counting the cells the event gets.
+std::function<void()> ReadVirtually(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.VirtualMode = true;
+        int64_t cells = 0;
+        workbook.OnVirtualCellRead = [&cells](TExcelFile&, TVirtualCellReadEventArgs&) { ++cells; };
+        workbook.OpenFromStream(stream);
+        Show(std::to_string(cells) + " cells read\n");
+    };
+}
+
+// n rows of a number, an RK number and a text.
+std::vector<uint8_t> Biff8Rows(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 65536), col = static_cast<unsigned>(3 * (i / 65536));
+        AddToSheet(book, 0, Number(row, col, 15, static_cast<double>(i)));
+        AddToSheet(book, 0, Rk(row, col + 1, 15, 0x3FF00000u));
+        AddToSheet(book, 0, Label(row, col + 2, 15, "t" + std::to_string(i)));
+    }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// The same rows in a worksheet part.
+std::vector<uint8_t> XlsxRows(int64_t n)
+{
+    std::string rows;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string r = std::to_string(i + 1);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+                "\"><v>1</v></c><c r=\"C" + r + "\" t=\"inlineStr\"><is><t>t" + r + "</t></is></c></row>";
+    }
+    TXlsxBench b;
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                                              "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                              "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    return b.Build();
+}
+
+struct TCase {
+    const char* Name;
+    const char* Unit;
+    int64_t N;
+    TPrepare Prepare;
+};
+
+const std::vector<TCase>& Cases()
+{
+    static const std::vector<TCase> cases = {
+        {"copypictures", "pictures, sheet to a book", 1000, CopyPictures},
+        {"b8chartsheets", "chart sheets, dumped", 1000, [](int64_t n) { return OpenAndDump(Biff8ChartSheets(n, false)); }},
+        {"b8chartsnamed", "chart sheets + names, dumped", 1000, [](int64_t n) { return OpenAndDump(Biff8ChartSheets(n, true)); }},
+        {"xlsxsheetpictures", "sheets of a picture, opened", 100, [](int64_t n) {
+             return [file = XlsxSheetPictures(n)] {
+                 TMemoryStream stream(file);
+                 TXlsFile workbook;
+                 workbook.OpenFromStream(stream);
+             };
+         }},
+        {"xlsxchartsheets", "chart sheets, dumped", 1000, [](int64_t n) { return OpenAndDump(XlsxChartSheets(n)); }},
+        {"dumpsheetboxes", "sheets of a linked box, dumped", 400, DumpSheetBoxes},
+        {"virtualb8", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(Biff8Rows(n)); }},
+        {"virtualxlsx", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRows(n)); }},
+        {"copyshapes", "shapes, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, false); }},
+        {"copycomments", "comments, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, true); }},
+    };
+    return cases;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int64_t n = argc > 2 ? std::atoll(argv[2]) : 0;
+    for (const TCase& c : Cases())
+        if (only.empty() || only == c.Name)
+            Measure(c.Name, c.Unit, n > 0 ? n : c.N, c.Prepare);
+    return 0;
+}
