@@ -311,6 +311,32 @@ std::vector<int32_t> TDrawingEditor::FindObjectsInRange(const TXlsCellRange& ran
     return found;
 }
 
+namespace {
+
+// One anchor after rows inserted above the range's top row and columns left
+// of its left column (negative counts: deleted), as InsertRange moves it.
+void ShiftAnchorForRange(TEscherImageAnchorRecord& record, const TXlsCellRange& range, int32_t rowCount,
+                         int32_t colCount)
+{
+    if (record.GetBehaviour() == BehaviourFixed)
+        return;
+    const bool sizing = record.GetBehaviour() != BehaviourMoveOnly;
+    TClientAnchor a = record.GetAnchor();
+    int32_t dx1 = a.GetDx1(), dy1 = a.GetDy1(), dx2 = a.GetDx2(), dy2 = a.GetDy2();
+    // Rows move only under the range's columns, columns beside its rows.
+    if (rowCount != 0 && a.Col1 >= range.Left && a.Col2 <= range.Right)
+        ShiftSpan(a.Row1, dy1, a.Row2, dy2, range.Top, rowCount, MaxRow(), sizing);
+    if (colCount != 0 && a.Row1 >= range.Top && a.Row2 <= range.Bottom)
+        ShiftSpan(a.Col1, dx1, a.Col2, dx2, range.Left, colCount, MaxColumn(), sizing);
+    a.SetDx1(dx1);
+    a.SetDy1(dy1);
+    a.SetDx2(dx2);
+    a.SetDy2(dy2);
+    record.SetAnchor(a);
+}
+
+} // namespace
+
 TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root)
 {
     const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
@@ -346,41 +372,28 @@ std::vector<int32_t> TObjectAnchorIndex::FindObjectsInRange(const TXlsCellRange&
 void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     const TEscherSpgrContainerRecord& patriarch = Patriarch();
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
-        TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
-        if (!record || record->GetBehaviour() == BehaviourFixed)
-            continue;
-        const bool sizing = record->GetBehaviour() != BehaviourMoveOnly;
-        TClientAnchor a = record->GetAnchor();
-        int32_t dx1 = a.GetDx1(), dy1 = a.GetDy1(), dx2 = a.GetDx2(), dy2 = a.GetDy2();
-        // Rows move only under the range's columns, columns beside its rows.
-        if (rowCount != 0 && a.Col1 >= range.Left && a.Col2 <= range.Right)
-            ShiftSpan(a.Row1, dy1, a.Row2, dy2, range.Top, rowCount, MaxRow(), sizing);
-        if (colCount != 0 && a.Row1 >= range.Top && a.Row2 <= range.Bottom)
-            ShiftSpan(a.Col1, dx1, a.Col2, dx2, range.Left, colCount, MaxColumn(), sizing);
-        a.SetDx1(dx1);
-        a.SetDy1(dy1);
-        a.SetDx2(dx2);
-        a.SetDy2(dy2);
-        record->SetAnchor(a);
-    }
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
+        if (TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]))
+            ShiftAnchorForRange(*record, range, rowCount, colCount);
 }
 
 std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
-    // The objects inside go together, in one pass over the drawing.
+    // The objects inside go together, and the others close up, in one pass
+    // over the drawing.
     std::unordered_set<const TEscherRecord*> inside;
     for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
         const TEscherRecord& top = *patriarch.Children[i];
-        const TEscherImageAnchorRecord* anchor = AnchorOf(top);
+        TEscherImageAnchorRecord* anchor = AnchorOf(top);
         if (anchor && anchor->IsInsideRange(range))
             inside.insert(&top);
+        else if (anchor)
+            ShiftAnchorForRange(*anchor, range, -rowCount, -colCount);
     }
     std::vector<int32_t> blips;
     if (!inside.empty())
         blips = DeleteObjects(inside);
-    InsertRange(range, -rowCount, -colCount);
     return blips;
 }
 
