@@ -1910,6 +1910,20 @@ double CustomDataAddedThenDeletedFromTheFirst(int32_t n)
     return Since(start);
 }
 
+// n option buttons added to one group, each selected as it comes.
+double AddAndSelectOptionButtons(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t index = AddRadioButton(
+            *file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0),
+            u"Option", u"");
+        SetRadioButtonState(*file, index, true);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2051,6 +2065,7 @@ int main()
         {"AddRadioButton n times into one group", 250, AddOptionButtons},
         {"AddCustomData n times, then DeleteCustomData of the first n times", 1000,
          CustomDataAddedThenDeletedFromTheFirst},
+        {"AddRadioButton then SetRadioButtonState of it, n times into one group", 250, AddAndSelectOptionButtons},
     };
     RunCases(cases, 58);
     return 0;

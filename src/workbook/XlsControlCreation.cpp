@@ -195,28 +195,30 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds, std:
     // on: a link is no part of the state stored.
     std::vector<TSheetControl> changed;
     std::vector<std::pair<int32_t, int32_t>> handed;
+    // A state stored needs the id and the data alone: many buttons released
+    // together copy no more of them.
+    const auto ring = [&changed](const TSheetControl& c, bool first, int32_t next) {
+        TSheetControl& stored = changed.emplace_back();
+        stored.ObjId = c.ObjId;
+        stored.Data = c.Data;
+        stored.Data.FirstInGroup = first;
+        stored.Data.NextRadioId = next;
+    };
     for (const auto& [first, members] : RadioGroupsOf(controls)) {
-        std::vector<TSheetControl> staying;
+        std::vector<const TSheetControl*> staying;
         for (const TSheetControl* m : members)
             if (!leaving.count(m->ObjId))
-                staying.push_back(*m);
+                staying.push_back(m);
         if (staying.size() == members.size())
             continue;
-        for (size_t i = 0; i < staying.size(); ++i) {
-            staying[i].Data.FirstInGroup = i == 0;
-            staying[i].Data.NextRadioId = staying[(i + 1) % staying.size()].ObjId;
-        }
+        for (size_t i = 0; i < staying.size(); ++i)
+            ring(*staying[i], i == 0, staying[(i + 1) % staying.size()]->ObjId);
         if (!staying.empty() && leaving.count(first))
-            handed.emplace_back(first, staying.front().ObjId);
-        changed.insert(changed.end(), staying.begin(), staying.end());
+            handed.emplace_back(first, staying.front()->ObjId);
     }
     for (const TSheetControl& button : controls)
-        if (button.Data.HasRadio && leaving.count(button.ObjId)) {
-            TSheetControl c = button;
-            c.Data.FirstInGroup = false;
-            c.Data.NextRadioId = 0;
-            changed.push_back(std::move(c));
-        }
+        if (button.Data.HasRadio && leaving.count(button.ObjId))
+            ring(button, false, 0);
     StoreControlStates(xls, changed);
     for (const auto& [from, to] : handed)
         HandRadioLink(xls, from, to, controls);

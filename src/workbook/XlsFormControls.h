@@ -72,9 +72,9 @@ struct TSheetControl {
 };
 
 // The active sheet's controls as GetSheetControls lists them, kept by the
-// drawings across deletions so that objects deleted one by one do not read
-// every control each time; with the OBJ record of each drawn control and
-// the option-button groups.
+// drawings across deletions, option buttons added and their states set, so
+// that edits one after another do not read every control each time; with
+// the OBJ record of each drawn control and the option-button groups.
 struct TKeptControls {
     struct TItem {
         TSheetControl Control;
