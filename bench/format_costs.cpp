@@ -25,63 +25,20 @@
 
 #include "../tests/workbook/WorkbookFixtures.h"
 
-#include <chrono>
+#include "CostBench.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 using namespace zv;
 using namespace zv::test;
+using namespace zvbench;
 
 namespace {
-
-double Seconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One case: makes the work for a size (untimed) and answers what to time.
-using TPrepare = std::function<std::function<void()>(int64_t n)>;
-
-void Measure(const char* name, const char* unit, int64_t n, const TPrepare& prepare)
-{
-    try {
-        const std::function<void()> small = prepare(n);
-        const double a = Seconds(small);
-        const std::function<void()> large = prepare(8 * n);
-        const double b = Seconds(large);
-        std::printf("%-18s %7lld %-28s %9.4f s   %8lld: %9.4f s   ratio %6.1f\n", name, static_cast<long long>(n),
-                    unit, a, static_cast<long long>(8 * n), b, a > 0 ? b / a : 0.0);
-    } catch (const std::exception& e) {
-        std::printf("%-18s error: %s\n", name, e.what());
-    }
-    std::fflush(stdout);
-}
-
-void Show(const std::string& dump)
-{
-    if (std::getenv("BENCH_SHOW"))
-        std::fwrite(dump.data(), 1, dump.size(), stderr);
-}
-
-// Opens the workbook and reads all it holds, as the dump tool does.
-std::function<void()> OpenAndDump(std::vector<uint8_t> file)
-{
-    return [file = std::move(file)] {
-        TMemoryStream stream(file);
-        TXlsFile workbook;
-        workbook.OpenFromStream(stream);
-        Show(vf::DumpWorkbook(workbook, {}));
-    };
-}
 
 // A picture the blip store takes as PNG, different for each seed; padding
 // bytes make it the size asked.
@@ -219,47 +176,8 @@ std::vector<uint8_t> Biff8ChartSheets(int64_t n, bool named)
 
 // --- Open XML packages ---------------------------------------------------------------
 
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::string kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 const std::string kDmlNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string kContentBase = "application/vnd.openxmlformats-officedocument.";
-
-// A package of the parts given (name without the leading slash, content,
-// content type) and their relationships (source part, id, type, target).
-struct TXlsxBench {
-    std::vector<std::tuple<std::string, std::string, std::string>> Parts;
-    std::vector<std::tuple<std::string, std::string, std::string, std::string>> Rels;
-
-    std::vector<uint8_t> Build() const
-    {
-        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                            "<Default Extension=\"rels\" ContentType=\"application/"
-                            "vnd.openxmlformats-package.relationships+xml\"/>"
-                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                            "<Default Extension=\"png\" ContentType=\"image/png\"/>";
-        for (const auto& [name, xml, type] : Parts)
-            if (!type.empty())
-                types += "<Override PartName=\"/" + name + "\" ContentType=\"" +
-                         (type.rfind("application/", 0) == 0 ? type : kContentBase + type) + "\"/>";
-        std::vector<std::pair<std::string, std::string>> entries{{"[Content_Types].xml", types + "</Types>"}};
-        std::map<std::string, std::string> rels;
-        rels[""] = "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
-        for (const auto& [source, id, type, target] : Rels)
-            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target + "\"/>";
-        for (const auto& [source, list] : rels) {
-            const size_t slash = source.rfind('/');
-            const std::string name = source.empty() ? "_rels/.rels"
-                                                    : source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
-            entries.push_back({name, "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                                         list + "</Relationships>"});
-        }
-        for (const auto& [name, xml, type] : Parts)
-            entries.push_back({name, xml});
-        return ZipArchive(entries);
-    }
-};
 
 std::string TwoCellAnchor(const std::string& body)
 {
@@ -274,6 +192,31 @@ std::string DrawingPart(const std::string& anchors)
            kChartNs + "\">" + anchors + "</xdr:wsDr>";
 }
 
+// The workbook part listing the sheets given.
+void AddWorkbookPart(TXlsxBench& b, const std::string& sheets)
+{
+    b.Parts.push_back({"xl/workbook.xml",
+                       "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets + "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+}
+
+// Sheet k of the kind given ("worksheet" or "chartsheet"), listed among the
+// sheets, its part holding the children given and then its drawing of the
+// anchors given.
+void AddSheetWithDrawing(TXlsxBench& b, std::string& sheets, const std::string& k, const std::string& kind,
+                         const std::string& namePrefix, const std::string& children, const std::string& anchors)
+{
+    const std::string part = "xl/" + kind + "s/sheet" + k + ".xml";
+    sheets += "<sheet name=\"" + namePrefix + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+    b.Rels.push_back({"xl/workbook.xml", "rId" + k, kind, kind + "s/sheet" + k + ".xml"});
+    b.Parts.push_back({part,
+                       "<" + kind + " xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">" + children +
+                           "<drawing r:id=\"rIdD\"/></" + kind + ">",
+                       "spreadsheetml." + kind + "+xml"});
+    b.Rels.push_back({part, "rIdD", "drawing", "../drawings/drawing" + k + ".xml"});
+    b.Parts.push_back({"xl/drawings/drawing" + k + ".xml", DrawingPart(anchors), "drawing+xml"});
+}
+
 // n worksheets, each with a drawing of one picture of its own (2 KB).
 std::vector<uint8_t> XlsxSheetPictures(int64_t n)
 {
@@ -281,27 +224,16 @@ std::vector<uint8_t> XlsxSheetPictures(int64_t n)
     std::string sheets;
     for (int64_t i = 0; i < n; ++i) {
         const std::string k = std::to_string(i + 1);
-        sheets += "<sheet name=\"Sheet" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
-        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
-        b.Parts.push_back({"xl/worksheets/sheet" + k + ".xml",
-                           "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                               "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>",
-                           "spreadsheetml.worksheet+xml"});
-        b.Rels.push_back({"xl/worksheets/sheet" + k + ".xml", "rIdD", "drawing", "../drawings/drawing" + k + ".xml"});
-        b.Parts.push_back({"xl/drawings/drawing" + k + ".xml",
-                           DrawingPart(TwoCellAnchor(
-                               "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Picture " + k +
-                               "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdP\"/><a:stretch>"
-                               "<a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/>"
-                               "</xdr:spPr></xdr:pic>")),
-                           "drawing+xml"});
+        AddSheetWithDrawing(b, sheets, k, "worksheet", "Sheet", "<sheetData/>",
+                            TwoCellAnchor("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Picture " + k +
+                                          "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdP\"/>"
+                                          "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom "
+                                          "prst=\"rect\"/></xdr:spPr></xdr:pic>"));
         b.Rels.push_back({"xl/drawings/drawing" + k + ".xml", "rIdP", "image", "../media/image" + k + ".png"});
         const std::vector<uint8_t> png = SeededPng(i, 2048);
         b.Parts.push_back({"xl/media/image" + k + ".png", std::string(png.begin(), png.end()), ""});
     }
-    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" +
-                                              sheets + "</sheets></workbook>",
-                       "spreadsheetml.sheet.main+xml"});
+    AddWorkbookPart(b, sheets);
     return b.Build();
 }
 
@@ -317,22 +249,14 @@ std::vector<uint8_t> XlsxChartSheets(int64_t n)
                        "spreadsheetml.worksheet+xml"});
     for (int64_t i = 0; i < n; ++i) {
         const std::string k = std::to_string(i + 2);
-        sheets += "<sheet name=\"Chart" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
-        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "chartsheet", "chartsheets/sheet" + k + ".xml"});
-        b.Parts.push_back({"xl/chartsheets/sheet" + k + ".xml",
-                           "<chartsheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                               "\"><sheetPr/><drawing r:id=\"rIdD\"/></chartsheet>",
-                           "spreadsheetml.chartsheet+xml"});
-        b.Rels.push_back({"xl/chartsheets/sheet" + k + ".xml", "rIdD", "drawing", "../drawings/drawing" + k + ".xml"});
-        b.Parts.push_back({"xl/drawings/drawing" + k + ".xml",
-                           DrawingPart("<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"8000000\" "
-                                       "cy=\"5000000\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "
-                                       "id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
-                                       "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
-                                       "<a:graphic><a:graphicData uri=\"" + kChartNs + "\"><c:chart r:id=\"rIdC\"/>"
-                                       "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
-                                       "</xdr:absoluteAnchor>"),
-                           "drawing+xml"});
+        AddSheetWithDrawing(b, sheets, k, "chartsheet", "Chart", "<sheetPr/>",
+                            "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"8000000\" "
+                            "cy=\"5000000\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "
+                            "id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+                            "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+                            "<a:graphic><a:graphicData uri=\"" + kChartNs + "\"><c:chart r:id=\"rIdC\"/>"
+                            "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+                            "</xdr:absoluteAnchor>");
         b.Rels.push_back({"xl/drawings/drawing" + k + ".xml", "rIdC", "chart", "../charts/chart" + k + ".xml"});
         b.Parts.push_back({"xl/charts/chart" + k + ".xml",
                            "<c:chartSpace xmlns:c=\"" + kChartNs + "\"><c:chart><c:plotArea><c:barChart><c:ser>"
@@ -340,9 +264,7 @@ std::vector<uint8_t> XlsxChartSheets(int64_t n)
                            "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>",
                            "drawingml.chart+xml"});
     }
-    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" +
-                                              sheets + "</sheets></workbook>",
-                       "spreadsheetml.sheet.main+xml"});
+    AddWorkbookPart(b, sheets);
     return b.Build();
 }
 
@@ -399,23 +321,13 @@ std::vector<uint8_t> XlsxRows(int64_t n)
                 "\"><v>1</v></c><c r=\"C" + r + "\" t=\"inlineStr\"><is><t>t" + r + "</t></is></c></row>";
     }
     TXlsxBench b;
-    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-                                              "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                              "</sheets></workbook>",
-                       "spreadsheetml.sheet.main+xml"});
+    AddWorkbookPart(b, "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
     b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
     b.Parts.push_back({"xl/worksheets/sheet1.xml",
                        "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>",
                        "spreadsheetml.worksheet+xml"});
     return b.Build();
 }
-
-struct TCase {
-    const char* Name;
-    const char* Unit;
-    int64_t N;
-    TPrepare Prepare;
-};
 
 const std::vector<TCase>& Cases()
 {
@@ -444,10 +356,5 @@ const std::vector<TCase>& Cases()
 
 int main(int argc, char** argv)
 {
-    const std::string only = argc > 1 ? argv[1] : "";
-    const int64_t n = argc > 2 ? std::atoll(argv[2]) : 0;
-    for (const TCase& c : Cases())
-        if (only.empty() || only == c.Name)
-            Measure(c.Name, c.Unit, n > 0 ? n : c.N, c.Prepare);
-    return 0;
+    return zvbench::RunCases(argc, argv, Cases(), {18, 7, 28});
 }

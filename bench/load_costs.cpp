@@ -28,8 +28,9 @@
 #include "../tests/drawing/EscherFixture.h"
 #include "../tests/workbook/WorkbookFixtures.h"
 
+#include "CostBench.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -42,33 +43,9 @@
 
 using namespace zv;
 using namespace zv::test;
+using namespace zvbench;
 
 namespace {
-
-double Seconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One case: makes the work for a size (untimed) and answers what to time.
-using TPrepare = std::function<std::function<void()>(int64_t n)>;
-
-void Measure(const char* name, const char* unit, int64_t n, const TPrepare& prepare)
-{
-    try {
-        const std::function<void()> small = prepare(n);
-        const double a = Seconds(small);
-        const std::function<void()> large = prepare(8 * n);
-        const double b = Seconds(large);
-        std::printf("%-12s %8lld %-22s %9.4f s   %8lld: %9.4f s   ratio %6.1f\n", name, static_cast<long long>(n),
-                    unit, a, static_cast<long long>(8 * n), b, a > 0 ? b / a : 0.0);
-    } catch (const std::exception& e) {
-        std::printf("%-12s error: %s\n", name, e.what());
-    }
-    std::fflush(stdout);
-}
 
 std::vector<uint8_t> Bytes16(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -664,20 +641,6 @@ TBiff8Book UnnamedSections(int64_t n)
 
 // --- Binary charts ---------------------------------------------------------------
 
-// Opens the workbook and reads all it holds, as the dump tool does: the
-// charts and pivot records are read when asked for, not at the open.
-std::function<void()> OpenAndDump(std::vector<uint8_t> file)
-{
-    return [file = std::move(file)] {
-        TMemoryStream stream(file);
-        TXlsFile workbook;
-        workbook.OpenFromStream(stream);
-        const std::string dump = vf::DumpWorkbook(workbook, {});
-        if (std::getenv("BENCH_SHOW"))
-            std::fwrite(dump.data(), 1, dump.size(), stderr);
-    };
-}
-
 namespace chartrec {
 const TRec Begin{0x1033, {}};
 const TRec End{0x1034, {}};
@@ -1263,47 +1226,6 @@ std::vector<uint8_t> Biff8Pivot(int64_t n)
 }
 
 // --- Open XML parts ------------------------------------------------------------
-
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
-const std::string kContentBase = "application/vnd.openxmlformats-officedocument.";
-
-// A package of the parts given (name without the leading slash, XML, content
-// type) and their relationships (source part, id, type, target).
-struct TXlsxBench {
-    std::vector<std::tuple<std::string, std::string, std::string>> Parts;
-    std::vector<std::tuple<std::string, std::string, std::string, std::string>> Rels;
-
-    std::vector<uint8_t> Build() const
-    {
-        std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                            "<Default Extension=\"rels\" ContentType=\"application/"
-                            "vnd.openxmlformats-package.relationships+xml\"/>"
-                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
-        for (const auto& [name, xml, type] : Parts)
-            if (!type.empty())
-                types += "<Override PartName=\"/" + name + "\" ContentType=\"" +
-                         (type.rfind("application/", 0) == 0 ? type : kContentBase + type) + "\"/>";
-        std::vector<std::pair<std::string, std::string>> entries{{"[Content_Types].xml", types + "</Types>"}};
-        std::map<std::string, std::string> rels;
-        rels[""] = "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
-        for (const auto& [source, id, type, target] : Rels)
-            rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target +
-                            (target.rfind("http", 0) == 0 || target.rfind("file", 0) == 0 ? "\" TargetMode=\"External" : "") +
-                            "\"/>";
-        for (const auto& [source, list] : rels) {
-            const size_t slash = source.rfind('/');
-            const std::string name = source.empty() ? "_rels/.rels"
-                                                    : source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
-            entries.push_back({name, "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                                         list + "</Relationships>"});
-        }
-        for (const auto& [name, xml, type] : Parts)
-            entries.push_back({name, xml});
-        return ZipArchive(entries);
-    }
-};
 
 // A workbook of a worksheet (its children given) and, if a chart part is
 // given, a chart sheet showing it and the worksheet's drawing showing it too.
@@ -2106,13 +2028,6 @@ std::vector<uint8_t> XlsxColumnsLastFirst(int64_t n, bool lastFirst)
     return XlsxBook(cols + "</cols><sheetData/>").Build();
 }
 
-struct TCase {
-    const char* Name;
-    const char* Unit;
-    int64_t N;
-    TPrepare Prepare;
-};
-
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -2221,10 +2136,5 @@ const std::vector<TCase>& Cases()
 
 int main(int argc, char** argv)
 {
-    const std::string only = argc > 1 ? argv[1] : "";
-    const int64_t n = argc > 2 ? std::atoll(argv[2]) : 0;
-    for (const TCase& c : Cases())
-        if (only.empty() || only == c.Name)
-            Measure(c.Name, c.Unit, n > 0 ? n : c.N, c.Prepare);
-    return 0;
+    return zvbench::RunCases(argc, argv, Cases(), {12, 8, 22});
 }
