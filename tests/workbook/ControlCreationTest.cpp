@@ -1007,6 +1007,44 @@ TEST(ControlCreation, RowsOfPlainObjectsLeaveOptionButtonsElsewhereAsTheyWere)
     EXPECT_TRUE(GetRadioButtonState(xls, b1 - shift));
 }
 
+// With the control list kept (buttons added, a state set), each button's
+// state still follows its group's linked cell as written since, the link
+// moving, and objects that are no option button.
+TEST(ControlCreation, OptionButtonStatesFromTheKeptListFollowTheLinkedCell)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddCheckbox(xls, At(1, 2, 1, 4), u"Tick", 1, {}, u"Tick");
+    std::vector<int32_t> buttons;
+    for (int32_t i = 0; i < 3; ++i)
+        buttons.push_back(AddRadioButton(xls, At(3 + 2 * i, 2, 4 + 2 * i, 4), u"Pick", {}));
+    SetObjectLinkedCell(xls, buttons[0], Cell(1, 8));
+    SetRadioButtonState(xls, buttons[1], true);
+    ASSERT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    const auto states = [&xls, &buttons] {
+        std::string on;
+        for (const int32_t b : buttons)
+            on += GetRadioButtonState(xls, b) ? '1' : '0';
+        return on;
+    };
+    EXPECT_EQ(states(), "010");
+    xls.SetCellValue(1, 8, TCellValue::FromNumber(3), -1);
+    EXPECT_EQ(states(), "001");
+    xls.SetCellValue(1, 8, TCellValue::FromError(TZvFormulaErrorValue::ErrNA), -1);
+    EXPECT_EQ(states(), "000");
+    xls.SetCellValue(1, 8, TCellValue::FromNumber(1), -1);
+    EXPECT_EQ(states(), "100");
+    EXPECT_FALSE(GetRadioButtonState(xls, 1));
+    EXPECT_THROW(GetRadioButtonState(xls, buttons.back() + 1), EZuraVezCoreException);
+    SetObjectLinkedCell(xls, buttons[0], Cell(4, 2));
+    SetRadioButtonState(xls, buttons[2], true);
+    ASSERT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(xls.GetCellValue(4, 2).AsNumber(), 3);
+    EXPECT_EQ(states(), "001");
+    xls.SetCellValue(4, 2, TCellValue::FromNumber(2), -1);
+    EXPECT_EQ(states(), "010");
+}
+
 // Option buttons of two groups (a box's and the loose ones) deleted one at a
 // time, and the box itself: the rest of each group keep their order and
 // their cell link on the first button left, the box's buttons join the
