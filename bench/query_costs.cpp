@@ -675,6 +675,23 @@ double LegacyControlOfEachXlsxObject(int32_t n)
 
 } // namespace
 
+double RadioStateOfEachButton(int32_t n)
+{
+    // The group's link on its first button, one button selected: the
+    // state set keeps the control list that the questions may answer from.
+    auto file = BookOfOptionButtons(n);
+    SetObjectLinkedCell(*file, 1, TCellAddress::Create(1, 8));
+    SetRadioButtonState(*file, n / 2, true);
+    int32_t on = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        on += GetRadioButtonState(*file, i) ? 1 : 0;
+    const double seconds = Since(start);
+    if (on != 1)
+        std::fprintf(stderr, "GetRadioButtonState: %d buttons on\n", on);
+    return seconds;
+}
+
 int main()
 {
     const TQueryCase cases[] = {
@@ -757,6 +774,7 @@ int main()
         {"dump: n cells under conditional formats of their own", 1000, Dump(BookOfFormattedCells)},
         {"IsLegacyControl of each of n check boxes and n shapes of an .xlsx sheet", 250,
          LegacyControlOfEachXlsxObject},
+        {"GetRadioButtonState of each of n option buttons", 250, RadioStateOfEachButton},
     };
     RunCases(cases, 62);
     return 0;

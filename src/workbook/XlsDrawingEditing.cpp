@@ -53,6 +53,53 @@ void OneBased(TObjectPropertiesNode& node)
         OneBased(child);
 }
 
+// Whether the object is or holds option buttons, and group boxes: only
+// those change radio groups when they go. The object alone is read, where
+// the controls would be read for the whole drawing at each deletion.
+struct TRadioRoles {
+    bool Buttons = false;
+    bool GroupBox = false;
+};
+
+TRadioRoles RadioRolesInTree(const TDrawingEditor& editor, int32_t objectIndex)
+{
+    TRadioRoles roles;
+    if (objectIndex < 1 || objectIndex > editor.ObjectCount())
+        return roles;
+    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&roles](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        if (!obj)
+            return;
+        roles.Buttons = roles.Buttons || obj->Find(TObjRecord::FtRadioData);
+        roles.GroupBox = roles.GroupBox || obj->GetObjType() == static_cast<int32_t>(TFormControlKind::GroupBox);
+    });
+    return roles;
+}
+
+TRadioRoles RadioRolesOf(const TXlsFile& xls, int32_t objectIndex)
+{
+    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    return root ? RadioRolesInTree(TDrawingEditor(root), objectIndex) : TRadioRoles{};
+}
+
+// Whether any of the objects is or holds an option button or a group box:
+// a range of plain shapes leaves every group as it is, with no reading of
+// the sheet's controls.
+bool AnyChangesRadioGroups(const TXlsFile& xls, const std::vector<int32_t>& objectIndexes)
+{
+    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    if (!root)
+        return false;
+    const TDrawingEditor editor(root);
+    for (const int32_t objectIndex : objectIndexes) {
+        const TRadioRoles roles = RadioRolesInTree(editor, objectIndex);
+        if (roles.Buttons || roles.GroupBox)
+            return true;
+    }
+    return false;
+}
+
 // The option buttons whose groups change when the object goes: a group
 // box's buttons, or the buttons it is or holds (their group's cell link
 // stays with the buttons left). A deleted range leaves fixed objects.
@@ -78,34 +125,6 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
             buttons.insert(buttons.end(), own->second.begin(), own->second.end());
     }
     return buttons;
-}
-
-// Whether the object is or holds option buttons, and group boxes: only
-// those change radio groups when they go. The object alone is read, where
-// the controls would be read for the whole drawing at each deletion.
-struct TRadioRoles {
-    bool Buttons = false;
-    bool GroupBox = false;
-};
-
-TRadioRoles RadioRolesOf(const TXlsFile& xls, int32_t objectIndex)
-{
-    TRadioRoles roles;
-    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
-    if (!root)
-        return roles;
-    const TDrawingEditor editor(root);
-    if (objectIndex < 1 || objectIndex > editor.ObjectCount())
-        return roles;
-    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&roles](const TEscherRecord& r, int) {
-        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
-        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
-        if (!obj)
-            return;
-        roles.Buttons = roles.Buttons || obj->Find(TObjRecord::FtRadioData);
-        roles.GroupBox = roles.GroupBox || obj->GetObjType() == static_cast<int32_t>(TFormControlKind::GroupBox);
-    });
-    return roles;
 }
 
 } // namespace
@@ -220,8 +239,11 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // DeleteObject does.
     std::vector<int32_t> buttons;
     std::vector<TSheetControl> controls;
-    if (GetObjectCount(xls) > 0)
-        buttons = ButtonsLeavingWith(xls, GetObjectsInRange(xls, range), true, controls);
+    if (GetObjectCount(xls) > 0) {
+        const std::vector<int32_t> inRange = GetObjectsInRange(xls, range);
+        if (AnyChangesRadioGroups(xls, inRange))
+            buttons = ButtonsLeavingWith(xls, inRange, true, controls);
+    }
     ReleaseRadioButtons(xls, buttons, std::move(controls));
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});

@@ -714,6 +714,10 @@ void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& va
 // can be kept.
 bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
 
+// An option button's state answered from the kept controls when a list is
+// kept, without reading every control: false when none is.
+bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& selected);
+
 } // namespace
 
 TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
@@ -801,6 +805,8 @@ int32_t GetCheckboxState(const TXlsFile& xls, int32_t objectIndex, std::u16strin
 
 bool GetRadioButtonState(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
+    if (bool selected = false; path.empty() && KeptRadioButtonState(xls, objectIndex, selected))
+        return selected;
     const TSheetControl c = Addressed(xls, objectIndex, path, TFormControlKind::OptionButton);
     return RadioButtonStateFrom(xls, c, LinkedCellOf(xls, c));
 }
@@ -1206,24 +1212,28 @@ void SetKeptRing(TKeptControls::TItem& button, int32_t next, bool first)
 
 // The button's linked cell as its records hold it now: the text kept in the
 // list may name a defined name since renamed.
-void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
+void ReadKeptLink(const TXlsFile& xls, const TKeptControls::TItem& button, std::u16string& text, bool& unreadable)
 {
-    TSheetControl& c = button.Control;
-    c.LinkedCell.clear();
-    c.LinkUnreadable = false;
+    text.clear();
+    unreadable = false;
     if (button.Obj) {
         const TFormControlData data = ReadFormControl(*button.Obj);
         if (!data.LinkedCell.empty()) {
             const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
             TFunctionCache cache;
-            c.LinkedCell = TokensText(data.LinkedCell, refs, cache);
+            text = TokensText(data.LinkedCell, refs, cache);
         }
     }
-    if (const TXlsxControlRecord* r = KeptRecord(xls.ActiveSheet(), c.ObjId)) {
-        if (c.LinkedCell.empty())
-            c.LinkedCell = r->LinkedCell;
-        c.LinkUnreadable = r->LinkUnreadable;
+    if (const TXlsxControlRecord* r = KeptRecord(xls.ActiveSheet(), button.Control.ObjId)) {
+        if (text.empty())
+            text = r->LinkedCell;
+        unreadable = r->LinkUnreadable;
     }
+}
+
+void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
+{
+    ReadKeptLink(xls, button, button.Control.LinkedCell, button.Control.LinkUnreadable);
 }
 
 // The group's cell link goes from its first button, leaving, to the next.
@@ -1494,6 +1504,52 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
             WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
     }
     drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return true;
+}
+
+bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& selected)
+{
+    // A question reads no list of its own: that would take the records to
+    // change.
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    if (!kept)
+        return false;
+    TExcelFile::CheckRange(objectIndex, 1, kept->ObjectCount, TParameterKind::ObjectIndex);
+    const auto& items = kept->Items;
+    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
+    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
+                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
+                                   return item->Control.ObjectIndex < index;
+                               });
+    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
+           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
+        ++at;
+    if (at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex) {
+        // No option button there: the neutral state, as the full reading.
+        selected = false;
+        return true;
+    }
+    const TKeptControls::TItem& button = **at;
+    const TSheetControl& c = button.Control;
+    // The group's link as LinkedCellOf chooses it, else the button's own.
+    const TKeptControls::TItem* holder = &button;
+    if (c.Data.HasRadio) {
+        const TKeptControls::TItem* owner = nullptr;
+        if (const auto group = kept->Groups.find(c.GroupFirst); group != kept->Groups.end())
+            for (const TKeptControls::TItem* m : group->second.Linked)
+                if (TakesGroupLink(owner ? &owner->Control : nullptr, m->Control, c.GroupFirst))
+                    owner = m;
+        if (owner)
+            holder = owner;
+    }
+    // The text kept may name a defined name since renamed: read again.
+    std::u16string text;
+    bool unreadable = false;
+    ReadKeptLink(xls, *holder, text, unreadable);
+    TCellAddress cell;
+    if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
+        cell = TCellAddress::CreateNull();
+    selected = RadioButtonStateFrom(xls, c, cell);
     return true;
 }
 

@@ -999,6 +999,80 @@ TEST(ControlCreation, DeletingAGroupsFirstButtonLeavesTheLinkWithTheRest)
     }
 }
 
+// Rows holding only a plain shape and a check box go: the option buttons
+// below, loose and in a box, keep their groups, their states and their
+// link, which moves up with the rows.
+TEST(ControlCreation, RowsOfPlainObjectsLeaveOptionButtonsElsewhereAsTheyWere)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    TObjectProperties shape;
+    shape.Anchor = At(2, 2, 3, 4);
+    AddAutoShape(xls, shape, 1);
+    AddCheckbox(xls, At(2, 5, 3, 6), u"Tick", 1, {}, u"Tick");
+    const int32_t l1 = AddRadioButton(xls, At(10, 2, 11, 4), u"L1", u"L1");
+    const int32_t l2 = AddRadioButton(xls, At(12, 2, 13, 4), u"L2", u"L2");
+    AddGroupBox(xls, At(20, 1, 30, 5), u"Box", u"Box");
+    const int32_t b1 = AddRadioButton(xls, At(22, 2, 23, 4), u"B1", u"B1");
+    const int32_t b2 = AddRadioButton(xls, At(25, 2, 26, 4), u"B2", u"B2");
+    SetObjectLinkedCell(xls, l1, Cell(40, 8));
+    SetRadioButtonState(xls, l2, true);
+    SetRadioButtonState(xls, b1, true);
+    xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 16), TFlxInsertMode::ShiftRowDown);
+    ASSERT_EQ(xls.GetObjectCount(), 5);
+    // Each object moved two places to the front.
+    const int32_t shift = 2;
+    EXPECT_EQ(GetSheetControl(xls, l1 - shift).LinkedCell, u"$H$38");
+    EXPECT_EQ(GetSheetControl(xls, l2 - shift).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, b2 - shift).GroupPosition, 2);
+    EXPECT_EQ(GetSheetControl(xls, b2 - shift).GroupFirst, GetSheetControl(xls, b1 - shift).ObjId);
+    EXPECT_EQ(xls.GetCellValue(38, 8).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, l2 - shift));
+    EXPECT_TRUE(GetRadioButtonState(xls, b1 - shift));
+    SetRadioButtonState(xls, l1 - shift, true);
+    EXPECT_EQ(xls.GetCellValue(38, 8).AsNumber(), 1);
+    EXPECT_FALSE(GetRadioButtonState(xls, l2 - shift));
+    EXPECT_TRUE(GetRadioButtonState(xls, b1 - shift));
+}
+
+// With the control list kept (buttons added, a state set), each button's
+// state still follows its group's linked cell as written since, the link
+// moving, and objects that are no option button.
+TEST(ControlCreation, OptionButtonStatesFromTheKeptListFollowTheLinkedCell)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddCheckbox(xls, At(1, 2, 1, 4), u"Tick", 1, {}, u"Tick");
+    std::vector<int32_t> buttons;
+    for (int32_t i = 0; i < 3; ++i)
+        buttons.push_back(AddRadioButton(xls, At(3 + 2 * i, 2, 4 + 2 * i, 4), u"Pick", {}));
+    SetObjectLinkedCell(xls, buttons[0], Cell(1, 8));
+    SetRadioButtonState(xls, buttons[1], true);
+    ASSERT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    const auto states = [&xls, &buttons] {
+        std::string on;
+        for (const int32_t b : buttons)
+            on += GetRadioButtonState(xls, b) ? '1' : '0';
+        return on;
+    };
+    EXPECT_EQ(states(), "010");
+    xls.SetCellValue(1, 8, TCellValue::FromNumber(3), -1);
+    EXPECT_EQ(states(), "001");
+    xls.SetCellValue(1, 8, TCellValue::FromError(TZvFormulaErrorValue::ErrNA), -1);
+    EXPECT_EQ(states(), "000");
+    xls.SetCellValue(1, 8, TCellValue::FromNumber(1), -1);
+    EXPECT_EQ(states(), "100");
+    EXPECT_FALSE(GetRadioButtonState(xls, 1));
+    EXPECT_THROW(GetRadioButtonState(xls, buttons.back() + 1), EZuraVezCoreException);
+    SetObjectLinkedCell(xls, buttons[0], Cell(4, 2));
+    SetRadioButtonState(xls, buttons[2], true);
+    ASSERT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(xls.GetCellValue(4, 2).AsNumber(), 3);
+    EXPECT_EQ(states(), "001");
+    xls.SetCellValue(4, 2, TCellValue::FromNumber(2), -1);
+    EXPECT_EQ(states(), "010");
+}
+
 // Option buttons of two groups (a box's and the loose ones) deleted one at a
 // time, and the box itself: the rest of each group keep their order and
 // their cell link on the first button left, the box's buttons join the
