@@ -2083,6 +2083,20 @@ double CustomDataAddedThenDeletedFromTheFirst(int32_t n)
     return Since(start);
 }
 
+// Each comment given a new text of its own, its box kept.
+double SetTextOfEveryComment(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        std::u16string text = u"note ";
+        for (const char digit : std::to_string(r))
+            text += static_cast<char16_t>(digit);
+        file->SetComment(r, 1, TRichString(text), u"", nullptr, false);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2224,6 +2238,7 @@ int main()
         {"AddRadioButton n times into one group", 250, AddOptionButtons},
         {"AddCustomData n times, then DeleteCustomData of the first n times", 1000,
          CustomDataAddedThenDeletedFromTheFirst},
+        {"SetComment with new text of each of n comments", 500, SetTextOfEveryComment},
     };
     // ONLY=<part of a case name> runs the cases whose name holds it.
     const char* only = std::getenv("ONLY");
