@@ -1924,6 +1924,20 @@ double AddAndSelectOptionButtons(int32_t n)
     return Since(start);
 }
 
+// Each comment given a new text of its own, its box kept.
+double SetTextOfEveryComment(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        std::u16string text = u"note ";
+        for (const char digit : std::to_string(r))
+            text += static_cast<char16_t>(digit);
+        file->SetComment(r, 1, TRichString(text), u"", nullptr, false);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2066,6 +2080,7 @@ int main()
         {"AddCustomData n times, then DeleteCustomData of the first n times", 1000,
          CustomDataAddedThenDeletedFromTheFirst},
         {"AddRadioButton then SetRadioButtonState of it, n times into one group", 250, AddAndSelectOptionButtons},
+        {"SetComment with new text of each of n comments", 500, SetTextOfEveryComment},
     };
     RunCases(cases, 58);
     return 0;

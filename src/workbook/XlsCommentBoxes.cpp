@@ -31,19 +31,6 @@ std::vector<TTxoRun> TxoRuns(TXlsFile& xls, const TRichString& text)
     return runs;
 }
 
-// The top-level container of the box whose OBJ has the object id.
-TEscherSpContainerRecord* BoxOf(const TEscherDrawingTree& tree, int32_t objId)
-{
-    if (objId <= 0 || !tree.Root())
-        return nullptr;
-    const TObjectIdIndex ids(tree.Root());
-    const TEscherClientDataRecord* data = ids.Find(objId);
-    if (!data)
-        return nullptr;
-    auto* top = const_cast<TEscherClientDataRecord*>(data)->GetTopShape();
-    return dynamic_cast<TEscherSpContainerRecord*>(top);
-}
-
 } // namespace
 
 bool TCommentBoxes::Readable() const { return ActiveSheetDrawingError(xls_).empty(); }
@@ -52,8 +39,15 @@ void TCommentBoxes::SetText(int32_t objId, const TRichString& text)
 {
     if (objId <= 0 || !Readable())
         return;
-    TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
-    if (TEscherSpContainerRecord* box = BoxOf(tree, objId))
+    // The box changes in place: the object list and the kept id index stay,
+    // so that texts set comment by comment do not read the drawing each.
+    TXlsDrawings& drawings = xls_.Drawings();
+    if (!drawings.EditCommentText(xls_.Workbook(), xls_.ActiveSheet()).Root())
+        return;
+    const TEscherClientDataRecord* data = drawings.FindObjectById(xls_.Workbook(), xls_.ActiveSheet(), objId);
+    auto* box = data ? dynamic_cast<TEscherSpContainerRecord*>(const_cast<TEscherClientDataRecord*>(data)->GetTopShape())
+                     : nullptr;
+    if (box)
         SetShapeText(*box, text.Value(), TxoRuns(xls_, text), -1, kCommentTextOptions);
 }
 

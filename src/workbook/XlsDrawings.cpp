@@ -615,6 +615,24 @@ TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const 
     return EditAnchors(book, sheet);
 }
 
+TEscherDrawingTree& TXlsDrawings::EditCommentText(const TWorkbook& book, const TSheet& sheet)
+{
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    entry.Kept.reset();
+    // A list not changed in memory is read from the boxes again.
+    if (!entry.CommentsEdited && !entry.CommentsHeld) {
+        entry.DropGoneComments();
+        entry.HasComments = false;
+    }
+    return entry.Tree;
+}
+
 void TXlsDrawings::ShapeRenamed(const TWorkbook& book, const TSheet& sheet, const TEscherSpContainerRecord& shape,
                                 std::u16string_view before)
 {

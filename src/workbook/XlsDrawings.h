@@ -119,6 +119,10 @@ public:
     TEscherDrawingTree& EditShapeOptions(const TWorkbook& book, const TSheet& sheet);
     void ShapeRenamed(const TWorkbook& book, const TSheet& sheet, const TEscherSpContainerRecord& shape,
                       std::u16string_view before);
+    // The same for a comment box's new text, the comment list holding it
+    // already: the object and picture lists, the object-id and anchor
+    // indexes stay, and the comments are not read again from their boxes.
+    TEscherDrawingTree& EditCommentText(const TWorkbook& book, const TSheet& sheet);
     // The top-level shapes whose OBJ records have the ids leave the sheet's
     // drawing (a shape inside a group is not its group's to take along),
     // as EditPictureTree changes it; the blips they named, to release. The

@@ -592,13 +592,16 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
 {
     if (boxPlaces_.empty())
         return;
-    TEscherDrawingTree* tree = nullptr;
+    // Only anchors change: the drawing's kept id index finds the boxes, and
+    // serves the removal of the boxes of comments gone after this.
+    TXlsDrawings& drawings = xls_.Drawings();
+    bool readable = true;
     try {
-        tree = &xls_.Drawings().EditPictureTree(xls_.Workbook(), sheet_);
+        readable = drawings.EditAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
     } catch (const EZuraVezException&) {
         // A drawing that does not read has no boxes to place.
+        readable = false;
     }
-    const TObjectIdIndex ids(tree ? tree->Root() : nullptr);
     IRowColSize& sizes = xls_.RowColSize();
     for (TSheetComment& c : all) {
         const auto place = boxPlaces_.find(c.BoxObjId);
@@ -609,7 +612,8 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         ICommentProperties box = c.Properties->CloneComment();
         box->Anchor = anchor.IncRowCol();
         c.Properties = std::move(box);
-        const TEscherClientDataRecord* data = ids.Find(c.BoxObjId);
+        const TEscherClientDataRecord* data =
+            readable && c.BoxObjId > 0 ? drawings.FindObjectById(xls_.Workbook(), sheet_, c.BoxObjId) : nullptr;
         const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
         // The tree is this editor's to change; the index only finds in it.
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)

@@ -911,5 +911,82 @@ TEST(CommentEdits, FrontRowEditsKeepEachCommentWithItsBox)
     }
 }
 
+// New texts set comment by comment change the boxes in place: between
+// every two edits the comments and the objects answer as those of a twin
+// whose drawing is read again after each edit, whether the texts are plain,
+// rich or empty, set by cell or by place in the row, among boxes replaced,
+// comments deleted and added.
+TEST(CommentEdits, TextsSetOneByOneAnswerAsAFreshRead)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile kept;
+        TXlsFile fresh;
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            OpenOrNew(*xls, file);
+            for (int32_t row = 1; row <= 12; row += 2)
+                xls->SetComment(row, 1 + row % 3, TRichString(u"first"), u"Ann", nullptr, false);
+        }
+        const auto answers = [](TXlsFile& xls) {
+            std::vector<std::string> out;
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i) {
+                    const int32_t col = xls.GetRowCommentCol(row, i);
+                    const TRichString text = xls.GetCommentText(row, col);
+                    const ICommentProperties box = xls.GetCommentProperties(row, col);
+                    out.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + Utf16ToUtf8(text.Value()) +
+                                  "|" + std::to_string(text.RunCount()) + "|" +
+                                  (box ? std::to_string(box->GetHidden()) : "none"));
+                }
+            for (int32_t i = 1; i <= xls.GetObjectCount(); ++i) {
+                const TObjectPropertiesNode node = GetObjectProperties(xls, i);
+                out.push_back(std::to_string(node.IsComment) + ":" + Utf16ToUtf8(node.Text) + "|" +
+                              std::to_string(node.Hidden) + "|" + Utf16ToUtf8(xls.GetObjectName(i)));
+            }
+            out.push_back(std::to_string(xls.GetImageCount()));
+            return out;
+        };
+        TZvFont bold = TZvFont::CreateDefault();
+        bold.Style.Include(TFontStyle::Bold);
+        uint32_t seed = 5;
+        auto next = [&](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % bound);
+        };
+        for (int32_t step = 0; step < 120; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t row = 1 + next(14), col = 1 + next(3);
+            const std::u16string word = u"t" + Utf8ToUtf16(std::to_string(step));
+            const int32_t op = next(10);
+            const bool hidden = next(2) == 0;
+            for (TXlsFile* xls : {&kept, &fresh}) {
+                if (op <= 4) {
+                    // Plain, rich or empty, on a cell with a comment or not.
+                    const TRichString text =
+                        op == 0   ? TRichString()
+                        : op == 1 ? TRichString::CreateWithRuns(word + u" bold", {TRTFRun::Create(3, bold)})
+                                  : TRichString(word);
+                    xls->SetComment(row, col, text, u"Bo", nullptr, false);
+                } else if (op <= 6) {
+                    if (xls->GetRowCommentCount(row) > 0)
+                        xls->SetCommentAt(row, 1, TRichString(word + u" at"), nullptr, false);
+                } else if (op == 7) {
+                    ICommentProperties box = xls->GetCommentProperties(row, col);
+                    box = box ? box->CloneComment() : xls->GetStandardCommentProperties(row, col);
+                    box->SetHidden(hidden);
+                    xls->SetCommentProperties(row, col, box);
+                } else if (op == 8) {
+                    xls->DeleteComment(row, col);
+                } else {
+                    xls->SetCommentText(row, col, word + u" new");
+                }
+                if (xls == &fresh)
+                    fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+            }
+            ASSERT_EQ(answers(kept), answers(fresh));
+        }
+    }
+}
+
 } // namespace
 } // namespace zv
