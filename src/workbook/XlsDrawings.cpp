@@ -617,13 +617,8 @@ TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const 
 
 TEscherDrawingTree& TXlsDrawings::EditCommentText(const TWorkbook& book, const TSheet& sheet)
 {
-    // Objects and their formulas may change or go.
-    NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (entry.TreeError)
-        std::rethrow_exception(entry.TreeError);
+    TSheetEntry& entry = EntryToEdit(book, sheet);
     entry.Kept.reset();
     // A list not changed in memory is read from the boxes again.
     if (!entry.CommentsEdited && !entry.CommentsHeld) {

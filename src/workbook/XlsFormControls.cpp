@@ -1440,6 +1440,23 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
 
 namespace {
 
+// The option button the kept list holds at a (checked) object index; null
+// when that object holds none.
+TKeptControls::TItem* KeptOptionButtonAt(const TKeptControls& kept, int32_t objectIndex)
+{
+    TExcelFile::CheckRange(objectIndex, 1, kept.ObjectCount, TParameterKind::ObjectIndex);
+    const auto& items = kept.Items;
+    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept.Drawn);
+    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
+                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
+                                   return item->Control.ObjectIndex < index;
+                               });
+    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
+           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
+        ++at;
+    return at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex ? nullptr : at->get();
+}
+
 bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
 {
     TXlsDrawings& drawings = xls.Drawings();
@@ -1450,19 +1467,10 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
             return false;
         kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
     }
-    TExcelFile::CheckRange(objectIndex, 1, kept->ObjectCount, TParameterKind::ObjectIndex);
-    const auto& items = kept->Items;
-    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
-    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
-                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
-                                   return item->Control.ObjectIndex < index;
-                               });
-    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
-           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
-        ++at;
-    if (at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex)
+    TKeptControls::TItem* const found = KeptOptionButtonAt(*kept, objectIndex);
+    if (!found)
         return true;
-    TKeptControls::TItem& button = **at;
+    TKeptControls::TItem& button = *found;
     TSheetControl& c = button.Control;
     // Notes the change for the drawing's other readers; the list is
     // stamped again below.
@@ -1514,22 +1522,13 @@ bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& select
     const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
     if (!kept)
         return false;
-    TExcelFile::CheckRange(objectIndex, 1, kept->ObjectCount, TParameterKind::ObjectIndex);
-    const auto& items = kept->Items;
-    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
-    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
-                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
-                                   return item->Control.ObjectIndex < index;
-                               });
-    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
-           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
-        ++at;
-    if (at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex) {
+    const TKeptControls::TItem* const found = KeptOptionButtonAt(*kept, objectIndex);
+    if (!found) {
         // No option button there: the neutral state, as the full reading.
         selected = false;
         return true;
     }
-    const TKeptControls::TItem& button = **at;
+    const TKeptControls::TItem& button = *found;
     const TSheetControl& c = button.Control;
     // The group's link as LinkedCellOf chooses it, else the button's own.
     const TKeptControls::TItem* holder = &button;
