@@ -1119,11 +1119,6 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TShe
 
 namespace {
 
-// The kept controls of the active sheet read anew; nil when they cannot be
-// followed through deletions: a control inside a shape group, an id two
-// controls share, an OBJ record of its own kind, or an option button whose
-// stored ring differs from the group it is read in (a deletion then stores
-// the whole group, as the full way does).
 // The object id of the first group box (in drawing order) that holds the
 // control; 0 for none.
 int32_t KeptBoxOf(const TKeptControls& kept, const TKeptControls::TItem& control)
@@ -1139,6 +1134,11 @@ void DropKeptItem(std::vector<TKeptControls::TItem*>& items, const TKeptControls
     items.erase(std::remove(items.begin(), items.end(), item), items.end());
 }
 
+// The kept controls of the active sheet read anew; nil when they cannot be
+// followed through deletions: a control inside a shape group, an id two
+// controls share, an OBJ record of its own kind, or an option button whose
+// stored ring differs from the group it is read in (a deletion then stores
+// the whole group, as the full way does).
 std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
 {
     const TSheet& sheet = xls.ActiveSheet();
