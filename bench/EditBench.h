@@ -21,6 +21,12 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "drawing/sheetdrawing/SheetDrawingBuilder.h"
+#include "model/RecordList.h"
+#include "model/Sheet.h"
+#include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
+#include "workbook/XlsDrawings.h"
 
 namespace zvbench {
 
@@ -192,6 +198,41 @@ inline std::unique_ptr<zv::TXlsFile> BookOfTables(int32_t n)
         table.Range = zv::TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 3, 2);
         file->AddTable(table);
     }
+    return file;
+}
+
+// n group boxes, each holding a ring of two option buttons, as a file gives
+// them (read once when loaded): building them through AddGroupBox would read
+// every control at each box.
+inline std::unique_ptr<zv::TXlsFile> BookOfBoxedOptionButtons(int32_t n)
+{
+    auto file = NewBook();
+    zv::TSheetDrawingBuilder drawing;
+    const auto add = [&drawing](int32_t objType, int32_t row1, int32_t row2, bool first, int32_t next) {
+        zv::TBuiltShape shape;
+        shape.ObjType = static_cast<zv::TBuiltObjType>(objType);
+        shape.ShapeType = 201;
+        shape.Anchor = zv::TClientAnchor::Create(zv::TZvAnchorType::MoveAndResize, row1, 0, 1, 0, row2, 0, 4, 0);
+        shape.Control = std::make_shared<zv::TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        shape.Control->FirstInGroup = first;
+        shape.Control->NextRadioId = next;
+        return drawing.Add(shape);
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        add(19, 4 * i, 4 * i + 3, false, 0);
+        // Ids count from 1 in the order added: the box, then its two buttons.
+        const int32_t first = 3 * i + 2;
+        add(12, 4 * i + 1, 4 * i + 2, true, first + 1);
+        add(12, 4 * i + 2, 4 * i + 3, false, first);
+    }
+    zv::TDrawingGroupBuilder group;
+    zv::TSheet& sheet = file->ActiveSheet();
+    sheet.Drawing = std::make_unique<zv::TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
     return file;
 }
 

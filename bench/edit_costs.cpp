@@ -1924,6 +1924,31 @@ double AddAndSelectOptionButtons(int32_t n)
     return Since(start);
 }
 
+// All n option buttons of one group, each deleted from the first: the group
+// hands its first place on at each deletion.
+double DeleteOptionButtonsFromTheFirst(int32_t n)
+{
+    auto file = BookOfOptionButtons(n);
+    SetObjectLinkedCell(*file, 1, TCellAddress::Create(1, 8));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        DeleteObject(*file, 1);
+    return Since(start);
+}
+
+// n group boxes of two option buttons each: one button of each box selected,
+// then the second button of each deleted from the last.
+double EditButtonsOfGroupBoxes(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        SetRadioButtonState(*file, 3 * i + 2, true);
+    for (int32_t i = n; i >= 1; --i)
+        DeleteObject(*file, 3 * i);
+    return Since(start);
+}
+
 // Each comment given a new text of its own, its box kept.
 double SetTextOfEveryComment(int32_t n)
 {
@@ -2081,6 +2106,9 @@ int main()
          CustomDataAddedThenDeletedFromTheFirst},
         {"AddRadioButton then SetRadioButtonState of it, n times into one group", 250, AddAndSelectOptionButtons},
         {"SetComment with new text of each of n comments", 500, SetTextOfEveryComment},
+        {"DeleteObject n times from the first, all option buttons of one group", 250,
+         DeleteOptionButtonsFromTheFirst},
+        {"SetRadioButtonState and DeleteObject of option buttons in n group boxes", 250, EditButtonsOfGroupBoxes},
     };
     RunCases(cases, 58);
     return 0;

@@ -775,6 +775,7 @@ int main()
         {"IsLegacyControl of each of n check boxes and n shapes of an .xlsx sheet", 250,
          LegacyControlOfEachXlsxObject},
         {"GetRadioButtonState of each of n option buttons", 250, RadioStateOfEachButton},
+        {"dump: n group boxes each holding two option buttons", 250, Dump(BookOfBoxedOptionButtons)},
     };
     RunCases(cases, 62);
     return 0;

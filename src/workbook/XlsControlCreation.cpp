@@ -262,8 +262,9 @@ namespace {
 std::vector<int32_t> ButtonsOfGroupBox(const std::vector<TSheetControl>& controls, int32_t boxId)
 {
     std::vector<int32_t> buttons;
+    const TGroupBoxIndex boxes(controls);
     for (const auto& [first, members] : RadioGroupsOf(controls))
-        if (GroupBoxOf(controls, *members.front()) == boxId)
+        if (boxes.BoxOf(*members.front()) == boxId)
             for (const TSheetControl* m : members)
                 buttons.push_back(m->ObjId);
     return buttons;
@@ -278,9 +279,10 @@ std::vector<int32_t> ButtonsTakenIn(const std::vector<TSheetControl>& controls, 
     box.ObjType = box.Data.ObjType = static_cast<int32_t>(TFormControlKind::GroupBox);
     box.Anchor = anchor;
     const std::vector<TSheetControl> boxes{box};
+    const TGroupBoxIndex older(controls);
     std::vector<int32_t> buttons;
     for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio && GroupBoxOf(controls, c) == 0 && GroupBoxOf(boxes, c) == box.ObjId)
+        if (c.Data.HasRadio && GroupBoxOf(boxes, c) == box.ObjId && older.BoxOf(c) == 0)
             buttons.push_back(c.ObjId);
     return buttons;
 }
@@ -457,8 +459,9 @@ std::unordered_map<int32_t, std::vector<int32_t>> GroupBoxButtonsOf(const TXlsFi
             continue;
         if (!ofBox) {
             ofBox.emplace();
+            const TGroupBoxIndex holding(controls);
             for (const auto& [first, members] : RadioGroupsOf(controls)) {
-                std::vector<int32_t>& buttons = (*ofBox)[GroupBoxOf(controls, *members.front())];
+                std::vector<int32_t>& buttons = (*ofBox)[holding.BoxOf(*members.front())];
                 for (const TSheetControl* m : members)
                     buttons.push_back(m->ObjId);
             }

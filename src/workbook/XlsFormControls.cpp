@@ -250,16 +250,50 @@ int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetContr
 
 namespace {
 
+bool IsPlacedGroupBox(const TSheetControl& c)
+{
+    return c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet();
+}
+
+// The anchors of the placed group boxes in list order.
+std::vector<const TClientAnchor*> PlacedBoxAnchors(const std::vector<TSheetControl>& controls)
+{
+    std::vector<const TClientAnchor*> anchors;
+    for (const TSheetControl& c : controls)
+        if (IsPlacedGroupBox(c))
+            anchors.push_back(&c.Anchor);
+    return anchors;
+}
+
+} // namespace
+
+TGroupBoxIndex::TGroupBoxIndex(const std::vector<TSheetControl>& controls) : Index(PlacedBoxAnchors(controls))
+{
+    for (const TSheetControl& c : controls)
+        if (IsPlacedGroupBox(c))
+            BoxIds.push_back(c.ObjId);
+}
+
+int32_t TGroupBoxIndex::BoxOf(const TSheetControl& control) const
+{
+    if (!control.Anchor.IsSet())
+        return 0;
+    const int32_t at = Index.FirstHolding(control.Anchor);
+    return at < 0 ? 0 : BoxIds[static_cast<size_t>(at)];
+}
+
+namespace {
+
 // The option-button groups of a sheet: the loose buttons' group (entry 0)
 // and one per group box, in drawing order.
 class TRadioGrouping {
 public:
-    explicit TRadioGrouping(std::vector<TSheetControl>& controls)
+    explicit TRadioGrouping(std::vector<TSheetControl>& controls) : Holding(PlacedBoxAnchors(controls))
     {
-        for (TSheetControl& c : controls)
-            if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
-                Boxes.push_back(&c);
-        Groups.resize(Boxes.size() + 1);
+        size_t boxes = 0;
+        for (const TSheetControl& c : controls)
+            boxes += IsPlacedGroupBox(c) ? 1 : 0;
+        Groups.resize(boxes + 1);
         for (TSheetControl& c : controls)
             if (c.Data.HasRadio) {
                 Buttons.push_back(&c);
@@ -312,15 +346,17 @@ public:
     }
 
 private:
+    // The group's entry: 1 + the box's place among the boxes, 0 for none.
     size_t FirstBoxHolding(const TSheetControl& button) const
     {
-        for (size_t b = 0; b < Boxes.size(); ++b)
-            if (HoldsControl(*Boxes[b], button))
-                return b + 1;
-        return 0;
+        if (!button.Anchor.IsSet())
+            return 0;
+        return static_cast<size_t>(Holding.FirstHolding(button.Anchor) + 1);
     }
 
-    std::vector<TSheetControl*> Boxes;
+    // The boxes asked by anchor: many boxes and buttons must not cost their
+    // product.
+    TAnchorBoxIndex Holding;
     std::vector<TSheetControl*> Buttons;
     std::vector<size_t> BoxOf;
     std::vector<std::vector<TSheetControl*>> Groups;
@@ -1123,10 +1159,10 @@ namespace {
 // control; 0 for none.
 int32_t KeptBoxOf(const TKeptControls& kept, const TKeptControls::TItem& control)
 {
-    for (const TKeptControls::TItem* box : kept.Boxes)
-        if (HoldsControl(box->Control, control.Control))
-            return box->Control.ObjId;
-    return 0;
+    if (!control.Control.Anchor.IsSet())
+        return 0;
+    const int32_t at = kept.BoxIndex.FirstHolding(control.Control.Anchor);
+    return at < 0 ? 0 : kept.Boxes[static_cast<size_t>(at)]->Control.ObjId;
 }
 
 void DropKeptItem(std::vector<TKeptControls::TItem*>& items, const TKeptControls::TItem* item)
@@ -1181,6 +1217,10 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
         kept->Items.push_back(std::move(item));
     }
     kept->Drawn = drawn;
+    std::vector<const TClientAnchor*> boxAnchors;
+    for (const TKeptControls::TItem* box : kept->Boxes)
+        boxAnchors.push_back(&box->Control.Anchor);
+    kept->BoxIndex = TAnchorBoxIndex(boxAnchors);
     for (auto& [first, group] : kept->Groups) {
         std::sort(group.Members.begin(), group.Members.end(),
                   [](const TKeptControls::TItem* a, const TKeptControls::TItem* b) {

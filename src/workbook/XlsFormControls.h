@@ -100,6 +100,8 @@ struct TKeptControls {
     // holds (the one whose first button lies in it) by the box's object id,
     // 0 for the sheet's loose buttons: a button added finds its group here.
     std::vector<TItem*> Boxes;
+    // The boxes' anchors, asked for the first box that holds a button.
+    TAnchorBoxIndex BoxIndex = TAnchorBoxIndex({});
     std::unordered_map<int32_t, int32_t> GroupOfBox;
     // The object ids the sheet keeps records for beside the drawing.
     std::unordered_set<int32_t> RecordIds;
@@ -281,6 +283,18 @@ void MoveRadioLinkToGroupFirst(TXlsFile& xls, int32_t objId);
 // The object id of the first group box (in drawing order) whose rectangle
 // holds the control's; 0 for none.
 int32_t GroupBoxOf(const std::vector<TSheetControl>& controls, const TSheetControl& button);
+// GroupBoxOf for many controls of one list: the boxes are indexed once, so
+// that a sheet of many boxes and buttons does not walk every box for each
+// button. The list's boxes must not change while the index is asked.
+class TGroupBoxIndex {
+public:
+    explicit TGroupBoxIndex(const std::vector<TSheetControl>& controls);
+    int32_t BoxOf(const TSheetControl& control) const;
+
+private:
+    std::vector<int32_t> BoxIds;
+    TAnchorBoxIndex Index;
+};
 // The option button's linked cell moves to another button (of its group).
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
 // The same with the sheet's controls already read (their links as now);

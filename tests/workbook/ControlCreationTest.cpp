@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "workbook/EditTestSupport.h"
 #include "TestData.h"
@@ -1321,6 +1322,49 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     << "step " << i << ": " << line;
         }
     }
+}
+
+// Among nested and overlapping group boxes an option button belongs to the
+// first box, in drawing order, that holds it: as the sheet's controls are
+// read, as a button added joins through the kept controls, and as a box
+// added takes in loose buttons and lists its own.
+TEST(ControlCreation, ButtonsBelongToTheFirstBoxHoldingThemAmongNestedOnes)
+{
+    uint32_t state = 2027;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>((state >> 8) % n);
+    };
+    TXlsFile xls;
+    xls.NewFile(1);
+    int32_t keptAdds = 0;
+    for (int32_t step = 0; step < 90; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t row = 1 + next(40), col = 1 + next(6);
+        if (next(4) == 0) {
+            AddGroupBox(xls, At(row, col, row + 2 + next(14), col + 2 + next(5)), u"Box", {});
+        } else {
+            keptAdds += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            AddRadioButton(xls, At(row, col, row + next(2), col + 1), u"Pick", {});
+        }
+        const std::vector<TSheetControl> read = GetSheetControls(xls);
+        // The walk over the boxes in drawing order decides.
+        std::map<int32_t, int32_t> firstOfBox, countOfBox;
+        std::map<int32_t, std::vector<int32_t>> buttonsOfBox;
+        for (const TSheetControl& c : read) {
+            if (!c.Data.HasRadio)
+                continue;
+            const int32_t box = GroupBoxOf(read, c);
+            firstOfBox.emplace(box, c.ObjId);
+            buttonsOfBox[box].push_back(c.ObjId);
+            EXPECT_EQ(c.GroupFirst, firstOfBox[box]) << "button " << c.ObjectIndex;
+            EXPECT_EQ(c.GroupPosition, ++countOfBox[box]) << "button " << c.ObjectIndex;
+        }
+        for (const TSheetControl& c : read)
+            if (c.Data.Kind() == TFormControlKind::GroupBox)
+                EXPECT_EQ(GroupBoxButtons(xls, c.ObjectIndex), buttonsOfBox[c.ObjId]) << "box " << c.ObjectIndex;
+    }
+    EXPECT_GT(keptAdds, 10);
 }
 
 // A group's first button deleted hands the group to the next, which lies
