@@ -1360,9 +1360,11 @@ TEST(ControlCreation, ButtonsBelongToTheFirstBoxHoldingThemAmongNestedOnes)
             EXPECT_EQ(c.GroupFirst, firstOfBox[box]) << "button " << c.ObjectIndex;
             EXPECT_EQ(c.GroupPosition, ++countOfBox[box]) << "button " << c.ObjectIndex;
         }
-        for (const TSheetControl& c : read)
-            if (c.Data.Kind() == TFormControlKind::GroupBox)
+        for (const TSheetControl& c : read) {
+            if (c.Data.Kind() == TFormControlKind::GroupBox) {
                 EXPECT_EQ(GroupBoxButtons(xls, c.ObjectIndex), buttonsOfBox[c.ObjId]) << "box " << c.ObjectIndex;
+            }
+        }
     }
     EXPECT_GT(keptAdds, 10);
 }
