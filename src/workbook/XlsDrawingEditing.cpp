@@ -233,15 +233,53 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
 }
 
+namespace {
+
+// The objects of the range whose option buttons leave their groups through
+// the kept controls: those the deletion takes, when every object holding
+// buttons either goes or is fixed and stays (as the full way finds them),
+// and no group box is among them. False when the full way must read them.
+bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, const TXlsCellRange& range,
+                      std::vector<int32_t>& going)
+{
+    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    if (!root)
+        return false;
+    const TDrawingEditor editor(root);
+    for (const int32_t objectIndex : inRange) {
+        const TRadioRoles roles = RadioRolesInTree(editor, objectIndex);
+        if (roles.GroupBox)
+            return false;
+        if (!roles.Buttons)
+            continue;
+        const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(editor.PatriarchOf().Children[objectIndex]);
+        const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+        if (!anchor)
+            return false;
+        const bool stays = anchor->GetAnchor().AnchorType == TZvAnchorType::DontMoveAndDontResize;
+        const bool goes = anchor->IsInsideRange(ZeroBased(range));
+        if (stays == goes)
+            return false;
+        if (goes)
+            going.push_back(objectIndex);
+    }
+    return true;
+}
+
+} // namespace
+
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     // The group boxes and option buttons that go release their buttons, as
-    // DeleteObject does.
+    // DeleteObject does: through the kept controls where they can follow,
+    // else from one reading of the sheet's controls.
     std::vector<int32_t> buttons;
     std::vector<TSheetControl> controls;
     if (GetObjectCount(xls) > 0) {
         const std::vector<int32_t> inRange = GetObjectsInRange(xls, range);
-        if (AnyChangesRadioGroups(xls, inRange))
+        std::vector<int32_t> going;
+        if (AnyChangesRadioGroups(xls, inRange) &&
+            !(KeptRangeObjects(xls, inRange, range, going) && ReleaseKeptRangeControls(xls, going)))
             buttons = ButtonsLeavingWith(xls, inRange, true, controls);
     }
     ReleaseRadioButtons(xls, buttons, std::move(controls));

@@ -1155,9 +1155,12 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TShe
 
 namespace {
 
+using TKeptItem = TKeptControls::TItem;
+using TKeptGroup = TKeptControls::TGroup;
+
 // The object id of the first group box (in drawing order) that holds the
 // control; 0 for none.
-int32_t KeptBoxOf(const TKeptControls& kept, const TKeptControls::TItem& control)
+int32_t KeptBoxOf(const TKeptControls& kept, const TKeptItem& control)
 {
     if (!control.Control.Anchor.IsSet())
         return 0;
@@ -1165,16 +1168,64 @@ int32_t KeptBoxOf(const TKeptControls& kept, const TKeptControls::TItem& control
     return at < 0 ? 0 : kept.Boxes[static_cast<size_t>(at)]->Control.ObjId;
 }
 
-void DropKeptItem(std::vector<TKeptControls::TItem*>& items, const TKeptControls::TItem* item)
+// The button at the 0-based place of its group.
+TKeptItem& KeptMemberAt(const TKeptGroup& group, size_t place)
 {
-    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    return *group.Members[group.MemberSlots.Slot(place)];
+}
+
+size_t KeptGroupSize(const TKeptGroup& group) { return group.MemberSlots.LiveCount(); }
+
+// The control's object index and place in its group as they are now,
+// written into its fields for what reads them there.
+void RefreshKeptPlace(const TKeptControls& kept, TKeptItem& item)
+{
+    item.Control.ObjectIndex = static_cast<int32_t>(kept.ObjectSlots.Position(item.ObjectSlot)) + 1;
+    if (item.Group) {
+        item.Control.GroupPosition = static_cast<int32_t>(item.Group->MemberSlots.Position(item.GroupSlot)) + 1;
+        item.Control.GroupFirst = KeptMemberAt(*item.Group, 0).Control.ObjId;
+    }
+}
+
+// The button leaves the slots of its group; the ring is the caller's.
+void DropKeptMember(TKeptGroup& group, TKeptItem& button)
+{
+    group.Members[button.GroupSlot] = nullptr;
+    group.MemberSlots.Remove(button.GroupSlot);
+    group.Members.resize(group.MemberSlots.SlotCount());
+    if (group.MemberSlots.ShouldCompact())
+        group.Members.resize(group.MemberSlots.Compact([&group](size_t from, size_t to) {
+            group.Members[to] = group.Members[from];
+            group.Members[to]->GroupSlot = to;
+        }));
+    group.Checked.erase(&button);
+    group.Linked.erase(&button);
+    button.Group = nullptr;
+    button.GroupSlot = 0;
+    button.Control.GroupPosition = 0;
+}
+
+// The object (0-based slot) leaves the list with its control.
+void DropKeptObject(TKeptControls& kept, size_t slot)
+{
+    if (const TKeptItem* item = kept.Objects[slot].get())
+        kept.ById.erase(item->Control.ObjId);
+    kept.Objects[slot].reset();
+    kept.ObjectSlots.Remove(slot);
+    kept.Objects.resize(kept.ObjectSlots.SlotCount());
+    if (kept.ObjectSlots.ShouldCompact())
+        kept.Objects.resize(kept.ObjectSlots.Compact([&kept](size_t from, size_t to) {
+            kept.Objects[to] = std::move(kept.Objects[from]);
+            if (kept.Objects[to])
+                kept.Objects[to]->ObjectSlot = to;
+        }));
 }
 
 // The kept controls of the active sheet read anew; nil when they cannot be
 // followed through deletions: a control inside a shape group, an id two
-// controls share, an OBJ record of its own kind, or an option button whose
-// stored ring differs from the group it is read in (a deletion then stores
-// the whole group, as the full way does).
+// controls share, two controls in one object, an OBJ record of its own
+// kind, or an option button whose stored ring differs from the group it is
+// read in (a deletion then stores the whole group, as the full way does).
 std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
 {
     const TSheet& sheet = xls.ActiveSheet();
@@ -1182,53 +1233,62 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
     std::vector<TSheetControl> controls;
     std::vector<const TEscherClientDataRecord*> sources;
     bool nested = false;
-    ListDrawn(xls, sheet, controls, kept->ObjectCount, &sources, &nested);
+    int32_t objectCount = 0;
+    ListDrawn(xls, sheet, controls, objectCount, &sources, &nested);
     if (nested)
         return nullptr;
-    const size_t drawn = controls.size();
-    ListUndrawn(sheet, controls);
+    // The controls an Open XML sheet lists without a shape take no part in
+    // what the list follows.
     GroupRadioButtons(controls);
     // The records are changed through the kept list from now on.
     xls.Drawings().EditControlStates(xls.Workbook(), sheet);
-    kept->Items.reserve(controls.size());
+    kept->Objects.resize(static_cast<size_t>(objectCount));
+    kept->ObjectSlots.Reset(static_cast<size_t>(objectCount));
+    // Each group's buttons with their places as read.
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, TKeptItem*>>> groups;
     for (size_t i = 0; i < controls.size(); ++i) {
-        auto item = std::make_unique<TKeptControls::TItem>();
+        auto item = std::make_unique<TKeptItem>();
         item->Control = std::move(controls[i]);
         const TSheetControl& c = item->Control;
-        if (i < drawn) {
-            auto* raw = dynamic_cast<TRawClientData*>(sources[i]->ClientData.get());
-            item->Obj = raw ? raw->EditObj() : nullptr;
-            if (!item->Obj || c.ObjId <= 0 || !kept->ById.emplace(c.ObjId, item.get()).second)
-                return nullptr;
-        }
+        auto* raw = dynamic_cast<TRawClientData*>(sources[i]->ClientData.get());
+        item->Obj = raw ? raw->EditObj() : nullptr;
+        const auto slot = static_cast<size_t>(c.ObjectIndex - 1);
+        if (!item->Obj || c.ObjId <= 0 || c.ObjectIndex < 1 || c.ObjectIndex > objectCount || kept->Objects[slot] ||
+            !kept->ById.emplace(c.ObjId, item.get()).second)
+            return nullptr;
+        item->ObjectSlot = slot;
         if (c.Data.HasRadio) {
-            const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
+            const TObjSubrecord* rbo = item->Obj->Find(TObjRecord::FtRadioData);
             if (!rbo || rbo->WordAt(4) != (c.Data.NextRadioId & 0xFFFF) || rbo->WordAt(6) != (c.Data.FirstInGroup ? 1 : 0))
                 return nullptr;
-            TKeptControls::TGroup& group = kept->Groups[c.GroupFirst];
-            group.Members.push_back(item.get());
-            if (c.Data.CheckState != 0)
-                group.Checked.push_back(item.get());
-            if (!c.LinkedCell.empty())
-                group.Linked.push_back(item.get());
+            groups[c.GroupFirst].emplace_back(c.GroupPosition, item.get());
         }
         if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
             kept->Boxes.push_back(item.get());
-        kept->Items.push_back(std::move(item));
+        kept->Objects[slot] = std::move(item);
     }
-    kept->Drawn = drawn;
     std::vector<const TClientAnchor*> boxAnchors;
-    for (const TKeptControls::TItem* box : kept->Boxes)
+    for (const TKeptItem* box : kept->Boxes)
         boxAnchors.push_back(&box->Control.Anchor);
     kept->BoxIndex = TAnchorBoxIndex(boxAnchors);
-    for (auto& [first, group] : kept->Groups) {
-        std::sort(group.Members.begin(), group.Members.end(),
-                  [](const TKeptControls::TItem* a, const TKeptControls::TItem* b) {
-                      return a->Control.GroupPosition < b->Control.GroupPosition;
-                  });
+    for (auto& [first, members] : groups) {
+        std::sort(members.begin(), members.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto group = std::make_unique<TKeptGroup>();
+        for (const auto& [position, item] : members) {
+            item->Group = group.get();
+            item->GroupSlot = group->Members.size();
+            group->Members.push_back(item);
+            if (item->Control.Data.CheckState != 0)
+                group->Checked.insert(item);
+            if (!item->Control.LinkedCell.empty())
+                group->Linked.insert(item);
+        }
+        group->MemberSlots.Reset(group->Members.size());
         // A box holds one group: the rings were found stored as read.
-        if (!kept->GroupOfBox.emplace(KeptBoxOf(*kept, *group.Members.front()), first).second)
+        if (!kept->GroupOfBox.emplace(KeptBoxOf(*kept, *members.front().second), group.get()).second)
             return nullptr;
+        kept->Groups.emplace(first, std::move(group));
     }
     for (const auto& [objId, record] : KeptRecordsById(sheet))
         kept->RecordIds.insert(objId);
@@ -1236,7 +1296,7 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
 }
 
 // The button's ring fields, stored only where the record holds others.
-void SetKeptRing(TKeptControls::TItem& button, int32_t next, bool first)
+void SetKeptRing(TKeptItem& button, int32_t next, bool first)
 {
     button.Control.Data.NextRadioId = next;
     button.Control.Data.FirstInGroup = first;
@@ -1252,7 +1312,7 @@ void SetKeptRing(TKeptControls::TItem& button, int32_t next, bool first)
 
 // The button's linked cell as its records hold it now: the text kept in the
 // list may name a defined name since renamed.
-void ReadKeptLink(const TXlsFile& xls, const TKeptControls::TItem& button, std::u16string& text, bool& unreadable)
+void ReadKeptLink(const TXlsFile& xls, const TKeptItem& button, std::u16string& text, bool& unreadable)
 {
     text.clear();
     unreadable = false;
@@ -1271,14 +1331,13 @@ void ReadKeptLink(const TXlsFile& xls, const TKeptControls::TItem& button, std::
     }
 }
 
-void ReadKeptLinkAgain(const TXlsFile& xls, TKeptControls::TItem& button)
+void ReadKeptLinkAgain(const TXlsFile& xls, TKeptItem& button)
 {
     ReadKeptLink(xls, button, button.Control.LinkedCell, button.Control.LinkUnreadable);
 }
 
 // The group's cell link goes from its first button, leaving, to the next.
-void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls::TItem& to,
-                       TKeptControls::TGroup& group)
+void HandKeptRadioLink(TXlsFile& xls, TKeptItem& from, TKeptItem& to, TKeptGroup& group)
 {
     ReadKeptLinkAgain(xls, from);
     if (from.Control.LinkedCell.empty() || from.Control.LinkUnreadable)
@@ -1291,118 +1350,150 @@ void HandKeptRadioLink(TXlsFile& xls, TKeptControls::TItem& from, TKeptControls:
     from.Control.LinkedCell.clear();
     to.Control.LinkedCell = text;
     to.Control.LinkUnreadable = false;
-    if (std::find(group.Linked.begin(), group.Linked.end(), &to) == group.Linked.end())
-        group.Linked.push_back(&to);
+    group.Linked.insert(&to);
 }
 
-// The button leaves its group: the button before it points past it, and
-// when it was the first the next one opens the group and takes its link.
-// Only those two records change: the rings were stored as read.
-void LeaveKeptGroup(TXlsFile& xls, TKeptControls& kept, TKeptControls::TItem& button)
+// The buttons leaving one group, with what the group becomes.
+struct TKeptLeaving {
+    TKeptGroup* Group = nullptr;
+    std::vector<TKeptItem*> Buttons;
+    // The first button that stays when the first leaves; nil otherwise.
+    TKeptItem* NextFirst = nullptr;
+};
+
+// The buttons leave their groups as DeleteObject wants: the button before
+// each gap points past it, and when a group's first leaves the first that
+// stays opens the group and takes its link; only those records change (the
+// rings were stored as read). False, with nothing changed, when a group so
+// handed on would reach a box that holds another group (a reading would
+// join the two): the full way reads them.
+bool ReleaseKeptButtons(TXlsFile& xls, TKeptControls& kept, const std::vector<TKeptItem*>& buttons)
 {
-    const auto group = kept.Groups.find(button.Control.GroupFirst);
-    if (group == kept.Groups.end())
-        return;
-    std::vector<TKeptControls::TItem*>& members = group->second.Members;
-    auto at = members.begin() + std::clamp<ptrdiff_t>(button.Control.GroupPosition - 1, 0,
-                                                      static_cast<ptrdiff_t>(members.size()));
-    if (at == members.end() || *at != &button)
-        at = std::find(members.begin(), members.end(), &button);
-    if (at == members.end())
-        return;
-    const auto pos = static_cast<size_t>(at - members.begin());
-    members.erase(at);
-    for (size_t j = pos; j < members.size(); ++j)
-        members[j]->Control.GroupPosition = static_cast<int32_t>(j + 1);
-    DropKeptItem(group->second.Checked, &button);
-    DropKeptItem(group->second.Linked, &button);
-    SetKeptRing(button, 0, false);
-    button.Control.GroupPosition = 0;
-    const int32_t oldFirst = group->first;
-    const int32_t oldBox = KeptBoxOf(kept, button);
-    if (members.empty()) {
-        if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == oldFirst)
-            kept.GroupOfBox.erase(box);
-        kept.Groups.erase(group);
-        return;
+    std::vector<TKeptLeaving> leaving;
+    std::unordered_map<const TKeptGroup*, size_t> entryOf;
+    std::unordered_set<const TKeptItem*> going;
+    for (TKeptItem* button : buttons)
+        if (button->Group && going.insert(button).second) {
+            const auto [at, added] = entryOf.emplace(button->Group, leaving.size());
+            if (added)
+                leaving.push_back({button->Group, {}, nullptr});
+            leaving[at->second].Buttons.push_back(button);
+        }
+    std::unordered_set<int32_t> claimed;
+    for (TKeptLeaving& entry : leaving) {
+        const TKeptGroup& group = *entry.Group;
+        const size_t size = KeptGroupSize(group);
+        if (!going.count(&KeptMemberAt(group, 0)))
+            continue;
+        size_t place = 1;
+        while (place < size && going.count(&KeptMemberAt(group, place)))
+            ++place;
+        if (place == size)
+            continue;
+        entry.NextFirst = &KeptMemberAt(group, place);
+        const int32_t box = KeptBoxOf(kept, *entry.NextFirst);
+        const auto holder = kept.GroupOfBox.find(box);
+        if ((holder != kept.GroupOfBox.end() && holder->second != entry.Group) || !claimed.insert(box).second)
+            return false;
     }
-    const size_t n = members.size();
-    const size_t before = (pos + n - 1) % n;
-    SetKeptRing(*members[before], members[pos % n]->Control.ObjId, before == 0);
-    if (pos != 0)
-        return;
-    SetKeptRing(*members[0], members[1 % n]->Control.ObjId, true);
-    TKeptControls::TGroup moved = std::move(group->second);
-    kept.Groups.erase(group);
-    const int32_t first = moved.Members.front()->Control.ObjId;
-    for (TKeptControls::TItem* m : moved.Members)
-        m->Control.GroupFirst = first;
-    TKeptControls::TItem& next = *moved.Members.front();
-    // The group is the box's its new first lies in (the caller made sure no
-    // other group is).
-    if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == oldFirst)
-        kept.GroupOfBox.erase(box);
-    kept.GroupOfBox[KeptBoxOf(kept, next)] = first;
-    TKeptControls::TGroup& joined = kept.Groups.emplace(first, std::move(moved)).first->second;
-    HandKeptRadioLink(xls, button, next, joined);
+    for (TKeptLeaving& entry : leaving) {
+        TKeptGroup& group = *entry.Group;
+        TKeptItem& oldFirst = KeptMemberAt(group, 0);
+        const int32_t oldFirstId = oldFirst.Control.ObjId;
+        const int32_t oldBox = KeptBoxOf(kept, oldFirst);
+        // The places of the gaps among the buttons that stay.
+        std::vector<size_t> before;
+        for (TKeptItem* button : entry.Buttons)
+            before.push_back(group.MemberSlots.Position(button->GroupSlot));
+        std::sort(before.begin(), before.end());
+        for (size_t k = 0; k < before.size(); ++k)
+            before[k] -= k;
+        for (TKeptItem* button : entry.Buttons) {
+            DropKeptMember(group, *button);
+            SetKeptRing(*button, 0, false);
+        }
+        const size_t size = KeptGroupSize(group);
+        if (size == 0) {
+            if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == &group)
+                kept.GroupOfBox.erase(box);
+            kept.Groups.erase(oldFirstId);
+            continue;
+        }
+        for (const size_t gap : before) {
+            const size_t prior = (gap + size - 1) % size;
+            SetKeptRing(KeptMemberAt(group, prior), KeptMemberAt(group, gap % size).Control.ObjId, prior == 0);
+        }
+        if (!entry.NextFirst)
+            continue;
+        TKeptItem& first = KeptMemberAt(group, 0);
+        SetKeptRing(first, KeptMemberAt(group, 1 % size).Control.ObjId, true);
+        auto node = kept.Groups.extract(oldFirstId);
+        node.key() = first.Control.ObjId;
+        kept.Groups.insert(std::move(node));
+        // The group is the box's its new first lies in (no other group is,
+        // as checked above).
+        if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == &group)
+            kept.GroupOfBox.erase(box);
+        kept.GroupOfBox[KeptBoxOf(kept, first)] = &group;
+        HandKeptRadioLink(xls, oldFirst, first, group);
+    }
+    return true;
 }
 
-// Whether the button can leave its group through the kept list: when it
-// opens the group, the next button takes the group to the box it lies in,
-// which must hold no other group (a reading would join the two).
-bool KeptGroupCanLose(const TKeptControls& kept, const TKeptControls::TItem& button)
+// The kept list of the active sheet, read when none is kept; nil when none
+// can be kept.
+TKeptControls* KeptOrReadControls(TXlsFile& xls)
 {
-    const auto group = kept.Groups.find(button.Control.GroupFirst);
-    if (group == kept.Groups.end() || group->second.Members.size() < 2 ||
-        group->second.Members.front() != &button)
-        return true;
-    const auto box = kept.GroupOfBox.find(KeptBoxOf(kept, *group->second.Members[1]));
-    return box == kept.GroupOfBox.end() || box->second == group->first;
+    TXlsDrawings& drawings = xls.Drawings();
+    if (TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()))
+        return kept;
+    std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
+    return read ? &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read)) : nullptr;
 }
 
 } // namespace
 
 bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox)
 {
-    TXlsDrawings& drawings = xls.Drawings();
-    TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet());
     // Buttons join other groups when a box goes: the full way reads them.
     if (holdsGroupBox)
         return false;
-    if (!kept) {
-        if (!holdsButtons)
-            return true;
-        std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
-        if (!read)
-            return false;
-        kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
-    }
-    if (objectIndex < 1 || objectIndex > kept->ObjectCount)
+    TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    if (!kept && !holdsButtons)
+        return true;
+    kept = kept ? kept : KeptOrReadControls(xls);
+    if (!kept || objectIndex < 1 || objectIndex > kept->ObjectCount())
         return false;
-    // The object's controls stand together among the drawn ones.
-    auto& items = kept->Items;
-    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept->Drawn);
-    const auto first = std::lower_bound(items.begin(), drawnEnd, objectIndex,
-                                        [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
-                                            return item->Control.ObjectIndex < index;
-                                        });
-    auto last = first;
-    while (last != drawnEnd && (*last)->Control.ObjectIndex == objectIndex)
-        ++last;
-    for (auto it = first; it != last; ++it)
-        if ((*it)->Control.Data.HasRadio && !KeptGroupCanLose(*kept, **it))
+    const size_t slot = kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1));
+    if (TKeptItem* item = kept->Objects[slot].get()) {
+        if (item->Control.Data.Kind() == TFormControlKind::GroupBox)
             return false;
-    for (auto it = first; it != last; ++it)
-        if ((*it)->Control.Data.HasRadio)
-            LeaveKeptGroup(xls, *kept, **it);
-    for (auto it = first; it != last; ++it)
-        kept->ById.erase((*it)->Control.ObjId);
-    for (auto it = last; it != drawnEnd; ++it)
-        --(*it)->Control.ObjectIndex;
-    kept->Drawn -= static_cast<size_t>(last - first);
-    items.erase(first, last);
-    --kept->ObjectCount;
+        if (item->Group && !ReleaseKeptButtons(xls, *kept, {item}))
+            return false;
+    }
+    DropKeptObject(*kept, slot);
     return true;
+}
+
+bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes)
+{
+    TKeptControls* kept = KeptOrReadControls(xls);
+    if (!kept)
+        return false;
+    std::vector<TKeptItem*> buttons;
+    for (const int32_t objectIndex : objectIndexes) {
+        if (objectIndex < 1 || objectIndex > kept->ObjectCount())
+            return false;
+        TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
+        if (item && item->Control.Data.Kind() == TFormControlKind::GroupBox)
+            return false;
+        if (item && item->Group)
+            buttons.push_back(item);
+    }
+    // Notes the change for the drawing's other readers: the range deletion
+    // that follows changes the drawing, and the list is read anew after it.
+    xls.Drawings().EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    return ReleaseKeptButtons(xls, *kept, buttons);
 }
 
 std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls)
@@ -1414,7 +1505,7 @@ std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls)
 
 bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex)
 {
-    if (!kept || objectIndex != kept->ObjectCount + 1)
+    if (!kept || objectIndex != kept->ObjectCount() + 1)
         return false;
     TXlsDrawings& drawings = xls.Drawings();
     const TSheet& sheet = xls.ActiveSheet();
@@ -1431,7 +1522,7 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
     ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, &sources, &nested);
     if (read.size() != 1 || nested)
         return false;
-    auto item = std::make_unique<TKeptControls::TItem>();
+    auto item = std::make_unique<TKeptItem>();
     item->Control = std::move(read.front());
     TSheetControl& c = item->Control;
     auto* raw = dynamic_cast<TRawClientData*>(sources.front()->ClientData.get());
@@ -1440,40 +1531,42 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
     if (!rbo || !c.Data.HasRadio || c.ObjId <= 0 || kept->ById.count(c.ObjId) || kept->RecordIds.count(c.ObjId) ||
         !c.LinkedCell.empty() || c.Data.Kind() == TFormControlKind::GroupBox)
         return false;
-    TKeptControls::TItem& button = *item;
+    TKeptItem& button = *item;
     const int32_t box = KeptBoxOf(*kept, button);
     const auto ofBox = kept->GroupOfBox.find(box);
-    const auto joined = ofBox == kept->GroupOfBox.end() ? kept->Groups.end() : kept->Groups.find(ofBox->second);
-    if (ofBox != kept->GroupOfBox.end() && (joined == kept->Groups.end() || joined->second.Members.empty()))
+    TKeptGroup* group = ofBox == kept->GroupOfBox.end() ? nullptr : ofBox->second;
+    if (group && KeptGroupSize(*group) == 0)
         return false;
     // Notes the change for the drawing's other readers; the list is
     // stamped when handed back.
     drawings.EditControlStates(xls.Workbook(), sheet);
-    if (joined == kept->Groups.end()) {
+    if (!group) {
         // The first button of the box's group: a ring of one.
         SetKeptRing(button, c.ObjId, true);
         c.GroupPosition = 1;
         c.GroupFirst = c.ObjId;
-        kept->GroupOfBox.emplace(box, c.ObjId);
-        kept->Groups[c.ObjId].Members.push_back(&button);
+        group = kept->Groups.emplace(c.ObjId, std::make_unique<TKeptGroup>()).first->second.get();
+        kept->GroupOfBox.emplace(box, group);
     } else {
         // The last of its group: the ring's last button points to it, and it
         // to the first.
-        std::vector<TKeptControls::TItem*>& members = joined->second.Members;
-        TKeptControls::TItem& last = *members.back();
-        SetKeptRing(button, joined->first, false);
+        TKeptItem& first = KeptMemberAt(*group, 0);
+        TKeptItem& last = KeptMemberAt(*group, KeptGroupSize(*group) - 1);
+        SetKeptRing(button, first.Control.ObjId, false);
         SetKeptRing(last, c.ObjId, last.Control.Data.FirstInGroup);
-        members.push_back(&button);
-        c.GroupPosition = static_cast<int32_t>(members.size());
-        c.GroupFirst = joined->first;
+        c.GroupPosition = static_cast<int32_t>(KeptGroupSize(*group)) + 1;
+        c.GroupFirst = first.Control.ObjId;
     }
-    TKeptControls::TGroup& group = kept->Groups[c.GroupFirst];
+    button.Group = group;
+    button.GroupSlot = group->Members.size();
+    group->Members.push_back(&button);
+    group->MemberSlots.Append();
     if (c.Data.CheckState != 0)
-        group.Checked.push_back(&button);
+        group->Checked.insert(&button);
     kept->ById.emplace(c.ObjId, &button);
-    kept->Items.insert(kept->Items.begin() + static_cast<ptrdiff_t>(kept->Drawn), std::move(item));
-    ++kept->Drawn;
-    ++kept->ObjectCount;
+    button.ObjectSlot = kept->Objects.size();
+    kept->Objects.push_back(std::move(item));
+    kept->ObjectSlots.Append();
     drawings.KeepControls(xls.Workbook(), sheet, std::move(kept));
     return true;
 }
@@ -1482,68 +1575,64 @@ namespace {
 
 // The option button the kept list holds at a (checked) object index; null
 // when that object holds none.
-TKeptControls::TItem* KeptOptionButtonAt(const TKeptControls& kept, int32_t objectIndex)
+TKeptItem* KeptOptionButtonAt(const TKeptControls& kept, int32_t objectIndex)
 {
-    TExcelFile::CheckRange(objectIndex, 1, kept.ObjectCount, TParameterKind::ObjectIndex);
-    const auto& items = kept.Items;
-    const auto drawnEnd = items.begin() + static_cast<ptrdiff_t>(kept.Drawn);
-    auto at = std::lower_bound(items.begin(), drawnEnd, objectIndex,
-                               [](const std::unique_ptr<TKeptControls::TItem>& item, int32_t index) {
-                                   return item->Control.ObjectIndex < index;
-                               });
-    while (at != drawnEnd && (*at)->Control.ObjectIndex == objectIndex &&
-           (*at)->Control.Data.Kind() != TFormControlKind::OptionButton)
-        ++at;
-    return at == drawnEnd || (*at)->Control.ObjectIndex != objectIndex ? nullptr : at->get();
+    TExcelFile::CheckRange(objectIndex, 1, kept.ObjectCount(), TParameterKind::ObjectIndex);
+    TKeptItem* item = kept.Objects[kept.ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
+    return item && item->Control.Data.Kind() == TFormControlKind::OptionButton ? item : nullptr;
+}
+
+// The button that holds the group's link as LinkedCellOf chooses it: the
+// first button's link, else the first one in group order; nil for none.
+TKeptItem* KeptGroupLinkOwner(const TKeptControls& kept, const TKeptGroup& group)
+{
+    const int32_t first = KeptMemberAt(group, 0).Control.ObjId;
+    TKeptItem* owner = nullptr;
+    for (TKeptItem* m : group.Linked) {
+        RefreshKeptPlace(kept, *m);
+        if (TakesGroupLink(owner ? &owner->Control : nullptr, m->Control, first))
+            owner = m;
+    }
+    return owner;
 }
 
 bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
 {
     TXlsDrawings& drawings = xls.Drawings();
-    TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet());
-    if (!kept) {
-        std::unique_ptr<TKeptControls> read = ReadKeptControls(xls);
-        if (!read)
-            return false;
-        kept = &drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(read));
-    }
-    TKeptControls::TItem* const found = KeptOptionButtonAt(*kept, objectIndex);
+    TKeptControls* kept = KeptOrReadControls(xls);
+    if (!kept)
+        return false;
+    TKeptItem* const found = KeptOptionButtonAt(*kept, objectIndex);
     if (!found)
         return true;
-    TKeptControls::TItem& button = *found;
+    TKeptItem& button = *found;
     TSheetControl& c = button.Control;
+    RefreshKeptPlace(*kept, button);
     // Notes the change for the drawing's other readers; the list is
     // stamped again below.
     drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
-    TKeptControls::TItem* owner = nullptr;
-    const auto group = c.Data.HasRadio ? kept->Groups.find(c.GroupFirst) : kept->Groups.end();
-    if (group != kept->Groups.end()) {
-        TKeptControls::TGroup& g = group->second;
+    TKeptItem* owner = nullptr;
+    if (TKeptGroup* group = button.Group) {
         // Only the buttons stored checked change.
         if (selected) {
-            for (TKeptControls::TItem* m : g.Checked)
+            for (TKeptItem* m : group->Checked)
                 if (m != &button) {
                     m->Control.Data.CheckState = 0;
                     if (m->Obj)
                         StoreFormControlState(*m->Obj, m->Control.Data);
                 }
-            g.Checked.clear();
+            group->Checked.clear();
+            group->Checked.insert(&button);
         } else {
-            DropKeptItem(g.Checked, &button);
+            group->Checked.erase(&button);
         }
-        // As LinkedCellOf chooses: the first button's link, else the first
-        // one in group order.
-        for (TKeptControls::TItem* m : g.Linked)
-            if (TakesGroupLink(owner ? &owner->Control : nullptr, m->Control, c.GroupFirst))
-                owner = m;
+        owner = KeptGroupLinkOwner(*kept, *group);
     }
     c.Data.CheckState = selected ? 1 : 0;
-    if (selected && group != kept->Groups.end())
-        group->second.Checked.push_back(&button);
     if (button.Obj)
         StoreFormControlState(*button.Obj, c.Data);
     if (selected && c.GroupPosition > 0) {
-        TKeptControls::TItem* holder = owner ? owner : &button;
+        TKeptItem* holder = owner ? owner : &button;
         // The text kept may name a defined name since renamed.
         ReadKeptLinkAgain(xls, *holder);
         TCellAddress cell;
@@ -1562,25 +1651,19 @@ bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& select
     const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
     if (!kept)
         return false;
-    const TKeptControls::TItem* const found = KeptOptionButtonAt(*kept, objectIndex);
+    TKeptItem* const found = KeptOptionButtonAt(*kept, objectIndex);
     if (!found) {
         // No option button there: the neutral state, as the full reading.
         selected = false;
         return true;
     }
-    const TKeptControls::TItem& button = *found;
-    const TSheetControl& c = button.Control;
+    TKeptItem& button = *found;
+    RefreshKeptPlace(*kept, button);
     // The group's link as LinkedCellOf chooses it, else the button's own.
-    const TKeptControls::TItem* holder = &button;
-    if (c.Data.HasRadio) {
-        const TKeptControls::TItem* owner = nullptr;
-        if (const auto group = kept->Groups.find(c.GroupFirst); group != kept->Groups.end())
-            for (const TKeptControls::TItem* m : group->second.Linked)
-                if (TakesGroupLink(owner ? &owner->Control : nullptr, m->Control, c.GroupFirst))
-                    owner = m;
-        if (owner)
+    const TKeptItem* holder = &button;
+    if (button.Group)
+        if (const TKeptItem* owner = KeptGroupLinkOwner(*kept, *button.Group))
             holder = owner;
-    }
     // The text kept may name a defined name since renamed: read again.
     std::u16string text;
     bool unreadable = false;
@@ -1588,7 +1671,7 @@ bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& select
     TCellAddress cell;
     if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
         cell = TCellAddress::CreateNull();
-    selected = RadioButtonStateFrom(xls, c, cell);
+    selected = RadioButtonStateFrom(xls, button.Control, cell);
     return true;
 }
 

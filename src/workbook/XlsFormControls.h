@@ -15,6 +15,7 @@
 #include "core/CellAddress.h"
 #include "core/ByteArray.h"
 #include "core/CellAddressRange.h"
+#include "core/LiveSlots.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/officeart/BlipStore.h"
@@ -75,36 +76,47 @@ struct TSheetControl {
 // drawings across deletions, option buttons added and their states set, so
 // that edits one after another do not read every control each time; with
 // the OBJ record of each drawn control and the option-button groups.
+// Deletions mark places instead of closing the gaps (TLiveSlots): deleting
+// many objects or buttons one by one costs no walk of those after them.
 struct TKeptControls {
+    struct TGroup;
     struct TItem {
+        // ObjectIndex, GroupPosition and GroupFirst as read: the places now
+        // come from the slots below (RefreshKeptPlace).
         TSheetControl Control;
         TObjRecord* Obj = nullptr;
+        // The slot of its object, and of an option button in its group.
+        size_t ObjectSlot = 0;
+        TGroup* Group = nullptr;
+        size_t GroupSlot = 0;
     };
-    // The drawn controls in drawing order (object indexes rising), then
-    // those an Open XML sheet lists without a shape.
-    std::vector<std::unique_ptr<TItem>> Items;
-    size_t Drawn = 0;
-    int32_t ObjectCount = 0;
+    // The sheet's objects in drawing order, each with its control (nil for
+    // an object that holds none; an object holds at most one).
+    std::vector<std::unique_ptr<TItem>> Objects;
+    TLiveSlots ObjectSlots;
     std::unordered_map<int32_t, TItem*> ById;
     struct TGroup {
         // The buttons in group order.
         std::vector<TItem*> Members;
+        TLiveSlots MemberSlots;
         // Those stored checked (or mixed), and those carrying a cell link:
         // a state set touches only them, not the whole group.
-        std::vector<TItem*> Checked;
-        std::vector<TItem*> Linked;
+        std::unordered_set<TItem*> Checked;
+        std::unordered_set<TItem*> Linked;
     };
     // Each group by the object id of its first button.
-    std::unordered_map<int32_t, TGroup> Groups;
+    std::unordered_map<int32_t, std::unique_ptr<TGroup>> Groups;
     // The group boxes with an anchor in drawing order, and the group each
     // holds (the one whose first button lies in it) by the box's object id,
     // 0 for the sheet's loose buttons: a button added finds its group here.
     std::vector<TItem*> Boxes;
     // The boxes' anchors, asked for the first box that holds a button.
     TAnchorBoxIndex BoxIndex = TAnchorBoxIndex({});
-    std::unordered_map<int32_t, int32_t> GroupOfBox;
+    std::unordered_map<int32_t, TGroup*> GroupOfBox;
     // The object ids the sheet keeps records for beside the drawing.
     std::unordered_set<int32_t> RecordIds;
+
+    int32_t ObjectCount() const { return static_cast<int32_t>(ObjectSlots.LiveCount()); }
 };
 
 // Before the object (1-based index) leaves the active sheet's drawing: the
@@ -118,6 +130,14 @@ struct TKeptControls {
 // caller stamps the list (TXlsDrawings::StampKeptControls) once the object
 // is gone.
 bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox);
+// Before the objects (1-based indexes, those a range deletion takes) leave
+// the active sheet's drawing: their option buttons leave their groups
+// through the kept controls (read first when none are kept) as
+// ReleaseRadioButtons would have them leave, and true; the list is read
+// anew after the deletion. False, with nothing changed, when the kept list
+// cannot do it: none can be kept, an object is or holds a group box, or an
+// index is out of range.
+bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes);
 
 // The controls and embedded objects of the active sheet in drawing order,
 // then those an Open XML sheet lists without a shape. A damaged drawing:

@@ -1253,6 +1253,10 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     SetObjectLinkedCell(xls, buttons[pick % buttons.size()], Cell(row, 10));
                 } else if (op == 11 && pick < 300) {
                     xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 2, 1), TFlxInsertMode::ShiftRowDown);
+                } else if (op == 11 && pick < 500) {
+                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 3, 16), TFlxInsertMode::ShiftRowDown);
+                } else if (op == 11 && pick < 700) {
+                    xls.DeleteRange(TXlsCellRange::Create(row, 2, row + 5, 9), TFlxInsertMode::NoneDown);
                 }
             };
             try {
@@ -1367,6 +1371,65 @@ TEST(ControlCreation, ButtonsBelongToTheFirstBoxHoldingThemAmongNestedOnes)
         }
     }
     EXPECT_GT(keptAdds, 10);
+}
+
+// Cells cleared over option buttons (and rows deleted under them) take the
+// buttons out of their groups as deleting each of them does: the rings of
+// the buttons left closed, a group's link on its next first button. Where
+// the group would reach a box holding another group, the two join.
+TEST(ControlCreation, ButtonsOfAClearedRangeLeaveTheirGroupsAsDeletedOnes)
+{
+    const struct {
+        const char* Name;
+        int32_t Top, Bottom;  // the rows cleared
+    } cases[] = {
+        {"the first two of the box", 2, 5},
+        {"the last two of the box and the first loose one", 4, 21},
+        {"a middle button", 4, 5},
+        {"every button of the box, its box staying", 2, 7},
+        {"the first loose button, the next in the second box", 20, 21},
+    };
+    // A box of three buttons, a second box with its own group below, and
+    // three loose buttons whose second lies in the second box.
+    const auto build = [](TXlsFile& xls) {
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 10, 8), u"Box", u"Box");
+        AddGroupBox(xls, At(30, 1, 40, 8), u"Other", u"Other");
+        for (int32_t i = 1; i <= 3; ++i)
+            AddRadioButton(xls, At(2 * i, 2, 2 * i + 1, 4), u"In", {});
+        AddRadioButton(xls, At(32, 2, 33, 4), u"Below", {});
+        for (int32_t i = 1; i <= 3; ++i)
+            AddRadioButton(xls, At(18 + 2 * i, 10, 19 + 2 * i, 12), u"Out", {});
+        // It keeps its group there.
+        SetObjectAnchor(xls, 8, At(35, 2, 36, 4));
+        // Each group's link on its first button.
+        SetObjectLinkedCell(xls, 3, Cell(1, 14));
+        SetObjectLinkedCell(xls, 6, Cell(2, 14));
+        SetObjectLinkedCell(xls, 7, Cell(3, 14));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile cleared, deleted;
+        build(cleared);
+        build(deleted);
+        std::vector<int32_t> inside;
+        for (const TSheetControl& control : GetSheetControls(deleted))
+            if (control.Data.HasRadio && control.Anchor.Row1 >= c.Top && control.Anchor.Row2 <= c.Bottom)
+                inside.push_back(control.ObjectIndex);
+        ASSERT_FALSE(inside.empty());
+        cleared.DeleteRange(TXlsCellRange::Create(c.Top, 1, c.Bottom, 13), TFlxInsertMode::NoneDown);
+        for (auto at = inside.rbegin(); at != inside.rend(); ++at)
+            DeleteObject(deleted, *at);
+        EXPECT_EQ(ControlLines(cleared), ControlLines(deleted));
+        // Selecting the last button of each group answers alike too.
+        for (TXlsFile* xls : {&cleared, &deleted})
+            for (const TSheetControl& control : GetSheetControls(*xls))
+                if (control.Data.HasRadio)
+                    SetRadioButtonState(*xls, control.ObjectIndex, true);
+        EXPECT_EQ(ControlLines(cleared), ControlLines(deleted));
+        for (int32_t row = 1; row <= 3; ++row)
+            EXPECT_EQ(cleared.GetCellValue(row, 14), deleted.GetCellValue(row, 14)) << row;
+    }
 }
 
 // A group's first button deleted hands the group to the next, which lies
