@@ -1963,6 +1963,37 @@ double SetTextOfEveryComment(int32_t n)
     return Since(start);
 }
 
+// n styles of one name, deleted from the last: each deletion hands the name
+// to the style before.
+double DeleteSameNamedTableStylesFromTheLast(int32_t n)
+{
+    TXlsxTableStyleRecordList list;
+    for (int32_t i = 0; i < n; ++i)
+        list.Add(std::make_unique<TXlsxTableStyleRecord>(u"Style", true, true));
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        list.Delete(i);
+    return Since(start);
+}
+
+// A name held by the first and the last style, n others between: the last
+// one is replaced and renamed n times, each time handing the name back.
+double EditTheLaterOfTwoSameNamedTableStyles(int32_t n)
+{
+    TXlsxTableStyleRecordList list;
+    list.Add(std::make_unique<TXlsxTableStyleRecord>(u"Twice", true, true));
+    for (int32_t i = 0; i < n; ++i)
+        list.Add(std::make_unique<TXlsxTableStyleRecord>(Text("Style", i), true, true));
+    list.Add(std::make_unique<TXlsxTableStyleRecord>(u"Twice", true, true));
+    const int32_t last = list.Count() - 1;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        list.Replace(last, std::make_unique<TXlsxTableStyleRecord>(u"Twice", i % 2 == 0, true));
+        list.Rename(last, i % 2 == 0 ? u"TWICE" : u"Twice");
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2109,6 +2140,9 @@ int main()
         {"DeleteObject n times from the first, all option buttons of one group", 250,
          DeleteOptionButtonsFromTheFirst},
         {"SetRadioButtonState and DeleteObject of option buttons in n group boxes", 250, EditButtonsOfGroupBoxes},
+        {"delete n table styles of one name from the last", 20000, DeleteSameNamedTableStylesFromTheLast},
+        {"Replace and Rename the later of two same-named table styles, n between, n times", 2000,
+         EditTheLaterOfTwoSameNamedTableStyles},
     };
     RunCases(cases, 58);
     return 0;

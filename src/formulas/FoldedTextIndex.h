@@ -23,9 +23,19 @@ public:
     template <class TTextAt>
     void CatchUp(size_t count, TTextAt textAt)
     {
-        for (; covered_ < count; ++covered_)
-            positions_[FoldText(textAt(covered_))].push_back(static_cast<int32_t>(covered_));
+        for (; covered_ < count; ++covered_) {
+            const auto& text = textAt(covered_);
+            positions_[FoldText(text)].push_back(static_cast<int32_t>(covered_));
+            if (keepSpellings_)
+                spelled_[std::u16string(text)].push_back(static_cast<int32_t>(covered_));
+        }
     }
+    // On, the index also finds each text exactly as spelled (Spelled); the
+    // list is indexed anew on the next catch-up.
+    void KeepSpellings(bool on);
+    // The first position of a text spelled exactly so, case too, or -1;
+    // always -1 unless spellings are kept.
+    int32_t Spelled(std::u16string_view text) const;
     // The positions of the texts equal to text ignoring case, ascending; nil
     // when there is none.
     const std::vector<int32_t>* Find(std::u16string_view text) const;
@@ -43,6 +53,9 @@ public:
 
 private:
     std::unordered_map<std::u16string, std::vector<int32_t>> positions_;
+    // The same by the texts as spelled, while spellings are kept.
+    std::unordered_map<std::u16string, std::vector<int32_t>> spelled_;
+    bool keepSpellings_ = false;
     size_t covered_ = 0;
 };
 

@@ -698,6 +698,15 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
     }
 }
 
+void TFormulaBook::SetKeepSpellings(bool value)
+{
+    keepSpellings_ = value;
+    unknownSheetIndex_.KeepSpellings(value);
+    bookByName_.KeepSpellings(value);
+    for (TBookIndex& index : bookIndexes_)
+        index.Sheets.KeepSpellings(value);
+}
+
 int32_t TFormulaBook::KnownSheet(std::u16string_view name)
 {
     sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
@@ -712,7 +721,7 @@ int32_t TFormulaBook::OwnSheet(std::u16string_view name)
         RaiseZuraVezError(ZvErr::SheetDoesNotExist, {std::u16string(name)});
     unknownSheetIndex_.CatchUp(unknownSheets_.size(),
                                [this](size_t i) -> std::u16string_view { return unknownSheets_[i]; });
-    if (const int32_t unknown = unknownSheetIndex_.First(name); unknown >= 0)
+    if (const int32_t unknown = FirstOf(unknownSheetIndex_, name); unknown >= 0)
         return UnknownSheetBase + unknown;
     unknownSheets_.emplace_back(name);
     return UnknownSheetBase + static_cast<int32_t>(unknownSheets_.size()) - 1;
@@ -720,8 +729,10 @@ int32_t TFormulaBook::OwnSheet(std::u16string_view name)
 
 TFormulaBook::TBookIndex& TFormulaBook::BookIndex(size_t book)
 {
-    if (bookIndexes_.size() < books_.size())
-        bookIndexes_.resize(books_.size());
+    while (bookIndexes_.size() < books_.size()) {
+        bookIndexes_.emplace_back();
+        bookIndexes_.back().Sheets.KeepSpellings(keepSpellings_);
+    }
     TBookIndex& index = bookIndexes_[book];
     const TBook& b = books_[book];
     index.Sheets.CatchUp(b.SheetNames.size(), [&b](size_t i) -> std::u16string_view { return b.SheetNames[i]; });
@@ -731,7 +742,7 @@ TFormulaBook::TBookIndex& TFormulaBook::BookIndex(size_t book)
 
 int32_t TFormulaBook::BookSheet(size_t book, std::u16string_view name)
 {
-    if (const int32_t found = BookIndex(book).Sheets.First(name); found >= 0)
+    if (const int32_t found = FirstOf(BookIndex(book).Sheets, name); found >= 0)
         return found;
     NoteBookGrowth(book);
     std::vector<std::u16string>& sheets = books_[book].SheetNames;
@@ -773,7 +784,7 @@ int32_t TFormulaBook::BookByPrefix(std::u16string_view bookPart, bool fileLoad, 
         }
     }
     bookByName_.CatchUp(books_.size(), [this](size_t i) -> std::u16string_view { return books_[i].FileName; });
-    if (const int32_t found = bookByName_.First(bookPart); found >= 0)
+    if (const int32_t found = FirstOf(bookByName_, bookPart); found >= 0)
         return found;
     TBook b;
     b.FileName = std::u16string(bookPart);

@@ -268,6 +268,12 @@ public:
     // The workbook's own file: a book prefix naming it (the whole path or
     // the file's name) is this workbook, as [0] is.
     void SetOwnFileName(std::u16string fileName) { ownFileName_ = std::move(fileName); }
+    // While on, a sheet this workbook lacks and a linked book's file and
+    // sheet names are told apart by their spelling, case too: texts read
+    // through the book write back each reference as it was spelled (texts
+    // kept as written, read and written again when one of their references
+    // changes). Set before the first reading.
+    void SetKeepSpellings(bool value);
     // While on, a prefix naming a sheet this workbook lacks raises ZvErr 9
     // (a stored name must not point at a sheet that is not there); off, the
     // sheet is remembered by its text.
@@ -373,6 +379,13 @@ private:
     void DropRemovedTables();
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool rejectUnknownSheets_ = false;
+    bool keepSpellings_ = false;
+    // The position of a text in an index: by its spelling while spellings
+    // are kept, else the first of its text ignoring case.
+    int32_t FirstOf(const TFoldedTextIndex& index, std::u16string_view text) const
+    {
+        return keepSpellings_ ? index.Spelled(text) : index.First(text);
+    }
     bool fileLinksKnown_ = false;
     bool raiseOnMissingLinks_ = false;
     bool raiseOnLongStrings_ = false;

@@ -1,6 +1,7 @@
 #include "model/TableStyles.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Exception.h"
 
@@ -58,9 +59,15 @@ int32_t TXlsxTableStyleRecordList::SlotOf(int32_t index) const
 void TXlsxTableStyleRecordList::IndexName(int32_t slot)
 {
     TNamed& named = byName_[slots_[static_cast<size_t>(slot)]->Name];
-    ++named.Count;
     // The later style of a name wins.
-    named.Slot = std::max(named.Slot, slot);
+    if (named.Slot < 0) {
+        named.Slot = slot;
+    } else if (slot > named.Slot) {
+        named.Earlier.insert(named.Earlier.end(), named.Slot);
+        named.Slot = slot;
+    } else {
+        named.Earlier.insert(slot);
+    }
 }
 
 void TXlsxTableStyleRecordList::UnindexName(int32_t slot)
@@ -68,19 +75,19 @@ void TXlsxTableStyleRecordList::UnindexName(int32_t slot)
     const auto it = byName_.find(slots_[static_cast<size_t>(slot)]->Name);
     if (it == byName_.end())
         return;
-    if (--it->second.Count == 0) {
+    TNamed& named = it->second;
+    if (named.Slot != slot) {
+        named.Earlier.erase(slot);
+        return;
+    }
+    if (named.Earlier.empty()) {
         byName_.erase(it);
         return;
     }
-    if (it->second.Slot != slot)
-        return;
     // A name held twice (a file may have that): the earlier style takes over.
-    it->second.Slot = -1;
-    for (int32_t s = slot - 1; s >= 0; --s)
-        if (slots_[static_cast<size_t>(s)] && TIgnoreCaseEqual()(slots_[static_cast<size_t>(s)]->Name, it->first)) {
-            it->second.Slot = s;
-            break;
-        }
+    const auto before = std::prev(named.Earlier.end());
+    named.Slot = *before;
+    named.Earlier.erase(before);
 }
 
 void TXlsxTableStyleRecordList::Add(std::unique_ptr<TXlsxTableStyleRecord> style)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -84,10 +85,12 @@ public:
     std::u16string DefaultPivotStyle;
 
 private:
-    // The latest style of a name (by slot) and how many styles hold it.
+    // The latest style of a name (by slot) and the earlier ones, ordered:
+    // when the latest goes the one before takes over without a walk back
+    // over the slots between.
     struct TNamed {
         int32_t Slot = -1;
-        int32_t Count = 0;
+        std::set<int32_t> Earlier;
     };
 
     int32_t SlotOf(int32_t index) const;

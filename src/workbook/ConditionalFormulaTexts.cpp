@@ -46,6 +46,7 @@ public:
     TFormulaTexts(const std::vector<std::u16string>& sheets, int32_t sheet)
         : owned_(std::make_unique<TFormulaBook>()), book_(owned_.get()), sheet_(sheet)
     {
+        book_->SetKeepSpellings(true);
         for (const std::u16string& name : sheets)
             book_->AddSheet(name);
     }
@@ -114,6 +115,18 @@ private:
     TFormulaBook* book_;
     int32_t sheet_;  // 0-based
 };
+
+// Whether an extern sheet of the book names the sheet (0-based) of this
+// workbook alone or at either end of a range of sheets: a rename shows in
+// either, as in a cell formula.
+bool SpellsRenamedSheet(const TFormulaBook& book, int32_t externSheet, int32_t sheet)
+{
+    if (externSheet < 0 || externSheet >= book.ExternSheetCount())
+        return false;
+    const TExternSheetView view = book.ExternSheetAt(externSheet);
+    return !view.External && sheet >= 0 && sheet < TExternSheetView::BookItself &&
+           (view.FirstSheet == sheet || view.LastSheet == sheet);
+}
 
 bool HasConditionalFormats(const TSheet& sheet)
 {
@@ -325,6 +338,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
             continue;
         if (!kept) {
             kept = std::make_shared<TFormulaBook>();
+            kept->SetKeepSpellings(true);
             for (int32_t k = 0; k < globals.SheetCount(); ++k)
                 kept->AddSheet(k == renamed ? oldName : globals.GetSheetName(k));
         }
@@ -334,8 +348,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
             continue;
         bool names = false;
         ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
-            names |= externSheet >= 0 && externSheet < kept->ExternSheetCount() &&
-                     OneLocalSheet(kept->ExternSheetAt(externSheet)) == renamed;
+            names |= SpellsRenamedSheet(*kept, externSheet, renamed);
             return externSheet;
         });
         if (names)

@@ -139,6 +139,36 @@ TEST(FormulaBookIndex, EachTextIsReadOnceHoweverOftenItIsLookedUp)
     EXPECT_EQ(reads, 2 * (n + 1));
 }
 
+// With spellings kept, a text is found by its exact spelling as well as
+// ignoring case, through renames and forgotten entries.
+TEST(FormulaBookIndex, KeptSpellingsFindEachTextAsSpelled)
+{
+    std::vector<std::u16string> texts = {u"Data", u"DATA", u"data", u"Data"};
+    const auto textAt = [&texts](size_t i) -> std::u16string_view { return texts[i]; };
+    TFoldedTextIndex index;
+    index.CatchUp(texts.size(), textAt);
+    EXPECT_EQ(index.Spelled(u"DATA"), -1);
+    index.KeepSpellings(true);
+    index.CatchUp(texts.size(), textAt);
+    EXPECT_EQ(index.First(u"DATA"), 0);
+    EXPECT_EQ(index.Spelled(u"Data"), 0);
+    EXPECT_EQ(index.Spelled(u"DATA"), 1);
+    EXPECT_EQ(index.Spelled(u"data"), 2);
+    EXPECT_EQ(index.Spelled(u"dATA"), -1);
+    index.Retext(0, u"Data", u"data");
+    texts[0] = u"data";
+    EXPECT_EQ(index.Spelled(u"Data"), 3);
+    EXPECT_EQ(index.Spelled(u"data"), 0);
+    EXPECT_EQ(index.First(u"DATA"), 0);
+    index.Forget(0, u"data");
+    EXPECT_EQ(index.Spelled(u"data"), 2);
+    EXPECT_EQ(index.First(u"Data"), 1);
+    index.Retext(1, u"DATA", u"Other");
+    EXPECT_EQ(index.Spelled(u"DATA"), -1);
+    EXPECT_EQ(index.Spelled(u"Other"), 1);
+    EXPECT_EQ(index.First(u"data"), 2);
+}
+
 } // namespace
 } // namespace zv
 

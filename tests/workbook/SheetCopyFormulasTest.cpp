@@ -4,6 +4,7 @@
 // also after the copy is renamed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -405,6 +406,109 @@ int32_t FormatTextsNaming(TXlsFile& file, const std::u16string& name)
     return count;
 }
 
+// The formula of the first rule of each format of the active sheet.
+std::vector<std::string> RuleTexts(TXlsFile& file)
+{
+    std::vector<std::string> texts;
+    for (int32_t f = 1; f <= file.GetConditionalFormatCount(); ++f) {
+        const TConditionalFormat format = file.GetConditionalFormat(f);
+        const auto* rule = dynamic_cast<const TConditionalExpressionRule*>(format.Rules.at(0).get());
+        texts.push_back(rule ? Utf16ToUtf8(rule->Formula) : "(none)");
+    }
+    return texts;
+}
+
+// A rename or a range edit writes again only the texts whose references it
+// changes; another book's sheets and sheets that are not there keep the
+// spelling of their own text, whatever another text (or the same one)
+// spelled before them.
+TEST(SheetCopyFormulas, RuleTextsKeepTheSpellingOfOtherBooksAndMissingSheets)
+{
+    TXlsFile file;
+    NameSheets(file, {u"S", u"Other"});
+    const char16_t* const texts[] = {
+        u"[Book.xlsx]DATA!$A$1+Other!$A$1>0",
+        u"[book.XLSX]data!$A$1+Other!$A$1>0",
+        u"Ghost!$A$1+other!$A$1>0",
+        u"GHOST!$A$1+ghost!$A$2+Other!$A$1>0",
+        u"SUM(GHOST:Other!$A$1)+[BOOK.xlsx]Data!A3>0",
+    };
+    int32_t row = 0;
+    for (const char16_t* text : texts) {
+        ++row;
+        file.AddConditionalFormat(Expression(R(row, 1, row, 1), text));
+    }
+    // Each rename reads the texts through the sheet names kept from the last.
+    for (const char16_t* name : {u"Mine", u"Yours"}) {
+        file.SetActiveSheetIndex(2);
+        file.SetActiveSheetName(name);
+    }
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(RuleTexts(file), (std::vector<std::string>{
+                                   "[Book.xlsx]DATA!$A$1+Yours!$A$1>0",
+                                   "[book.XLSX]data!$A$1+Yours!$A$1>0",
+                                   "Ghost!$A$1+Yours!$A$1>0",
+                                   "GHOST!$A$1+ghost!$A$2+Yours!$A$1>0",
+                                   "SUM(GHOST:Yours!$A$1)+[BOOK.xlsx]Data!A3>0",
+                               }));
+    // A row inserted above moves the relative reference of the last text alone.
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(RuleTexts(file).back(), "SUM(GHOST:Yours!$A$1)+[BOOK.xlsx]Data!A3>0");
+    file.AddConditionalFormat(Expression(R(20, 1, 20, 1), u"[book.XLSX]data!$A$1+A1>0"));
+    file.AddConditionalFormat(Expression(R(21, 1, 21, 1), u"[Book.xlsx]DATA!$A$1+A1>0"));
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    const std::vector<std::string> moved = RuleTexts(file);
+    ASSERT_EQ(moved.size(), 7u);
+    EXPECT_EQ(moved[5], "[book.XLSX]data!$A$1+A2>0");
+    EXPECT_EQ(moved[6], "[Book.xlsx]DATA!$A$1+A2>0");
+}
+
+// A range of sheets whose end is renamed shows the new name in a rule text
+// as in a cell formula, whatever else the text names; a sheet copy keeps
+// the range in both (its copy reaches the same sheets).
+TEST(SheetCopyFormulas, RuleTextsFollowRangesOfSheetsAsCellFormulasDo)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Sheet1", u"Sheet2", u"Sheet3"});
+    file.SetActiveSheetIndex(3);
+    const char16_t* const texts[] = {u"SUM(Sheet1:Sheet3!$B$1)", u"SUM(Sheet3:Sheet1!$B$1)",
+                                     u"SUM(Sheet1:Sheet2!$B$1)", u"SUM(Sheet2:Sheet3!$B$1)+Sheet3!$B$1",
+                                     u"SUM('Sheet1:Sheet3'!$B$1:$C$2)"};
+    int32_t row = 0;
+    for (const char16_t* text : texts) {
+        ++row;
+        file.SetCellFormula(row, 1, u"=" + std::u16string(text), -1);
+        file.AddConditionalFormat(Expression(R(row, 4, row, 4), text));
+    }
+    // The rule texts of a sheet read as its cell formulas, without the "=".
+    const auto expectAgree = [&file](int32_t sheet) {
+        file.SetActiveSheetIndex(sheet);
+        std::vector<std::string> cells;
+        for (int32_t r = 1; r <= 5; ++r)
+            cells.push_back(Utf16ToUtf8(file.GetCellValue(r, 1).AsFormula().Text().substr(1)));
+        EXPECT_EQ(RuleTexts(file), cells);
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Edit;
+    } steps[] = {
+        {"the last sheet renamed", [&] { file.SetActiveSheetIndex(3); file.SetActiveSheetName(u"Z"); }},
+        {"the first sheet renamed", [&] { file.SetActiveSheetIndex(1); file.SetActiveSheetName(u"First one"); }},
+        {"the sheet copied to the end", [&] { file.InsertAndCopySheets(3, 4, 1); }},
+        {"the copied sheet renamed", [&] { file.SetActiveSheetIndex(3); file.SetActiveSheetName(u"Y"); }},
+        {"the middle sheet renamed", [&] { file.SetActiveSheetIndex(2); file.SetActiveSheetName(u"Mid"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Edit();
+        expectAgree(3);
+        if (file.GetSheetCount() == 4)
+            expectAgree(4);
+    }
+    file.SetActiveSheetIndex(3);
+    EXPECT_EQ(RuleTexts(file).front(), "SUM('First one:Y'!$B$1)");
+}
+
 // Which sheets hold formats is kept by the workbook so that a rename visits
 // those alone; adds, deletions, clears, range edits, sheet inserts, copies
 // (within the book and from another) and deletions must keep it exact, and
@@ -516,6 +620,7 @@ std::vector<std::vector<std::u16string>> RenamedByAWalk(const TXlsFile& file, in
 {
     std::vector<std::vector<std::u16string>> texts = FormatTextsBySheet(file);
     TFormulaBook book;
+    book.SetKeepSpellings(true);
     for (int32_t s = 1; s <= file.GetSheetCount(); ++s)
         book.AddSheet(file.GetSheetName(s));
     struct TNaming {
@@ -547,10 +652,13 @@ std::vector<std::vector<std::u16string>> RenamedByAWalk(const TXlsFile& file, in
                     } catch (const std::exception&) {
                         return;
                     }
+                    // Alone or at either end of a range of sheets.
                     bool names = false;
                     ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
-                        names |= externSheet >= 0 && externSheet < book.ExternSheetCount() &&
-                                 OneLocalSheet(book.ExternSheetAt(externSheet)) == renamed;
+                        if (externSheet >= 0 && externSheet < book.ExternSheetCount()) {
+                            const TExternSheetView view = book.ExternSheetAt(externSheet);
+                            names |= !view.External && (view.FirstSheet == renamed || view.LastSheet == renamed);
+                        }
                         return externSheet;
                     });
                     if (names)
@@ -711,16 +819,9 @@ TEST(SheetCopyFormulas, RenamesRewriteTheTextsAWalkOverEveryFormatRewrites)
                     ASSERT_EQ(got[s].size(), want[s].size());
                     for (size_t t = 0; t < got[s].size(); ++t) {
                         SCOPED_TRACE(Utf16ToUtf8(old + u" -> " + renamed + u": " + before[s][t]));
-                        if (want[s][t] == before[s][t]) {
-                            EXPECT_EQ(got[s][t], want[s][t]);
-                            continue;
-                        }
-                        // A sheet that is not there, or another book's, is
-                        // shown as first spelled in what was read before.
-                        EXPECT_EQ(FoldText(got[s][t]), FoldText(want[s][t]));
-                        EXPECT_TRUE(got[s][t].find(renamed) != std::u16string::npos ||
-                                    got[s][t].find(quote(renamed).substr(1, quote(renamed).size() - 2)) != std::u16string::npos)
-                            << Utf16ToUtf8(got[s][t]);
+                        // A sheet that is not there, or another book's,
+                        // keeps the spelling of its own text.
+                        EXPECT_EQ(Utf16ToUtf8(got[s][t]), Utf16ToUtf8(want[s][t]));
                     }
                 }
                 break;
@@ -732,3 +833,4 @@ TEST(SheetCopyFormulas, RenamesRewriteTheTextsAWalkOverEveryFormatRewrites)
 
 } // namespace
 } // namespace zv
+
