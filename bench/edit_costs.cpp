@@ -1938,6 +1938,128 @@ double SetTextOfEveryComment(int32_t n)
     return Since(start);
 }
 
+// --- Edits in the order a caller may make them: last first --------------------------
+
+double NumbersLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    return Since(start);
+}
+
+// One row of n cells (n up to the 16,384 columns), the last column first.
+double NumbersLastColumnFirst(int32_t n)
+{
+    auto file = NewBook();
+    const int32_t cols = std::min(n, 16384);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n / cols; ++r)
+        for (int32_t c = cols; c >= 1; --c)
+            file->SetCellValueNumber(r, c, c, -1);
+    return Since(start);
+}
+
+double FormulasLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    return Since(start);
+}
+
+double LinksLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r) {
+        link.Text = u"https://example.com/" + Text("", r);
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    }
+    return Since(start);
+}
+
+double CommentsLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCommentText(r, 2, u"note");
+    return Since(start);
+}
+
+double MergesLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->MergeCells(r, 1, r, 3);
+    return Since(start);
+}
+
+double ValidationsLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; r -= 2)
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+    return Since(start);
+}
+
+// n rows of formulas naming other sheets, then each formula made its result.
+double FormulasToValues(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(1);
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellFormula(r, 1, u"=Sheet2!A" + Text("", r) + u"+1", -1);
+        file->SetCellFormula(r, 2, u"=[other.xlsx]Sheet1!A" + Text("", r), -1);
+    }
+    const auto start = TClock::now();
+    file->ConvertFormulasToValues(false, false);
+    return Since(start);
+}
+
+// n local names on a sheet copied once, then deleted.
+double CopyAndDeleteSheetOfLocalNames(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Local", i);
+        name.Formula = u"Sheet1!$A$" + Text("", i + 1);
+        name.SheetIndex = 1;
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1);
+    file->SetActiveSheetIndex(2);
+    file->DeleteSheets(1);
+    return Since(start);
+}
+
+// A sheet of n rows of numbers, texts and formulas into another book.
+double CopyCellsIntoAnotherBook(int32_t n)
+{
+    auto source = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        source->SetCellValueNumber(r, 1, r, -1);
+        source->SetCellValueText(r, 2, Text("t", r), -1);
+        source->SetCellFormula(r, 3, u"=A" + Text("", r) + u"*2", -1);
+    }
+    auto dest = NewBook();
+    const auto start = TClock::now();
+    dest->CopyCellsFromFile(*source, 1, 1, 1, 1, n, 3, TXlsFile::CopyAll);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2081,6 +2203,16 @@ int main()
          CustomDataAddedThenDeletedFromTheFirst},
         {"AddRadioButton then SetRadioButtonState of it, n times into one group", 250, AddAndSelectOptionButtons},
         {"SetComment with new text of each of n comments", 500, SetTextOfEveryComment},
+        {"SetCellValueNumber of n rows, last first", 20000, NumbersLastRowFirst},
+        {"SetCellValueNumber of a row of n cells, last first", 2000, NumbersLastColumnFirst},
+        {"SetCellFormula of n rows, last first", 5000, FormulasLastRowFirst},
+        {"AddHyperlink of n rows, last first", 4000, LinksLastRowFirst},
+        {"SetCommentText of n rows, last first", 500, CommentsLastRowFirst},
+        {"MergeCells of n rows, last first", 2500, MergesLastRowFirst},
+        {"AddDataValidation of n/2 rows apart, last first", 2000, ValidationsLastRowFirst},
+        {"ConvertFormulasToValues of n rows naming sheets and books", 4000, FormulasToValues},
+        {"InsertAndCopySheets and DeleteSheets of a sheet of n local names", 1000, CopyAndDeleteSheetOfLocalNames},
+        {"CopyCellsFromFile of n rows", 5000, CopyCellsIntoAnotherBook},
     };
     RunCases(cases, 58);
     return 0;
