@@ -2060,6 +2060,96 @@ double CopyCellsIntoAnotherBook(int32_t n)
     return Since(start);
 }
 
+// One row holding the thing the setup puts there, copied n times below by a
+// single InsertAndCopyRange.
+double CopyOneRowManyTimes(int32_t n, const std::function<void(TXlsFile&)>& setup)
+{
+    auto file = NewBook();
+    file->SetCellValueNumber(1, 1, 1, -1);
+    setup(*file);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), 2, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyOneLinkedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        THyperLink link;
+        link.Text = u"https://example.com/";
+        file.AddHyperlink(TXlsCellRange::Create(1, 1, 1, 1), link);
+    });
+}
+
+double CopyOneCommentedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) { file.SetCommentText(1, 2, u"note"); });
+}
+
+double CopyOneValidatedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        TDataValidationInfo rule;
+        rule.Kind = 1;
+        rule.FirstFormula = u"=A1";
+        rule.SecondFormula = u"=9";
+        file.AddDataValidation(TXlsCellRange::Create(1, 2, 1, 2), rule);
+    });
+}
+
+double CopyOneConditionalRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 3)}, {RedFontRule(u"=$A1>0")}, false));
+    });
+}
+
+double CopyOneFormulaRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        file.SetCellValueText(1, 2, u"text", -1);
+        file.SetCellFormula(1, 3, u"=A1*2+Sheet1!$A$1", -1);
+    });
+}
+
+// n rows of texts of their own, each then overwritten by a number.
+double OverwriteDistinctTexts(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueText(r, 1, Text("t", r), -1);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    return Since(start);
+}
+
+// n rows of texts of their own, the first half deleted.
+double DeleteRowsOfDistinctTexts(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueText(r, 1, Text("t", r), -1);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n rows, each a link and a merge, moved down by MoveRange.
+double MoveRowsHoldingLinksAndMerges(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    for (int32_t r = 1; r <= n; ++r) {
+        link.Text = u"https://example.com/" + Text("", r);
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+        file->MergeCells(r, 2, r, 3);
+    }
+    const auto start = TClock::now();
+    file->MoveRange(TXlsCellRange::Create(1, 1, n, 3), n + 5, 1, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2213,6 +2303,14 @@ int main()
         {"ConvertFormulasToValues of n rows naming sheets and books", 4000, FormulasToValues},
         {"InsertAndCopySheets and DeleteSheets of a sheet of n local names", 1000, CopyAndDeleteSheetOfLocalNames},
         {"CopyCellsFromFile of n rows", 5000, CopyCellsIntoAnotherBook},
+        {"copy one row holding a link n times in one call", 1000, CopyOneLinkedRowManyTimes},
+        {"copy one row holding a comment n times in one call", 250, CopyOneCommentedRowManyTimes},
+        {"copy one row holding a data validation n times in one call", 1000, CopyOneValidatedRowManyTimes},
+        {"copy one row holding a conditional format n times in one call", 1000, CopyOneConditionalRowManyTimes},
+        {"copy one row of a text and a formula n times in one call", 2000, CopyOneFormulaRowManyTimes},
+        {"SetCellValueNumber over n texts of their own", 10000, OverwriteDistinctTexts},
+        {"delete the first half of n rows of texts of their own", 10000, DeleteRowsOfDistinctTexts},
+        {"MoveRange of n rows holding links and merges", 2000, MoveRowsHoldingLinksAndMerges},
     };
     RunCases(cases, 58);
     return 0;
