@@ -1924,6 +1924,232 @@ double AddAndSelectOptionButtons(int32_t n)
     return Since(start);
 }
 
+// Each comment given a new text of its own, its box kept.
+double SetTextOfEveryComment(int32_t n)
+{
+    auto file = SheetWithComments(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        std::u16string text = u"note ";
+        for (const char digit : std::to_string(r))
+            text += static_cast<char16_t>(digit);
+        file->SetComment(r, 1, TRichString(text), u"", nullptr, false);
+    }
+    return Since(start);
+}
+
+// --- Edits in the order a caller may make them: last first --------------------------
+
+double NumbersLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    return Since(start);
+}
+
+// One row of n cells (n up to the 16,384 columns), the last column first.
+double NumbersLastColumnFirst(int32_t n)
+{
+    auto file = NewBook();
+    const int32_t cols = std::min(n, 16384);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n / cols; ++r)
+        for (int32_t c = cols; c >= 1; --c)
+            file->SetCellValueNumber(r, c, c, -1);
+    return Since(start);
+}
+
+double FormulasLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    return Since(start);
+}
+
+double LinksLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r) {
+        link.Text = u"https://example.com/" + Text("", r);
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+    }
+    return Since(start);
+}
+
+double CommentsLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->SetCommentText(r, 2, u"note");
+    return Since(start);
+}
+
+double MergesLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; --r)
+        file->MergeCells(r, 1, r, 3);
+    return Since(start);
+}
+
+double ValidationsLastRowFirst(int32_t n)
+{
+    auto file = NewBook();
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    const auto start = TClock::now();
+    for (int32_t r = n; r >= 1; r -= 2)
+        file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+    return Since(start);
+}
+
+// n rows of formulas naming other sheets, then each formula made its result.
+double FormulasToValues(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(1);
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellFormula(r, 1, u"=Sheet2!A" + Text("", r) + u"+1", -1);
+        file->SetCellFormula(r, 2, u"=[other.xlsx]Sheet1!A" + Text("", r), -1);
+    }
+    const auto start = TClock::now();
+    file->ConvertFormulasToValues(false, false);
+    return Since(start);
+}
+
+// n local names on a sheet copied once, then deleted.
+double CopyAndDeleteSheetOfLocalNames(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    for (int32_t i = 0; i < n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Local", i);
+        name.Formula = u"Sheet1!$A$" + Text("", i + 1);
+        name.SheetIndex = 1;
+        file->AddNamedRange(name);
+    }
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, 1);
+    file->SetActiveSheetIndex(2);
+    file->DeleteSheets(1);
+    return Since(start);
+}
+
+// A sheet of n rows of numbers, texts and formulas into another book.
+double CopyCellsIntoAnotherBook(int32_t n)
+{
+    auto source = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        source->SetCellValueNumber(r, 1, r, -1);
+        source->SetCellValueText(r, 2, Text("t", r), -1);
+        source->SetCellFormula(r, 3, u"=A" + Text("", r) + u"*2", -1);
+    }
+    auto dest = NewBook();
+    const auto start = TClock::now();
+    dest->CopyCellsFromFile(*source, 1, 1, 1, 1, n, 3, TXlsFile::CopyAll);
+    return Since(start);
+}
+
+// One row holding the thing the setup puts there, copied n times below by a
+// single InsertAndCopyRange.
+double CopyOneRowManyTimes(int32_t n, const std::function<void(TXlsFile&)>& setup)
+{
+    auto file = NewBook();
+    file->SetCellValueNumber(1, 1, 1, -1);
+    setup(*file);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), 2, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyOneLinkedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        THyperLink link;
+        link.Text = u"https://example.com/";
+        file.AddHyperlink(TXlsCellRange::Create(1, 1, 1, 1), link);
+    });
+}
+
+double CopyOneCommentedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) { file.SetCommentText(1, 2, u"note"); });
+}
+
+double CopyOneValidatedRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        TDataValidationInfo rule;
+        rule.Kind = 1;
+        rule.FirstFormula = u"=A1";
+        rule.SecondFormula = u"=9";
+        file.AddDataValidation(TXlsCellRange::Create(1, 2, 1, 2), rule);
+    });
+}
+
+double CopyOneConditionalRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 1, 3)}, {RedFontRule(u"=$A1>0")}, false));
+    });
+}
+
+double CopyOneFormulaRowManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        file.SetCellValueText(1, 2, u"text", -1);
+        file.SetCellFormula(1, 3, u"=A1*2+Sheet1!$A$1", -1);
+    });
+}
+
+// n rows of texts of their own, each then overwritten by a number.
+double OverwriteDistinctTexts(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueText(r, 1, Text("t", r), -1);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueNumber(r, 1, r, -1);
+    return Since(start);
+}
+
+// n rows of texts of their own, the first half deleted.
+double DeleteRowsOfDistinctTexts(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellValueText(r, 1, Text("t", r), -1);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n rows, each a link and a merge, moved down by MoveRange.
+double MoveRowsHoldingLinksAndMerges(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    for (int32_t r = 1; r <= n; ++r) {
+        link.Text = u"https://example.com/" + Text("", r);
+        file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+        file->MergeCells(r, 2, r, 3);
+    }
+    const auto start = TClock::now();
+    file->MoveRange(TXlsCellRange::Create(1, 1, n, 3), n + 5, 1, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 // All n option buttons of one group, each deleted from the first: the group
 // hands its first place on at each deletion.
 double DeleteOptionButtonsFromTheFirst(int32_t n)
@@ -1946,20 +2172,6 @@ double EditButtonsOfGroupBoxes(int32_t n)
         SetRadioButtonState(*file, 3 * i + 2, true);
     for (int32_t i = n; i >= 1; --i)
         DeleteObject(*file, 3 * i);
-    return Since(start);
-}
-
-// Each comment given a new text of its own, its box kept.
-double SetTextOfEveryComment(int32_t n)
-{
-    auto file = SheetWithComments(n);
-    const auto start = TClock::now();
-    for (int32_t r = 1; r <= n; ++r) {
-        std::u16string text = u"note ";
-        for (const char digit : std::to_string(r))
-            text += static_cast<char16_t>(digit);
-        file->SetComment(r, 1, TRichString(text), u"", nullptr, false);
-    }
     return Since(start);
 }
 
@@ -2137,6 +2349,24 @@ int main()
          CustomDataAddedThenDeletedFromTheFirst},
         {"AddRadioButton then SetRadioButtonState of it, n times into one group", 250, AddAndSelectOptionButtons},
         {"SetComment with new text of each of n comments", 500, SetTextOfEveryComment},
+        {"SetCellValueNumber of n rows, last first", 20000, NumbersLastRowFirst},
+        {"SetCellValueNumber of a row of n cells, last first", 2000, NumbersLastColumnFirst},
+        {"SetCellFormula of n rows, last first", 5000, FormulasLastRowFirst},
+        {"AddHyperlink of n rows, last first", 4000, LinksLastRowFirst},
+        {"SetCommentText of n rows, last first", 500, CommentsLastRowFirst},
+        {"MergeCells of n rows, last first", 2500, MergesLastRowFirst},
+        {"AddDataValidation of n/2 rows apart, last first", 2000, ValidationsLastRowFirst},
+        {"ConvertFormulasToValues of n rows naming sheets and books", 4000, FormulasToValues},
+        {"InsertAndCopySheets and DeleteSheets of a sheet of n local names", 1000, CopyAndDeleteSheetOfLocalNames},
+        {"CopyCellsFromFile of n rows", 5000, CopyCellsIntoAnotherBook},
+        {"copy one row holding a link n times in one call", 1000, CopyOneLinkedRowManyTimes},
+        {"copy one row holding a comment n times in one call", 250, CopyOneCommentedRowManyTimes},
+        {"copy one row holding a data validation n times in one call", 1000, CopyOneValidatedRowManyTimes},
+        {"copy one row holding a conditional format n times in one call", 1000, CopyOneConditionalRowManyTimes},
+        {"copy one row of a text and a formula n times in one call", 2000, CopyOneFormulaRowManyTimes},
+        {"SetCellValueNumber over n texts of their own", 10000, OverwriteDistinctTexts},
+        {"delete the first half of n rows of texts of their own", 10000, DeleteRowsOfDistinctTexts},
+        {"MoveRange of n rows holding links and merges", 2000, MoveRowsHoldingLinksAndMerges},
         {"DeleteObject n times from the first, all option buttons of one group", 250,
          DeleteOptionButtonsFromTheFirst},
         {"SetRadioButtonState and DeleteObject of option buttons in n group boxes", 250, EditButtonsOfGroupBoxes},

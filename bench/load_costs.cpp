@@ -23,6 +23,9 @@
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsFile.h"
 
+#include "app/CellGrid.h"
+#include "app/CommandLine.h"
+#include "app/GridExcelImport.h"
 #include "app/WorkbookDump.h"
 
 #include "../tests/drawing/EscherFixture.h"
@@ -34,6 +37,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <functional>
 #include <map>
 #include <memory>
@@ -2028,6 +2035,426 @@ std::vector<uint8_t> XlsxColumnsLastFirst(int64_t n, bool lastFirst)
     return XlsxBook(cols + "</cols><sheetData/>").Build();
 }
 
+// Opens the workbook and reads every cell of its first sheet: the value
+// (formula texts made on asking) and the text shown.
+std::function<void()> OpenAndReadCells(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t seen = 0;
+        std::string shown;
+        const int32_t rows = workbook.GetSheetRowCount(1);
+        for (int32_t r = 1; r <= rows; ++r)
+            for (int32_t i = 1; i <= workbook.ColCountInRow(1, r); ++i) {
+                const int32_t c = workbook.ColFromIndex(1, r, i);
+                const TCellValue v = workbook.GetCellValue(r, c);
+                const std::u16string text = workbook.GetCellText(r, c).Value();
+                seen += text.size() + (v.IsFormula() ? v.AsFormula().Text().size() : 0);
+                if (std::getenv("BENCH_SHOW") && r <= 3)
+                    shown += std::to_string(r) + "," + std::to_string(c) + " " +
+                             (v.IsFormula() ? Utf16ToUtf8(v.AsFormula().Text()) : "") + " [" + Utf16ToUtf8(text) + "]\n";
+            }
+        Show(shown + "cells read " + std::to_string(seen) + "\n");
+    };
+}
+
+// --- Sweep of the loaders not yet measured ---------------------------------------
+
+// A sheet part of the rows given (each its own <row>), the sheet's extra
+// elements after the cells.
+std::string RowsXml(int64_t n, const std::function<std::string(int64_t row)>& cells)
+{
+    std::string rows;
+    for (int64_t i = 0; i < n; ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\">" + cells(i + 1) + "</row>";
+    return "<sheetData>" + rows + "</sheetData>";
+}
+
+// Shared strings of n strings, each with two phonetic runs and its phonetic
+// properties, one string of n phonetic runs, and a cell showing each.
+std::vector<uint8_t> XlsxPhoneticStrings(int64_t n)
+{
+    std::string items, runs;
+    for (int64_t i = 0; i < n; ++i) {
+        items += "<si><t>kanji" + std::to_string(i) + "</t><rPh sb=\"0\" eb=\"2\"><t>ka</t></rPh><rPh sb=\"2\" eb=\"4\">"
+                 "<t>nj</t></rPh><phoneticPr fontId=\"0\" type=\"noConversion\"/></si>";
+        runs += "<rPh sb=\"" + std::to_string(i % 4) + "\" eb=\"" + std::to_string(i % 4 + 1) + "\"><t>r</t></rPh>";
+    }
+    items += "<si><t>long</t>" + runs + "<phoneticPr fontId=\"0\"/></si>";
+    TXlsxBench b = XlsxBook(RowsXml(n + 1, [](int64_t r) {
+        return "<c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" + std::to_string(r - 1) + "</v></c>";
+    }) + "<phoneticPr fontId=\"0\" type=\"noConversion\"/>");
+    b.Parts.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMainNs + "\">" + items + "</sst>",
+                       "spreadsheetml.sharedStrings+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId5", "sharedStrings", "sharedStrings.xml"});
+    return b.Build();
+}
+
+// A frozen sheet view whose four panes each select n ranges.
+std::vector<uint8_t> XlsxSelectionRanges(int64_t n)
+{
+    std::string view = "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
+                       "activePane=\"bottomRight\" state=\"frozen\"/>";
+    for (const char* pane : {"topRight", "bottomLeft", "bottomRight", "topLeft"}) {
+        std::string sqref;
+        for (int64_t i = 0; i < n; ++i)
+            sqref += (i ? " B" : "B") + std::to_string(2 * (i % 500000) + 2) + ":C" + std::to_string(2 * (i % 500000) + 2);
+        view += std::string("<selection pane=\"") + pane + "\" activeCell=\"B2\" activeCellId=\"0\" sqref=\"" + sqref + "\"/>";
+    }
+    return XlsxBook(view + "</sheetView></sheetViews><sheetData/>").Build();
+}
+
+// n protected ranges of the sheet, each of two areas.
+std::vector<uint8_t> XlsxProtectedRanges(int64_t n)
+{
+    std::string ranges;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string r = std::to_string(i % 1000000 + 1);
+        ranges += "<protectedRange name=\"Range" + std::to_string(i) + "\" sqref=\"A" + r + ":B" + r + " D" + r + "\"/>";
+    }
+    return XlsxBook("<sheetData/><sheetProtection sheet=\"1\"/><protectedRanges>" + ranges + "</protectedRanges>").Build();
+}
+
+// n sparkline groups in the sheet's extension list, each of one sparkline,
+// and n extensions of unknown kinds.
+std::vector<uint8_t> XlsxSparklines(int64_t n)
+{
+    std::string groups, others;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string r = std::to_string(i % 1000000 + 1);
+        groups += "<x14:sparklineGroup displayEmptyCellsAs=\"gap\"><x14:colorSeries rgb=\"FF376092\"/><x14:sparklines>"
+                  "<x14:sparkline><xm:f>Sheet1!A" + r + ":C" + r + "</xm:f><xm:sqref>D" + r +
+                  "</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup>";
+        char guid[64];
+        std::snprintf(guid, sizeof guid, "{%08X-0000-4000-8000-000000000000}", static_cast<unsigned>(i + 1));
+        others += std::string("<ext uri=\"") + guid + "\"><x:other n=\"" + r + "\"/></ext>";
+    }
+    return XlsxBook("<sheetData/><extLst xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+                    "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\" xmlns:x=\"urn:x\">"
+                    "<ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\"><x14:sparklineGroups>" + groups +
+                    "</x14:sparklineGroups></ext>" + others + "</extLst>")
+        .Build();
+}
+
+// n rows of a shared formula group of four cells, n array formulas of two
+// cells and n data-table cells, each formula's result cached.
+std::vector<uint8_t> XlsxFormulaKinds(int64_t n)
+{
+    return XlsxBook(RowsXml(n, [](int64_t r) {
+               const std::string k = std::to_string(r), si = std::to_string(r - 1);
+               return "<c r=\"A" + k + "\"><v>" + k + "</v></c><c r=\"B" + k + "\"><f t=\"shared\" ref=\"B" + k + ":E" + k +
+                      "\" si=\"" + si + "\">A" + k + "*2</f><v>2</v></c><c r=\"C" + k + "\"><f t=\"shared\" si=\"" + si +
+                      "\"/><v>4</v></c><c r=\"D" + k + "\"><f t=\"shared\" si=\"" + si + "\"/><v>0</v></c><c r=\"E" + k +
+                      "\"><f t=\"shared\" si=\"" + si + "\"/><v>0</v></c><c r=\"F" + k + "\"><f t=\"array\" ref=\"F" + k +
+                      ":G" + k + "\">A" + k + ":B" + k + "*3</f><v>3</v></c><c r=\"G" + k + "\"><v>6</v></c><c r=\"H" + k +
+                      "\"><f t=\"dataTable\" ref=\"H" + k + ":H" + k + "\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>1</v></c>";
+           }))
+        .Build();
+}
+
+// n worksheets, and on the first n formulas each naming one of them by a
+// 3-D reference, n naming a cell of an external book of n sheets and n
+// naming a defined name of their own.
+std::vector<uint8_t> XlsxFormulasNamingSheets(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets, names, extSheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        sheets += "<sheet name=\"Sheet " + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", i == 0 ? "worksheets/sheet1.xml" : "worksheets/sheet2.xml"});
+        names += "<definedName name=\"Name" + k + "\">'Sheet " + k + "'!$A$1</definedName>";
+        extSheets += "<sheetName val=\"E" + k + "\"/>";
+    }
+    const std::string rows = RowsXml(n, [](int64_t r) {
+        const std::string k = std::to_string(r);
+        return "<c r=\"A" + k + "\"><f>'Sheet " + k + "'!B1+1</f><v>1</v></c><c r=\"B" + k + "\"><f>[1]E" + k +
+               "!A1*2</f><v>0</v></c><c r=\"C" + k + "\"><f>Name" + k + "*3</f><v>3</v></c>";
+    });
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets +
+                                              "</sheets><externalReferences><externalReference r:id=\"rIdx\"/>"
+                                              "</externalReferences><definedNames>" + names + "</definedNames></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMainNs + "\">" + rows + "</worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    b.Parts.push_back({"xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + kMainNs + "\"><sheetData/></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    b.Parts.push_back({"xl/externalLinks/externalLink1.xml",
+                       "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><externalBook r:id=\"rId1\">"
+                       "<sheetNames>" + extSheets + "</sheetNames></externalBook></externalLink>",
+                       "spreadsheetml.externalLink+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rIdx", "externalLink", "externalLinks/externalLink1.xml"});
+    b.Rels.push_back({"xl/externalLinks/externalLink1.xml", "rId1", "externalLinkPath", "file:///C:/other.xlsx"});
+    return b.Build();
+}
+
+// A theme whose major and minor fonts each name n scripts.
+std::vector<uint8_t> XlsxThemeScripts(int64_t n)
+{
+    std::string scripts;
+    for (int64_t i = 0; i < n; ++i)
+        scripts += "<a:font script=\"Scr" + std::to_string(i) + "\" typeface=\"Face" + std::to_string(i) + "\"/>";
+    std::string colors;
+    for (const char* c : {"dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
+                          "hlink", "folHlink"})
+        colors += std::string("<a:") + c + "><a:srgbClr val=\"112233\"/></a:" + c + ">";
+    const std::string fonts = "<a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>" + scripts;
+    const std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                              "<a:themeElements><a:clrScheme name=\"C\">" + colors + "</a:clrScheme><a:fontScheme name=\"F\">"
+                              "<a:majorFont>" + fonts + "</a:majorFont><a:minorFont>" + fonts + "</a:minorFont>"
+                              "</a:fontScheme><a:fmtScheme name=\"S\"/></a:themeElements></a:theme>";
+    TXlsxBench b = XlsxBook("<sheetData/>");
+    b.Parts.push_back({"xl/theme/theme1.xml", theme, "theme+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId7", "theme", "theme/theme1.xml"});
+    return b.Build();
+}
+
+// n connections and a query table over each, on a table of its own.
+std::vector<uint8_t> XlsxConnections(int64_t n)
+{
+    std::string connections;
+    for (int64_t i = 0; i < n; ++i)
+        connections += "<connection id=\"" + std::to_string(i + 1) + "\" name=\"Query" + std::to_string(i) +
+                       "\" type=\"1\" refreshedVersion=\"6\"><dbPr connection=\"DSN=x" + std::to_string(i) +
+                       "\" command=\"select 1\"/></connection>";
+    TXlsxBench b = XlsxBook("<sheetData/>");
+    b.Parts.push_back({"xl/connections.xml", "<connections xmlns=\"" + kMainNs + "\">" + connections + "</connections>",
+                       "spreadsheetml.connections+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId8", "connections", "connections.xml"});
+    return b.Build();
+}
+
+// A text box whose text (4n characters, at most 32,767) runs through
+// CONTINUE records of four characters each.
+TBiff8Book TextBoxOfManyContinues(int64_t n)
+{
+    Bytes anchor, sp;
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape = EscherBox(0xF004, {EscherRecord(0xCA2, 0xF00A, sp.v), EscherRecord(0, 0xF010, anchor.v),
+                                          EscherRecord(0, 0xF011, {}), EscherRecord(0, 0xF00D, {})});
+    const size_t length = static_cast<size_t>(std::min<int64_t>(4 * n, 32767));
+    std::vector<TRec> after{{0x005D, Bytes().u16(0x15).u16(0x12).u16(0x06).u16(1).zeros(14).u32(0).v},
+                            {0x01B6, Bytes().u16(0x0212).u16(0).zeros(6).u16(static_cast<unsigned>(length)).u16(16).u16(0)
+                                         .u16(0).v}};
+    for (size_t left = length; left > 0;) {
+        const size_t take = std::min<size_t>(4, left);
+        after.push_back({0x003C, Bytes().u8(0).chars(std::string(take, static_cast<char>('a' + left % 26))).v});
+        left -= take;
+    }
+    after.push_back({0x003C, Bytes().u16(0).u16(0).u32(0).u16(static_cast<unsigned>(length)).u16(0).u32(0).v});
+    return DrawingBook(EscherBox(0xF002, {EscherBox(0xF003, {shape})}), after);
+}
+
+// A shared string cut into n CONTINUE records of a few characters each, a
+// rich string whose runs are cut so too, and a cell showing each.
+TBiff8Book StringsOfManyContinues(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    const size_t length = static_cast<size_t>(std::min<int64_t>(4 * n, 65535));
+    std::vector<std::vector<uint8_t>> pieces;
+    pieces.push_back(Bytes().u32(2).u32(2).u16(static_cast<unsigned>(length)).u8(0).v);
+    for (size_t left = length; left > 0;) {
+        const size_t take = std::min<size_t>(4, left);
+        if (pieces.size() > 1 || pieces[0].size() > 11)
+            pieces.push_back({0});
+        pieces.back().insert(pieces.back().end(), take, static_cast<uint8_t>('a' + left % 26));
+        left -= take;
+    }
+    // The second string: 8 characters and n runs, the runs cut one per record.
+    const size_t runs = static_cast<size_t>(std::min<int64_t>(n, 65535));
+    pieces.push_back(Bytes().u16(8).u8(0x08).u16(static_cast<unsigned>(runs)).chars("abcdefgh").v);
+    for (size_t i = 0; i < runs; ++i)
+        pieces.push_back(Bytes().u16(static_cast<unsigned>(i % 8)).u16(0).v);
+    std::vector<TRec> records;
+    AddContinued(records, 0x00FC, pieces);
+    book.Globals.insert(book.Globals.end() - 1, records.begin(), records.end());
+    for (unsigned i = 0; i < 2; ++i)
+        AddToSheet(book, 0, {0x00FD, Bytes().u16(i).u16(0).u16(15).u32(i).v});
+    return book;
+}
+
+// An external book of 16 sheets, with a cache of n cells on each (one XCT
+// and its CRN records per sheet), and a formula naming each sheet.
+TBiff8Book ExternalCellCaches(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec> globals;
+    constexpr unsigned sheets = 16;
+    Bytes supbook = Bytes().u16(sheets).u16(7).u8(0).chars("\x01x.xlsx");
+    for (unsigned i = 0; i < sheets; ++i) {
+        const std::string s = "E" + std::to_string(i);
+        supbook.u16(static_cast<unsigned>(s.size())).u8(0).chars(s);
+    }
+    globals.push_back({0x01AE, supbook.v});
+    for (unsigned i = 0; i < sheets; ++i) {
+        globals.push_back({0x0059, Bytes().u16(static_cast<unsigned>(n)).u16(i).v});
+        for (int64_t r = 0; r < n; ++r)
+            globals.push_back({0x005A, Bytes().u8(0).u8(0).u16(static_cast<unsigned>(r)).u8(1).f64(static_cast<double>(r)).v});
+    }
+    globals.push_back({0x01AE, Bytes().u16(1).u16(0x0401).v});
+    Bytes externSheet = Bytes().u16(sheets);
+    for (unsigned i = 0; i < sheets; ++i)
+        externSheet.u16(0).u16(i).u16(i);
+    globals.push_back({0x0017, externSheet.v});
+    book.Globals.insert(book.Globals.end() - 1, globals.begin(), globals.end());
+    for (unsigned i = 0; i < sheets; ++i) {
+        Bytes tokens = Bytes().u8(0x3A).u16(i).u16(0).u16(0xC000);
+        Bytes f = Bytes().u16(i).u16(0).u16(15).f64(0);
+        f.u16(0).u32(0).u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        AddToSheet(book, 0, {0x0006, f.v});
+    }
+    return book;
+}
+
+// n rows of a shared formula over four cells (SHRFMLA), an array formula
+// over two cells (ARRAY) and a data table cell (TABLE).
+TBiff8Book Biff8FormulaKinds(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    auto formula = [](unsigned row, unsigned col, unsigned flags, const Bytes& tokens) {
+        Bytes f = Bytes().u16(row).u16(col).u16(15).f64(1).u16(flags).u32(0);
+        f.u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        return TRec{0x0006, f.v};
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned row = static_cast<unsigned>(i % 65000), base = static_cast<unsigned>(10 * (i / 65000));
+        AddToSheet(book, 0, Number(row, base, 15, static_cast<double>(i)));
+        for (unsigned c = 1; c <= 4; ++c) {
+            AddToSheet(book, 0, formula(row, base + c, 0x0008, Bytes().u8(0x01).u16(row).u16(base + 1)));
+            if (c == 1) {
+                Bytes shr = Bytes().u16(row).u16(row).u8(base + 1).u8(base + 4).u8(0).u8(4);
+                const Bytes tokens = Bytes().u8(0x2C).u16(0).u16(0xC000 | 0x00FF).u8(0x1E).u16(2).u8(0x05);
+                shr.u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+                AddToSheet(book, 0, {0x04BC, shr.v});
+            }
+        }
+        AddToSheet(book, 0, formula(row, base + 5, 0, Bytes().u8(0x01).u16(row).u16(base + 5)));
+        Bytes arr = Bytes().u16(row).u16(row).u8(base + 5).u8(base + 6).u16(0).u32(0);
+        const Bytes tokens = Bytes().u8(0x1E).u16(3);
+        arr.u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v);
+        AddToSheet(book, 0, {0x0221, arr.v});
+        AddToSheet(book, 0, formula(row, base + 6, 0, Bytes().u8(0x01).u16(row).u16(base + 5)));
+        AddToSheet(book, 0, formula(row, base + 7, 0, Bytes().u8(0x02).u16(row).u16(base + 7)));
+        AddToSheet(book, 0, {0x0236, Bytes().u16(row).u16(row).u8(base + 7).u8(base + 7).u16(0).u16(0).u16(0).u16(0).u16(0).v});
+    }
+    return book;
+}
+
+// A compound file of the workbook and n other streams (kept with the file).
+std::vector<uint8_t> ManyStreams(int64_t n)
+{
+    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> streams{{u"Workbook", SimpleBook({"Sheet1"}).Build()}};
+    for (int64_t i = 0; i < n; ++i) {
+        std::u16string name = u"Stream";
+        for (char c : std::to_string(i))
+            name += static_cast<char16_t>(c);
+        streams.push_back({name, std::vector<uint8_t>(64, static_cast<uint8_t>(i))});
+    }
+    return CompoundFile(streams);
+}
+
+// --- The conversion program's path ------------------------------------------------
+
+// A scratch folder for the files the conversion reads and writes, removed
+// with its contents.
+struct TScratchFolder {
+    std::filesystem::path Path;
+    TScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zvbenchXXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no scratch folder");
+        Path = pattern;
+    }
+    ~TScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        const std::string file = (Path / name).string();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+};
+
+// SPSS's loadings table of m variables and k factors, the numbers as it
+// writes them ("#.000" formats), or its correlation matrix of k factors.
+std::vector<uint8_t> SpssTable(int64_t rows, int64_t factors, bool correlations)
+{
+    auto number = [](int64_t a, int64_t b) { return std::to_string(((a * 37 + b * 11) % 1999 - 999) / 1000.0); };
+    std::string sheet = "<sheetData>";
+    auto text = [](const std::string& ref, const std::string& t) {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    sheet += "<row r=\"1\">" + text("A1", correlations ? "Component Correlation Matrix" : "Rotated Component Matrix") +
+             "</row><row r=\"2\">" + text("B2", "Component") + "</row><row r=\"3\">";
+    for (int64_t f = 1; f <= factors; ++f)
+        sheet += text(ColumnName(f) + "3", std::to_string(f));
+    sheet += "</row>";
+    const int64_t first = correlations ? 3 : 4;
+    for (int64_t i = 0; i < rows; ++i) {
+        const std::string r = std::to_string(first + i);
+        sheet += "<row r=\"" + r + "\">" + text("A" + r, correlations ? std::to_string(i + 1) : "Var" + std::to_string(i + 1));
+        for (int64_t f = 1; f <= factors; ++f)
+            sheet += "<c r=\"" + ColumnName(f) + r + "\" s=\"1\"><v>" +
+                     (correlations ? (f == i + 1 ? std::string("1") : number(i, f) + "e-1") : number(i, f)) + "</v></c>";
+        sheet += "</row>";
+    }
+    const std::string last = std::to_string(first + rows);
+    sheet += "<row r=\"" + last + "\">" + text("A" + last, "Extraction Method: Principal Component Analysis.") +
+             "</row></sheetData>";
+    TXlsxBench b = XlsxBook(sheet);
+    b.Parts.push_back({"xl/styles.xml", "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+                       "formatCode=\"#.000\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font>"
+                       "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\">"
+                       "<border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"2\"><xf/>"
+                       "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>",
+                       "spreadsheetml.styles+xml"});
+    b.Rels.push_back({"xl/workbook.xml", "rId5", "styles", "styles.xml"});
+    return b.Build();
+}
+
+// The conversion of an oblique solution of m variables over 35 factors (the
+// most the output takes; it takes at most 350 variables).
+std::function<void()> ConvertSpssTables(int64_t m)
+{
+    auto folder = std::make_shared<TScratchFolder>();
+    const std::string loadings = folder->Write("loadings.xlsx", SpssTable(m, 35, false));
+    const std::string correlations = folder->Write("correlations.xlsx", SpssTable(35, 35, true));
+    return [folder, loadings, correlations] {
+        vf::TWorkbookGridImport import;
+        std::ostringstream out, err;
+        const vf::TFormPaths paths{Utf8ToUtf16((folder->Path / "settings.dat").string()), Utf8ToUtf16(folder->Path.string())};
+        const int code = vf::RunCommandLine({"--oblique", loadings, correlations, "-o", (folder->Path / "out.vf").string()},
+                                            import, out, err, paths);
+        if (code != 0)
+            throw std::runtime_error("the conversion stopped: " + err.str());
+        Show(out.str());
+    };
+}
+
+// The window's import of a sheet of n rows of ten numbers each under a
+// number format, with a text label in front.
+std::function<void()> ImportRowsToGrid(int64_t n)
+{
+    auto folder = std::make_shared<TScratchFolder>();
+    const std::string file = folder->Write("rows.xlsx", SpssTable(n, 10, false));
+    return [folder, file] {
+        vf::TWorkbookGridImport import;
+        TCellGrid grid;
+        import.Import(grid, Utf8ToUtf16(file), u"");
+        Show("grid " + std::to_string(grid.RowCount()) + " x " + std::to_string(grid.ColCount()) + ": " +
+             Utf16ToUtf8(grid.Cells(1, 4)) + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -2128,6 +2555,21 @@ const std::vector<TCase>& Cases()
         {"xlsxcolslast", "col elements, last first", 2000, [](int64_t n) { return OpenBytes(XlsxColumnsLastFirst(n, true)); }},
         {"xlsxcolsfirst", "col elements, in order", 2000, [](int64_t n) { return OpenBytes(XlsxColumnsLastFirst(n, false)); }},
         {"b8rowsshuffled", "ROW + cell + NOTE, shuffled", 4000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", Biff8RowsAndNotesLastFirst(n, false, true).Build()}})); }},
+        {"xlsxphonetic", "strings + phonetic runs", 2000, [](int64_t n) { return OpenAndReadCells(XlsxPhoneticStrings(n)); }},
+        {"xlsxselranges", "ranges x 4 panes", 2000, [](int64_t n) { return OpenAndDump(XlsxSelectionRanges(n)); }},
+        {"xlsxprotranges", "protected ranges", 2000, [](int64_t n) { return OpenAndDump(XlsxProtectedRanges(n)); }},
+        {"xlsxsparklines", "sparklines + extensions", 2000, [](int64_t n) { return OpenAndDump(XlsxSparklines(n)); }},
+        {"xlsxformulakinds", "rows of shared, array, table", 2000, [](int64_t n) { return OpenAndReadCells(XlsxFormulaKinds(n)); }},
+        {"xlsx3dformulas", "sheets + names + formulas", 250, [](int64_t n) { return OpenAndReadCells(XlsxFormulasNamingSheets(n)); }},
+        {"xlsxthemescripts", "scripts", 2000, [](int64_t n) { return OpenAndDump(XlsxThemeScripts(n)); }},
+        {"xlsxconnections", "connections", 2000, [](int64_t n) { return OpenAndDump(XlsxConnections(n)); }},
+        {"b8txocontinues", "CONTINUE records of text", 1000, [](int64_t n) { return OpenAndDump(CompoundFile({{u"Workbook", TextBoxOfManyContinues(n).Build()}})); }},
+        {"b8sstcontinues", "CONTINUE records of text + runs", 2000, [](int64_t n) { return OpenAndReadCells(CompoundFile({{u"Workbook", StringsOfManyContinues(n).Build()}})); }},
+        {"b8crn", "cached cells x 16 sheets", 2000, [](int64_t n) { return OpenAndReadCells(CompoundFile({{u"Workbook", ExternalCellCaches(n).Build()}})); }},
+        {"b8formulakinds", "rows of SHRFMLA, ARRAY, TABLE", 2000, [](int64_t n) { return OpenAndReadCells(CompoundFile({{u"Workbook", Biff8FormulaKinds(n).Build()}})); }},
+        {"ole2streams", "streams", 100, [](int64_t n) { return OpenAndDump(ManyStreams(n)); }},
+        {"spss2vf", "variables x 35 factors", 40, ConvertSpssTables},
+        {"gridimport", "rows of 11 cells", 4000, ImportRowsToGrid},
     };
     return cases;
 }

@@ -27,6 +27,7 @@
 #include "formulas/StructRefToken.h"
 #include "model/ConditionalFormat.h"
 #include "model/DataValidation.h"
+#include "model/FormatChanges.h"
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
@@ -692,6 +693,92 @@ double RadioStateOfEachButton(int32_t n)
     return seconds;
 }
 
+// --- Per-cell questions over many formats, sheets and names ---------------------------
+
+// Each of n rows holds a number under a number format of its own.
+std::unique_ptr<TXlsFile> BookOfNumberFormats(int32_t n)
+{
+    auto file = NewBook();
+    TZvFormat format = TZvFormat::CreateStandard();
+    TZvFormatChanges mask;
+    mask.NumberFormat = true;
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r + 0.25, -1);
+        format.Format = u"0.000\" u" + Text("", r) + u"\"";
+        file->SetCellFormat(r, 1, format, mask);
+    }
+    return file;
+}
+
+double SetNumberFormatsOfTheirOwn(int32_t n)
+{
+    const auto start = TClock::now();
+    auto file = BookOfNumberFormats(n);
+    QuerySink = QuerySink + file->GetCellFormatCount();
+    return Since(start);
+}
+
+double TextOfEachFormattedCell(int32_t n)
+{
+    auto file = BookOfNumberFormats(n);
+    const TZvFormat base = TZvFormat::CreateStandard();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetCellText(r, 1).Value().size());
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetCellVisibleFormat(base, r, 1, true).Format.size());
+    }
+    return Since(start);
+}
+
+// n sheets and n names; on the first, n formulas each naming one sheet by a
+// 3-D reference and one name.
+std::unique_ptr<TXlsFile> BookOfFormulasNamingSheets(int32_t n, double* setTime = nullptr)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t i = 1; i <= n; ++i) {
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Name", i);
+        name.Formula = u"Sheet" + Text("", i) + u"!$A$1";
+        file->AddNamedRange(name);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        file->SetCellFormula(r, 1, u"=Sheet" + Text("", r) + u"!B2+" + Text("Name", r) + u"*2", -1);
+    if (setTime)
+        *setTime = Since(start);
+    return file;
+}
+
+double SetFormulasNamingSheets(int32_t n)
+{
+    double time = 0;
+    auto file = BookOfFormulasNamingSheets(n, &time);
+    return time;
+}
+
+double TextOfFormulasNamingSheets(int32_t n)
+{
+    auto file = BookOfFormulasNamingSheets(n);
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r) {
+        const TCellValue value = file->GetCellValue(r, 1);
+        QuerySink = QuerySink + static_cast<int64_t>(value.IsFormula() ? value.AsFormula().Text().size() : 0);
+    }
+    return Since(start);
+}
+
+double NamesByText(int32_t n)
+{
+    auto file = BookOfNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        QuerySink = QuerySink + file->FindNamedRange(Text("Name", i), 0);
+        QuerySink = QuerySink + static_cast<int64_t>(file->GetNamedRange(Text("NAME", i), 0).Formula.size());
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TQueryCase cases[] = {
@@ -776,6 +863,11 @@ int main()
          LegacyControlOfEachXlsxObject},
         {"GetRadioButtonState of each of n option buttons", 250, RadioStateOfEachButton},
         {"dump: n group boxes each holding two option buttons", 250, Dump(BookOfBoxedOptionButtons)},
+        {"SetCellFormat of n cells, each a number format of its own", 2000, SetNumberFormatsOfTheirOwn},
+        {"GetCellText and GetCellVisibleFormat of n cells of formats of their own", 2000, TextOfEachFormattedCell},
+        {"SetCellFormula of n formulas naming n sheets and names", 500, SetFormulasNamingSheets},
+        {"formula text of n formulas naming n sheets and names", 500, TextOfFormulasNamingSheets},
+        {"FindNamedRange and GetNamedRange by text of each of n names", 2000, NamesByText},
     };
     RunCases(cases, 62);
     return 0;

@@ -101,20 +101,42 @@ struct TXlsDrawings::TSheetEntry {
     // is next read: the later ones move once, not at each deletion.
     std::vector<bool> CommentGone;
     size_t GoneComments = 0;
+    // Comments added one by one wait beside the list, in the order they
+    // came, with their cells; they join it in order when it is next read,
+    // so that comments added last row first do not each move the list.
+    std::vector<TSheetComment> AddedComments;
+    std::unordered_map<uint64_t, size_t> AddedCommentAt;
+    static uint64_t CommentCellKey(int32_t row, int32_t col)
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32 | static_cast<uint32_t>(col);
+    }
     void DropGoneComments()
     {
-        if (GoneComments == 0)
+        if (GoneComments > 0) {
+            size_t kept = 0;
+            for (size_t i = 0; i < Comments.size(); ++i)
+                if (!CommentGone[i]) {
+                    if (kept != i)
+                        Comments[kept] = std::move(Comments[i]);
+                    ++kept;
+                }
+            Comments.resize(kept);
+            CommentGone.clear();
+            GoneComments = 0;
+        }
+        if (AddedComments.empty())
             return;
-        size_t kept = 0;
-        for (size_t i = 0; i < Comments.size(); ++i)
-            if (!CommentGone[i]) {
-                if (kept != i)
-                    Comments[kept] = std::move(Comments[i]);
-                ++kept;
-            }
-        Comments.resize(kept);
-        CommentGone.clear();
-        GoneComments = 0;
+        const auto byCell = [](const TSheetComment& a, const TSheetComment& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        };
+        std::stable_sort(AddedComments.begin(), AddedComments.end(), byCell);
+        const size_t before = Comments.size();
+        Comments.insert(Comments.end(), std::make_move_iterator(AddedComments.begin()),
+                        std::make_move_iterator(AddedComments.end()));
+        std::inplace_merge(Comments.begin(), Comments.begin() + static_cast<std::ptrdiff_t>(before), Comments.end(),
+                           byCell);
+        AddedComments.clear();
+        AddedCommentAt.clear();
     }
     // With comments changed in memory, the boxes as they were before the
     // drawing was first taken to change since: what a drawing edit did to a
@@ -844,6 +866,8 @@ void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::
     entry.Comments = std::move(comments);
     entry.CommentGone.clear();
     entry.GoneComments = 0;
+    entry.AddedComments.clear();
+    entry.AddedCommentAt.clear();
     entry.HasComments = true;
     entry.CommentsEdited = true;
     entry.CommentsHeld = false;
@@ -866,7 +890,7 @@ int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
-    if (!entry.HasComments || entry.BoxesBefore)
+    if (!entry.HasComments || entry.BoxesBefore || !entry.AddedComments.empty())
         ReadComments(book, sheet);
     entry.CommentsEdited = true;
     std::vector<TSheetComment>& all = entry.Comments;
@@ -887,6 +911,48 @@ int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, 
         return at->BoxObjId;
     }
     return -1;
+}
+
+TSheetComment* TXlsDrawings::EditableComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.HasComments || entry.BoxesBefore)
+        ReadComments(book, sheet);
+    entry.CommentsEdited = true;
+    std::vector<TSheetComment>& all = entry.Comments;
+    auto at = std::lower_bound(all.begin(), all.end(), std::pair(row, col),
+                               [](const TSheetComment& c, std::pair<int32_t, int32_t> cell) {
+                                   return std::pair(c.Row, c.Col) < cell;
+                               });
+    for (; at != all.end() && at->Row == row && at->Col == col; ++at)
+        if (entry.GoneComments == 0 || !entry.CommentGone[static_cast<size_t>(at - all.begin())])
+            return &*at;
+    const auto added = entry.AddedCommentAt.find(TSheetEntry::CommentCellKey(row, col));
+    return added == entry.AddedCommentAt.end() ? nullptr : &entry.AddedComments[added->second];
+}
+
+void TXlsDrawings::AddComment(const TWorkbook& book, const TSheet& sheet, TSheetComment comment)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.HasComments || entry.BoxesBefore)
+        ReadComments(book, sheet);
+    entry.CommentsEdited = true;
+    const uint64_t key = TSheetEntry::CommentCellKey(comment.Row, comment.Col);
+    // After the last comment it goes straight on the list.
+    if (entry.AddedComments.empty() &&
+        (entry.Comments.empty() || std::pair(entry.Comments.back().Row, entry.Comments.back().Col) <=
+                                       std::pair(comment.Row, comment.Col))) {
+        if (entry.GoneComments > 0)
+            entry.CommentGone.push_back(false);
+        entry.Comments.push_back(std::move(comment));
+        return;
+    }
+    entry.AddedCommentAt[key] = entry.AddedComments.size();
+    entry.AddedComments.push_back(std::move(comment));
 }
 
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)

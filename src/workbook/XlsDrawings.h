@@ -87,6 +87,12 @@ public:
     // cell has no comment. Deletions one after another cost each only its
     // own search; the list is compacted when it is next read.
     int32_t DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col);
+    // The first comment of the cell, to change in place; nil for none.
+    TSheetComment* EditableComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col);
+    // A comment for a cell that has none. Added one after another, in any
+    // order, each costs its own search: they join the list, in order, when
+    // it is next read.
+    void AddComment(const TWorkbook& book, const TSheet& sheet, TSheetComment comment);
     // The sheet's pictures in drawing order.
     const TPictureList& Pictures(const TWorkbook& book, const TSheet& sheet);
     // The sheet's anchored objects with their name and shape-id indexes.

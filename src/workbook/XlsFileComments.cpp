@@ -35,14 +35,6 @@ TComments::iterator FindCell(TComments& all, int32_t row, int32_t col)
     return it != all.end() && it->Row == row && it->Col == col ? it : all.end();
 }
 
-void InsertInOrder(TComments& all, TSheetComment comment)
-{
-    const auto pos = std::upper_bound(all.begin(), all.end(), comment, [](const TSheetComment& a, const TSheetComment& b) {
-        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
-    });
-    all.insert(pos, std::move(comment));
-}
-
 // The position of a row's comment after the index test.
 template <class List>
 auto CommentAt(List& all, int32_t row, int32_t index)
@@ -208,24 +200,24 @@ void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, con
     const TSheet& sheet = ActiveSheet();
     CheckRow(row);
     CheckCol(col);
-    TComments& all = drawings_->EditableComments(Workbook(), sheet);
-    auto it = FindCell(all, row, col);
+    // Found and added without moving the list: comments set one by one, in
+    // any order of cells, each cost their own search.
+    TSheetComment* comment = drawings_->EditableComment(Workbook(), sheet, row, col);
     TCommentBoxes boxes(*this);
-    if (it != all.end() && (properties || (removeWhenEmpty && text.IsEmpty()))) {
-        boxes.Remove(it->BoxObjId);
-        all.erase(it);
-        it = all.end();
+    if (comment && (properties || (removeWhenEmpty && text.IsEmpty()))) {
+        boxes.Remove(drawings_->DeleteComment(Workbook(), sheet, row, col));
+        comment = nullptr;
     }
     if (removeWhenEmpty && text.IsEmpty())
         return;
-    if (it != all.end()) {
-        it->Text = text;
-        boxes.SetText(it->BoxObjId, text);
+    if (comment) {
+        comment->Text = text;
+        boxes.SetText(comment->BoxObjId, text);
         return;
     }
     ICommentProperties box = properties ? properties->CloneComment() : GetStandardCommentProperties(row, col);
     const int32_t objId = boxes.Add(*box, text);
-    InsertInOrder(all, TSheetComment{row, col, author, text, std::move(box), objId});
+    drawings_->AddComment(Workbook(), sheet, TSheetComment{row, col, author, text, std::move(box), objId});
 }
 
 void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties)

@@ -988,5 +988,83 @@ TEST(CommentEdits, TextsSetOneByOneAnswerAsAFreshRead)
     }
 }
 
+// Comments set last row first, and changed, given new boxes and deleted
+// while they wait to join the list, answer as the same edits do with the
+// drawing read again after each: in cell order, each with its own box.
+TEST(CommentEdits, CommentsSetLastRowFirstAnswerAsAFreshRead)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls"}) {
+        SCOPED_TRACE(file);
+        TXlsFile kept;
+        TXlsFile fresh;
+        std::map<std::pair<int32_t, int32_t>, std::u16string> expected;
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            OpenOrNew(*xls, file);
+            expected.clear();
+            for (int32_t row = 1; row <= xls->GetCommentRowCount(); ++row)
+                for (int32_t i = 1; i <= xls->GetRowCommentCount(row); ++i)
+                    expected[{row, xls->GetRowCommentCol(row, i)}] = xls->GetRowCommentText(row, i).ToString();
+        }
+        const int32_t others = kept.GetObjectCount() - static_cast<int32_t>(expected.size());
+        const auto colOf = [](int32_t row) { return 1 + row % 3; };
+        for (int32_t row = 90; row >= 1; --row) {
+            const std::u16string text = u"r" + Utf8ToUtf16(std::to_string(row));
+            for (TXlsFile* xls : {&kept, &fresh}) {
+                xls->SetComment(row, colOf(row), TRichString(text), u"Ann", nullptr, false);
+                if (row % 5 == 0)
+                    xls->SetComment(row + 5, colOf(row + 5), TRichString(text + u" again"), u"Bo", nullptr, false);
+                if (row % 7 == 0)
+                    xls->DeleteComment(row + 7, colOf(row + 7));
+                if (row % 9 == 0) {
+                    ICommentProperties box = xls->GetStandardCommentProperties(row + 2, colOf(row + 2));
+                    box->SetHidden(false);
+                    xls->SetComment(row + 2, colOf(row + 2), TRichString(text + u" shown"), u"Cy", box, false);
+                }
+                if (row % 11 == 0)
+                    xls->SetCommentText(row + 3, colOf(row + 3), u"");
+                if (xls == &fresh)
+                    fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+            }
+            expected[{row, colOf(row)}] = text;
+            if (row % 5 == 0)
+                expected[{row + 5, colOf(row + 5)}] = text + u" again";
+            if (row % 7 == 0)
+                expected.erase({row + 7, colOf(row + 7)});
+            if (row % 9 == 0)
+                expected[{row + 2, colOf(row + 2)}] = text + u" shown";
+            if (row % 11 == 0)
+                expected.erase({row + 3, colOf(row + 3)});
+        }
+        const auto answers = [](TXlsFile& xls) {
+            std::vector<std::string> out;
+            for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+                for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i) {
+                    const int32_t col = xls.GetRowCommentCol(row, i);
+                    const ICommentProperties box = xls.GetCommentProperties(row, col);
+                    out.push_back(std::to_string(row) + "," + std::to_string(col) + ":" +
+                                  Utf16ToUtf8(xls.GetCommentText(row, col).Value()) + "|" +
+                                  Utf16ToUtf8(xls.GetRowCommentAuthor(row, i)) + "|" +
+                                  (box ? std::to_string(box->GetHidden()) : "none"));
+                }
+            return out;
+        };
+        const std::vector<std::string> answered = answers(kept);
+        EXPECT_EQ(answered, answers(fresh));
+        auto it = expected.begin();
+        for (int32_t row = 1; row <= kept.GetCommentRowCount(); ++row)
+            for (int32_t i = 1; i <= kept.GetRowCommentCount(row); ++i, ++it) {
+                ASSERT_NE(it, expected.end());
+                EXPECT_EQ(std::pair(row, kept.GetRowCommentCol(row, i)), it->first);
+                EXPECT_EQ(kept.GetRowCommentText(row, i).ToString(), it->second);
+            }
+        EXPECT_EQ(it, expected.end());
+        std::multiset<std::u16string> texts;
+        for (const auto& [cell, text] : expected)
+            texts.insert(text);
+        EXPECT_EQ(BoxTexts(kept), texts);
+        EXPECT_EQ(kept.GetObjectCount(), others + static_cast<int32_t>(expected.size()));
+    }
+}
+
 } // namespace
 } // namespace zv
