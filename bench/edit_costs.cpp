@@ -1949,6 +1949,16 @@ double EditButtonsOfGroupBoxes(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each: the rows of the first half
+// deleted, boxes and buttons going together.
+double DeleteRowsWithGroupBoxes(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, 2 * n, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 // Each comment given a new text of its own, its box kept.
 double SetTextOfEveryComment(int32_t n)
 {
@@ -2109,6 +2119,7 @@ int main()
         {"DeleteObject n times from the first, all option buttons of one group", 250,
          DeleteOptionButtonsFromTheFirst},
         {"SetRadioButtonState and DeleteObject of option buttons in n group boxes", 250, EditButtonsOfGroupBoxes},
+        {"delete the first half of rows holding group boxes of option buttons", 250, DeleteRowsWithGroupBoxes},
     };
     RunCases(cases, 58);
     return 0;
