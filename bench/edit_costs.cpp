@@ -2175,6 +2175,16 @@ double EditButtonsOfGroupBoxes(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each: the rows of the first half
+// deleted, boxes and buttons going together.
+double DeleteRowsWithGroupBoxes(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, 2 * n, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 // n styles of one name, deleted from the last: each deletion hands the name
 // to the style before.
 double DeleteSameNamedTableStylesFromTheLast(int32_t n)
@@ -2373,6 +2383,7 @@ int main()
         {"delete n table styles of one name from the last", 20000, DeleteSameNamedTableStylesFromTheLast},
         {"Replace and Rename the later of two same-named table styles, n between, n times", 2000,
          EditTheLaterOfTwoSameNamedTableStyles},
+        {"delete the first half of rows holding group boxes of option buttons", 250, DeleteRowsWithGroupBoxes},
     };
     RunCases(cases, 58);
     return 0;

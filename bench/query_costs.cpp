@@ -674,6 +674,70 @@ double LegacyControlOfEachXlsxObject(int32_t n)
     return Since(start);
 }
 
+// An .xlsx sheet whose legacy drawing holds n option buttons, one a row, the
+// first linked to H1: each keeps a record of its own beside the drawing.
+std::unique_ptr<TXlsFile> XlsxBookOfOptionButtons(int32_t n)
+{
+    std::string buttons;
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(i);
+        buttons += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\" "
+                   "style=\"position:absolute;width:80pt;height:15pt\"><x:ClientData ObjectType=\"Radio\">"
+                   "<x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row + ", 15</x:Anchor>" +
+                   (i == 0 ? "<x:FmlaLink>$H$1</x:FmlaLink>" : "") + "</x:ClientData></v:shape>";
+    }
+    const std::string content = "application/vnd.openxmlformats-officedocument.";
+    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + content + "spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + content + "spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/drawings/vmlDrawing1.vml\" ContentType=\"" + content + "vmlDrawing\"/></Types>"},
+        {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/officeDocument\" "
+                               "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+                                relNs + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + "/worksheet\" "
+                                              "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                     "xmlns:r=\"" + relNs + "\"><sheetData/><legacyDrawing r:id=\"rId8\"/></worksheet>"},
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         rels + "<Relationship Id=\"rId8\" Type=\"" + relNs + "/vmlDrawing\" "
+                "Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"},
+        {"xl/drawings/vmlDrawing1.vml",
+         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" "
+         "o:spt=\"201\" path=\"m,l,21600r21600,l21600,xe\"/>" + buttons + "</xml>"},
+    };
+    const std::vector<uint8_t> bytes = zv::test::ZipArchive(entries);
+    TMemoryStream stream(bytes);
+    auto file = std::make_unique<TXlsFile>();
+    file->OpenFromStream(stream);
+    return file;
+}
+
+// The middle button selected, then each button's state asked, then every
+// button deleted from the first (the group's link handed on each time).
+double RadioStatesOfAnXlsxSheet(int32_t n)
+{
+    auto file = XlsxBookOfOptionButtons(n);
+    const auto start = TClock::now();
+    SetRadioButtonState(*file, n / 2, true);
+    int32_t on = 0;
+    for (int32_t i = 1; i <= n; ++i)
+        on += GetRadioButtonState(*file, i) ? 1 : 0;
+    for (int32_t i = 1; i <= n; ++i)
+        DeleteObject(*file, 1);
+    const double seconds = Since(start);
+    if (on != 1)
+        std::fprintf(stderr, "GetRadioButtonState: %d buttons on\n", on);
+    return seconds;
+}
+
 } // namespace
 
 double RadioStateOfEachButton(int32_t n)
@@ -868,6 +932,8 @@ int main()
         {"SetCellFormula of n formulas naming n sheets and names", 500, SetFormulasNamingSheets},
         {"formula text of n formulas naming n sheets and names", 500, TextOfFormulasNamingSheets},
         {"FindNamedRange and GetNamedRange by text of each of n names", 2000, NamesByText},
+        {"SetRadioButtonState, GetRadioButtonState of each, DeleteObject of n option buttons of an .xlsx sheet", 250,
+         RadioStatesOfAnXlsxSheet},
     };
     RunCases(cases, 62);
     return 0;

@@ -1105,10 +1105,19 @@ namespace {
 // with nothing changed, when one button keeps its links in a record of
 // the other kind (the link then goes as text).
 bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord* fromObj = nullptr,
-                         TObjRecord* toObj = nullptr)
+                         TObjRecord* toObj = nullptr, const TKeptControls* kept = nullptr)
 {
-    TXlsxControlRecord* fromKept = EditableKept(xls.ActiveSheet(), fromId);
-    TXlsxControlRecord* toKept = EditableKept(xls.ActiveSheet(), toId);
+    // The kept controls know the records of their buttons: walking the
+    // sheet's records for each hand-over costs their number each time.
+    const auto record = [&xls, kept](int32_t objId) {
+        if (!kept)
+            return EditableKept(xls.ActiveSheet(), objId);
+        NoteFormulaHolderChange();
+        const auto found = kept->Records.find(objId);
+        return found == kept->Records.end() ? nullptr : found->second;
+    };
+    TXlsxControlRecord* fromKept = record(fromId);
+    TXlsxControlRecord* toKept = record(toId);
     if (fromKept && toKept) {
         const std::u16string text = fromKept->LinkedCell;
         SetKeptLink(*toKept, text, TLinkKind::LinkedCell);
@@ -1291,7 +1300,7 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
         kept->Groups.emplace(first, std::move(group));
     }
     for (const auto& [objId, record] : KeptRecordsById(sheet))
-        kept->RecordIds.insert(objId);
+        kept->Records.emplace(objId, const_cast<TXlsxControlRecord*>(record));
     return kept;
 }
 
@@ -1312,7 +1321,8 @@ void SetKeptRing(TKeptItem& button, int32_t next, bool first)
 
 // The button's linked cell as its records hold it now: the text kept in the
 // list may name a defined name since renamed.
-void ReadKeptLink(const TXlsFile& xls, const TKeptItem& button, std::u16string& text, bool& unreadable)
+void ReadKeptLink(const TXlsFile& xls, const TKeptControls& kept, const TKeptItem& button, std::u16string& text,
+                  bool& unreadable)
 {
     text.clear();
     unreadable = false;
@@ -1324,26 +1334,27 @@ void ReadKeptLink(const TXlsFile& xls, const TKeptItem& button, std::u16string& 
             text = TokensText(data.LinkedCell, refs, cache);
         }
     }
-    if (const TXlsxControlRecord* r = KeptRecord(xls.ActiveSheet(), button.Control.ObjId)) {
+    if (const auto found = kept.Records.find(button.Control.ObjId); found != kept.Records.end()) {
+        const TXlsxControlRecord* r = found->second;
         if (text.empty())
             text = r->LinkedCell;
         unreadable = r->LinkUnreadable;
     }
 }
 
-void ReadKeptLinkAgain(const TXlsFile& xls, TKeptItem& button)
+void ReadKeptLinkAgain(const TXlsFile& xls, const TKeptControls& kept, TKeptItem& button)
 {
-    ReadKeptLink(xls, button, button.Control.LinkedCell, button.Control.LinkUnreadable);
+    ReadKeptLink(xls, kept, button, button.Control.LinkedCell, button.Control.LinkUnreadable);
 }
 
 // The group's cell link goes from its first button, leaving, to the next.
-void HandKeptRadioLink(TXlsFile& xls, TKeptItem& from, TKeptItem& to, TKeptGroup& group)
+void HandKeptRadioLink(TXlsFile& xls, const TKeptControls& kept, TKeptItem& from, TKeptItem& to, TKeptGroup& group)
 {
-    ReadKeptLinkAgain(xls, from);
+    ReadKeptLinkAgain(xls, kept, from);
     if (from.Control.LinkedCell.empty() || from.Control.LinkUnreadable)
         return;
     const std::u16string text = from.Control.LinkedCell;
-    if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj)) {
+    if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj, &kept)) {
         StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj);
         StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj);
     }
@@ -1435,7 +1446,7 @@ bool ReleaseKeptButtons(TXlsFile& xls, TKeptControls& kept, const std::vector<TK
         if (const auto box = kept.GroupOfBox.find(oldBox); box != kept.GroupOfBox.end() && box->second == &group)
             kept.GroupOfBox.erase(box);
         kept.GroupOfBox[KeptBoxOf(kept, first)] = &group;
-        HandKeptRadioLink(xls, oldFirst, first, group);
+        HandKeptRadioLink(xls, kept, oldFirst, first, group);
     }
     return true;
 }
@@ -1528,7 +1539,7 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
     auto* raw = dynamic_cast<TRawClientData*>(sources.front()->ClientData.get());
     item->Obj = raw ? raw->EditObj() : nullptr;
     const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
-    if (!rbo || !c.Data.HasRadio || c.ObjId <= 0 || kept->ById.count(c.ObjId) || kept->RecordIds.count(c.ObjId) ||
+    if (!rbo || !c.Data.HasRadio || c.ObjId <= 0 || kept->ById.count(c.ObjId) || kept->Records.count(c.ObjId) ||
         !c.LinkedCell.empty() || c.Data.Kind() == TFormControlKind::GroupBox)
         return false;
     TKeptItem& button = *item;
@@ -1634,7 +1645,7 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     if (selected && c.GroupPosition > 0) {
         TKeptItem* holder = owner ? owner : &button;
         // The text kept may name a defined name since renamed.
-        ReadKeptLinkAgain(xls, *holder);
+        ReadKeptLinkAgain(xls, *kept, *holder);
         TCellAddress cell;
         if (!holder->Control.LinkedCell.empty() && !holder->Control.LinkUnreadable &&
             TCellAddress::TryParse(holder->Control.LinkedCell, cell))
@@ -1667,7 +1678,7 @@ bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& select
     // The text kept may name a defined name since renamed: read again.
     std::u16string text;
     bool unreadable = false;
-    ReadKeptLink(xls, *holder, text, unreadable);
+    ReadKeptLink(xls, *kept, *holder, text, unreadable);
     TCellAddress cell;
     if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
         cell = TCellAddress::CreateNull();

@@ -113,8 +113,9 @@ struct TKeptControls {
     // The boxes' anchors, asked for the first box that holds a button.
     TAnchorBoxIndex BoxIndex = TAnchorBoxIndex({});
     std::unordered_map<int32_t, TGroup*> GroupOfBox;
-    // The object ids the sheet keeps records for beside the drawing.
-    std::unordered_set<int32_t> RecordIds;
+    // The records the sheet keeps beside the drawing, the first of each
+    // object id (the list stands for them as they are).
+    std::unordered_map<int32_t, TXlsxControlRecord*> Records;
 
     int32_t ObjectCount() const { return static_cast<int32_t>(ObjectSlots.LiveCount()); }
 };

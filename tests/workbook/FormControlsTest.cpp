@@ -160,6 +160,28 @@ TEST_F(ControlFile, OptionButtonsShareTheirGroupsLink)
     EXPECT_FALSE(GetRadioButtonState(xls, first));
 }
 
+// The group's link, kept as text beside the drawing, goes on to the next
+// first button as each first button is deleted, the list of controls kept
+// from one deletion to the next.
+TEST_F(ControlFile, DeletedFirstButtonsHandTheGroupsLinkOn)
+{
+    SetRadioButtonState(xls, Index(u"Option Button 7"), true);
+    EXPECT_EQ(xls.GetCellValue(3, 1).AsNumber(), 3);
+    for (const char16_t* gone : {u"Option Button 5", u"Option Button 6"}) {
+        SCOPED_TRACE(Utf16ToUtf8(gone));
+        DeleteObject(xls, Index(gone));
+        const int32_t last = Index(u"Option Button 7");
+        const TCellAddress link = GetControlLinkedCell(xls, last);
+        EXPECT_EQ(link.Row(), 3);
+        EXPECT_EQ(link.Col(), 1);
+        SetRadioButtonState(xls, last, true);
+        EXPECT_EQ(xls.GetCellValue(3, 1).AsNumber(), GetSheetControl(xls, last).GroupPosition);
+        EXPECT_TRUE(GetRadioButtonState(xls, last));
+    }
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Option Button 7")).GroupPosition, 1);
+    EXPECT_EQ(GetSheetControl(xls, Index(u"Option Button 7")).LinkedCell, u"$A$3");
+}
+
 TEST_F(ControlFile, LinkedTextsAndDatesConvertToNumbers)
 {
     const int32_t buttons[] = {Index(u"Option Button 5"), Index(u"Option Button 6"), Index(u"Option Button 7")};
