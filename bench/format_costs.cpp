@@ -282,6 +282,35 @@ std::function<void()> DumpSheetBoxes(int64_t n)
     return [file] { Show(vf::DumpWorkbook(*file, {})); };
 }
 
+// n sheets, each with a check box linked to a cell of the next sheet (the
+// last to the first), dumped: each sheet's listing reads the workbook's
+// extern sheets. The book comes from a file that has an extern-sheet entry
+// for every sheet, as one whose formulas name them all.
+std::function<void()> DumpSheetBoxesLinkedOnward(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t i = 1; i <= n; ++i)
+        names.push_back("Sheet" + std::to_string(i));
+    TBiff8Book book = SimpleBook(names);
+    const auto sheets = static_cast<unsigned>(n);
+    Bytes externSheets;
+    externSheets.u16(sheets);
+    for (unsigned i = 0; i < sheets; ++i)
+        externSheets.u16(0).u16(i).u16(i);
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, Bytes().u16(sheets).u16(0x0401).v});
+    book.Globals.insert(book.Globals.end() - 1, {0x0017, externSheets.v});
+    const std::vector<uint8_t> bytes = CompoundFile({{u"Workbook", book.Build()}});
+    auto file = std::make_shared<TXlsFile>();
+    TMemoryStream stream(bytes);
+    file->OpenFromStream(stream);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        const std::u16string next = Utf8ToUtf16(names[static_cast<size_t>(s % n)]);
+        AddCheckbox(*file, Cells(2, 2, 1, 2), u"Tick", 0, TCellAddress::CreateWithSheet(next, 1, 1, true, true), u"Box");
+    }
+    return [file] { Show(vf::DumpWorkbook(*file, {})); };
+}
+
 // --- Virtual reading ------------------------------------------------------------------
 
 // Reads the workbook in virtual mode, counting the cells the event gets.
@@ -348,6 +377,7 @@ const std::vector<TCase>& Cases()
         {"virtualxlsx", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRows(n)); }},
         {"copyshapes", "shapes, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, false); }},
         {"copycomments", "comments, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, true); }},
+        {"dumponwardboxes", "sheets of a box linked onward, dumped", 150, DumpSheetBoxesLinkedOnward},
     };
     return cases;
 }

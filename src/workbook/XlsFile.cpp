@@ -35,6 +35,7 @@
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsEmbeddedObjects.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
@@ -189,6 +190,7 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     globals.SetSheetName(activeSheetIndex_ - 1, name);
     TFormulaTextSource::SheetRenamed(globals, activeSheetIndex_ - 1);
     ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName, namesStamp);
+    KeptLinksFollowSheetRename(*workbook_, oldName, globals.GetSheetName(activeSheetIndex_ - 1));
     // Pivot caches name their source sheet by its text.
     for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
         if (caches)
@@ -428,6 +430,9 @@ void TXlsFile::DeleteSheets(int32_t count)
     TFormulaBook& book = EditableFormulaBook();
     const std::vector<bool> used = NamesUsedOutside(activeSheetIndex_ - 1, count);
     const std::vector<TLocalName> localNames = LocalNamesOf(*this, book, activeSheetIndex_ - 1, count);
+    std::vector<std::u16string> deletedNames;
+    for (int32_t i = 0; i < count; ++i)
+        deletedNames.push_back(workbook_->Globals->GetSheetName(activeSheetIndex_ - 1 + i));
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
@@ -441,6 +446,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     ForgetFreedSheets(*this);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);
+    KeptLinksLoseSheets(*workbook_, deletedNames);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

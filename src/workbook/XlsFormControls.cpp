@@ -26,6 +26,7 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
@@ -48,9 +49,46 @@ namespace {
 
 constexpr double MaxSelection = 2147483647.0;
 
+// The workbook's reference table as its cell formulas read it (the sheets
+// as they are now, the entries added since the load), asked for at the
+// first formula that names a sheet or a name: most controls link a cell of
+// their own sheet. The workbook object keeps one table per state of its
+// sheets, names and reference records, so listing the objects of every
+// sheet reads it once.
+class TObjectFormulaTexts final : public IFormulaGlobals {
+public:
+    explicit TObjectFormulaTexts(const TXlsFile& xls) : xls_(xls) {}
+    std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override
+    {
+        return Read().GetSheetPrefix(externSheet, storageForm);
+    }
+    bool IsDeletedExternSheet(int32_t externSheet) const override { return Read().IsDeletedExternSheet(externSheet); }
+    std::u16string GetNameText(int32_t index, bool storageForm) const override
+    {
+        return Read().GetNameText(index, storageForm);
+    }
+    std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override
+    {
+        return Read().GetNameXText(externSheet, nameIndex, storageForm);
+    }
+    const TCustomFormulaList* UserFunctions() const override { return Read().UserFunctions(); }
+
+private:
+    const IFormulaGlobals& Read() const
+    {
+        if (!references_)
+            references_ = &xls_.FormulaReferences();
+        return *references_;
+    }
+    const TXlsFile& xls_;
+    mutable const IFormulaGlobals* references_ = nullptr;
+};
+
 // The text of object formula tokens, without "="; empty when they do not
-// read.
-std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& refs, TFunctionCache& cache)
+// read. names: the workbook's names for a future function called through
+// its "_xlfn." name.
+std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& names, const IFormulaGlobals& texts,
+                          TFunctionCache& cache)
 {
     if (tokens.empty())
         return {};
@@ -59,14 +97,23 @@ std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& r
         settings.TableAsObject = true;
         settings.FunctionCache = &cache;
         std::unique_ptr<TParsedTokenList> list =
-            ConvertBiff8ToTokens(settings, &refs, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
+            ConvertBiff8ToTokens(settings, &names, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
         TFormulaTextOptions options;
         options.NoSign = true;
-        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &refs, options,
+        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &texts, options,
                                                          DefaultFormulaDisplaySettings());
     } catch (const Exception&) {
         return {};
     }
+}
+
+// One object formula's text, the tables read for it alone.
+std::u16string ObjectFormulaText(const TXlsFile& xls, const TBytes& tokens)
+{
+    const TLazyWorkbookReferences names(*xls.Workbook().Globals);
+    const TObjectFormulaTexts texts(xls);
+    TFunctionCache cache;
+    return TokensText(tokens, names, texts, cache);
 }
 
 // The anchor of a top-level object: its own, or its group's first shape's.
@@ -142,12 +189,12 @@ std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecordsById(const TSh
 // What reading the controls of a drawing takes along from one object to the
 // next.
 struct TDrawnReading {
-    explicit TDrawnReading(const TXlsFile& xls) : Xls(xls), Refs(*xls.Workbook().Globals) {}
+    explicit TDrawnReading(const TXlsFile& xls) : Xls(xls), Names(*xls.Workbook().Globals), Texts(xls) {}
     const TXlsFile& Xls;
-    // Read at the first formula that names a sheet or a name: reading them
-    // costs every name and sheet of the workbook, and most controls hold
-    // none (filter arrows) or link a cell of their own sheet.
-    const TLazyWorkbookReferences Refs;
+    // Read at the first formula that names a sheet or a name: most controls
+    // hold none (filter arrows) or link a cell of their own sheet.
+    const TLazyWorkbookReferences Names;
+    const TObjectFormulaTexts Texts;
     TFunctionCache Cache;
     std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecords;
 };
@@ -183,7 +230,7 @@ void ListDrawnObject(TDrawnReading& reading, const TEscherRecord& top, int32_t i
             c.Name = ShapeName(*shape);
         c.Anchor = ControlAnchor(reading.Xls, r.Parent, top);
         const auto text = [&](const TBytes& tokens) {
-            return tokens.empty() ? std::u16string() : TokensText(tokens, reading.Refs, reading.Cache);
+            return tokens.empty() ? std::u16string() : TokensText(tokens, reading.Names, reading.Texts, reading.Cache);
         };
         c.LinkedCell = text(c.Data.LinkedCell);
         c.InputRange = text(c.Data.InputRange);
@@ -483,6 +530,71 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
 }
 
 } // namespace
+
+namespace {
+
+// The kept link texts of every Open XML sheet (controls and shape texts)
+// that name a sheet newSheet gives a text for: that sheet's new name, or
+// "#REF!" for a sheet gone. Texts naming other sheets stay.
+void RenameKeptLinkSheets(TWorkbook& workbook,
+                          const std::function<std::optional<std::u16string>(std::u16string_view)>& newSheet)
+{
+    const auto follow = [&](std::u16string& text) {
+        TLinkTarget target;
+        const size_t bang = text.rfind(u'!');
+        if (bang == std::u16string::npos || !ReadLinkTarget(text, target) || target.Sheet.empty())
+            return;
+        const std::optional<std::u16string> now = newSheet(target.Sheet);
+        if (!now)
+            return;
+        NoteFormulaHolderChange();
+        const std::u16string sheet = now->empty() ? u"#REF" : TCellAddress::QuoteSheetName(*now);
+        text = (text.starts_with(u'=') ? u"=" : u"") + sheet + text.substr(bang);
+    };
+    const TSheetList& sheets = *workbook.Sheets;
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        TMiscRecordList* records = sheets.GetSheet(s)->OtherRecords.get();
+        for (int32_t i = 0; records && i < records->Count(); ++i) {
+            if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
+                follow(link->Formula);
+            else if (auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]); control && !control->LinkUnreadable)
+                for (std::u16string* text : {&control->LinkedCell, &control->InputRange})
+                    follow(*text);
+        }
+    }
+}
+
+bool SameSheetName(std::u16string_view a, std::u16string_view b)
+{
+    return GetOrdinalIgnoreCaseComparer().Equals(a, b);
+}
+
+} // namespace
+
+void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName)
+{
+    if (oldName == newName)
+        return;
+    RenameKeptLinkSheets(workbook, [&](std::u16string_view sheet) -> std::optional<std::u16string> {
+        if (!SameSheetName(sheet, oldName))
+            return std::nullopt;
+        return std::u16string(newName);
+    });
+}
+
+void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted)
+{
+    if (deleted.empty())
+        return;
+    std::set<std::u16string> gone;
+    for (const std::u16string& name : deleted)
+        gone.insert(FoldText(name));
+    RenameKeptLinkSheets(workbook, [&](std::u16string_view sheet) -> std::optional<std::u16string> {
+        if (!gone.contains(FoldText(sheet)))
+            return std::nullopt;
+        return std::u16string();
+    });
+}
 
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
 {
@@ -951,23 +1063,15 @@ std::u16string CheckedLinkText(const TXlsFile& xls, std::u16string_view text, TL
     return checked;
 }
 
-// The extern sheet a binary link to another sheet is written with: an entry
-// the workbook already has (none is added); -1 for the active sheet.
-int32_t ExternSheetForLink(const TXlsFile& xls, const TLinkTarget& target, std::u16string_view text, ZvErr invalid)
+// The extern sheet a binary link to another sheet is written with: the
+// workbook's entry of that sheet, added when its formulas name it nowhere
+// yet, as a cell formula naming it adds one; -1 for the active sheet.
+int32_t ExternSheetForLink(TXlsFile& xls, const TLinkTarget& target)
 {
     const int32_t sheet = target.Sheet.empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(target.Sheet, false);
     if (sheet == xls.GetActiveSheetIndex())
         return -1;
-    const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
-    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
-    for (int32_t i = 0; i < refs.ExternSheetCount(); ++i) {
-        try {
-            if (refs.GetSheetPrefix(i, false) == prefix)
-                return i;
-        } catch (const Exception&) {
-        }
-    }
-    RaiseZuraVezError(invalid, {text});
+    return xls.GetLocalExternSheetIndex(sheet);
 }
 
 TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
@@ -1025,9 +1129,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         SetKeptLink(*kept, checked, link);
         return;
     }
-    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
-    const TBytes tokens =
-        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, invalid));
+    const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner);
     if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
         formula->Tokens = tokens;
@@ -1218,11 +1320,8 @@ void ReadKeptLink(const TXlsFile& xls, const TKeptControls::TItem& button, std::
     unreadable = false;
     if (button.Obj) {
         const TFormControlData data = ReadFormControl(*button.Obj);
-        if (!data.LinkedCell.empty()) {
-            const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
-            TFunctionCache cache;
-            text = TokensText(data.LinkedCell, refs, cache);
-        }
+        if (!data.LinkedCell.empty())
+            text = ObjectFormulaText(xls, data.LinkedCell);
     }
     if (const TXlsxControlRecord* r = KeptRecord(xls.ActiveSheet(), button.Control.ObjId)) {
         if (text.empty())
@@ -1661,14 +1760,14 @@ std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16
     return shape ? shape->GetMacro() : std::u16string();
 }
 
-TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area)
+TBytes ObjectLinkTokens(TXlsFile& xls, std::u16string_view text, bool area)
 {
     TLinkTarget target;
     const TLinkKind link = area ? TLinkKind::InputRange : TLinkKind::LinkedCell;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
     if (checked.empty())
         return {};
-    return LinkTokens(checked, ExternSheetForLink(xls, target, text, area ? ZvErr::InvalidRange : ZvErr::InvalidCell));
+    return LinkTokens(checked, ExternSheetForLink(xls, target));
 }
 
 TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
@@ -1815,9 +1914,7 @@ std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex, st
     const TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return {};
-    const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
-    TFunctionCache cache;
-    return TokensText(pict->Formula.Tokens, refs, cache);
+    return ObjectFormulaText(xls, pict->Formula.Tokens);
 }
 
 void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
@@ -1833,8 +1930,7 @@ void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
     TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return;
-    pict->Formula.Tokens =
-        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, ZvErr::InvalidRange));
+    pict->Formula.Tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
 }
 
 } // namespace zv
