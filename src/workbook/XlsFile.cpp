@@ -18,6 +18,7 @@
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/FileProps.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -187,14 +188,16 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     TWorkbookGlobals& globals = *workbook_->Globals;
     const std::u16string oldName = globals.GetSheetName(activeSheetIndex_ - 1);
     const uint64_t namesStamp = globals.BoundSheets.NamesStamp();
+    const uint64_t holdersBefore = FormulaHolderChanges();
     globals.SetSheetName(activeSheetIndex_ - 1, name);
     TFormulaTextSource::SheetRenamed(globals, activeSheetIndex_ - 1);
     ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName, namesStamp);
-    KeptLinksFollowSheetRename(*workbook_, oldName, globals.GetSheetName(activeSheetIndex_ - 1));
     // Pivot caches name their source sheet by its text.
     for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
         if (caches)
             caches->RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
+    // Last: the other holders' changes above leave the kept link texts as they were.
+    KeptLinksFollowSheetRename(*workbook_, oldName, globals.GetSheetName(activeSheetIndex_ - 1), holdersBefore);
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const

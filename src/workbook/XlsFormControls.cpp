@@ -34,6 +34,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
@@ -531,69 +532,99 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
 
 } // namespace
 
+// Where the kept link texts of the workbook's Open XML sheets (controls and
+// shape texts) name a sheet, by the folded sheet name each spells. The
+// records hold a formula holder mark, so the change count moves when one is
+// made, copied or freed, and every edit of their texts notes a change: the
+// places stand while the count does.
+struct TKeptLinkPlaces {
+    const TSheetList* Sheets = nullptr;
+    uint64_t HoldersAt = 0;
+    std::unordered_map<std::u16string, std::vector<std::u16string*>> ByName;
+};
+
 namespace {
 
-// The kept link texts of every Open XML sheet (controls and shape texts)
-// that name a sheet newSheet gives a text for: that sheet's new name, or
-// "#REF!" for a sheet gone. Texts naming other sheets stay.
-void RenameKeptLinkSheets(TWorkbook& workbook,
-                          const std::function<std::optional<std::u16string>(std::u16string_view)>& newSheet)
+// The folded name of the sheet a link text names; empty for a text that
+// names none (its own sheet, or no reference).
+std::u16string KeptLinkSheetKey(std::u16string_view text)
 {
-    const auto follow = [&](std::u16string& text) {
-        TLinkTarget target;
-        const size_t bang = text.rfind(u'!');
-        if (bang == std::u16string::npos || !ReadLinkTarget(text, target) || target.Sheet.empty())
-            return;
-        const std::optional<std::u16string> now = newSheet(target.Sheet);
-        if (!now)
-            return;
-        NoteFormulaHolderChange();
-        const std::u16string sheet = now->empty() ? u"#REF" : TCellAddress::QuoteSheetName(*now);
-        text = (text.starts_with(u'=') ? u"=" : u"") + sheet + text.substr(bang);
-    };
+    TLinkTarget target;
+    if (text.find(u'!') == std::u16string_view::npos || !ReadLinkTarget(text, target))
+        return {};
+    return FoldText(target.Sheet);
+}
+
+// The places, kept when the holders stood still since they were read (at
+// holdersAt); else read again.
+TKeptLinkPlaces& ReadKeptLinkPlaces(TWorkbook& workbook, uint64_t holdersAt)
+{
+    std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
     const TSheetList& sheets = *workbook.Sheets;
+    if (kept && kept->Sheets == &sheets && kept->HoldersAt == holdersAt)
+        return *kept;
+    kept = std::make_shared<TKeptLinkPlaces>();
+    kept->Sheets = &sheets;
+    kept->HoldersAt = FormulaHolderChanges();
+    const auto place = [&](std::u16string& text) {
+        if (std::u16string key = KeptLinkSheetKey(text); !key.empty())
+            kept->ByName[std::move(key)].push_back(&text);
+    };
     for (int32_t s = 0; s < sheets.Count(); ++s) {
         TMiscRecordList* records = sheets.GetSheet(s)->OtherRecords.get();
         for (int32_t i = 0; records && i < records->Count(); ++i) {
             if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
-                follow(link->Formula);
+                place(link->Formula);
             else if (auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]); control && !control->LinkUnreadable)
                 for (std::u16string* text : {&control->LinkedCell, &control->InputRange})
-                    follow(*text);
+                    place(*text);
         }
     }
+    return *kept;
 }
 
-bool SameSheetName(std::u16string_view a, std::u16string_view b)
+// The kept link texts that name a sheet of one of the old names (folded)
+// name the sheet's new text instead: its quoted name, or "#REF" for a sheet
+// gone. The places follow, so that a run of renames reads each text once.
+void RenameKeptLinkSheets(TWorkbook& workbook, const std::vector<std::u16string>& oldKeys, const std::u16string& sheet,
+                          uint64_t holdersAt)
 {
-    return GetOrdinalIgnoreCaseComparer().Equals(a, b);
+    TKeptLinkPlaces& places = ReadKeptLinkPlaces(workbook, holdersAt);
+    std::vector<std::u16string*> renamed;
+    for (const std::u16string& key : oldKeys)
+        if (const auto found = places.ByName.find(key); found != places.ByName.end()) {
+            renamed.insert(renamed.end(), found->second.begin(), found->second.end());
+            places.ByName.erase(found);
+        }
+    for (std::u16string* text : renamed) {
+        const size_t bang = text->rfind(u'!');
+        *text = (text->starts_with(u'=') ? u"=" : u"") + sheet + text->substr(bang);
+        if (std::u16string key = KeptLinkSheetKey(*text); !key.empty())
+            places.ByName[std::move(key)].push_back(text);
+    }
+    if (!renamed.empty())
+        NoteFormulaHolderChange();
+    places.HoldersAt = FormulaHolderChanges();
 }
 
 } // namespace
 
-void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName)
+void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName,
+                                uint64_t holdersBefore)
 {
-    if (oldName == newName)
-        return;
-    RenameKeptLinkSheets(workbook, [&](std::u16string_view sheet) -> std::optional<std::u16string> {
-        if (!SameSheetName(sheet, oldName))
-            return std::nullopt;
-        return std::u16string(newName);
-    });
+    std::vector<std::u16string> keys;
+    if (oldName != newName)
+        keys.push_back(FoldText(oldName));
+    RenameKeptLinkSheets(workbook, keys, TCellAddress::QuoteSheetName(newName), holdersBefore);
 }
 
 void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted)
 {
-    if (deleted.empty())
-        return;
-    std::set<std::u16string> gone;
+    std::vector<std::u16string> keys;
     for (const std::u16string& name : deleted)
-        gone.insert(FoldText(name));
-    RenameKeptLinkSheets(workbook, [&](std::u16string_view sheet) -> std::optional<std::u16string> {
-        if (!gone.contains(FoldText(sheet)))
-            return std::nullopt;
-        return std::u16string();
-    });
+        keys.push_back(FoldText(name));
+    if (!keys.empty())
+        RenameKeptLinkSheets(workbook, keys, u"#REF", FormulaHolderChanges());
 }
 
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)

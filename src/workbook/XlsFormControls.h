@@ -177,8 +177,11 @@ std::vector<int32_t> GetControlStates(const TXlsFile& xls, const std::vector<TSh
 // The link texts Open XML sheets keep for their controls and shape texts
 // name sheets by their names: after a rename they name the sheet's new
 // name, and a link to a deleted sheet reads #REF!, as a cell formula's
-// reference does.
-void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName);
+// reference does. holdersBefore: the formula holder changes (model/
+// FormulaHolderChanges.h) as they stood before the rename began, which
+// changed no kept text: the places read for the last rename then stand.
+void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName,
+                                uint64_t holdersBefore);
 void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted);
 
 // The formulas of the active sheet's objects (control links, macros, the

@@ -86,6 +86,11 @@ TEST(KeptControlLinks, FollowSheetRenamesCopiesAndDeletions)
         EXPECT_EQ(Links(file, copy), "='My Data'!$C$7+" + name + "!$A$2 | 'My Data'!$C$1:$C$5, " + name +
                                          "!$A$2 | " + name + "!$C$1:$C$5, $A$3");
     }
+    // The copies' links follow their own renames.
+    file.SetActiveSheetIndex(1);
+    file.SetActiveSheetName(u"First copy");
+    EXPECT_EQ(Links(file, 1), "='My Data'!$C$7+'First copy'!$A$2 | 'My Data'!$C$1:$C$5, 'First copy'!$A$2 | "
+                              "'First copy'!$C$1:$C$5, $A$3");
     ASSERT_EQ(file.GetSheetName(4), u"My Data");
     file.SetActiveSheetIndex(4);
     file.DeleteSheets(1);
