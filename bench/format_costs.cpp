@@ -282,6 +282,95 @@ std::function<void()> DumpSheetBoxes(int64_t n)
     return [file] { Show(vf::DumpWorkbook(*file, {})); };
 }
 
+// A book of n sheets read from a file that has an extern-sheet entry for
+// every sheet, as one whose formulas name them all.
+std::shared_ptr<TXlsFile> BookOfSheetsNamedByReferences(int64_t n, std::vector<std::string>& names)
+{
+    for (int64_t i = 1; i <= n; ++i)
+        names.push_back("Sheet" + std::to_string(i));
+    TBiff8Book book = SimpleBook(names);
+    const auto sheets = static_cast<unsigned>(n);
+    Bytes externSheets;
+    externSheets.u16(sheets);
+    for (unsigned i = 0; i < sheets; ++i)
+        externSheets.u16(0).u16(i).u16(i);
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, Bytes().u16(sheets).u16(0x0401).v});
+    book.Globals.insert(book.Globals.end() - 1, {0x0017, externSheets.v});
+    const std::vector<uint8_t> bytes = CompoundFile({{u"Workbook", book.Build()}});
+    auto file = std::make_shared<TXlsFile>();
+    TMemoryStream stream(bytes);
+    file->OpenFromStream(stream);
+    return file;
+}
+
+void AddBoxesLinkedOnward(TXlsFile& file, const std::vector<std::string>& names)
+{
+    const auto n = static_cast<int32_t>(names.size());
+    for (int32_t s = 1; s <= n; ++s) {
+        file.SetActiveSheetIndex(s);
+        const std::u16string next = Utf8ToUtf16(names[static_cast<size_t>(s % n)]);
+        AddCheckbox(file, Cells(2, 2, 1, 2), u"Tick", 0, TCellAddress::CreateWithSheet(next, 1, 1, true, true), u"Box");
+    }
+}
+
+// n sheets, each with a check box linked to a cell of the next sheet (the
+// last to the first), dumped: each sheet's listing reads the workbook's
+// extern sheets.
+std::function<void()> DumpSheetBoxesLinkedOnward(int64_t n)
+{
+    std::vector<std::string> names;
+    std::shared_ptr<TXlsFile> file = BookOfSheetsNamedByReferences(n, names);
+    AddBoxesLinkedOnward(*file, names);
+    return [file] { Show(vf::DumpWorkbook(*file, {})); };
+}
+
+// The same book: the check boxes added, each linked to the next sheet.
+std::function<void()> AddSheetBoxesLinkedOnward(int64_t n)
+{
+    auto names = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<TXlsFile> file = BookOfSheetsNamedByReferences(n, *names);
+    return [file, names] { AddBoxesLinkedOnward(*file, *names); };
+}
+
+// n worksheets of an Open XML book, each with a check box linked to a cell
+// of the next sheet (the last to the first); every sheet renamed in turn.
+// Each rename makes the links naming that sheet follow.
+std::function<void()> RenameSheetsOfLinkedXlsxBoxes(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), next = std::to_string(i + 1 < n ? i + 2 : 1);
+        const std::string part = "xl/worksheets/sheet" + k + ".xml", vml = "xl/drawings/vmlDrawing" + k + ".vml";
+        sheets += "<sheet name=\"Sheet" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({part,
+                           "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                               "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+        b.Rels.push_back({part, "rIdV", "vmlDrawing", "../drawings/vmlDrawing" + k + ".vml"});
+        b.Parts.push_back({vml,
+                           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+                           "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\">"
+                           "<x:Anchor>1, 0, 1, 0, 2, 0, 3, 0</x:Anchor><x:FmlaLink>Sheet" + next +
+                               "!$A$1</x:FmlaLink></x:ClientData></v:shape></xml>",
+                           "application/vnd.openxmlformats-officedocument.vmlDrawing"});
+    }
+    AddWorkbookPart(b, sheets);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(b.Build());
+    auto stream = std::make_shared<TMemoryStream>(*bytes);
+    auto file = std::make_shared<TXlsFile>();
+    file->OpenFromStream(*stream);
+    return [file, n] {
+        for (int32_t s = 1; s <= n; ++s) {
+            file->SetActiveSheetIndex(s);
+            file->SetActiveSheetName(u"Renamed " + Utf8ToUtf16(std::to_string(s)));
+        }
+        file->SetActiveSheetIndex(1);
+        Show(Utf16ToUtf8(GetSheetControls(*file)[0].LinkedCell) + "\n");
+    };
+}
+
 // --- Virtual reading ------------------------------------------------------------------
 
 // Reads the workbook in virtual mode, counting the cells the event gets.
@@ -348,6 +437,9 @@ const std::vector<TCase>& Cases()
         {"virtualxlsx", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRows(n)); }},
         {"copyshapes", "shapes, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, false); }},
         {"copycomments", "comments, sheet to a book", 1000, [](int64_t n) { return CopyShapesOrComments(n, true); }},
+        {"dumponwardboxes", "sheets of a box linked onward, dumped", 150, DumpSheetBoxesLinkedOnward},
+        {"renamexlsxboxes", "sheets of a box linked onward, renamed", 500, RenameSheetsOfLinkedXlsxBoxes},
+        {"addonwardboxes", "sheets, a box linked onward added", 150, AddSheetBoxesLinkedOnward},
     };
     return cases;
 }

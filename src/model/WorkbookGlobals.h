@@ -41,6 +41,7 @@
 
 namespace zv {
 
+struct TKeptLinkPlaces;
 class TCoreExcelFile;
 class IFormulaGlobals;
 class TFunctionCache;
@@ -283,6 +284,10 @@ public:
     TMiscRecordList WebPubRecords;
     TMiscRecordList FeatHdrRecords;
     TMiscRecordList DConnRecords;
+    // Where the link texts Open XML sheets keep (controls, shape texts)
+    // name each sheet, by the folded names they spell: a rename reads those
+    // alone. Kept while the formula holders stand still.
+    std::shared_ptr<TKeptLinkPlaces> KeptLinkPlaces;
     TBorderList Borders;
     TPatternList Patterns;
     TMiscRecordList OtherRecords;

@@ -18,6 +18,7 @@
 #include "model/BoundSheet.h"
 #include "model/CellList.h"
 #include "model/FileProps.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -35,6 +36,7 @@
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsEmbeddedObjects.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsRowColSize.h"
 
 namespace zv {
@@ -186,6 +188,7 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     TWorkbookGlobals& globals = *workbook_->Globals;
     const std::u16string oldName = globals.GetSheetName(activeSheetIndex_ - 1);
     const uint64_t namesStamp = globals.BoundSheets.NamesStamp();
+    const uint64_t holdersBefore = FormulaHolderChanges();
     globals.SetSheetName(activeSheetIndex_ - 1, name);
     TFormulaTextSource::SheetRenamed(globals, activeSheetIndex_ - 1);
     ConditionalFormulasFollowRename(*workbook_, activeSheetIndex_ - 1, oldName, namesStamp);
@@ -193,6 +196,8 @@ void TXlsFile::SetActiveSheetName(std::u16string_view name)
     for (TXlsxPivotCacheList* caches : {&globals.PivotCaches, globals.PivotCachesX14.get(), globals.PivotCachesX15.get()})
         if (caches)
             caches->RenameSourceSheet(oldName, globals.GetSheetName(activeSheetIndex_ - 1));
+    // Last: the other holders' changes above leave the kept link texts as they were.
+    KeptLinksFollowSheetRename(*workbook_, oldName, globals.GetSheetName(activeSheetIndex_ - 1), holdersBefore);
 }
 
 int32_t TXlsFile::GetActiveSheetVisibility() const
@@ -428,6 +433,9 @@ void TXlsFile::DeleteSheets(int32_t count)
     TFormulaBook& book = EditableFormulaBook();
     const std::vector<bool> used = NamesUsedOutside(activeSheetIndex_ - 1, count);
     const std::vector<TLocalName> localNames = LocalNamesOf(*this, book, activeSheetIndex_ - 1, count);
+    std::vector<std::u16string> deletedNames;
+    for (int32_t i = 0; i < count; ++i)
+        deletedNames.push_back(workbook_->Globals->GetSheetName(activeSheetIndex_ - 1 + i));
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
@@ -441,6 +449,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     ForgetFreedSheets(*this);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);
+    KeptLinksLoseSheets(*workbook_, deletedNames);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

@@ -26,6 +26,7 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FormulaWorkbookReferences.h"
 #include "formulas/FunctionCache.h"
@@ -33,6 +34,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "openxml/XlsxControls.h"
 #include "openxml/XlsxSheetObjects.h"
 #include "platform/Exception.h"
@@ -48,9 +50,46 @@ namespace {
 
 constexpr double MaxSelection = 2147483647.0;
 
+// The workbook's reference table as its cell formulas read it (the sheets
+// as they are now, the entries added since the load), asked for at the
+// first formula that names a sheet or a name: most controls link a cell of
+// their own sheet. The workbook object keeps one table per state of its
+// sheets, names and reference records, so listing the objects of every
+// sheet reads it once.
+class TObjectFormulaTexts final : public IFormulaGlobals {
+public:
+    explicit TObjectFormulaTexts(const TXlsFile& xls) : xls_(xls) {}
+    std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override
+    {
+        return Read().GetSheetPrefix(externSheet, storageForm);
+    }
+    bool IsDeletedExternSheet(int32_t externSheet) const override { return Read().IsDeletedExternSheet(externSheet); }
+    std::u16string GetNameText(int32_t index, bool storageForm) const override
+    {
+        return Read().GetNameText(index, storageForm);
+    }
+    std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override
+    {
+        return Read().GetNameXText(externSheet, nameIndex, storageForm);
+    }
+    const TCustomFormulaList* UserFunctions() const override { return Read().UserFunctions(); }
+
+private:
+    const IFormulaGlobals& Read() const
+    {
+        if (!references_)
+            references_ = &xls_.FormulaReferences();
+        return *references_;
+    }
+    const TXlsFile& xls_;
+    mutable const IFormulaGlobals* references_ = nullptr;
+};
+
 // The text of object formula tokens, without "="; empty when they do not
-// read.
-std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& refs, TFunctionCache& cache)
+// read. names: the workbook's names for a future function called through
+// its "_xlfn." name.
+std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& names, const IFormulaGlobals& texts,
+                          TFunctionCache& cache)
 {
     if (tokens.empty())
         return {};
@@ -59,14 +98,23 @@ std::u16string TokensText(const TBytes& tokens, const TLazyWorkbookReferences& r
         settings.TableAsObject = true;
         settings.FunctionCache = &cache;
         std::unique_ptr<TParsedTokenList> list =
-            ConvertBiff8ToTokens(settings, &refs, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
+            ConvertBiff8ToTokens(settings, &names, -1, -1, TByteSpan(tokens.data(), tokens.size()), 0, tokens.size());
         TFormulaTextOptions options;
         options.NoSign = true;
-        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &refs, options,
+        return TFormulaConvertInternalToText::AsStringEx(*list, 0, 0, nullptr, &texts, options,
                                                          DefaultFormulaDisplaySettings());
     } catch (const Exception&) {
         return {};
     }
+}
+
+// One object formula's text, the tables read for it alone.
+std::u16string ObjectFormulaText(const TXlsFile& xls, const TBytes& tokens)
+{
+    const TLazyWorkbookReferences names(*xls.Workbook().Globals);
+    const TObjectFormulaTexts texts(xls);
+    TFunctionCache cache;
+    return TokensText(tokens, names, texts, cache);
 }
 
 // The anchor of a top-level object: its own, or its group's first shape's.
@@ -142,12 +190,12 @@ std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecordsById(const TSh
 // What reading the controls of a drawing takes along from one object to the
 // next.
 struct TDrawnReading {
-    explicit TDrawnReading(const TXlsFile& xls) : Xls(xls), Refs(*xls.Workbook().Globals) {}
+    explicit TDrawnReading(const TXlsFile& xls) : Xls(xls), Names(*xls.Workbook().Globals), Texts(xls) {}
     const TXlsFile& Xls;
-    // Read at the first formula that names a sheet or a name: reading them
-    // costs every name and sheet of the workbook, and most controls hold
-    // none (filter arrows) or link a cell of their own sheet.
-    const TLazyWorkbookReferences Refs;
+    // Read at the first formula that names a sheet or a name: most controls
+    // hold none (filter arrows) or link a cell of their own sheet.
+    const TLazyWorkbookReferences Names;
+    const TObjectFormulaTexts Texts;
     TFunctionCache Cache;
     std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecords;
 };
@@ -183,7 +231,7 @@ void ListDrawnObject(TDrawnReading& reading, const TEscherRecord& top, int32_t i
             c.Name = ShapeName(*shape);
         c.Anchor = ControlAnchor(reading.Xls, r.Parent, top);
         const auto text = [&](const TBytes& tokens) {
-            return tokens.empty() ? std::u16string() : TokensText(tokens, reading.Refs, reading.Cache);
+            return tokens.empty() ? std::u16string() : TokensText(tokens, reading.Names, reading.Texts, reading.Cache);
         };
         c.LinkedCell = text(c.Data.LinkedCell);
         c.InputRange = text(c.Data.InputRange);
@@ -519,6 +567,101 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
 }
 
 } // namespace
+
+// Where the kept link texts of the workbook's Open XML sheets (controls and
+// shape texts) name a sheet, by the folded sheet name each spells. The
+// records hold a formula holder mark, so the change count moves when one is
+// made, copied or freed, and every edit of their texts notes a change: the
+// places stand while the count does.
+struct TKeptLinkPlaces {
+    const TSheetList* Sheets = nullptr;
+    uint64_t HoldersAt = 0;
+    std::unordered_map<std::u16string, std::vector<std::u16string*>> ByName;
+};
+
+namespace {
+
+// The folded name of the sheet a link text names; empty for a text that
+// names none (its own sheet, or no reference).
+std::u16string KeptLinkSheetKey(std::u16string_view text)
+{
+    TLinkTarget target;
+    if (text.find(u'!') == std::u16string_view::npos || !ReadLinkTarget(text, target))
+        return {};
+    return FoldText(target.Sheet);
+}
+
+// The places, kept when the holders stood still since they were read (at
+// holdersAt); else read again.
+TKeptLinkPlaces& ReadKeptLinkPlaces(TWorkbook& workbook, uint64_t holdersAt)
+{
+    std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
+    const TSheetList& sheets = *workbook.Sheets;
+    if (kept && kept->Sheets == &sheets && kept->HoldersAt == holdersAt)
+        return *kept;
+    kept = std::make_shared<TKeptLinkPlaces>();
+    kept->Sheets = &sheets;
+    kept->HoldersAt = FormulaHolderChanges();
+    const auto place = [&](std::u16string& text) {
+        if (std::u16string key = KeptLinkSheetKey(text); !key.empty())
+            kept->ByName[std::move(key)].push_back(&text);
+    };
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        TMiscRecordList* records = sheets.GetSheet(s)->OtherRecords.get();
+        for (int32_t i = 0; records && i < records->Count(); ++i) {
+            if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
+                place(link->Formula);
+            else if (auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]); control && !control->LinkUnreadable)
+                for (std::u16string* text : {&control->LinkedCell, &control->InputRange})
+                    place(*text);
+        }
+    }
+    return *kept;
+}
+
+// The kept link texts that name a sheet of one of the old names (folded)
+// name the sheet's new text instead: its quoted name, or "#REF" for a sheet
+// gone. The places follow, so that a run of renames reads each text once.
+void RenameKeptLinkSheets(TWorkbook& workbook, const std::vector<std::u16string>& oldKeys, const std::u16string& sheet,
+                          uint64_t holdersAt)
+{
+    TKeptLinkPlaces& places = ReadKeptLinkPlaces(workbook, holdersAt);
+    std::vector<std::u16string*> renamed;
+    for (const std::u16string& key : oldKeys)
+        if (const auto found = places.ByName.find(key); found != places.ByName.end()) {
+            renamed.insert(renamed.end(), found->second.begin(), found->second.end());
+            places.ByName.erase(found);
+        }
+    for (std::u16string* text : renamed) {
+        const size_t bang = text->rfind(u'!');
+        *text = (text->starts_with(u'=') ? u"=" : u"") + sheet + text->substr(bang);
+        if (std::u16string key = KeptLinkSheetKey(*text); !key.empty())
+            places.ByName[std::move(key)].push_back(text);
+    }
+    if (!renamed.empty())
+        NoteFormulaHolderChange();
+    places.HoldersAt = FormulaHolderChanges();
+}
+
+} // namespace
+
+void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName,
+                                uint64_t holdersBefore)
+{
+    std::vector<std::u16string> keys;
+    if (oldName != newName)
+        keys.push_back(FoldText(oldName));
+    RenameKeptLinkSheets(workbook, keys, TCellAddress::QuoteSheetName(newName), holdersBefore);
+}
+
+void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted)
+{
+    std::vector<std::u16string> keys;
+    for (const std::u16string& name : deleted)
+        keys.push_back(FoldText(name));
+    if (!keys.empty())
+        RenameKeptLinkSheets(workbook, keys, u"#REF", FormulaHolderChanges());
+}
 
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
 {
@@ -987,23 +1130,15 @@ std::u16string CheckedLinkText(const TXlsFile& xls, std::u16string_view text, TL
     return checked;
 }
 
-// The extern sheet a binary link to another sheet is written with: an entry
-// the workbook already has (none is added); -1 for the active sheet.
-int32_t ExternSheetForLink(const TXlsFile& xls, const TLinkTarget& target, std::u16string_view text, ZvErr invalid)
+// The extern sheet a binary link to another sheet is written with: the
+// workbook's entry of that sheet, added when its formulas name it nowhere
+// yet, as a cell formula naming it adds one; -1 for the active sheet.
+int32_t ExternSheetForLink(TXlsFile& xls, const TLinkTarget& target)
 {
     const int32_t sheet = target.Sheet.empty() ? xls.GetActiveSheetIndex() : xls.FindSheetIndex(target.Sheet, false);
     if (sheet == xls.GetActiveSheetIndex())
         return -1;
-    const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
-    TFormulaWorkbookReferences refs(*xls.Workbook().Globals);
-    for (int32_t i = 0; i < refs.ExternSheetCount(); ++i) {
-        try {
-            if (refs.GetSheetPrefix(i, false) == prefix)
-                return i;
-        } catch (const Exception&) {
-        }
-    }
-    RaiseZuraVezError(invalid, {text});
+    return xls.GetLocalExternSheetIndex(sheet);
 }
 
 TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
@@ -1061,9 +1196,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         SetKeptLink(*kept, checked, link);
         return;
     }
-    const ZvErr invalid = link == TLinkKind::LinkedCell ? ZvErr::InvalidCell : ZvErr::InvalidRange;
-    const TBytes tokens =
-        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, invalid));
+    const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner);
     if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
         formula->Tokens = tokens;
@@ -1328,11 +1461,8 @@ void ReadKeptLink(const TXlsFile& xls, const TKeptControls& kept, const TKeptIte
     unreadable = false;
     if (button.Obj) {
         const TFormControlData data = ReadFormControl(*button.Obj);
-        if (!data.LinkedCell.empty()) {
-            const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
-            TFunctionCache cache;
-            text = TokensText(data.LinkedCell, refs, cache);
-        }
+        if (!data.LinkedCell.empty())
+            text = ObjectFormulaText(xls, data.LinkedCell);
     }
     if (const auto found = kept.Records.find(button.Control.ObjId); found != kept.Records.end()) {
         const TXlsxControlRecord* r = found->second;
@@ -1795,14 +1925,14 @@ std::u16string GetObjectMacro(const TXlsFile& xls, int32_t objectIndex, std::u16
     return shape ? shape->GetMacro() : std::u16string();
 }
 
-TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area)
+TBytes ObjectLinkTokens(TXlsFile& xls, std::u16string_view text, bool area)
 {
     TLinkTarget target;
     const TLinkKind link = area ? TLinkKind::InputRange : TLinkKind::LinkedCell;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
     if (checked.empty())
         return {};
-    return LinkTokens(checked, ExternSheetForLink(xls, target, text, area ? ZvErr::InvalidRange : ZvErr::InvalidCell));
+    return LinkTokens(checked, ExternSheetForLink(xls, target));
 }
 
 TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
@@ -1949,9 +2079,7 @@ std::u16string GetObjectFormulaText(const TXlsFile& xls, int32_t objectIndex, st
     const TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return {};
-    const TLazyWorkbookReferences refs(*xls.Workbook().Globals);
-    TFunctionCache cache;
-    return TokensText(pict->Formula.Tokens, refs, cache);
+    return ObjectFormulaText(xls, pict->Formula.Tokens);
 }
 
 void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
@@ -1967,8 +2095,7 @@ void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
     TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
     if (!pict)
         return;
-    pict->Formula.Tokens =
-        checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target, text, ZvErr::InvalidRange));
+    pict->Formula.Tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
 }
 
 } // namespace zv

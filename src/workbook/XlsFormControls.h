@@ -25,6 +25,7 @@
 
 namespace zv {
 
+class TWorkbook;
 class TXlsFile;
 class TObjectProperties;
 class TObjRecord;
@@ -196,6 +197,16 @@ TSpinProperties GetControlSpinProperties(const TXlsFile& xls, int32_t objectInde
 // a spinner's or scroll bar's value; 0 for other kinds.
 std::vector<int32_t> GetControlStates(const TXlsFile& xls, const std::vector<TSheetControl>& controls);
 
+// The link texts Open XML sheets keep for their controls and shape texts
+// name sheets by their names: after a rename they name the sheet's new
+// name, and a link to a deleted sheet reads #REF!, as a cell formula's
+// reference does. holdersBefore: the formula holder changes (model/
+// FormulaHolderChanges.h) as they stood before the rename began, which
+// changed no kept text: the places read for the last rename then stand.
+void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName,
+                                uint64_t holdersBefore);
+void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted);
+
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references
 // to other sheets stay.
@@ -224,9 +235,9 @@ void SetControlSpinProperties(TXlsFile& xls, int32_t objectIndex, std::u16string
 // A control's links set from reference text without "=" ("$A$1",
 // "Sheet2!B3", "$C$1:$C$5"); an empty text removes the link. A linked cell
 // that is no single cell: ZvErr 26; an input range that is no cell or
-// area: ZvErr 28; a sheet the workbook lacks: ZvErr 9; in a binary
-// workbook, a sheet its formulas never name (no extern-sheet entry): ZvErr
-// 26 or 28. The control is left unchanged then. Linked cells belong to
+// area: ZvErr 28; a sheet the workbook lacks: ZvErr 9. The control is
+// left unchanged then. A binary link to a sheet the workbook's formulas
+// name nowhere yet adds its extern-sheet entry. Linked cells belong to
 // check boxes, option buttons, spinners, scroll bars, lists and drop-downs;
 // input ranges to lists and drop-downs; both to embedded (ActiveX) controls
 // whose picture formula holds links; other objects change nothing.
@@ -362,7 +373,7 @@ void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 // The BIFF8 tokens of a link text as the setters above check it (a cell,
 // or with area a cell or area; "=" in front allowed); empty for an empty
 // text.
-TBytes ObjectLinkTokens(const TXlsFile& xls, std::u16string_view text, bool area);
+TBytes ObjectLinkTokens(TXlsFile& xls, std::u16string_view text, bool area);
 
 // --- Pictures that stand for objects (XlsControlCreation.cpp): each shows
 // the picture given (empty bytes: a 1 x 1 white bitmap) at the properties'

@@ -232,7 +232,7 @@ TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
     EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"");
     // Another sheet through the extern-sheet entry the workbook has for it;
     // it stays put when this sheet's rows move. A sheet without an entry
-    // cannot be written.
+    // gets one.
     SetControlLinkedCell(xls, 1, u"param!$B$2");
     EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$2");
     InsertRangeInDrawing(xls, Rows(1, 1), 1, 0);
@@ -243,13 +243,8 @@ TEST(DrawingEditing, BinaryControlLinksAreSetAndFollowTheEdits)
     xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
     xls.SetActiveSheetIndex(own);
     EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$3");
-    try {
-        SetControlLinkedCell(xls, 1, u"'SQL init'!A1");
-        ADD_FAILURE();
-    } catch (const EZuraVezCoreException& e) {
-        EXPECT_EQ(e.ErrorCode(), ZvErr::InvalidCell);
-    }
-    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"Param!$B$3");
+    SetControlLinkedCell(xls, 1, u"'SQL init'!A1");
+    EXPECT_EQ(GetSheetControl(xls, 1).LinkedCell, u"'SQL init'!A1");
 }
 
 TEST(DrawingEditing, PicturesFollowTheEditsAndGroupsHaveChildren)

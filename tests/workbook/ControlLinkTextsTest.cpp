@@ -1,0 +1,148 @@
+// The link texts of controls across sheets: an Open XML sheet's links
+// (kept as text) and a binary control's (tokens through the workbook's
+// extern sheets) read as the cell formulas of the same sheets do after
+// sheet renames, copies and deletions.
+#include <gtest/gtest.h>
+
+#include "EditTestSupport.h"
+#include "core/StringComparer.h"
+#include "openxml/PackageFixture.h"
+#include "platform/Utf.h"
+#include "workbook/XlsFormControls.h"
+
+namespace zv {
+namespace {
+
+using namespace zv::test;
+
+// Sheet S holds two list boxes: the first lists Param!$C$1:$C$5 into
+// S!$A$2, the second lists S!$C$1:$C$5 into $A$3. A1 of S holds
+// =Param!$C$7+S!$A$2, to show how a cell formula reads the same sheets.
+TPackageBuilder ListBoxBook()
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
+                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+               "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>Param!$C$7+S!$A$2</f><v>0</v></c></row></sheetData>"
+               "<legacyDrawing r:id=\"rVml\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    const auto list = [](int number, int row, const std::string& range, const std::string& link) {
+        return "<v:shape id=\"_x0000_s" + std::to_string(number) +
+               "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"List\"><x:Anchor>1, 0, " + std::to_string(row) +
+               ", 0, 2, 0, " + std::to_string(row + 2) + ", 0</x:Anchor><x:FmlaRange>" + range +
+               "</x:FmlaRange><x:FmlaLink>" + link + "</x:FmlaLink></x:ClientData></v:shape>";
+    };
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+               list(1025, 1, "Param!$C$1:$C$5", "S!$A$2") + list(1026, 5, "S!$C$1:$C$5", "$A$3") + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    return b;
+}
+
+// "A1 formula | first box's range, link | second box's range, link" of a sheet.
+std::string Links(TXlsFile& file, int32_t sheet)
+{
+    const int32_t active = file.GetActiveSheetIndex();
+    file.SetActiveSheetIndex(sheet);
+    std::string line = Utf16ToUtf8(file.GetCellValue(1, 1).AsFormula().Text());
+    for (const TSheetControl& c : GetSheetControls(file))
+        line += " | " + Utf16ToUtf8(c.InputRange) + ", " + Utf16ToUtf8(c.LinkedCell);
+    file.SetActiveSheetIndex(active);
+    return line;
+}
+
+// Renaming either sheet renames the sheet in the links, as in the formula;
+// a copy's links name the copy; a deleted sheet's read #REF!, and a new
+// sheet under the old name does not take them back.
+TEST(KeptControlLinks, FollowSheetRenamesCopiesAndDeletions)
+{
+    TLoaded book(ListBoxBook());
+    TXlsFile& file = book.File;
+    ASSERT_EQ(Links(file, 1), "=Param!$C$7+S!$A$2 | Param!$C$1:$C$5, S!$A$2 | S!$C$1:$C$5, $A$3");
+
+    file.SetActiveSheetIndex(2);
+    file.SetActiveSheetName(u"My Data");
+    EXPECT_EQ(Links(file, 1),
+              "='My Data'!$C$7+S!$A$2 | 'My Data'!$C$1:$C$5, S!$A$2 | S!$C$1:$C$5, $A$3");
+    file.SetActiveSheetIndex(1);
+    file.SetActiveSheetName(u"Main");
+    EXPECT_EQ(Links(file, 1),
+              "='My Data'!$C$7+Main!$A$2 | 'My Data'!$C$1:$C$5, Main!$A$2 | Main!$C$1:$C$5, $A$3");
+    const TCellAddress linked = GetControlLinkedCell(file, GetSheetControls(file)[0].ObjectIndex);
+    EXPECT_TRUE(GetOrdinalIgnoreCaseComparer().Equals(linked.Sheet(), u"Main"));
+    EXPECT_EQ(linked.Row(), 2);
+
+    // Two copies of the renamed sheet before it: each names itself.
+    file.InsertAndCopySheets(1, 1, 2);
+    for (int32_t copy = 1; copy <= 2; ++copy) {
+        const std::string name = Utf16ToUtf8(file.GetSheetName(copy));
+        EXPECT_EQ(Links(file, copy), "='My Data'!$C$7+" + name + "!$A$2 | 'My Data'!$C$1:$C$5, " + name +
+                                         "!$A$2 | " + name + "!$C$1:$C$5, $A$3");
+    }
+    // The copies' links follow their own renames.
+    file.SetActiveSheetIndex(1);
+    file.SetActiveSheetName(u"First copy");
+    EXPECT_EQ(Links(file, 1), "='My Data'!$C$7+'First copy'!$A$2 | 'My Data'!$C$1:$C$5, 'First copy'!$A$2 | "
+                              "'First copy'!$C$1:$C$5, $A$3");
+    ASSERT_EQ(file.GetSheetName(4), u"My Data");
+    file.SetActiveSheetIndex(4);
+    file.DeleteSheets(1);
+    const std::string afterDeletion = "=#REF!$C$7+Main!$A$2 | #REF!$C$1:$C$5, Main!$A$2 | Main!$C$1:$C$5, $A$3";
+    EXPECT_EQ(Links(file, 3), afterDeletion);
+    file.InsertAndCopySheets(0, 4, 1);
+    file.SetActiveSheetIndex(4);
+    file.SetActiveSheetName(u"My Data");
+    EXPECT_EQ(Links(file, 3), afterDeletion);
+}
+
+// A binary control linked to a sheet no formula names yet: the link adds the
+// workbook's extern-sheet entry for it (once), reads back, follows the
+// sheet through a rename and an insertion before it, and another workbook
+// object over the same model lists it alike.
+TEST(BinaryControlLinks, ALinkToAnotherSheetAddsItsEntry)
+{
+    TXlsFile file;
+    file.NewFile(3);
+    file.SetActiveSheetIndex(1);
+    const int32_t entries = file.GetExternSheetCount();
+    const int32_t box = AddCheckbox(file, At(2, 2, 4, 4), u"Tick", 0, TCellAddress::CreateWithSheet(u"Sheet2", 4, 2, true, true), u"Box");
+    const int32_t list = AddListBox(file, At(6, 2, 9, 4), u"List", TCellAddress(), TCellAddressRange(), 0, 0);
+    SetObjectInputRange(file, list, TCellAddressRange::Create(TCellAddress::CreateWithSheet(u"Sheet3", 1, 3, true, true),
+                                                        TCellAddress::CreateWithSheet(u"Sheet3", 5, 3, true, true)));
+    SetControlLinkedCell(file, list, u"Sheet2!$B$5");
+    EXPECT_EQ(file.GetExternSheetCount(), entries + 2);
+    EXPECT_EQ(GetSheetControl(file, box).LinkedCell, u"Sheet2!$B$4");
+    EXPECT_EQ(GetSheetControl(file, list).LinkedCell, u"Sheet2!$B$5");
+    EXPECT_EQ(GetSheetControl(file, list).InputRange, u"Sheet3!$C$1:$C$5");
+    const TCellAddress linked = GetObjectLinkedCell(file, box);
+    EXPECT_TRUE(GetOrdinalIgnoreCaseComparer().Equals(linked.Sheet(), u"Sheet2"));
+    EXPECT_EQ(linked.Row(), 4);
+    EXPECT_EQ(linked.Col(), 2);
+    // The box shows what its cell on that sheet holds.
+    file.SetSheetCellValue(2, 4, 2, TCellValue::FromBoolean(true), -1);
+    EXPECT_EQ(GetCheckboxState(file, box), 1);
+
+    file.SetActiveSheetIndex(2);
+    file.SetActiveSheetName(u"Inputs");
+    file.InsertAndCopySheets(0, 2, 1);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(GetSheetControl(file, box).LinkedCell, u"Inputs!$B$4");
+    EXPECT_EQ(GetSheetControl(file, list).InputRange, u"Sheet3!$C$1:$C$5");
+    EXPECT_EQ(GetCheckboxState(file, box), 1);
+    std::unique_ptr<TExcelFile> other = file.Clone();
+    auto& view = static_cast<TXlsFile&>(*other);
+    view.SetActiveSheetIndex(1);
+    const std::vector<TSheetControl> listed = GetSheetControls(view);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].LinkedCell + u" " + listed[1].LinkedCell, u"Inputs!$B$4 Inputs!$B$5");
+}
+
+} // namespace
+} // namespace zv
