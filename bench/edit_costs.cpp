@@ -2216,6 +2216,99 @@ double EditTheLaterOfTwoSameNamedTableStyles(int32_t n)
     return Since(start);
 }
 
+// An expression rule at A1 of the active sheet.
+void AddRuleAtA1(TXlsFile& file, std::u16string formula)
+{
+    file.AddConditionalFormat(TConditionalFormat::Create(
+        {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(std::move(formula), 1, false)},
+        false));
+}
+
+// n sheets, each holding a rule naming the next and a name of its own.
+std::unique_ptr<TXlsFile> SheetsWithRulesAndNames(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        const std::u16string next = Text("Sheet", s % n + 1);
+        AddRuleAtA1(*file, next + u"!$A$1>0");
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Local";
+        name.SheetIndex = s;
+        name.Formula = next + u"!$B$1";
+        file->AddNamedRange(name);
+    }
+    return file;
+}
+
+// A sheet holding a rule that names itself, copied n times in one call.
+double CopySheetHoldingARuleNTimes(int32_t n)
+{
+    auto file = NewBook();
+    AddRuleAtA1(*file, u"Sheet1!$A$1>0");
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, n);
+    return Since(start);
+}
+
+// n sheets of another book, each with a rule and a name, copied in one call.
+double CopySheetsWithRulesFromAnotherFile(int32_t n)
+{
+    auto source = SheetsWithRulesAndNames(n);
+    std::vector<int32_t> sheets;
+    for (int32_t i = 1; i <= n; ++i)
+        sheets.push_back(i);
+    auto file = NewBook();
+    file->SetActiveSheetName(u"Mine");
+    const auto start = TClock::now();
+    file->CopySheetsFromFile(sheets, 2, source.get());
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name, deleted one by one from the last.
+double DeleteSheetsWithRulesAndNamesFromTheLast(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = n; s >= 2; --s) {
+        file->SetActiveSheetIndex(s);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name; a sheet inserted at the front n
+// times, each renamed.
+double InsertAndRenameSheetsBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopySheets(0, 1, 1);
+        file->SetActiveSheetIndex(1);
+        file->SetActiveSheetName(Text("Front", i));
+    }
+    return Since(start);
+}
+
+// n sheets, each holding a rule that names another book's sheet in a case
+// of its own and the next sheet; each sheet renamed.
+double RenameEverySheetBesideRulesSpellingAnotherBook(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        AddRuleAtA1(*file, u"[Other.xlsx]" + Text(s % 2 ? "DATA" : "data", s % 7) + u"!$A$1+" +
+                               Text("Sheet", s % n + 1) + u"!$A$1>0");
+    }
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2384,6 +2477,14 @@ int main()
         {"Replace and Rename the later of two same-named table styles, n between, n times", 2000,
          EditTheLaterOfTwoSameNamedTableStyles},
         {"delete the first half of rows holding group boxes of option buttons", 250, DeleteRowsWithGroupBoxes},
+        {"InsertAndCopySheets of a sheet holding a rule, count n", 250, CopySheetHoldingARuleNTimes},
+        {"CopySheetsFromFile of n sheets holding rules and names", 200, CopySheetsWithRulesFromAnotherFile},
+        {"DeleteSheets of each of n sheets holding rules and names, from the last", 250,
+         DeleteSheetsWithRulesAndNamesFromTheLast},
+        {"insert and rename a sheet at the front n times beside n rules and names", 250,
+         InsertAndRenameSheetsBesideRulesAndNames},
+        {"SetActiveSheetName of each of n sheets, rules spelling another book's sheets", 250,
+         RenameEverySheetBesideRulesSpellingAnotherBook},
     };
     RunCases(cases, 58);
     return 0;
