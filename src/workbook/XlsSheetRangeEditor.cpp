@@ -508,10 +508,26 @@ void TSheetRangeEditor::CopyOntoEach(const TCellRect& source, const std::vector<
                          std::max(span.Right, dest.Right)};
     }
     CopyRectsOntoEach(source, corners, span);
-    for (const auto& [row, col] : corners) {
-        if (source.SpansAllRows() && sheet_.ColInfo)
+    if (source.SpansAllRows() && sheet_.ColInfo)
+        for (const auto& [row, col] : corners)
             sheet_.ColInfo->CopyColumns(source.Left, source.Right, col);
-        CopyObjectsOnto(source, row, col);
+    if (hasObjects_) {
+        if (!chartsListed_) {
+            chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
+            chartsListed_ = true;
+        }
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        for (const auto& [row, col] : corners)
+            offsets.emplace_back(row - source.Top, col - source.Left);
+        const auto copies = CopyObjectsInRangeByEach(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(),
+                                                     ZeroBasedRange(source), offsets, &xls_.RowColSize());
+        for (size_t k = 0; k < offsets.size(); ++k) {
+            const auto [rows, cols] = offsets[k];
+            if (!chartsBefore_.empty())
+                chartCopyOffsets_.emplace_back(rows, cols);
+            CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
+            FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
+        }
     }
     CopyCommentsOntoEach(source, corners);
 }

@@ -262,6 +262,8 @@ TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
         TImageProperties picture;
         picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 3, 0, 6, 0, 4, 0);
         file->AddImage(zv::test::Png(), TXlsImgType::Png, picture);
+        AddCheckbox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 9, 0, 5, 100, 10, 0), u"box", 1,
+                    TCellAddress::Create(5, 1), u"");
     }
     batch.InsertAndCopyRange(R(5, 1, 6, 10), 7, 1, copies, TFlxInsertMode::ShiftRowDown);
     oneByOne.InsertAndCopyRange(R(7, 1, 6 + 2 * copies, 10), TFlxInsertMode::ShiftRowDown);
@@ -314,7 +316,15 @@ TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
             }
         for (int32_t i = 1; i <= file.GetImageCount(); ++i)
             out.push_back("picture row " + std::to_string(file.GetImageProperties(i).Anchor.Row1));
-        out.push_back("objects " + std::to_string(file.GetObjectCount()));
+        // Separate calls finish each copy's comment boxes in turn, one call
+        // all of them after the other objects: the drawing's order differs.
+        std::multiset<std::string> objects;
+        for (int32_t i = 1; i <= file.GetObjectCount(); ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(file, i);
+            objects.insert("object row " + std::to_string(node.Anchor.Row1) + " col " +
+                           std::to_string(node.Anchor.Col1) + " " + Utf16ToUtf8(node.Text));
+        }
+        out.insert(out.end(), objects.begin(), objects.end());
         return out;
     };
     EXPECT_EQ(answers(batch), answers(oneByOne));
@@ -322,6 +332,7 @@ TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
     EXPECT_EQ(batch.GetHyperlinkCount(), 1 + copies);
     EXPECT_EQ(batch.GetMergedRangeCount(), 1 + copies);
     EXPECT_EQ(batch.GetImageCount(), 1 + copies);
+    EXPECT_EQ(batch.GetObjectCount(), 4 * (1 + copies));
     EXPECT_EQ(batch.GetCommentText(7 + 2 * (copies - 1) + 1, 2).Value(), u"other");
 }
 
