@@ -2306,6 +2306,33 @@ double RenameEverySheetBesideRulesSpellingAnotherBook(int32_t n)
         file->SetActiveSheetIndex(s);
         file->SetActiveSheetName(Text("Renamed", s));
     }
+double CopyOneRowWithACheckBoxManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        AddCheckbox(file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 2, 0, 1, 50, 2, 0), u"box", 0,
+                    TCellAddress(), u"");
+    });
+}
+
+double CopyOneRowWithAPictureManyTimes(int32_t n)
+{
+    return CopyOneRowManyTimes(n, [](TXlsFile& file) {
+        TImageProperties picture;
+        picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1, 0, 2, 0, 1, 50, 2, 0);
+        file.AddImage(Png(1), TXlsImgType::Png, picture);
+    });
+}
+
+// One column holding a link and a comment copied n times to its right.
+double CopyOneColumnManyTimes(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    file->AddHyperlink(TXlsCellRange::Create(1, 1, 1, 1), link);
+    file->SetCommentText(2, 1, u"note");
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), 1, 2, n, TFlxInsertMode::ShiftColRight);
     return Since(start);
 }
 
@@ -2485,6 +2512,9 @@ int main()
          InsertAndRenameSheetsBesideRulesAndNames},
         {"SetActiveSheetName of each of n sheets, rules spelling another book's sheets", 250,
          RenameEverySheetBesideRulesSpellingAnotherBook},
+        {"copy one row holding a check box n times in one call", 250, CopyOneRowWithACheckBoxManyTimes},
+        {"copy one row holding a picture n times in one call", 250, CopyOneRowWithAPictureManyTimes},
+        {"copy one column holding a link and a comment n times in one call", 1000, CopyOneColumnManyTimes},
     };
     RunCases(cases, 58);
     return 0;

@@ -99,7 +99,13 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
 std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objIds, int32_t rowOffset,
                                                 int32_t colOffset)
 {
-    std::map<int32_t, int32_t> copies;
+    return CopyByEach(objIds, {{rowOffset, colOffset}}).front();
+}
+
+std::vector<std::map<int32_t, int32_t>> TCommentBoxes::CopyByEach(const std::vector<int32_t>& objIds,
+                                                                  const std::vector<std::pair<int32_t, int32_t>>& offsets)
+{
+    std::vector<std::map<int32_t, int32_t>> copies(std::max<size_t>(offsets.size(), 1));
     if (objIds.empty() || !Readable())
         return copies;
     TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
@@ -109,17 +115,18 @@ std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objId
     const TObjectIdIndex ids(tree.Root());
     // The drawing's lengths are measured once, after the last copy.
     TEscherContainerRecord* patriarch = nullptr;
-    for (const int32_t objId : objIds) {
-        const TEscherClientDataRecord* data = objId > 0 && !copies.contains(objId) ? ids.Find(objId) : nullptr;
-        const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
-        if (!box)
-            continue;
-        TEscherRecord& copied = CopyObject(tree.Root(), *box, rowOffset, colOffset, false);
-        patriarch = copied.Parent;
-        const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&copied);
-        if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
-            copies[objId] = obj->GetObjId();
-    }
+    for (size_t k = 0; k < offsets.size(); ++k)
+        for (const int32_t objId : objIds) {
+            const TEscherClientDataRecord* data = objId > 0 && !copies[k].contains(objId) ? ids.Find(objId) : nullptr;
+            const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
+            if (!box)
+                continue;
+            TEscherRecord& copied = CopyObject(tree.Root(), *box, offsets[k].first, offsets[k].second, false);
+            patriarch = copied.Parent;
+            const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&copied);
+            if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
+                copies[k][objId] = obj->GetObjId();
+        }
     if (patriarch)
         RefreshEscherLengths(*patriarch);
     return copies;

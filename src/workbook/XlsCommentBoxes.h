@@ -34,6 +34,10 @@ public:
     // columns, for comments copied with their cells: each source id with
     // its copy's; ids of no box are left out.
     std::map<int32_t, int32_t> Copy(const std::vector<int32_t>& objIds, int32_t rowOffset, int32_t colOffset);
+    // Copy by each pair of offsets (rows, columns) in turn: the drawing is
+    // indexed and measured once for all of them.
+    std::vector<std::map<int32_t, int32_t>> CopyByEach(const std::vector<int32_t>& objIds,
+                                                       const std::vector<std::pair<int32_t, int32_t>>& offsets);
 
 private:
     bool Readable() const;

@@ -149,6 +149,21 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& source, int32_t destRow, 
         editor.InsertSpace(band, down, lines);
         pieces = PiecesAfterInsert(from, band, down, lines);
     }
+    // A source that comes through whole and lies clear of its copies is
+    // copied onto all of them at once: each layer is walked once, not once
+    // a copy.
+    const auto clear = [&all](const TCellRect& r) {
+        return r.Bottom < all.Top || r.Top > all.Bottom || r.Right < all.Left || r.Left > all.Right;
+    };
+    if (pieces.size() == 1 && count > 1 && clear(pieces[0].Now)) {
+        std::vector<std::pair<int32_t, int32_t>> corners;
+        for (int32_t k = 0; k < count; ++k)
+            corners.emplace_back(first.Top + pieces[0].RowInSource + (down ? k * from.RowCount() : 0),
+                                 first.Left + pieces[0].ColInSource + (down ? 0 : k * from.ColCount()));
+        editor.CopyOntoEach(pieces[0].Now, corners, copyMode);
+        editor.Finish();
+        return;
+    }
     for (int32_t k = 0; k < count; ++k)
         for (const TSourcePiece& p : pieces) {
             const int32_t row = first.Top + p.RowInSource + (down ? k * from.RowCount() : 0);

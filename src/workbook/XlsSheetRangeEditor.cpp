@@ -488,35 +488,109 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     CopyRects(source, destRow, destCol);
     if (source.SpansAllRows() && sheet_.ColInfo)
         sheet_.ColInfo->CopyColumns(source.Left, source.Right, destCol);
+    CopyObjectsOnto(source, destRow, destCol);
+    CopyCommentsOntoEach(source, {{destRow, destCol}});
+}
+
+void TSheetRangeEditor::CopyOntoEach(const TCellRect& source, const std::vector<std::pair<int32_t, int32_t>>& corners,
+                                     TRangeCopyMode mode)
+{
+    if (mode == TRangeCopyMode::None || corners.empty())
+        return;
+    for (const auto& [row, col] : corners)
+        CopyCells(source, row, col, mode);
+    if (mode != TRangeCopyMode::All)
+        return;
+    TCellRect span = Offset(source, corners.front().first, corners.front().second);
+    for (const auto& [row, col] : corners) {
+        const TCellRect dest = Offset(source, row, col);
+        span = TCellRect{std::min(span.Top, dest.Top), std::min(span.Left, dest.Left), std::max(span.Bottom, dest.Bottom),
+                         std::max(span.Right, dest.Right)};
+    }
+    CopyRectsOntoEach(source, corners, span);
+    if (source.SpansAllRows() && sheet_.ColInfo)
+        for (const auto& [row, col] : corners)
+            sheet_.ColInfo->CopyColumns(source.Left, source.Right, col);
     if (hasObjects_) {
-        // The copied charts take their sources' trees, edits included (when
-        // the edit finishes).
         if (!chartsListed_) {
             chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
             chartsListed_ = true;
         }
-        const auto copies =
-            CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
-                               destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
-        if (!chartsBefore_.empty())
-            chartCopyOffsets_.emplace_back(destRow - source.Top, destCol - source.Left);
-        CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
-        FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        for (const auto& [row, col] : corners)
+            offsets.emplace_back(row - source.Top, col - source.Left);
+        const auto copies = CopyObjectsInRangeByEach(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(),
+                                                     ZeroBasedRange(source), offsets, &xls_.RowColSize());
+        for (size_t k = 0; k < offsets.size(); ++k) {
+            const auto [rows, cols] = offsets[k];
+            if (!chartsBefore_.empty())
+                chartCopyOffsets_.emplace_back(rows, cols);
+            CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
+            FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
+        }
     }
-    const TCellRect dest = Offset(source, destRow, destCol);
-    commentSteps_.push_back([this, source, dest](std::vector<TSheetComment>& all) {
-        const int32_t rows = dest.Top - source.Top, cols = dest.Left - source.Left;
+    CopyCommentsOntoEach(source, corners);
+}
+
+void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow, int32_t destCol)
+{
+    if (!hasObjects_)
+        return;
+    // The copied charts take their sources' trees, edits included (when
+    // the edit finishes).
+    if (!chartsListed_) {
+        chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
+        chartsListed_ = true;
+    }
+    const auto copies =
+        CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
+                           destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
+    if (!chartsBefore_.empty())
+        chartCopyOffsets_.emplace_back(destRow - source.Top, destCol - source.Left);
+    CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
+    FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
+}
+
+void TSheetRangeEditor::CopyCommentsOntoEach(const TCellRect& source,
+                                             const std::vector<std::pair<int32_t, int32_t>>& corners)
+{
+    commentSteps_.push_back([this, source, corners](std::vector<TSheetComment>& all) {
         std::vector<int32_t> boxes;
-        for (const TSheetComment& c : all)
-            if (InsideArea(c, source) && c.Properties)
-                boxes.push_back(c.BoxObjId);
-        const std::map<int32_t, int32_t> boxCopies = TCommentBoxes(xls_).Copy(boxes, rows, cols);
+        std::vector<size_t> inside;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (InsideArea(all[i], source)) {
+                inside.push_back(i);
+                if (all[i].Properties)
+                    boxes.push_back(all[i].BoxObjId);
+            }
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        for (const auto& [row, col] : corners)
+            offsets.emplace_back(row - source.Top, col - source.Left);
+        // Boxes copied together when every comment has one to copy (the
+        // same boxes, in the same order, as one copy after another makes);
+        // else each copy's boxes, then its comments, in turn.
+        const bool boxed = std::all_of(inside.begin(), inside.end(),
+                                       [&all](size_t i) { return all[i].Properties && all[i].BoxObjId > 0; });
+        std::vector<std::map<int32_t, int32_t>> boxCopies;
+        if (boxed)
+            boxCopies = TCommentBoxes(xls_).CopyByEach(boxes, offsets);
         std::vector<TSheetComment> copies;
-        for (const TSheetComment& c : all)
-            if (InsideArea(c, source))
-                copies.push_back(CopiedComment(c, rows, cols, boxCopies));
-        std::erase_if(all, [&dest](const TSheetComment& c) { return InsideArea(c, dest); });
-        all.insert(all.end(), copies.begin(), copies.end());
+        for (size_t k = 0; k < offsets.size(); ++k) {
+            const auto [rows, cols] = offsets[k];
+            const std::map<int32_t, int32_t> own = boxed ? std::map<int32_t, int32_t>()
+                                                         : TCommentBoxes(xls_).Copy(boxes, rows, cols);
+            for (const size_t i : inside)
+                copies.push_back(CopiedComment(all[i], rows, cols, boxed ? boxCopies[k] : own));
+        }
+        // The copies tile one rectangle: what lay there goes.
+        TCellRect span = Offset(source, corners.front().first, corners.front().second);
+        for (const auto& [row, col] : corners) {
+            const TCellRect dest = Offset(source, row, col);
+            span = TCellRect{std::min(span.Top, dest.Top), std::min(span.Left, dest.Left),
+                             std::max(span.Bottom, dest.Bottom), std::max(span.Right, dest.Right)};
+        }
+        std::erase_if(all, [&span](const TSheetComment& c) { return InsideArea(c, span); });
+        all.insert(all.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
         SortComments(all);
     });
 }
@@ -686,6 +760,66 @@ void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
 }
 
 // --- Copies ------------------------------------------------------------------------
+
+void TSheetRangeEditor::CopyRectsOntoEach(const TCellRect& source,
+                                          const std::vector<std::pair<int32_t, int32_t>>& corners,
+                                          const TCellRect& span)
+{
+    if (TMergedCellList* merged = sheet_.MergedCells.get())
+        for (const auto& [row, col] : corners) {
+            const TCellRect dest = Offset(source, row, col);
+            merged->UnmergeAllInRange(dest.Top, dest.Left, true, dest.Bottom, dest.Right);
+            merged->MergeRange(*merged, source, row, col);
+        }
+    if (THLinkList* links = sheet_.HyperLinks.get()) {
+        std::vector<const THLinkRecord*> inside;
+        links->ForEachInRange(ExcelRangeOf(source), true, [&inside](THLinkRecord& link) { inside.push_back(&link); });
+        std::vector<std::unique_ptr<THLinkRecord>> copies;
+        for (const auto& [row, col] : corners)
+            for (const THLinkRecord* link : inside) {
+                copies.push_back(std::make_unique<THLinkRecord>(*link));
+                copies.back()->Offset(row - source.Top, col - source.Left);
+            }
+        links->ClearRange(ExcelRangeOf(span));
+        for (std::unique_ptr<THLinkRecord>& copy : copies)
+            links->Add(std::move(copy));
+    }
+    if (TDataValidationList* list = sheet_.DataValidations.get()) {
+        for (int32_t i = 0; i < list->Count(); ++i)
+            MakeFormulasRelative(list->GetItem(i));
+        // Each entry's pieces inside the source, for every copy in turn.
+        std::vector<std::vector<TExcelRange>> pieces(static_cast<size_t>(list->Count()));
+        for (int32_t i = 0; i < list->Count(); ++i)
+            for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
+                if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), source, 0, 0, p))
+                    pieces[static_cast<size_t>(i)].push_back(p);
+        for (int32_t i = 0; i < list->Count(); ++i) {
+            TRangeValuesList& ranges = list->GetItem(i).Ranges;
+            ranges.RemoveArea(ExcelRangeOf(span));
+            for (const auto& [row, col] : corners)
+                for (const TExcelRange& p : pieces[static_cast<size_t>(i)])
+                    ranges.Add(TExcelRange(p.FirstRow + row - source.Top, p.LastRow + row - source.Top,
+                                           p.FirstCol + col - source.Left, p.LastCol + col - source.Left));
+        }
+        list->RemoveEmpty();
+    }
+    if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get()) {
+        std::vector<int32_t> gone;
+        for (int32_t i = formats->Count() - 1; i >= 0; --i) {
+            std::vector<TExcelRange> inside;
+            for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
+                if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), source, 0, 0, p))
+                    inside.push_back(p);
+            std::vector<TExcelRange> pieces;
+            for (const auto& [row, col] : corners)
+                for (const TExcelRange& p : inside)
+                    pieces.push_back(TExcelRange(p.FirstRow + row - source.Top, p.LastRow + row - source.Top,
+                                                 p.FirstCol + col - source.Left, p.LastCol + col - source.Left));
+            CutAndAddFormatRanges(*formats, i, span, pieces, gone);
+        }
+        DeleteFormats(*formats, std::move(gone));
+    }
+}
 
 void TSheetRangeEditor::CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode)
 {

@@ -229,6 +229,113 @@ TEST_F(RangeEdits, SheetLayersFollowTheCells)
     EXPECT_EQ(file.GetImageCount(), 1);
 }
 
+// Many copies made by one InsertAndCopyRange answer as the same copies made
+// one after another into the rows it inserts: cells, merged cells, links,
+// rules (one of them over a column the insert runs through), comments and
+// their boxes, pictures.
+TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    constexpr int32_t copies = 6;
+    TXlsFile batch;
+    TXlsFile oneByOne;
+    for (TXlsFile* file : {&batch, &oneByOne}) {
+        file->NewFile(1);
+        for (int32_t r = 1; r <= 8; ++r)
+            file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(5, 2, u"=A5*2+$A$1", -1);
+        file->MergeCells(5, 3, 6, 4);
+        THyperLink link;
+        link.Text = u"https://example.org/";
+        file->AddHyperlink(R(6, 5, 6, 5), link);
+        TDataValidationInfo rule;
+        rule.Kind = 1;
+        rule.FirstFormula = u"=A5";
+        rule.SecondFormula = u"=9";
+        file->AddDataValidation(R(5, 6, 6, 6), rule);
+        rule.FirstFormula = u"=0";
+        file->AddDataValidation(R(1, 7, 40, 7), rule);
+        file->AddConditionalFormat(TConditionalFormat::Create(
+            {R(5, 8, 5, 8), R(1, 9, 30, 9)}, {std::make_shared<TConditionalContainsBlanksRule>(1, false)}, false));
+        file->SetCommentText(5, 1, u"note");
+        file->SetCommentText(6, 2, u"other");
+        TImageProperties picture;
+        picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 3, 0, 6, 0, 4, 0);
+        file->AddImage(zv::test::Png(), TXlsImgType::Png, picture);
+        AddCheckbox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 9, 0, 5, 100, 10, 0), u"box", 1,
+                    TCellAddress::Create(5, 1), u"");
+    }
+    batch.InsertAndCopyRange(R(5, 1, 6, 10), 7, 1, copies, TFlxInsertMode::ShiftRowDown);
+    oneByOne.InsertAndCopyRange(R(7, 1, 6 + 2 * copies, 10), TFlxInsertMode::ShiftRowDown);
+    for (int32_t k = 0; k < copies; ++k)
+        oneByOne.InsertAndCopyRange(R(5, 1, 6, 10), 7 + 2 * k, 1, 1, TFlxInsertMode::NoneDown);
+
+    const auto answers = [](TXlsFile& file) {
+        std::vector<std::string> out;
+        const auto range = [](const TXlsCellRange& r) {
+            return std::to_string(r.Top) + "," + std::to_string(r.Left) + ":" + std::to_string(r.Bottom) + "," +
+                   std::to_string(r.Right);
+        };
+        for (int32_t r = 1; r <= 60; ++r)
+            for (int32_t c = 1; c <= 10; ++c)
+                if (std::string shown = Shown(file, Utf16ToUtf8(TCellAddress::Create(r, c).GetCellRef())); !shown.empty())
+                    out.push_back(std::to_string(r) + "," + std::to_string(c) + " " + shown);
+        for (int32_t i = 1; i <= file.GetMergedRangeCount(); ++i)
+            out.push_back("merged " + range(file.GetMergedRangeByIndex(i)));
+        for (int32_t i = 1; i <= file.GetHyperlinkCount(); ++i)
+            out.push_back("link " + range(file.GetHyperlinkRange(i)) + " " + Utf16ToUtf8(file.GetHyperlinkAt(i).Text));
+        for (int32_t i = 1; i <= file.GetDataValidationCount(); ++i) {
+            std::set<std::pair<int32_t, int32_t>> cells;
+            for (const TXlsCellRange& r : file.GetDataValidationRanges(i))
+                for (int32_t row = r.Top; row <= r.Bottom; ++row)
+                    for (int32_t col = r.Left; col <= r.Right; ++col)
+                        EXPECT_TRUE(cells.insert({row, col}).second) << "a cell twice in rule " << i;
+            std::string text = "rule " + Utf16ToUtf8(file.GetDataValidationInfo(i).FirstFormula);
+            for (const auto& [row, col] : cells)
+                text += " " + std::to_string(row) + "," + std::to_string(col);
+            out.push_back(text);
+        }
+        for (int32_t i = 1; i <= file.GetConditionalFormatCount(); ++i) {
+            std::set<std::pair<int32_t, int32_t>> cells;
+            for (const TXlsCellRange& r : file.GetConditionalFormat(i).Ranges)
+                for (int32_t row = r.Top; row <= r.Bottom; ++row)
+                    for (int32_t col = r.Left; col <= r.Right; ++col)
+                        cells.insert({row, col});
+            std::string text = "format";
+            for (const auto& [row, col] : cells)
+                text += " " + std::to_string(row) + "," + std::to_string(col);
+            out.push_back(text);
+        }
+        for (int32_t row = 1; row <= file.GetCommentRowCount(); ++row)
+            for (int32_t i = 1; i <= file.GetRowCommentCount(row); ++i) {
+                const int32_t col = file.GetRowCommentCol(row, i);
+                const ICommentProperties box = file.GetCommentProperties(row, col);
+                out.push_back("comment " + std::to_string(row) + "," + std::to_string(col) + " " +
+                              Utf16ToUtf8(file.GetCommentText(row, col).Value()) + " box row " +
+                              (box ? std::to_string(box->Anchor.Row1) : "none"));
+            }
+        for (int32_t i = 1; i <= file.GetImageCount(); ++i)
+            out.push_back("picture row " + std::to_string(file.GetImageProperties(i).Anchor.Row1));
+        // Separate calls finish each copy's comment boxes in turn, one call
+        // all of them after the other objects: the drawing's order differs.
+        std::multiset<std::string> objects;
+        for (int32_t i = 1; i <= file.GetObjectCount(); ++i) {
+            const TObjectPropertiesNode node = GetObjectProperties(file, i);
+            objects.insert("object row " + std::to_string(node.Anchor.Row1) + " col " +
+                           std::to_string(node.Anchor.Col1) + " " + Utf16ToUtf8(node.Text));
+        }
+        out.insert(out.end(), objects.begin(), objects.end());
+        return out;
+    };
+    EXPECT_EQ(answers(batch), answers(oneByOne));
+    // The copies are there: six more of each.
+    EXPECT_EQ(batch.GetHyperlinkCount(), 1 + copies);
+    EXPECT_EQ(batch.GetMergedRangeCount(), 1 + copies);
+    EXPECT_EQ(batch.GetImageCount(), 1 + copies);
+    EXPECT_EQ(batch.GetObjectCount(), 4 * (1 + copies));
+    EXPECT_EQ(batch.GetCommentText(7 + 2 * (copies - 1) + 1, 2).Value(), u"other");
+}
+
 TEST_F(RangeEdits, ControlsAndTheirLinkedCellsFollow)
 {
     const int32_t box = AddCheckbox(file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 2, 0, 6, 0, 3, 0),

@@ -567,6 +567,44 @@ CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int
     return std::move(context.Copies);
 }
 
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsInRangeByEach(TEscherContainerRecord* root, const TXlsCellRange& range,
+                         const std::vector<std::pair<int32_t, int32_t>>& offsets, IRowColSize* sizes)
+{
+    TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    // The objects inside, found once: the copies land outside the range.
+    std::vector<std::pair<const TEscherRecord*, const TEscherImageAnchorRecord*>> inside;
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
+        const TEscherRecord& top = *patriarch.Children[i];
+        if (const TEscherImageAnchorRecord* anchor = AnchorOf(top); anchor && anchor->IsInsideRange(range))
+            inside.emplace_back(&top, anchor);
+    }
+    std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>> answers;
+    for (const auto& [rowOffset, colOffset] : offsets) {
+        TEscherCopyContext context;
+        context.RowOffset = rowOffset;
+        context.ColOffset = colOffset;
+        for (const auto& [top, anchor] : inside) {
+            const TClientAnchor a = anchor->GetAnchor();
+            if (a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() || a.Col1 + colOffset < 0 ||
+                a.Col2 + colOffset > MaxColumn())
+                continue;
+            patriarch.Children.Add(top->CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
+            if (TEscherImageAnchorRecord* copied = AnchorOf(*patriarch.Children[patriarch.Children.Count() - 1]);
+                copied && sizes && anchor->GetBehaviour() == 2)
+                KeepCopiedSize(*anchor, *copied, *sizes);
+        }
+        // Each copy's rules and links are settled before the next copy
+        // takes the sources again.
+        if (TEscherSolverContainerRecord* solver = patriarch.DwgCache ? patriarch.DwgCache->Solver : nullptr)
+            solver->CopyRules(context);
+        FinishEscherCopy(context);
+        answers.push_back(std::move(context.Copies));
+    }
+    RefreshEscherLengths(patriarch);
+    return answers;
+}
+
 TEscherRecord& CopyObject(TEscherContainerRecord* root, const TEscherRecord& object, int32_t rowOffset,
                           int32_t colOffset, bool refreshLengths)
 {

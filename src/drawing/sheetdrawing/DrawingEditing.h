@@ -159,6 +159,14 @@ int32_t ShapeObjType(const TEscherSpContainerRecord& shape);
 std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>
 CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
                    IRowColSize* sizes = nullptr);
+// The same by each pair of offsets (rows, columns) in turn, as one call
+// after another would make them, each call's answer in its place: the
+// drawing is walked and measured once for all, so one range copied many
+// times costs each copy only its own objects. The copies must not lie
+// inside the range.
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsInRangeByEach(TEscherContainerRecord* root, const TXlsCellRange& range,
+                         const std::vector<std::pair<int32_t, int32_t>>& offsets, IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
 // added at the front with new shape and object ids; the copy. A caller
 // copying many objects may leave the container lengths to one
