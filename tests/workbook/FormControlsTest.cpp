@@ -20,6 +20,7 @@
 #include "core/ZuraVezException.h"
 #include "platform/DateTime.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
