@@ -261,22 +261,84 @@ std::shared_ptr<TConditionalFormulaPlaces> ReadConditionalFormulaPlaces(const TW
 
 } // namespace
 
-void RenameSheetInConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
-                                      int32_t sheet, int32_t renamed, const std::u16string& newName)
+void ConditionalFormulasFollowCopyFromFile(TConditionalFormatDXFList& list, const TWorkbookGlobals& sourceGlobals,
+                                           int32_t sourceSheet, const std::u16string& newName)
 {
-    TFormulaTexts texts(names, sheet);
-    TFormulaBook& book = texts.Book();
-    // The sheet's new name is shown by a sheet of its own in the book.
-    const int32_t shown = book.SheetCount();
-    book.AddSheet(newName);
-    texts.Rewrite(list, true, [&book, renamed, shown](TParsedTokenList& tokens) {
+    // The sheet names of the workbook copied from last, by the names stamp
+    // they stood at: a stamp is never given twice, in any workbook, so it
+    // tells the same names apart from every other state of any sheet list.
+    struct TCopiedFromSheets {
+        uint64_t Stamp = 0;
+        std::unique_ptr<TFormulaBook> Book;
+    };
+    thread_local TCopiedFromSheets copiedFrom;
+    const uint64_t stamp = sourceGlobals.BoundSheets.NamesStamp();
+    const int32_t count = sourceGlobals.SheetCount();
+    // The copy's name is shown by a sheet of its own after the source's.
+    const int32_t shown = count;
+    if (copiedFrom.Book && copiedFrom.Stamp == stamp && copiedFrom.Book->SheetCount() == count + 1) {
+        copiedFrom.Book->RenameSheet(shown, newName);
+    } else {
+        copiedFrom.Book = std::make_unique<TFormulaBook>();
+        copiedFrom.Book->SetKeepSpellings(true);
+        for (int32_t k = 0; k < count; ++k)
+            copiedFrom.Book->AddSheet(sourceGlobals.GetSheetName(k));
+        copiedFrom.Book->AddSheet(newName);
+        copiedFrom.Stamp = stamp;
+    }
+    TFormulaBook& names = *copiedFrom.Book;
+    TFormulaTexts(names, sourceSheet).Rewrite(list, true, [&names, sourceSheet, shown](TParsedTokenList& tokens) {
+        bool changed = false;
+        ArrangeCopySheet(tokens, [&](int32_t externSheet) {
+            if (externSheet < 0 || externSheet >= names.ExternSheetCount() ||
+                OneLocalSheet(names.ExternSheetAt(externSheet)) != sourceSheet)
+                return externSheet;
+            changed = true;
+            return names.LocalExternSheet(shown, shown);
+        });
+        return changed;
+    });
+}
+
+namespace {
+
+// The book of the workbook's sheet names kept by the globals, when it has
+// the names as they stand at stamp.
+std::shared_ptr<TFormulaBook> KeptConditionalFormulaSheets(const TWorkbookGlobals& globals, uint64_t stamp)
+{
+    std::shared_ptr<TFormulaBook> kept = std::dynamic_pointer_cast<TFormulaBook>(globals.ConditionalFormulaSheets);
+    if (kept && (globals.ConditionalFormulaSheetsStamp != stamp || kept->SheetCount() != globals.SheetCount()))
+        return nullptr;
+    return kept;
+}
+
+} // namespace
+
+void ConditionalFormulasFollowCopy(TWorkbook& workbook, int32_t source, int32_t copy)
+{
+    TSheet* sheet = copy >= 0 && copy < workbook.Sheets->Count() ? workbook.Sheets->GetSheet(copy) : nullptr;
+    if (!sheet || !HasConditionalFormats(*sheet))
+        return;
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const uint64_t stamp = globals.BoundSheets.NamesStamp();
+    std::shared_ptr<TFormulaBook> kept = KeptConditionalFormulaSheets(globals, stamp);
+    if (!kept) {
+        kept = std::make_shared<TFormulaBook>();
+        kept->SetKeepSpellings(true);
+        for (int32_t k = 0; k < globals.SheetCount(); ++k)
+            kept->AddSheet(globals.GetSheetName(k));
+        globals.ConditionalFormulaSheets = kept;
+        globals.ConditionalFormulaSheetsStamp = stamp;
+    }
+    TFormulaBook& book = *kept;
+    TFormulaTexts(book, copy).Rewrite(*sheet->ConditionalFormats, true, [&book, source, copy](TParsedTokenList& tokens) {
         bool changed = false;
         ArrangeCopySheet(tokens, [&](int32_t externSheet) {
             if (externSheet < 0 || externSheet >= book.ExternSheetCount() ||
-                OneLocalSheet(book.ExternSheetAt(externSheet)) != renamed)
+                OneLocalSheet(book.ExternSheetAt(externSheet)) != source)
                 return externSheet;
             changed = true;
-            return book.LocalExternSheet(shown, shown);
+            return book.LocalExternSheet(copy, copy);
         });
         return changed;
     });
@@ -290,9 +352,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     // The book of sheet names read for the last rename has the names as
     // they were just before this one while no other edit moved the stamp:
     // it is renamed in place, so a rename costs the rules it reads alone.
-    std::shared_ptr<TFormulaBook> kept = std::dynamic_pointer_cast<TFormulaBook>(globals.ConditionalFormulaSheets);
-    if (kept && (globals.ConditionalFormulaSheetsStamp != namesStampBefore || kept->SheetCount() != globals.SheetCount()))
-        kept.reset();
+    std::shared_ptr<TFormulaBook> kept = KeptConditionalFormulaSheets(globals, namesStampBefore);
     globals.ConditionalFormulaSheets.reset();
     // Likewise the places of the texts by the names they spell: only those
     // spelling the old name are read.

@@ -12,13 +12,20 @@ namespace zv {
 
 class TConditionalFormatDXFList;
 class TWorkbook;
+class TWorkbookGlobals;
 struct TRangeEdit;
 
-// The texts of a sheet's formats (0-based sheet of the names given) that
-// named the sheet renamed (0-based, by its name in names) name it by the
-// new name: a copied sheet's formats name the copy.
-void RenameSheetInConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
-                                      int32_t sheet, int32_t renamed, const std::u16string& newName);
+// A sheet (0-based) of another workbook (its globals given) copied as a
+// sheet called newName, its formats in list: the texts that named the
+// source sheet name the copy. The source's sheet names are read once for
+// the copies made while they stand.
+void ConditionalFormulasFollowCopyFromFile(TConditionalFormatDXFList& list, const TWorkbookGlobals& sourceGlobals,
+                                           int32_t sourceSheet, const std::u16string& newName);
+// A copy (0-based) of a sheet of the same workbook (source, 0-based): its
+// formats' texts that named the source name the copy, read through the
+// book of sheet names kept for renames (made once for the names as they
+// stand), so copying a sheet many times does not spell every name each time.
+void ConditionalFormulasFollowCopy(TWorkbook& workbook, int32_t source, int32_t copy);
 // A sheet (0-based) of the workbook that was called oldName, the sheet
 // list's names stamp before the rename given: the formats of every sheet
 // follow.

@@ -16,6 +16,7 @@
 #include "formulas/DvFormulas.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
+#include "formulas/NamedRangeTokens.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
@@ -439,6 +440,22 @@ bool NameComesWithSheet(const TXlsFile::TNamedRangeText& name, int32_t sheet, bo
     return localPass ? name.SheetIndex == sheet : name.SheetIndex == 0 && name.RangeSheet == sheet;
 }
 
+// Whether the defined name (0-based) of the names may come with the sheet
+// (1-based; the book has sheetCount sheets): the scope, and for a workbook
+// name the sheet of its range, as GetNamedRange reports them.
+bool NameMayComeWithSheet(const IWorkbookNames& names, int32_t index, int32_t sheet, int32_t sheetCount,
+                          bool localPass)
+{
+    const TDefinedNameView view = names.DefinedNameAt(index);
+    const int32_t scope = view.SheetIndex >= 0 && view.SheetIndex < sheetCount ? view.SheetIndex + 1 : 0;
+    if (localPass)
+        return scope == sheet;
+    if (scope != 0)
+        return false;
+    const TReferencedRange rect = GetReferencedRange(*view.Formula, names);
+    return rect.IsReference() && rect.Sheet + 1 == sheet;
+}
+
 } // namespace
 
 void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
@@ -674,8 +691,17 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
         TFormulaCarrier carrier(source, sourceSheet, *this, destSheet, EditableFormulaBook());
         std::vector<std::pair<int32_t, int32_t>> slots;  // source name (0-based), slot here
         const bool filtered = from.AutoFilter && from.AutoFilter->IsSet();
+        // A name of another scope, or a workbook name of another sheet's
+        // cells, is passed over without writing its formula as text: copying
+        // each sheet of a book that has a name on every sheet does not write
+        // every name once per sheet.
+        const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);
+        const int32_t nameCount = source.GetNamedRangeCount();
+        const int32_t sourceSheets = source.GetSheetCount();
         for (const bool localPass : {true, false})
-            for (int32_t i = 1; i <= source.GetNamedRangeCount(); ++i) {
+            for (int32_t i = 1; i <= nameCount; ++i) {
+                if (!NameMayComeWithSheet(sourceNames, i - 1, sourceSheet, sourceSheets, localPass))
+                    continue;
                 const TNamedRangeText name = source.GetNamedRange(i);
                 if (!NameComesWithSheet(name, sourceSheet, localPass, filtered))
                     continue;
@@ -692,12 +718,8 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
     CopySheetObjects(source, sourceSheet, destSheet);
     // Formats keep their formulas as text: what named the source sheet
     // names the copy by the name it has now.
-    if (TConditionalFormatDXFList* list = SheetAt(destSheet).ConditionalFormats.get(); list && list->Count() > 0) {
-        std::vector<std::u16string> names;
-        for (int32_t i = 1; i <= source.GetSheetCount(); ++i)
-            names.push_back(source.GetSheetName(i));
-        RenameSheetInConditionalFormulas(*list, names, sourceSheet - 1, sourceSheet - 1, GetSheetName(destSheet));
-    }
+    if (TConditionalFormatDXFList* list = SheetAt(destSheet).ConditionalFormats.get(); list && list->Count() > 0)
+        ConditionalFormulasFollowCopyFromFile(*list, *source.Workbook().Globals, sourceSheet - 1, GetSheetName(destSheet));
     if (!from.HyperLinks)
         return;
     const int32_t active = activeSheetIndex_;

@@ -220,19 +220,6 @@ void RenameCopiedNames(TSheet& copy, TFormulaBook& book, const std::map<int32_t,
                          });
 }
 
-// The copy's formats keep their formulas as text: what named the source
-// sheet names the copy.
-void ArrangeCopiedConditionalFormulas(TXlsFile& file, int32_t sourceSheet, int32_t destSheet)
-{
-    TConditionalFormatDXFList* list = file.SheetAt(destSheet).ConditionalFormats.get();
-    if (!list || list->Count() == 0)
-        return;
-    std::vector<std::u16string> names;
-    for (int32_t i = 1; i <= file.GetSheetCount(); ++i)
-        names.push_back(file.GetSheetName(i));
-    RenameSheetInConditionalFormulas(*list, names, destSheet - 1, sourceSheet - 1, file.GetSheetName(destSheet));
-}
-
 // What the copy takes of its source's kind and protection that no other
 // step carries: a dialog sheet's fixed columns, the default column width,
 // and the feature records, among them the header holding the operations a
@@ -362,7 +349,9 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     RenameCopiedNames(copy, book, takenOver);
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);
     ArrangeChartSheetCopy(*this, sourceSheet, destSheet, map, &book);
-    ArrangeCopiedConditionalFormulas(*this, sourceSheet, destSheet);
+    // The copy's formats keep their formulas as text: what named the source
+    // sheet names the copy.
+    ConditionalFormulasFollowCopy(*workbook_, sourceSheet - 1, destSheet - 1);
     const std::u16string sourceName = GetSheetName(sourceSheet), copyName = GetSheetName(destSheet);
     GivePivotCachesToCopy(*workbook_->Globals, copy, sourceName, copyName, false);
     NoteFormulaHolderChange();

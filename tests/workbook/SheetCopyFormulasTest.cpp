@@ -509,6 +509,77 @@ TEST(SheetCopyFormulas, RuleTextsFollowRangesOfSheetsAsCellFormulasDo)
     EXPECT_EQ(RuleTexts(file).front(), "SUM('First one:Y'!$B$1)");
 }
 
+// Copies made in one call, and after renames, each name themselves in
+// their rule texts; other sheets stay as they were spelled.
+TEST(SheetCopyFormulas, EachCopyOfASheetNamesItselfInItsRuleTexts)
+{
+    TXlsFile file;
+    NameSheets(file, {u"S", u"Other"});
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"S!$A$1+other!$A$1+ghost!$A$1>0"));
+    const auto expectOwnName = [&file](int32_t sheet) {
+        file.SetActiveSheetIndex(sheet);
+        const std::u16string name = file.GetSheetName(sheet);
+        const std::u16string prefix = name.find(u' ') == std::u16string::npos ? name : u"'" + name + u"'";
+        EXPECT_EQ(RuleTexts(file), std::vector<std::string>{Utf16ToUtf8(prefix) + "!$A$1+Other!$A$1+ghost!$A$1>0"})
+            << sheet;
+    };
+    file.InsertAndCopySheets(1, 2, 3);
+    ASSERT_EQ(file.GetSheetCount(), 5);
+    for (int32_t s = 2; s <= 4; ++s)
+        expectOwnName(s);
+    file.SetActiveSheetIndex(3);
+    file.SetActiveSheetName(u"Third one");
+    file.InsertAndCopySheets(3, 6, 2);
+    file.InsertAndCopySheets(1, 1, 1);
+    ASSERT_EQ(file.GetSheetCount(), 8);
+    for (int32_t s = 1; s <= 8; ++s)
+        if (file.GetSheetName(s) != u"Other" && file.GetSheetName(s) != u"S")
+            expectOwnName(s);
+    // The source's own text was not written again.
+    file.SetActiveSheetIndex(file.FindSheetIndex(u"S", true));
+    EXPECT_EQ(RuleTexts(file), std::vector<std::string>{"S!$A$1+other!$A$1+ghost!$A$1>0"});
+}
+
+// Copies into another workbook, several from one state of the source's
+// sheet names and more after a source sheet was renamed, each name
+// themselves where their source named itself.
+TEST(SheetCopyFormulas, CopiesIntoAnotherWorkbookNameThemselvesInTheirRuleTexts)
+{
+    TXlsFile source, other, destination;
+    NameSheets(source, {u"A", u"B", u"C"});
+    NameSheets(other, {u"X", u"B"});
+    for (TXlsFile* book : {&source, &other}) {
+        book->SetActiveSheetIndex(2);
+        book->AddConditionalFormat(Expression(R(1, 1, 1, 1), u"B!$A$1+a!$A$1>0"));
+    }
+    NameSheets(destination, {u"Mine"});
+    // The other sheet named shows as its source book spells it: "a" is the
+    // source's A, a sheet the other book lacks.
+    const auto expectOwnName = [&destination](int32_t sheet, const std::string& then) {
+        destination.SetActiveSheetIndex(sheet);
+        EXPECT_EQ(RuleTexts(destination),
+                  std::vector<std::string>{Utf16ToUtf8(destination.GetSheetName(sheet)) + "!$A$1+" + then + "!$A$1>0"})
+            << sheet;
+    };
+    destination.InsertAndCopySheets(2, 2, 2, &source);
+    destination.InsertAndCopySheets(2, 4, 1, &other);
+    destination.InsertAndCopySheets(2, 5, 1, &source);
+    // The source's rule follows its renames: "Renamed!$A$1+B!$A$1>0".
+    source.SetActiveSheetIndex(2);
+    source.SetActiveSheetName(u"Renamed");
+    source.SetActiveSheetIndex(1);
+    source.SetActiveSheetName(u"B");
+    destination.InsertAndCopySheets(1, 6, 1, &source);
+    destination.InsertAndCopySheets(2, 7, 1, &source);
+    ASSERT_EQ(destination.GetSheetCount(), 7);
+    for (const int32_t sheet : {2, 3, 5})
+        expectOwnName(sheet, "A");
+    expectOwnName(4, "a");
+    expectOwnName(7, "B");
+    destination.SetActiveSheetIndex(6);
+    EXPECT_EQ(destination.GetConditionalFormatCount(), 0);
+}
+
 // Which sheets hold formats is kept by the workbook so that a rename visits
 // those alone; adds, deletions, clears, range edits, sheet inserts, copies
 // (within the book and from another) and deletions must keep it exact, and
