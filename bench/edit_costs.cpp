@@ -2306,6 +2306,9 @@ double RenameEverySheetBesideRulesSpellingAnotherBook(int32_t n)
         file->SetActiveSheetIndex(s);
         file->SetActiveSheetName(Text("Renamed", s));
     }
+    return Since(start);
+}
+
 double CopyOneRowWithACheckBoxManyTimes(int32_t n)
 {
     return CopyOneRowManyTimes(n, [](TXlsFile& file) {
