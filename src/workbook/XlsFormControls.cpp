@@ -680,7 +680,9 @@ void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit)
         TSheet& sheet = *sheets.GetSheet(i);
         if (i == active - 1)
             continue;
-        if (sheet.Drawing && sheet.Drawing->Count() > 0) {
+        // A drawing made since the load lives in its tree alone, its
+        // records still empty.
+        if ((sheet.Drawing && sheet.Drawing->Count() > 0) || xls.Drawings().Tree(xls.Workbook(), sheet).Root()) {
             try {
                 ForEachEditableObj(xls, sheet,
                                    [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, false); });

@@ -104,8 +104,8 @@ TEST(KeptControlLinks, FollowSheetRenamesCopiesAndDeletions)
 
 // A binary control linked to a sheet no formula names yet: the link adds the
 // workbook's extern-sheet entry for it (once), reads back, follows the
-// sheet through a rename and an insertion before it, and another workbook
-// object over the same model lists it alike.
+// sheet through a rename, an insertion before it and rows inserted on it,
+// and another workbook object over the same model lists it alike.
 TEST(BinaryControlLinks, ALinkToAnotherSheetAddsItsEntry)
 {
     TXlsFile file;
@@ -136,12 +136,21 @@ TEST(BinaryControlLinks, ALinkToAnotherSheetAddsItsEntry)
     EXPECT_EQ(GetSheetControl(file, box).LinkedCell, u"Inputs!$B$4");
     EXPECT_EQ(GetSheetControl(file, list).InputRange, u"Sheet3!$C$1:$C$5");
     EXPECT_EQ(GetCheckboxState(file, box), 1);
+    // Rows inserted on that sheet move the links (the drawing, made after
+    // the load, lives in its tree alone), as they move a formula there.
+    file.SetCellFromText(1, 1, u"=Inputs!B4", -1);
+    file.SetActiveSheetIndex(3);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 5), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(file.GetCellValue(1, 1).AsFormula().Text(), u"=Inputs!B5");
+    EXPECT_EQ(GetSheetControl(file, box).LinkedCell, u"Inputs!$B$5");
+    EXPECT_EQ(GetCheckboxState(file, box), 1);
     std::unique_ptr<TExcelFile> other = file.Clone();
     auto& view = static_cast<TXlsFile&>(*other);
     view.SetActiveSheetIndex(1);
     const std::vector<TSheetControl> listed = GetSheetControls(view);
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].LinkedCell + u" " + listed[1].LinkedCell, u"Inputs!$B$4 Inputs!$B$5");
+    EXPECT_EQ(listed[0].LinkedCell + u" " + listed[1].LinkedCell, u"Inputs!$B$5 Inputs!$B$6");
 }
 
 } // namespace
