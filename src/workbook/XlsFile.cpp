@@ -431,6 +431,11 @@ void TXlsFile::DeleteSheets(int32_t count)
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
+    // Rule texts name sheets by name: they are read against the names before.
+    std::vector<std::u16string> namesBefore;
+    if (!workbook_->Sheets->SheetsWithConditionalFormats().empty())
+        for (int32_t k = 0; k < workbook_->Globals->SheetCount(); ++k)
+            namesBefore.push_back(workbook_->Globals->GetSheetName(k));
     try {
         workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
     } catch (...) {
@@ -438,6 +443,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
+    ConditionalFormulasFollowDeletion(*workbook_, namesBefore, activeSheetIndex_ - 1, count);
     ForgetFreedSheets(*this);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);
