@@ -513,6 +513,47 @@ void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<st
             n.List->Changed = true;
 }
 
+TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbook)
+{
+    return {workbook.Sheets->Changes(), workbook.Globals->BoundSheets.NamesStamp(), ConditionalFormulaTextChanges()};
+}
+
+void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
+                                          int32_t count)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const TSheetList& sheets = *workbook.Sheets;
+    std::shared_ptr<TFormulaBook> kept = KeptConditionalFormulaSheets(globals, before.NamesAt);
+    std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
+    globals.ConditionalFormulaSheets.reset();
+    if (count <= 0 || at < 0 || at + count > sheets.Count())
+        return;
+    std::vector<std::u16string> names;
+    for (int32_t k = at; k < at + count; ++k)
+        names.push_back(globals.GetSheetName(k));
+    const uint64_t namesNow = globals.BoundSheets.NamesStamp();
+    if (kept && kept->SheetCount() + count == globals.SheetCount()) {
+        kept->InsertSheets(at, names);
+        globals.ConditionalFormulaSheets = kept;
+        globals.ConditionalFormulaSheetsStamp = namesNow;
+    }
+    // Empty sheets hold no texts (the empty lists made for them move the
+    // count of text changes): only the places of the sheets after them move.
+    if (!places || places->Sheets != &sheets || places->SheetsAt != before.SheetsAt ||
+        places->SheetCount + count != sheets.Count() || places->NamesAt != before.NamesAt ||
+        places->TextsAt != before.TextsAt)
+        return;
+    for (auto& [name, list] : places->ByName)
+        for (TConditionalFormulaPlaces::TPlace& place : list)
+            if (place.Sheet >= at)
+                place.Sheet += count;
+    places->SheetsAt = sheets.Changes();
+    places->SheetCount = sheets.Count();
+    places->NamesAt = namesNow;
+    places->TextsAt = ConditionalFormulaTextChanges();
+    globals.ConditionalFormulaPlaces = std::move(places);
+}
+
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
                                 int32_t sheet, int32_t edited, const TRangeEdit& edit)
 {

@@ -392,8 +392,11 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     Touch();
     // The book takes the extern sheets as they are before the sheets go in.
     EditableFormulaBook();
+    const TConditionalFormulaKeptState kept = ConditionalFormulaKeptState(*workbook_);
     workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
     InsertSheetsInFormulaBook(insertBefore - 1, count);
+    if (copyFrom == 0)
+        ConditionalFormulasFollowEmptyInsert(*workbook_, kept, insertBefore - 1, count);
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
         ArrangeSheetCopy(source, insertBefore + i);

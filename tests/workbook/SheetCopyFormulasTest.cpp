@@ -561,8 +561,34 @@ TEST(SheetCopyFormulas, RuleTextsFollowSheetDeletionsAsCellFormulasDo)
     EXPECT_EQ(RuleTexts(file)[0], "#REF!$B$1>0");
 }
 
+// Empty sheets inserted before and between the sheets holding rules: later
+// renames still reach every text that names the renamed sheet.
+TEST(SheetCopyFormulas, RenamesAfterSheetInsertsReachEveryRuleText)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Host", u"X", u"Tail"});
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"X!$A$1>0"));
+    file.SetActiveSheetIndex(3);
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"X!$A$1+Host!$A$1>0"));
+    const struct {
+        int32_t Before, Count;
+    } inserts[] = {{1, 1}, {1, 2}, {5, 1}, {7, 1}};
+    std::u16string current = u"X";
+    int32_t turn = 0;
+    for (const auto& insert : inserts) {
+        file.InsertAndCopySheets(0, insert.Before, insert.Count);
+        file.SetActiveSheetIndex(file.FindSheetIndex(current, true));
+        current = u"X" + std::u16string(1, static_cast<char16_t>(u'a' + turn++));
+        file.SetActiveSheetName(current);
+        const std::string spelled = Utf16ToUtf8(current);
+        file.SetActiveSheetIndex(file.FindSheetIndex(u"Host", true));
+        EXPECT_EQ(RuleTexts(file), std::vector<std::string>{spelled + "!$A$1>0"}) << turn;
+        file.SetActiveSheetIndex(file.FindSheetIndex(u"Tail", true));
+        EXPECT_EQ(RuleTexts(file), std::vector<std::string>{spelled + "!$A$1+Host!$A$1>0"}) << turn;
+    }
+}
+
 // Copies made in one call, and after renames, each name themselves in
-// their rule texts; other sheets stay as they were spelled.
 TEST(SheetCopyFormulas, EachCopyOfASheetNamesItselfInItsRuleTexts)
 {
     TXlsFile file;
