@@ -444,6 +444,116 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     keep();
 }
 
+void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<std::u16string>& namesBefore,
+                                       int32_t first, int32_t count)
+{
+    const int32_t before = static_cast<int32_t>(namesBefore.size());
+    if (count <= 0 || first < 0 || first >= before)
+        return;
+    count = std::min(count, before - first);
+    std::vector<std::u16string> deletedKeys;
+    for (int32_t k = first; k < first + count; ++k)
+        deletedKeys.push_back(FoldText(namesBefore[static_cast<size_t>(k)]));
+    std::sort(deletedKeys.begin(), deletedKeys.end());
+    const auto spellsDeleted = [&deletedKeys](const std::u16string& text) {
+        if (text.find(u'!') == std::u16string::npos)
+            return false;
+        for (const std::u16string& key : SheetNamesSpelled(text))
+            if (std::binary_search(deletedKeys.begin(), deletedKeys.end(), key))
+                return true;
+        return false;
+    };
+    // Read against the names as they were, written once the book lost the
+    // sheets: its extern sheets change as the workbook's do.
+    std::unique_ptr<TFormulaTexts> texts;
+    struct TNamingDeleted {
+        TConditionalFormatDXFList* List;
+        std::u16string* Text;
+        int32_t Row, Col;
+        std::unique_ptr<TParsedTokenList> Tokens;
+    };
+    std::vector<TNamingDeleted> naming;
+    const TSheetList& sheets = *workbook.Sheets;
+    for (const int32_t i : sheets.SheetsWithConditionalFormats()) {
+        TSheet* sheet = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i) : nullptr;
+        if (!sheet || !HasConditionalFormats(*sheet))
+            continue;
+        const int32_t sheetBefore = i < first ? i : i + count;
+        TConditionalFormatDXFList& list = *sheet->ConditionalFormats;
+        for (int32_t f = 0; f < list.Count(); ++f) {
+            TConditionalFormatDXF& format = list.GetItem(f);
+            const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
+            for (TConditionalFormatRuleDXF& rule : format.Rules)
+                rule.ForEachFormula([&](std::u16string& text) {
+                    if (!spellsDeleted(text))
+                        return;
+                    if (!texts)
+                        texts = std::make_unique<TFormulaTexts>(namesBefore, 0);
+                    std::unique_ptr<TParsedTokenList> tokens =
+                        TFormulaTexts(texts->Book(), sheetBefore).Read(text, row, col);
+                    if (!tokens)
+                        return;
+                    bool names = false;
+                    const TFormulaBook& book = texts->Book();
+                    ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
+                        for (int32_t k = first; k < first + count && !names; ++k)
+                            names |= SpellsRenamedSheet(book, externSheet, k);
+                        return externSheet;
+                    });
+                    if (names)
+                        naming.push_back({&list, &text, row, col, std::move(tokens)});
+                });
+        }
+    }
+    if (naming.empty())
+        return;
+    texts->Book().DeleteSheets(first, count);
+    for (TNamingDeleted& n : naming)
+        if (texts->Write(*n.Tokens, n.Row, n.Col, *n.Text))
+            n.List->Changed = true;
+}
+
+TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbook)
+{
+    return {workbook.Sheets->Changes(), workbook.Globals->BoundSheets.NamesStamp(), ConditionalFormulaTextChanges()};
+}
+
+void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
+                                          int32_t count)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const TSheetList& sheets = *workbook.Sheets;
+    std::shared_ptr<TFormulaBook> kept = KeptConditionalFormulaSheets(globals, before.NamesAt);
+    std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
+    globals.ConditionalFormulaSheets.reset();
+    if (count <= 0 || at < 0 || at + count > sheets.Count())
+        return;
+    std::vector<std::u16string> names;
+    for (int32_t k = at; k < at + count; ++k)
+        names.push_back(globals.GetSheetName(k));
+    const uint64_t namesNow = globals.BoundSheets.NamesStamp();
+    if (kept && kept->SheetCount() + count == globals.SheetCount()) {
+        kept->InsertSheets(at, names);
+        globals.ConditionalFormulaSheets = kept;
+        globals.ConditionalFormulaSheetsStamp = namesNow;
+    }
+    // Empty sheets hold no texts (the empty lists made for them move the
+    // count of text changes): only the places of the sheets after them move.
+    if (!places || places->Sheets != &sheets || places->SheetsAt != before.SheetsAt ||
+        places->SheetCount + count != sheets.Count() || places->NamesAt != before.NamesAt ||
+        places->TextsAt != before.TextsAt)
+        return;
+    for (auto& [name, list] : places->ByName)
+        for (TConditionalFormulaPlaces::TPlace& place : list)
+            if (place.Sheet >= at)
+                place.Sheet += count;
+    places->SheetsAt = sheets.Changes();
+    places->SheetCount = sheets.Count();
+    places->NamesAt = namesNow;
+    places->TextsAt = ConditionalFormulaTextChanges();
+    globals.ConditionalFormulaPlaces = std::move(places);
+}
+
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
                                 int32_t sheet, int32_t edited, const TRangeEdit& edit)
 {

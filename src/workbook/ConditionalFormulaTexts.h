@@ -31,6 +31,23 @@ void ConditionalFormulasFollowCopy(TWorkbook& workbook, int32_t source, int32_t 
 // follow.
 void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName,
                                      uint64_t namesStampBefore);
+// Sheets (first, count, 0-based) deleted from the workbook, its sheet names
+// before the deletion given: on the sheets left, a text naming a deleted
+// sheet reads #REF! there and a range of sheets loses its deleted ends, as
+// in a cell formula, so a sheet given the name later is not taken for it.
+void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<std::u16string>& namesBefore,
+                                       int32_t first, int32_t count);
+// What is kept for renames (where rule texts name sheets, the book of sheet
+// names) as it stands before an edit of the sheet list.
+struct TConditionalFormulaKeptState {
+    uint64_t SheetsAt = 0, NamesAt = 0, TextsAt = 0;
+};
+TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbook);
+// Empty sheets (count, at a 0-based position) inserted since the state was
+// taken: what is kept for renames moves with the sheets after them instead
+// of being read again.
+void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
+                                          int32_t count);
 // The formats' texts of a sheet (0-based) follow a range edit of the edited
 // sheet as a cell formula at each format's first cell would; on another
 // sheet only their references to the edited one move.

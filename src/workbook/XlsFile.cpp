@@ -397,8 +397,11 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     Touch();
     // The book takes the extern sheets as they are before the sheets go in.
     EditableFormulaBook();
+    const TConditionalFormulaKeptState kept = ConditionalFormulaKeptState(*workbook_);
     workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
     InsertSheetsInFormulaBook(insertBefore - 1, count);
+    if (copyFrom == 0)
+        ConditionalFormulasFollowEmptyInsert(*workbook_, kept, insertBefore - 1, count);
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
         ArrangeSheetCopy(source, insertBefore + i);
@@ -439,6 +442,11 @@ void TXlsFile::DeleteSheets(int32_t count)
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
+    // Rule texts name sheets by name: they are read against the names before.
+    std::vector<std::u16string> namesBefore;
+    if (!workbook_->Sheets->SheetsWithConditionalFormats().empty())
+        for (int32_t k = 0; k < workbook_->Globals->SheetCount(); ++k)
+            namesBefore.push_back(workbook_->Globals->GetSheetName(k));
     try {
         workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
     } catch (...) {
@@ -446,6 +454,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
+    ConditionalFormulasFollowDeletion(*workbook_, namesBefore, activeSheetIndex_ - 1, count);
     ForgetFreedSheets(*this);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);

@@ -509,8 +509,86 @@ TEST(SheetCopyFormulas, RuleTextsFollowRangesOfSheetsAsCellFormulasDo)
     EXPECT_EQ(RuleTexts(file).front(), "SUM('First one:Y'!$B$1)");
 }
 
+// Deleted sheets turn into #REF! in rule texts as in cell formulas, and a
+// range of sheets loses its deleted end; a sheet given a deleted one's name
+// later is not taken for it.
+TEST(SheetCopyFormulas, RuleTextsFollowSheetDeletionsAsCellFormulasDo)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Host", u"Alpha", u"Beta", u"Gamma", u"Delta"});
+    const char16_t* const texts[] = {u"Alpha!$B$1>0",
+                                     u"SUM(Alpha:Gamma!$B$1)>0",
+                                     u"SUM(Beta:Delta!$B$1)>0",
+                                     u"Gamma!$B$1+Delta!$B$1+[Other.xlsx]Gamma!$A$1>0",
+                                     u"SUM(Beta:Gamma!$B$1)+Ghost!$A$1>0"};
+    int32_t row = 0;
+    for (const char16_t* text : texts) {
+        ++row;
+        file.SetCellFormula(row, 1, u"=" + std::u16string(text), -1);
+        file.AddConditionalFormat(Expression(R(row, 4, row, 4), text));
+    }
+    // A deleted sheet is found whatever case the text spells it in.
+    file.AddConditionalFormat(Expression(R(9, 4, 9, 4), u"gamma!$B$1+ghost!$A$1>0"));
+    const auto expectAgree = [&file] {
+        file.SetActiveSheetIndex(1);
+        std::vector<std::string> cells;
+        for (int32_t r = 1; r <= 5; ++r)
+            cells.push_back(Utf16ToUtf8(file.GetCellValue(r, 1).AsFormula().Text().substr(1)));
+        std::vector<std::string> rules = RuleTexts(file);
+        rules.pop_back();
+        EXPECT_EQ(rules, cells);
+    };
+    file.SetActiveSheetIndex(2);
+    file.DeleteSheets(1);
+    expectAgree();
+    EXPECT_EQ(RuleTexts(file)[0], "#REF!$B$1>0");
+    EXPECT_EQ(RuleTexts(file)[1], "SUM(Beta:Gamma!$B$1)>0");
+    EXPECT_EQ(RuleTexts(file)[5], "gamma!$B$1+ghost!$A$1>0");
+    // Gamma and Delta at once.
+    file.SetActiveSheetIndex(3);
+    file.DeleteSheets(2);
+    expectAgree();
+    EXPECT_EQ(RuleTexts(file)[2], "SUM(Beta!$B$1)>0");
+    EXPECT_EQ(RuleTexts(file)[3], "#REF!$B$1+#REF!$B$1+[Other.xlsx]Gamma!$A$1>0");
+    EXPECT_EQ(RuleTexts(file)[5], "#REF!$B$1+ghost!$A$1>0");
+    // Sheets given the deleted names are new sheets to both.
+    file.InsertAndCopySheets(0, 3, 3);
+    for (const auto& [sheet, name] : {std::pair{3, u"Alpha"}, std::pair{4, u"Gamma"}, std::pair{5, u"Delta"}}) {
+        file.SetActiveSheetIndex(sheet);
+        file.SetActiveSheetName(name);
+    }
+    expectAgree();
+    EXPECT_EQ(RuleTexts(file)[0], "#REF!$B$1>0");
+}
+
+// Empty sheets inserted before and between the sheets holding rules: later
+// renames still reach every text that names the renamed sheet.
+TEST(SheetCopyFormulas, RenamesAfterSheetInsertsReachEveryRuleText)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Host", u"X", u"Tail"});
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"X!$A$1>0"));
+    file.SetActiveSheetIndex(3);
+    file.AddConditionalFormat(Expression(R(1, 1, 1, 1), u"X!$A$1+Host!$A$1>0"));
+    const struct {
+        int32_t Before, Count;
+    } inserts[] = {{1, 1}, {1, 2}, {5, 1}, {7, 1}};
+    std::u16string current = u"X";
+    int32_t turn = 0;
+    for (const auto& insert : inserts) {
+        file.InsertAndCopySheets(0, insert.Before, insert.Count);
+        file.SetActiveSheetIndex(file.FindSheetIndex(current, true));
+        current = u"X" + std::u16string(1, static_cast<char16_t>(u'a' + turn++));
+        file.SetActiveSheetName(current);
+        const std::string spelled = Utf16ToUtf8(current);
+        file.SetActiveSheetIndex(file.FindSheetIndex(u"Host", true));
+        EXPECT_EQ(RuleTexts(file), std::vector<std::string>{spelled + "!$A$1>0"}) << turn;
+        file.SetActiveSheetIndex(file.FindSheetIndex(u"Tail", true));
+        EXPECT_EQ(RuleTexts(file), std::vector<std::string>{spelled + "!$A$1+Host!$A$1>0"}) << turn;
+    }
+}
+
 // Copies made in one call, and after renames, each name themselves in
-// their rule texts; other sheets stay as they were spelled.
 TEST(SheetCopyFormulas, EachCopyOfASheetNamesItselfInItsRuleTexts)
 {
     TXlsFile file;
