@@ -1959,6 +1959,28 @@ double DeleteRowsWithGroupBoxes(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each, every box deleted from the
+// last: its buttons join the loose ones.
+double DeleteGroupBoxesFromTheLast(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        DeleteObject(*file, 3 * i - 2);
+    return Since(start);
+}
+
+// The same boxes deleted from the first: each time the next box comes
+// after the buttons let go of before.
+double DeleteGroupBoxesFromTheFirst(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        DeleteObject(*file, 2 * i - 1);
+    return Since(start);
+}
+
 // Each comment given a new text of its own, its box kept.
 double SetTextOfEveryComment(int32_t n)
 {
@@ -2120,6 +2142,8 @@ int main()
          DeleteOptionButtonsFromTheFirst},
         {"SetRadioButtonState and DeleteObject of option buttons in n group boxes", 250, EditButtonsOfGroupBoxes},
         {"delete the first half of rows holding group boxes of option buttons", 250, DeleteRowsWithGroupBoxes},
+        {"DeleteObject of each of n group boxes from the last", 250, DeleteGroupBoxesFromTheLast},
+        {"DeleteObject of each of n group boxes from the first", 250, DeleteGroupBoxesFromTheFirst},
     };
     RunCases(cases, 58);
     return 0;
