@@ -2185,6 +2185,28 @@ double DeleteRowsWithGroupBoxes(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each, every box deleted from the
+// last: its buttons join the loose ones.
+double DeleteGroupBoxesFromTheLast(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = n; i >= 1; --i)
+        DeleteObject(*file, 3 * i - 2);
+    return Since(start);
+}
+
+// The same boxes deleted from the first: each time the next box comes
+// after the buttons let go of before.
+double DeleteGroupBoxesFromTheFirst(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        DeleteObject(*file, 2 * i - 1);
+    return Since(start);
+}
+
 // n styles of one name, deleted from the last: each deletion hands the name
 // to the style before.
 double DeleteSameNamedTableStylesFromTheLast(int32_t n)
@@ -2518,6 +2540,8 @@ int main()
         {"copy one row holding a check box n times in one call", 250, CopyOneRowWithACheckBoxManyTimes},
         {"copy one row holding a picture n times in one call", 250, CopyOneRowWithAPictureManyTimes},
         {"copy one column holding a link and a comment n times in one call", 1000, CopyOneColumnManyTimes},
+        {"DeleteObject of each of n group boxes from the last", 250, DeleteGroupBoxesFromTheLast},
+        {"DeleteObject of each of n group boxes from the first", 250, DeleteGroupBoxesFromTheFirst},
     };
     RunCases(cases, 58);
     return 0;

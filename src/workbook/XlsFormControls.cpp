@@ -1407,8 +1407,10 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
                 return nullptr;
             groups[c.GroupFirst].emplace_back(c.GroupPosition, item.get());
         }
-        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet())
+        if (c.Data.Kind() == TFormControlKind::GroupBox && c.Anchor.IsSet()) {
+            item->BoxPlace = static_cast<int32_t>(kept->Boxes.size());
             kept->Boxes.push_back(item.get());
+        }
         kept->Objects[slot] = std::move(item);
     }
     std::vector<const TClientAnchor*> boxAnchors;
@@ -1583,6 +1585,116 @@ bool ReleaseKeptButtons(TXlsFile& xls, TKeptControls& kept, const std::vector<TK
     return true;
 }
 
+// The boxes' index built again without the boxes deleted, once they are
+// as many as those left: the answers stay, and the search skips no more
+// than it finds.
+void CompactKeptBoxes(TKeptControls& kept)
+{
+    if (kept.BoxIndex.RemovedCount() * 2 <= kept.Boxes.size())
+        return;
+    std::erase(kept.Boxes, nullptr);
+    std::vector<const TClientAnchor*> anchors;
+    for (TKeptItem* box : kept.Boxes) {
+        box->BoxPlace = static_cast<int32_t>(anchors.size());
+        anchors.push_back(&box->Control.Anchor);
+    }
+    kept.BoxIndex = TAnchorBoxIndex(anchors);
+}
+
+// Before the group box leaves: its group's buttons join the group a reading
+// without the box gives them, as DeleteObject wants (stored outside every
+// ring, they are read into the group of the next box holding them, or the
+// loose buttons', after its buttons in drawing order, and a link of theirs
+// goes to that group's first button). False, with nothing changed, when
+// they would not all join one group, or more than one of them carries a
+// link: the full way reads them.
+bool ReleaseKeptGroupBox(TXlsFile& xls, TKeptControls& kept, TKeptItem& box)
+{
+    if (box.BoxPlace < 0)
+        return true;  // no box of any button
+    const auto ofBox = kept.GroupOfBox.find(box.Control.ObjId);
+    TKeptGroup* const group = ofBox == kept.GroupOfBox.end() ? nullptr : ofBox->second;
+    kept.BoxIndex.SetRemoved(box.BoxPlace, true);
+    const auto keep = [&kept, &box] {
+        kept.BoxIndex.SetRemoved(box.BoxPlace, false);
+        return false;
+    };
+    if (group && KeptGroupSize(*group) == 0)
+        return keep();
+    if (group) {
+        std::vector<TKeptItem*> buttons;
+        for (size_t place = 0; place < KeptGroupSize(*group); ++place)
+            buttons.push_back(&KeptMemberAt(*group, place));
+        const int32_t target = KeptBoxOf(kept, *buttons.front());
+        TKeptItem* linked = nullptr;
+        for (TKeptItem* button : buttons) {
+            if (KeptBoxOf(kept, *button) != target)
+                return keep();
+            ReadKeptLinkAgain(xls, kept, *button);
+            if (!button->Control.LinkedCell.empty() && !button->Control.LinkUnreadable) {
+                if (linked)
+                    return keep();
+                linked = button;
+            }
+        }
+        const auto into = kept.GroupOfBox.find(target);
+        TKeptGroup* const other = into == kept.GroupOfBox.end() ? nullptr : into->second;
+        if (other && (other == group || KeptGroupSize(*other) == 0))
+            return keep();
+        // Read loose, they follow the group's ring in drawing order.
+        std::sort(buttons.begin(), buttons.end(), [&kept](const TKeptItem* a, const TKeptItem* b) {
+            return kept.ObjectSlots.Position(a->ObjectSlot) < kept.ObjectSlots.Position(b->ObjectSlot);
+        });
+        const int32_t oldFirstId = KeptMemberAt(*group, 0).Control.ObjId;
+        TKeptGroup* joined = other ? other : group;
+        if (!other) {
+            // The group stays, its buttons in drawing order.
+            group->Members = buttons;
+            group->MemberSlots.Reset(buttons.size());
+            for (size_t i = 0; i < buttons.size(); ++i)
+                buttons[i]->GroupSlot = i;
+            auto node = kept.Groups.extract(oldFirstId);
+            node.key() = buttons.front()->Control.ObjId;
+            kept.Groups.insert(std::move(node));
+            kept.GroupOfBox.erase(ofBox);
+            kept.GroupOfBox[target] = group;
+        } else {
+            // The group ends; its buttons go after the other's, with their
+            // states.
+            for (TKeptItem* button : buttons) {
+                const bool checked = group->Checked.count(button) > 0, hasLink = group->Linked.count(button) > 0;
+                DropKeptMember(*group, *button);
+                button->Group = joined;
+                button->GroupSlot = joined->Members.size();
+                joined->Members.push_back(button);
+                joined->MemberSlots.Append();
+                if (checked)
+                    joined->Checked.insert(button);
+                if (hasLink)
+                    joined->Linked.insert(button);
+            }
+            kept.GroupOfBox.erase(ofBox);
+            kept.Groups.erase(oldFirstId);
+        }
+        // The rings as the reading numbers them: each joined button, and
+        // the last of those before it.
+        const size_t size = KeptGroupSize(*joined);
+        const size_t from = size - buttons.size();
+        TKeptItem& first = KeptMemberAt(*joined, 0);
+        for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
+            SetKeptRing(KeptMemberAt(*joined, place), KeptMemberAt(*joined, (place + 1) % size).Control.ObjId,
+                        place == 0);
+        if (linked && linked != &first) {
+            HandKeptRadioLink(xls, kept, *linked, first, *joined);
+            joined->Linked.erase(linked);
+        }
+    }
+    kept.Boxes[static_cast<size_t>(box.BoxPlace)] = nullptr;
+    box.BoxPlace = -1;
+    CompactKeptBoxes(kept);
+    return true;
+}
+
 // The kept list of the active sheet, read when none is kept; nil when none
 // can be kept.
 TKeptControls* KeptOrReadControls(TXlsFile& xls)
@@ -1598,21 +1710,20 @@ TKeptControls* KeptOrReadControls(TXlsFile& xls)
 
 bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox)
 {
-    // Buttons join other groups when a box goes: the full way reads them.
-    if (holdsGroupBox)
-        return false;
     TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
-    if (!kept && !holdsButtons)
+    if (!kept && !holdsButtons && !holdsGroupBox)
         return true;
     kept = kept ? kept : KeptOrReadControls(xls);
     if (!kept || objectIndex < 1 || objectIndex > kept->ObjectCount())
         return false;
     const size_t slot = kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1));
     if (TKeptItem* item = kept->Objects[slot].get()) {
-        if (item->Control.Data.Kind() == TFormControlKind::GroupBox)
+        if (item->Control.Data.Kind() == TFormControlKind::GroupBox && !ReleaseKeptGroupBox(xls, *kept, *item))
             return false;
         if (item->Group && !ReleaseKeptButtons(xls, *kept, {item}))
             return false;
+    } else if (holdsGroupBox) {
+        return false;
     }
     DropKeptObject(*kept, slot);
     return true;

@@ -90,6 +90,8 @@ struct TKeptControls {
         size_t ObjectSlot = 0;
         TGroup* Group = nullptr;
         size_t GroupSlot = 0;
+        // A group box's place among Boxes; -1 for none.
+        int32_t BoxPlace = -1;
     };
     // The sheet's objects in drawing order, each with its control (nil for
     // an object that holds none; an object holds at most one).
@@ -111,7 +113,8 @@ struct TKeptControls {
     // holds (the one whose first button lies in it) by the box's object id,
     // 0 for the sheet's loose buttons: a button added finds its group here.
     std::vector<TItem*> Boxes;
-    // The boxes' anchors, asked for the first box that holds a button.
+    // The boxes' anchors, asked for the first box that holds a button; a
+    // box deleted is taken out of the answers, its place left nil.
     TAnchorBoxIndex BoxIndex = TAnchorBoxIndex({});
     std::unordered_map<int32_t, TGroup*> GroupOfBox;
     // The records the sheet keeps beside the drawing, the first of each
@@ -128,7 +131,8 @@ struct TKeptControls {
 // object holds option buttons and no list is kept, one is read first.
 // False, with nothing changed, when the kept list cannot do it: none can be
 // kept (rings stored otherwise than read, controls inside shape groups, ids
-// shared), the object holds a group box, or the index is out of range. The
+// shared), a group box's buttons would join another group by more than
+// one link or several groups, or the index is out of range. The
 // caller stamps the list (TXlsDrawings::StampKeptControls) once the object
 // is gone.
 bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox);

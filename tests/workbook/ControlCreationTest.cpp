@@ -1216,7 +1216,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
     };
     // Each workbook runs alone: a change anywhere drops a kept list.
     const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
-                        int32_t& keptAdds) {
+                        int32_t& keptAdds, int32_t& keptBoxDeletions) {
         TXlsFile xls;
         xls.NewFile(1);
         std::vector<std::vector<std::string>> answers;
@@ -1224,10 +1224,13 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             const uint32_t op = steps[i].Op, pick = steps[i].Pick;
             const int32_t row = steps[i].Row, col = steps[i].Col;
             const int32_t count = GetObjectCount(xls);
-            std::vector<int32_t> buttons;
-            for (const TSheetControl& c : GetSheetControls(xls))
+            std::vector<int32_t> buttons, boxes;
+            for (const TSheetControl& c : GetSheetControls(xls)) {
                 if (c.Data.HasRadio)
                     buttons.push_back(c.ObjectIndex);
+                if (c.Data.Kind() == TFormControlKind::GroupBox)
+                    boxes.push_back(c.ObjectIndex);
+            }
             if (readAnew)
                 NoteFormulaHolderChange();
             const std::u16string name = u"S" + Utf8ToUtf16(std::to_string(i));
@@ -1243,6 +1246,14 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     AddAutoShape(xls, p, 1);
                 } else if (op == 5 && pick < 200) {
                     AddGroupBox(xls, At(row, 1, row + 12, 8), u"Box", name);
+                } else if (op == 5 && pick < 400) {
+                    // Nested and overlapping boxes: buttons go to the next.
+                    AddGroupBox(xls, At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3), u"Box", name);
+                } else if (op == 6 && pick < 400 && !boxes.empty()) {
+                    const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    DeleteObject(xls, boxes[pick % boxes.size()]);
+                    keptBoxDeletions +=
+                        wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op <= 8 && count > 0) {
                     keptDeletions += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     DeleteObject(xls, static_cast<int32_t>(1 + pick % static_cast<uint32_t>(count)));
@@ -1311,14 +1322,17 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             s.Col = static_cast<int32_t>(2 + next(4));
         }
         int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
-        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds);
-        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds);
+        int32_t keptBoxes = 0, freshBoxes = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes);
+        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes);
         // The list was followed through deletions, state sets and adds, not
         // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
         EXPECT_GT(keptSets, 0) << keptSets;
         EXPECT_GT(keptAdds, 5) << keptAdds;
-        EXPECT_EQ(freshDeletions + freshSets + freshAdds, 0);
+        // Group boxes deleted through the list, which stayed kept.
+        EXPECT_GT(keptBoxes, 0) << keptBoxes;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes, 0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])

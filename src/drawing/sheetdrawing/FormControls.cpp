@@ -309,7 +309,18 @@ TAnchorBoxIndex::TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes)
     for (size_t i = 0; i < boxes.size(); ++i)
         items.emplace_back(KeysOf(*boxes[i]), static_cast<int32_t>(i));
     Nodes.reserve(items.size());
+    NodeOf.assign(items.size(), -1);
     Root = Build(items, 0, items.size(), 0);
+}
+
+void TAnchorBoxIndex::SetRemoved(int32_t position, bool removed)
+{
+    if (position < 0 || static_cast<size_t>(position) >= NodeOf.size())
+        return;
+    TNode& node = Nodes[static_cast<size_t>(NodeOf[static_cast<size_t>(position)])];
+    if (node.Removed != removed)
+        Removed = removed ? Removed + 1 : Removed - 1;
+    node.Removed = removed;
 }
 
 // A tree split by turns on each key at the median, whose every node holds
@@ -326,7 +337,8 @@ int32_t TAnchorBoxIndex::Build(std::vector<std::pair<TKeys, int32_t>>& items, si
                                            [](const auto& a, const auto& b) { return a.second < b.second; });
     std::iter_swap(items.begin() + static_cast<std::ptrdiff_t>(first), earliest);
     const auto at = static_cast<int32_t>(Nodes.size());
-    Nodes.push_back({items[first].first, items[first].first, items[first].second, {-1, -1}});
+    Nodes.push_back({items[first].first, items[first].first, items[first].second, {-1, -1}, false});
+    NodeOf[static_cast<size_t>(items[first].second)] = at;
     const size_t key = static_cast<size_t>(depth) % 4;
     const size_t middle = first + 1 + (last - first - 1) / 2;
     std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(first + 1),
@@ -365,7 +377,7 @@ int32_t TAnchorBoxIndex::FirstHolding(const TClientAnchor& inner) const
         }
         if (!reachable)
             continue;
-        if (holds) {
+        if (holds && !node.Removed) {
             best = node.Position;  // those below come later in the list
             continue;
         }

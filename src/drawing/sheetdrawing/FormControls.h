@@ -152,6 +152,10 @@ public:
     explicit TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes);
     // The holding box's position in the list, or -1 for none.
     int32_t FirstHolding(const TClientAnchor& inner) const;
+    // A box taken out of the answers (a box deleted), or put back; the
+    // positions of the others stay.
+    void SetRemoved(int32_t position, bool removed);
+    size_t RemovedCount() const { return Removed; }
 
 private:
     // A box as four keys that a holding box has each at most the inner
@@ -162,10 +166,14 @@ private:
         TKeys Least{};  // each key's least over the node and those below
         int32_t Position = 0;  // the least of the node and those below
         int32_t Below[2] = {-1, -1};
+        bool Removed = false;
     };
     static TKeys KeysOf(const TClientAnchor& anchor);
     int32_t Build(std::vector<std::pair<TKeys, int32_t>>& items, size_t first, size_t last, int32_t depth);
     std::vector<TNode> Nodes;
+    // Each box's node by its position.
+    std::vector<int32_t> NodeOf;
+    size_t Removed = 0;
     int32_t Root = -1;
 };
 
