@@ -16,25 +16,35 @@ namespace zv {
 
 class TWorkbookGlobals;
 
-class TLazyWorkbookReferences final : public IFormulaGlobals, public IFormulaNameList {
+// The sheet and name texts of a table the derived class reads when first
+// asked (its Table()).
+template <class TDerived>
+class TFormulaGlobalsOnDemand : public IFormulaGlobals {
 public:
-    // The globals must outlive the object and stay unchanged while it is used.
-    explicit TLazyWorkbookReferences(const TWorkbookGlobals& globals) : globals_(globals) {}
-
-    // IFormulaGlobals
     std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override
     {
-        return Read().GetSheetPrefix(externSheet, storageForm);
+        return Table().GetSheetPrefix(externSheet, storageForm);
     }
-    bool IsDeletedExternSheet(int32_t externSheet) const override { return Read().IsDeletedExternSheet(externSheet); }
+    bool IsDeletedExternSheet(int32_t externSheet) const override { return Table().IsDeletedExternSheet(externSheet); }
     std::u16string GetNameText(int32_t index, bool storageForm) const override
     {
-        return Read().GetNameText(index, storageForm);
+        return Table().GetNameText(index, storageForm);
     }
     std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override
     {
-        return Read().GetNameXText(externSheet, nameIndex, storageForm);
+        return Table().GetNameXText(externSheet, nameIndex, storageForm);
     }
+
+protected:
+    decltype(auto) Table() const { return static_cast<const TDerived&>(*this).Read(); }
+};
+
+class TLazyWorkbookReferences final : public TFormulaGlobalsOnDemand<TLazyWorkbookReferences>,
+                                      public IFormulaNameList {
+
+public:
+    // The globals must outlive the object and stay unchanged while it is used.
+    explicit TLazyWorkbookReferences(const TWorkbookGlobals& globals) : globals_(globals) {}
 
     // IFormulaNameList: the names, for a future function called through its
     // "_xlfn." name.
@@ -42,6 +52,7 @@ public:
     std::u16string NameText(int32_t index) const override { return Read().NameText(index); }
 
 private:
+    friend class TFormulaGlobalsOnDemand<TLazyWorkbookReferences>;
     const TFormulaWorkbookReferences& Read() const
     {
         if (!references_)

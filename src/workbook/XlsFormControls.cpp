@@ -56,25 +56,13 @@ constexpr double MaxSelection = 2147483647.0;
 // their own sheet. The workbook object keeps one table per state of its
 // sheets, names and reference records, so listing the objects of every
 // sheet reads it once.
-class TObjectFormulaTexts final : public IFormulaGlobals {
+class TObjectFormulaTexts final : public TFormulaGlobalsOnDemand<TObjectFormulaTexts> {
 public:
     explicit TObjectFormulaTexts(const TXlsFile& xls) : xls_(xls) {}
-    std::u16string GetSheetPrefix(int32_t externSheet, bool storageForm) const override
-    {
-        return Read().GetSheetPrefix(externSheet, storageForm);
-    }
-    bool IsDeletedExternSheet(int32_t externSheet) const override { return Read().IsDeletedExternSheet(externSheet); }
-    std::u16string GetNameText(int32_t index, bool storageForm) const override
-    {
-        return Read().GetNameText(index, storageForm);
-    }
-    std::u16string GetNameXText(int32_t externSheet, int32_t nameIndex, bool storageForm) const override
-    {
-        return Read().GetNameXText(externSheet, nameIndex, storageForm);
-    }
     const TCustomFormulaList* UserFunctions() const override { return Read().UserFunctions(); }
 
 private:
+    friend class TFormulaGlobalsOnDemand<TObjectFormulaTexts>;
     const IFormulaGlobals& Read() const
     {
         if (!references_)
