@@ -913,14 +913,20 @@ int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, 
     return -1;
 }
 
-TSheetComment* TXlsDrawings::EditableComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
+TXlsDrawings::TSheetEntry& TXlsDrawings::CommentEntryToEdit(const TWorkbook& book, const TSheet& sheet)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.HasComments || entry.BoxesBefore)
         ReadComments(book, sheet);
     entry.CommentsEdited = true;
+    return entry;
+}
+
+TSheetComment* TXlsDrawings::EditableComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = CommentEntryToEdit(book, sheet);
     std::vector<TSheetComment>& all = entry.Comments;
     auto at = std::lower_bound(all.begin(), all.end(), std::pair(row, col),
                                [](const TSheetComment& c, std::pair<int32_t, int32_t> cell) {
@@ -936,11 +942,7 @@ TSheetComment* TXlsDrawings::EditableComment(const TWorkbook& book, const TSheet
 void TXlsDrawings::AddComment(const TWorkbook& book, const TSheet& sheet, TSheetComment comment)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    TSheetEntry& entry = Entry(book, sheet);
-    if (!entry.HasComments || entry.BoxesBefore)
-        ReadComments(book, sheet);
-    entry.CommentsEdited = true;
+    TSheetEntry& entry = CommentEntryToEdit(book, sheet);
     const uint64_t key = TSheetEntry::CommentCellKey(comment.Row, comment.Col);
     // After the last comment it goes straight on the list.
     if (entry.AddedComments.empty() &&

@@ -212,6 +212,9 @@ private:
     // that did not read raises its error.
     TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
+    // The entry whose comments one edit changes: read once, then marked
+    // edited; comments waiting to join the list stay waiting.
+    TSheetEntry& CommentEntryToEdit(const TWorkbook& book, const TSheet& sheet);
     // The comments as the sheet's notes and their boxes hold them.
     static std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);
     // The boxes of the comments as the drawing holds them now: those read
