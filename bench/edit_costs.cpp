@@ -37,6 +37,7 @@
 #include "model/WorkbookGlobals.h"
 #include "model/XlsxPivots.h"
 #include "formulas/StructRefToken.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsChartAccess.h"
@@ -47,6 +48,7 @@
 
 using namespace zv;
 
+#include "../tests/workbook/WorkbookFixtures.h"
 #include "BenchData.h"
 #include "EditBench.h"
 
@@ -2361,6 +2363,70 @@ double CopyOneColumnManyTimes(int32_t n)
     return Since(start);
 }
 
+// A book of n sheets read from records: sheet i holds a formula naming the
+// next sheet through an EXTERNSHEET entry of its own, and n names each
+// name one sheet the same way.
+std::unique_ptr<TXlsFile> LoadedBookOfSheetsNamingTheNext(int32_t n)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= n; ++i)
+        names.push_back("Sheet" + std::to_string(i));
+    test::TBiff8Book book = test::SimpleBook(names);
+    const auto sheets = static_cast<unsigned>(n);
+    test::Bytes externSheets;
+    externSheets.u16(sheets);
+    for (unsigned i = 0; i < sheets; ++i)
+        externSheets.u16(0).u16(i).u16(i);
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, test::Bytes().u16(sheets).u16(0x0401).v});
+    book.Globals.insert(book.Globals.end() - 1, {0x0017, externSheets.v});
+    for (unsigned i = 0; i < sheets; ++i) {
+        const std::string text = "Range" + std::to_string(i + 1);
+        test::Bytes name;
+        name.u16(0).u8(0).u8(static_cast<unsigned>(text.size())).u16(11).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+        name.chars(text).u8(0x3B).u16(i).u16(0).u16(4).u16(0).u16(1);  // Sheet!$A$1:$B$5
+        book.Globals.insert(book.Globals.end() - 1, {0x0018, name.v});
+    }
+    for (unsigned i = 0; i < sheets; ++i) {
+        test::Bytes formula;  // =SheetNext!A1 through the next sheet's entry
+        formula.u16(1).u16(1).u16(15).f64(0).u16(0).u32(0).u16(7).u8(0x3A).u16((i + 1) % sheets).u16(0).u16(0xC000);
+        book.Sheets[i].insert(book.Sheets[i].end() - 1, {0x0006, formula.v});
+    }
+    const std::vector<uint8_t> bytes = test::CompoundFile({{u"Workbook", book.Build()}});
+    auto file = std::make_unique<TXlsFile>();
+    TMemoryStream stream(bytes);
+    file->OpenFromStream(stream);
+    return file;
+}
+
+double InsertRowsInALoadedBookOfSheetsNamingTheNext(int32_t n)
+{
+    auto file = LoadedBookOfSheetsNamingTheNext(n);
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// The same in a new book: its formulas and names entered.
+double InsertRowsBesideSheetsNamingTheNext(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetCellFormula(2, 2, u"=Sheet" + Text("", s % n + 1) + u"!A1", -1);
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Range", s);
+        name.Formula = u"Sheet" + Text("", s) + u"!$A$1:$B$5";
+        file->AddNamedRange(name);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2542,6 +2608,10 @@ int main()
         {"copy one column holding a link and a comment n times in one call", 1000, CopyOneColumnManyTimes},
         {"DeleteObject of each of n group boxes from the last", 250, DeleteGroupBoxesFromTheLast},
         {"DeleteObject of each of n group boxes from the first", 250, DeleteGroupBoxesFromTheFirst},
+        {"insert a row n times in a loaded book of n sheets, names and extern sheets", 150,
+         InsertRowsInALoadedBookOfSheetsNamingTheNext},
+        {"insert a row n times beside n sheets of formulas and names naming the next", 150,
+         InsertRowsBesideSheetsNamingTheNext},
     };
     RunCases(cases, 58);
     return 0;

@@ -1,13 +1,9 @@
 #include "workbook/XlsFormulaRangeEdits.h"
 
-#include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "core/CellAddress.h"
-#include "platform/Exception.h"
-#include "formulas/FormulaWorkbookReferences.h"
+#include "formulas/WorkbookNames.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
@@ -18,24 +14,22 @@ namespace zv {
 
 std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet)
 {
-    // The extern sheets as the formulas see them now: those the file
-    // stored and those added since (a formula entered with a 3D reference).
-    auto edited = std::make_shared<std::vector<bool>>(static_cast<size_t>(std::max(xls.GetExternSheetCount(), 0)));
-    const TFormulaWorkbookReferences stored(*xls.Workbook().Globals);
-    const std::u16string prefix = TCellAddress::QuoteSheetName(xls.GetSheetName(sheet)) + u"!";
-    for (size_t i = 0; i < edited->size(); ++i) {
-        const TExternSheetView view = xls.GetExternSheet(static_cast<int32_t>(i));
-        bool names = OneLocalSheet(view) == sheet - 1;
-        try {
-            names = names || stored.GetSheetPrefix(static_cast<int32_t>(i), false) == prefix;
-        } catch (const Exception&) {
-            // an extern sheet the stored references do not have names no sheet there
-        }
-        (*edited)[i] = names;
-    }
-    return [edited](int32_t externSheet) {
-        return externSheet >= 0 && static_cast<size_t>(externSheet) < edited->size() &&
-               (*edited)[static_cast<size_t>(externSheet)];
+    // Each entry is looked at when first asked about, in the table as the
+    // formulas see it then: those the file stored and those added since (a
+    // formula entered with a 3D reference). Reading the whole table here
+    // cost every range edit the count of sheets, names and entries.
+    auto answers = std::make_shared<std::vector<int8_t>>();
+    const TXlsFile* file = &xls;
+    return [file, sheet, answers](int32_t externSheet) {
+        if (externSheet < 0 || externSheet >= file->GetExternSheetCount())
+            return false;
+        const auto at = static_cast<size_t>(externSheet);
+        if (at >= answers->size())
+            answers->resize(at + 1, -1);
+        int8_t& known = (*answers)[at];
+        if (known < 0)
+            known = OneLocalSheet(file->GetExternSheet(externSheet)) == sheet - 1 ? 1 : 0;
+        return known == 1;
     };
 }
 

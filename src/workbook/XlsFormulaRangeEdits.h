@@ -11,9 +11,9 @@ namespace zv {
 
 class TXlsFile;
 
-// True for the extern sheets whose prefix is the sheet's (1-based): the
-// 3D references that name it, for the book's extern sheets as they are
-// when the test is made.
+// True for the extern sheets that name the sheet (1-based) alone: the 3D
+// references that name it. Each entry is read once, when first asked
+// about; the test must not outlive the workbook object.
 std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet);
 
 // After a range edit of one sheet (1-based) whose cell list has moved its

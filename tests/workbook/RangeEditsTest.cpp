@@ -18,10 +18,13 @@
 #include "model/ModelTestUtil.h"
 #include "TestData.h"
 #include "platform/FormatSettings.h"
+#include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
+
+#include "WorkbookFixtures.h"
 
 namespace zv {
 namespace {
@@ -159,6 +162,62 @@ TEST_F(RangeEdits, FormulasOfEverySheetAndNamesFollow)
     file.MoveRange(R(4, 1, 4, 2), 20, 3, TFlxInsertMode::NoneDown);
     Expect({{"A7", "=$C$20*2"}, {"A8", "=SUM(A1:A4)"}});
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$C$20:$D$20");
+}
+
+// A book read from records: 3D references through its stored extern sheets
+// and through one added since follow the edits of the sheets they name, also
+// once sheets were inserted before and after them and one was deleted.
+TEST(RangeEditsLoaded, ReferencesThroughStoredAndAddedExternSheetsFollow)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    test::TBiff8Book book = test::SimpleBook({"Data", "Other"});
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, test::Bytes().u16(2).u16(0x0401).v});
+    book.Globals.insert(book.Globals.end() - 1,
+                        {0x0017, test::Bytes().u16(2).u16(0).u16(0).u16(0).u16(0).u16(1).u16(1).v});
+    // Other!A1: =Data!A2 (extern sheet 0); Data!A1: =Other!A3 (extern sheet 1).
+    const auto reference3d = [](unsigned externSheet, unsigned row) {
+        const std::vector<uint8_t> tokens = test::Bytes().u8(0x3A).u16(externSheet).u16(row).u16(0xC000).v;
+        return test::TRec{0x0006, test::Bytes().u16(0).u16(0).u16(15).f64(0).u16(0).u32(0)
+                                      .u16(static_cast<unsigned>(tokens.size())).append(tokens).v};
+    };
+    test::AddToSheet(book, 1, reference3d(0, 1));
+    test::AddToSheet(book, 0, reference3d(1, 2));
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    TXlsFile file;
+    file.OpenFromStream(stream);
+    const auto expect = [&file](int32_t sheet, const TCells& cells) {
+        file.SetActiveSheetIndex(sheet);
+        for (const auto& [ref, text] : cells)
+            EXPECT_EQ(Shown(file, ref), text) << "sheet " << sheet << " " << ref;
+    };
+    const auto insertRows = [&file](int32_t sheet, int32_t rows) {
+        file.SetActiveSheetIndex(sheet);
+        file.InsertAndCopyRange(R(1, 1, rows, 1), TFlxInsertMode::ShiftRowDown);
+    };
+
+    // New sheets before and after: Data is the second, Other the third.
+    file.InsertAndCopySheets(0, 1, 1);
+    file.InsertAndCopySheets(0, 4, 1);
+    const std::u16string added = file.GetSheetName(4);
+    file.SetActiveSheetIndex(3);
+    file.SetCellFormula(1, 2, u"=" + added + u"!C3", -1);
+
+    insertRows(2, 2);
+    expect(3, {{"A1", "=Data!A4"}, {"B1", "=" + Utf16ToUtf8(added) + "!C3"}});
+    expect(2, {{"A3", "=Other!A3"}});
+    insertRows(4, 1);
+    expect(3, {{"A1", "=Data!A4"}, {"B1", "=" + Utf16ToUtf8(added) + "!C4"}});
+    insertRows(3, 1);
+    expect(2, {{"A3", "=Other!A4"}});
+    expect(3, {{"A2", "=Data!A4"}, {"B2", "=" + Utf16ToUtf8(added) + "!C4"}});
+
+    // The first sheet deleted: Data is the first.
+    file.SetActiveSheetIndex(1);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(1);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    expect(2, {{"A2", "=Data!A3"}, {"B2", "=" + Utf16ToUtf8(added) + "!C4"}});
+    expect(1, {{"A2", "=Other!A4"}});
 }
 
 TEST_F(RangeEdits, CopiedFormulasKeepTheirRelativeReferences)
