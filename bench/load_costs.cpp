@@ -2455,6 +2455,284 @@ std::function<void()> ImportRowsToGrid(int64_t n)
     };
 }
 
+// --- Older formats, other sheet kinds ------------------------------------------------
+
+// Opens the workbook and asks of every cell of each sheet (at most 4) what a
+// converter asks: its displayed text, its format, its comment and merged
+// range; then every picture's properties and every name.
+std::function<void()> OpenAndQueryEachCell(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t seen = 0;
+        for (int32_t s = 1; s <= workbook.GetSheetCount() && s <= 4; ++s) {
+            workbook.SetActiveSheetIndex(s);
+            const int32_t rows = workbook.GetSheetRowCount(s);
+            for (int32_t r = 1; r <= rows; ++r)
+                for (int32_t i = 1; i <= workbook.ColCountInRow(r); ++i) {
+                    const int32_t c = workbook.ColFromIndex(r, i);
+                    seen += workbook.GetCellText(r, c).Value().size();
+                    seen += workbook.GetCellFormatRecord(r, c).Format.size();
+                    seen += workbook.GetCommentText(r, c).Value().size();
+                    seen += static_cast<size_t>(workbook.GetMergedRange(r, c).Right);
+                }
+            for (int32_t r = 1; r <= workbook.GetCommentRowCount(); ++r)
+                for (int32_t i = 1; i <= workbook.GetRowCommentCount(r); ++i)
+                    seen += workbook.GetRowCommentText(r, i).Value().size();
+            for (int32_t i = 1; i <= workbook.GetImageCount(); ++i)
+                seen += static_cast<size_t>(workbook.GetImageProperties(i).Anchor.Row1);
+        }
+        for (int32_t i = 1; i <= workbook.GetNamedRangeCount(); ++i)
+            seen += workbook.GetNamedRange(i).Formula.size();
+        Show("sheets " + std::to_string(workbook.GetSheetCount()) + ", read " + std::to_string(seen) + "\n");
+    };
+}
+
+// Fonts and the sixteen XFs a BIFF5 globals section starts with.
+void AddBiff5Styles(TBiff8Book& book)
+{
+    std::vector<TRec> g;
+    for (int i = 0; i < 5; ++i)
+        g.push_back({0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5).chars("Arial").v});
+    for (int i = 0; i < 16; ++i)
+        g.push_back({0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10).v});
+    book.Globals.insert(book.Globals.begin() + 1, g.begin(), g.end());
+}
+
+// A BIFF5 workbook ("Book" stream) of the sheets named.
+TBiff8Book Biff5Sheets(const std::vector<std::string>& names)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5, 0x0500), Window1(0)};
+    for (const std::string& name : names)
+        book.Globals.push_back({0x0085, Bytes().u32(0).u16(0).u8(static_cast<unsigned>(name.size())).chars(name).v});
+    book.Globals.push_back(Eof());
+    AddBiff5Styles(book);
+    for (size_t i = 0; i < names.size(); ++i)
+        book.Sheets.push_back({Bof(0x10, 0x0500), Eof()});
+    return book;
+}
+
+std::vector<uint8_t> Biff5File(const TBiff8Book& book) { return CompoundFile({{u"Book", book.Build()}}); }
+
+// A BIFF5 sheet of n rows, each with its ROW record and a cell of every
+// kind (number, label, RK, MULRK, blank, MULBLANK, boolean, formula with its
+// STRING, RSTRING); the rows last first when asked.
+std::vector<uint8_t> Biff5Cells(int64_t n, bool lastFirst)
+{
+    TBiff8Book book = Biff5Sheets({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = lastFirst ? n - 1 - j : j;
+        const auto row = static_cast<unsigned>(i % 16000), c = static_cast<unsigned>(12 * (i / 16000));
+        const std::string text = "t" + std::to_string(i);
+        if (i < 16000)
+            s.push_back({0x0208, Bytes().u16(row).u16(0).u16(12).u16(300).u16(0).u16(0).u16(0x0100).u16(15).v});
+        s.push_back({0x0203, Bytes().u16(row).u16(c).u16(15).f64(static_cast<double>(i)).v});
+        s.push_back({0x0204, Bytes().u16(row).u16(c + 1).u16(15).u16(static_cast<unsigned>(text.size())).chars(text).v});
+        s.push_back({0x027E, Bytes().u16(row).u16(c + 2).u16(15).u32(0x3FF00000u).v});
+        s.push_back({0x00BD, Bytes().u16(row).u16(c + 3).u16(15).u32(0x40000000u).u16(15).u32(0x40080000u).u16(15)
+                                 .u32(0x40100000u).u16(c + 5).v});
+        s.push_back({0x0201, Bytes().u16(row).u16(c + 6).u16(15).v});
+        s.push_back({0x00BE, Bytes().u16(row).u16(c + 7).u16(15).u16(15).u16(c + 8).v});
+        s.push_back({0x0205, Bytes().u16(row).u16(c + 9).u16(15).u8(1).u8(0).v});
+        Bytes tokens = Bytes().u8(0x17).u8(2).chars("ab");
+        s.push_back({0x0006, Bytes().u16(row).u16(c + 10).u16(15).u8(0).zeros(5).u16(0xFFFF).u16(0).u32(0)
+                                 .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v});
+        s.push_back({0x0207, Bytes().u16(2).chars("ab").v});
+        s.push_back({0x00D6, Bytes().u16(row).u16(c + 11).u16(15).u16(static_cast<unsigned>(text.size())).chars(text)
+                                 .u8(1).u8(1).u8(0).v});
+    }
+    s.push_back(Eof());
+    return Biff5File(book);
+}
+
+// A NOTE whose text comes in pieces: the first record gives the whole
+// length, each later one (row 0xFFFF) a piece.
+void AddPiecedNote(std::vector<TRec>& s, unsigned row, unsigned col, const std::vector<std::string>& pieces)
+{
+    size_t total = 0;
+    for (const std::string& p : pieces)
+        total += p.size();
+    s.push_back({0x001C, Bytes().u16(row).u16(col).u16(static_cast<unsigned>(total)).chars(pieces[0]).v});
+    for (size_t k = 1; k < pieces.size(); ++k)
+        s.push_back({0x001C, Bytes().u16(0xFFFF).u16(0).u16(static_cast<unsigned>(pieces[k].size())).chars(pieces[k]).v});
+}
+
+// A BIFF5 sheet of n notes, one a row beside a number, each of four pieces;
+// the rows last first when asked.
+std::vector<uint8_t> Biff5Notes(int64_t n, bool lastFirst)
+{
+    TBiff8Book book = Biff5Sheets({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = lastFirst ? n - 1 - j : j;
+        const auto row = static_cast<unsigned>(i % 16000), col = static_cast<unsigned>(2 * (i / 16000));
+        s.push_back({0x0203, Bytes().u16(row).u16(col).u16(15).f64(static_cast<double>(i)).v});
+        const std::string k = std::to_string(i);
+        AddPiecedNote(s, row, col + 1, {"Note " + k, " second", " third", " fourth"});
+    }
+    s.push_back(Eof());
+    return Biff5File(book);
+}
+
+// n BIFF5 sheets, each with a number, a note and a picture.
+std::vector<uint8_t> Biff5SheetsOfNotes(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < n; ++i)
+        names.push_back("S" + std::to_string(i + 1));
+    TBiff8Book book = Biff5Sheets(names);
+    for (int64_t i = 0; i < n; ++i) {
+        std::vector<TRec>& s = book.Sheets[static_cast<size_t>(i)];
+        s.pop_back();
+        s.push_back({0x0203, Bytes().u16(0).u16(0).u16(15).f64(static_cast<double>(i)).v});
+        AddPiecedNote(s, 0, 1, {"Sheet note " + std::to_string(i)});
+        s.push_back(Eof());
+    }
+    return Biff5File(book);
+}
+
+// An OBJ of a picture at the row given and its IMDATA (a small metafile,
+// different for each seed).
+void AddBiff5Picture(std::vector<TRec>& s, unsigned id, unsigned row, uint32_t seed)
+{
+    Bytes obj;
+    obj.u32(1).u16(8).u16(id).u16(0x06);
+    for (unsigned v : {1u, 0u, row, 0u, 3u, 0u, row + 2, 0u})
+        obj.u16(v);
+    obj.zeros(8);
+    s.push_back({0x005D, obj.v});
+    Bytes wmf;
+    wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(seed).zeros(64);
+    s.push_back({0x007F, Bytes().u16(2).u16(1).u32(static_cast<uint32_t>(wmf.v.size())).append(wmf.v).v});
+}
+
+// A BIFF5 sheet of n pictures, each beside a number.
+std::vector<uint8_t> Biff5Pictures(int64_t n)
+{
+    TBiff8Book book = Biff5Sheets({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>((3 * i) % 16000);
+        s.push_back({0x0203, Bytes().u16(row).u16(0).u16(15).f64(static_cast<double>(i)).v});
+        AddBiff5Picture(s, static_cast<unsigned>(i + 1), row, static_cast<uint32_t>(i));
+    }
+    s.push_back(Eof());
+    return Biff5File(book);
+}
+
+// A BIFF4 (or 3, 2) sheet of n notes of two pieces, each beside a number;
+// the rows last first when asked.
+std::vector<uint8_t> OldNotes(int version, int64_t n, bool lastFirst)
+{
+    std::vector<TRec> s;
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = lastFirst ? n - 1 - j : j;
+        const auto row = static_cast<unsigned>(i % 16000), col = static_cast<unsigned>(2 * (i / 16000));
+        if (version == 2)
+            s.push_back({0x0003, Bytes().u16(row).u16(col).u8(0).u8(0).u8(0).f64(static_cast<double>(i)).v});
+        else
+            s.push_back({0x0203, Bytes().u16(row).u16(col).u16(15).f64(static_cast<double>(i)).v});
+        AddPiecedNote(s, row, col + 1, {"Note " + std::to_string(i), " more"});
+    }
+    Bytes r;
+    r.append(Records(s));
+    return OldSheet(version, r);
+}
+
+// A BIFF4 sheet of n cells of each kind, the rows last first, every record
+// given twice (the second replacing the first), each row's ROW record too.
+std::vector<uint8_t> OldCellsRepeatedLastFirst(int64_t n)
+{
+    Bytes r;
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = n - 1 - j;
+        const auto row = static_cast<unsigned>(i % 16000), c = static_cast<unsigned>(4 * (i / 16000));
+        const std::string text = "t" + std::to_string(i);
+        for (int twice = 0; twice < 2; ++twice) {
+            Rec(r, 0x0208, Bytes().u16(row).u16(0).u16(4).u16(300 + 20 * static_cast<unsigned>(twice)).u16(0).u16(0)
+                               .u16(0).u16(0));
+            Rec(r, 0x0203, Bytes().u16(row).u16(c).u16(15).f64(static_cast<double>(i + twice)));
+            Rec(r, 0x0204, Bytes().u16(row).u16(c + 1).u16(15).u16(static_cast<unsigned>(text.size())).chars(text));
+            Rec(r, 0x027E, Bytes().u16(row).u16(c + 2).u16(15).u32(0x3FF00000u));
+            Rec(r, 0x0406, Bytes().u16(row).u16(c + 3).u16(15).f64(2).u16(0).u16(3).u8(0x1E).u16(2));
+        }
+    }
+    return OldSheet(4, r);
+}
+
+// A Pocket Excel workbook of n sheets, each with a row of a number and a
+// label.
+std::vector<uint8_t> PocketSheets(int64_t n)
+{
+    Bytes b;
+    auto text = [&b](const std::string& s) {
+        for (char c : s)
+            b.u16(static_cast<unsigned char>(c));
+    };
+    b.u8(0x09).u16(0x010E).u16(5);
+    b.u8(0x31).u16(200).u16(0).u8(0).u8(0).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(6);
+    text("Tahoma");
+    b.u8(0xE0).zeros(22);
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "S" + std::to_string(i + 1);
+        b.u8(0x85).u8(0).u8(static_cast<unsigned>(name.size()));
+        text(name);
+    }
+    b.u8(0x0A);
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string label = "t" + std::to_string(i);
+        b.u8(0x09).u16(0x010E).u16(0x10);
+        b.u8(0x08).u16(0).u16(300).u8(0).u8(0).u16(0);
+        b.u8(0x03).u16(0).u8(0).u16(0).f64(static_cast<double>(i));
+        b.u8(0x04).u16(0).u8(1).u16(0).u16(static_cast<unsigned>(label.size()));
+        text(label);
+        b.u8(0x0A);
+    }
+    return b.v;
+}
+
+// An .xlsx sheet of n rows past row 65,536 (every third row from 70,000),
+// three cells each; the rows last first when asked.
+std::vector<uint8_t> XlsxRowsPast65536(int64_t n, bool lastFirst)
+{
+    std::string rows;
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t i = lastFirst ? n - 1 - j : j;
+        const std::string r = std::to_string(70000 + 3 * i);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\" t=\"inlineStr\"><is><t>t" +
+                r + "</t></is></c><c r=\"C" + r + "\"><f>A" + r + "*2</f><v>1</v></c></row>";
+    }
+    TXlsxBench b = XlsxBook("<sheetData>" + rows + "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"D70000:E70001\"/>"
+                            "</mergeCells>");
+    return b.Build();
+}
+
+// n macro sheets and n dialog sheets beside a worksheet, each with a number
+// and a formula.
+std::vector<uint8_t> MacroAndDialogSheets(int64_t n)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5), Window1(0), BoundSheet("Sheet1")};
+    book.Sheets.push_back({Bof(0x10), Number(0, 0, 15, 1), Eof()});
+    const std::vector<uint8_t> formula = Bytes().u16(0).u16(1).u16(15).f64(2).u16(0).u32(0).u16(3).u8(0x1E).u16(2).v;
+    for (int64_t i = 0; i < n; ++i) {
+        book.Globals.push_back(BoundSheet("Macro" + std::to_string(i + 1), 0x0100));
+        book.Sheets.push_back({Bof(0x40), Number(0, 0, 15, static_cast<double>(i)), {0x0006, formula}, Eof()});
+        book.Globals.push_back(BoundSheet("Dialog" + std::to_string(i + 1)));
+        book.Sheets.push_back({Bof(0x10), {0x0081, Bytes().u16(0x04D1).v}, Number(0, 0, 15, static_cast<double>(i)),
+                               {0x0006, formula}, Eof()});
+    }
+    book.Globals.push_back(Eof());
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -2570,6 +2848,22 @@ const std::vector<TCase>& Cases()
         {"ole2streams", "streams", 100, [](int64_t n) { return OpenAndDump(ManyStreams(n)); }},
         {"spss2vf", "variables x 35 factors", 40, ConvertSpssTables},
         {"gridimport", "rows of 11 cells", 4000, ImportRowsToGrid},
+        {"b5cells", "rows of 12 cells", 2000, [](int64_t n) { return OpenAndReadCells(Biff5Cells(n, false)); }},
+        {"b5cellslast", "rows of 12 cells, last first", 2000, [](int64_t n) { return OpenAndReadCells(Biff5Cells(n, true)); }},
+        {"b5notes", "notes of 4 pieces", 1000, [](int64_t n) { return OpenAndQueryEachCell(Biff5Notes(n, false)); }},
+        {"b5noteslast", "notes of 4 pieces, last first", 1000, [](int64_t n) { return OpenAndQueryEachCell(Biff5Notes(n, true)); }},
+        {"b5sheets", "sheets of a note", 250, [](int64_t n) { return OpenAndDump(Biff5SheetsOfNotes(n)); }},
+        {"b5pictures", "pictures", 500, [](int64_t n) { return OpenAndQueryEachCell(Biff5Pictures(n)); }},
+        {"b5picturesdump", "pictures, dumped", 500, [](int64_t n) { return OpenAndDump(Biff5Pictures(n)); }},
+        {"b4notes", "notes of 2 pieces", 1000, [](int64_t n) { return OpenAndQueryEachCell(OldNotes(4, n, false)); }},
+        {"b3noteslast", "notes of 2 pieces, last first", 1000, [](int64_t n) { return OpenAndQueryEachCell(OldNotes(3, n, true)); }},
+        {"b2notes", "notes of 2 pieces", 1000, [](int64_t n) { return OpenAndDump(OldNotes(2, n, false)); }},
+        {"b4repeated", "rows of 4 cells twice, last first", 2000, [](int64_t n) { return OpenAndReadCells(OldCellsRepeatedLastFirst(n)); }},
+        {"b4cellsquery", "cells of each kind, queried", 2000, [](int64_t n) { return OpenAndQueryEachCell(OldCells(4, n)); }},
+        {"pxlsheets", "sheets", 250, [](int64_t n) { return OpenAndDump(PocketSheets(n)); }},
+        {"xlsxpast65536", "rows past 65,536", 2000, [](int64_t n) { return OpenAndQueryEachCell(XlsxRowsPast65536(n, false)); }},
+        {"xlsxpast65536last", "rows past 65,536, last first", 2000, [](int64_t n) { return OpenAndQueryEachCell(XlsxRowsPast65536(n, true)); }},
+        {"b8macrosheets", "macro + dialog sheets", 250, [](int64_t n) { return OpenAndDump(MacroAndDialogSheets(n)); }},
     };
     return cases;
 }
