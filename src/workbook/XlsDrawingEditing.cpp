@@ -235,10 +235,11 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 
 namespace {
 
-// The objects of the range whose option buttons leave their groups through
-// the kept controls: those the deletion takes, when every object holding
-// buttons either goes or is fixed and stays (as the full way finds them),
-// and no group box is among them. False when the full way must read them.
+// The objects of the range whose option buttons and group boxes leave
+// through the kept controls: those the deletion takes, when every object
+// holding buttons or a box either goes or is fixed and stays (as the full
+// way finds them), and no fixed box stays among them (the full way lets its
+// buttons go and join again). False when the full way must read them.
 bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, const TXlsCellRange& range,
                       std::vector<int32_t>& going)
 {
@@ -248,9 +249,7 @@ bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, 
     const TDrawingEditor editor(root);
     for (const int32_t objectIndex : inRange) {
         const TRadioRoles roles = RadioRolesInTree(editor, objectIndex);
-        if (roles.GroupBox)
-            return false;
-        if (!roles.Buttons)
+        if (!roles.Buttons && !roles.GroupBox)
             continue;
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(editor.PatriarchOf().Children[objectIndex]);
         const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
@@ -258,7 +257,7 @@ bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, 
             return false;
         const bool stays = anchor->GetAnchor().AnchorType == TZvAnchorType::DontMoveAndDontResize;
         const bool goes = anchor->IsInsideRange(ZeroBased(range));
-        if (stays == goes)
+        if (stays == goes || (stays && roles.GroupBox))
             return false;
         if (goes)
             going.push_back(objectIndex);

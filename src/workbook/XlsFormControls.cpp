@@ -1723,14 +1723,33 @@ bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectI
     if (!kept)
         return false;
     std::vector<TKeptItem*> buttons;
+    std::vector<const TKeptItem*> boxes;
     for (const int32_t objectIndex : objectIndexes) {
         if (objectIndex < 1 || objectIndex > kept->ObjectCount())
             return false;
         TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
         if (item && item->Control.Data.Kind() == TFormControlKind::GroupBox)
-            return false;
+            boxes.push_back(item);
         if (item && item->Group)
             buttons.push_back(item);
+    }
+    // A box going takes its group's buttons out as well: when all of them go
+    // with it, they leave as the others do, and no button is left to join
+    // another group. One that stays would: the full way reads them.
+    if (!boxes.empty()) {
+        const std::unordered_set<const TKeptItem*> goingButtons(buttons.begin(), buttons.end());
+        for (const TKeptItem* box : boxes) {
+            const auto ofBox = box->BoxPlace < 0 ? kept->GroupOfBox.end() : kept->GroupOfBox.find(box->Control.ObjId);
+            if (ofBox == kept->GroupOfBox.end())
+                continue;
+            const TKeptGroup& group = *ofBox->second;
+            const size_t size = KeptGroupSize(group);
+            if (size == 0)
+                return false;
+            for (size_t place = 0; place < size; ++place)
+                if (!goingButtons.count(&KeptMemberAt(group, place)))
+                    return false;
+        }
     }
     // Notes the change for the drawing's other readers: the range deletion
     // that follows changes the drawing, and the list is read anew after it.

@@ -140,9 +140,10 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
 // the active sheet's drawing: their option buttons leave their groups
 // through the kept controls (read first when none are kept) as
 // ReleaseRadioButtons would have them leave, and true; the list is read
-// anew after the deletion. False, with nothing changed, when the kept list
-// cannot do it: none can be kept, an object is or holds a group box, or an
-// index is out of range.
+// anew after the deletion. Group boxes among them go with their groups
+// when every button of the group goes too. False, with nothing changed,
+// when the kept list cannot do it: none can be kept, a group box's group
+// keeps a button, or an index is out of range.
 bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes);
 
 // The controls and embedded objects of the active sheet in drawing order,

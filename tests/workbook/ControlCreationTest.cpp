@@ -1204,6 +1204,107 @@ std::vector<std::string> ControlLines(TXlsFile& xls)
     return lines;
 }
 
+// A range deletion's group boxes leave through the kept controls when their
+// whole group goes with them; a box whose group keeps a button goes the
+// full way, and so does a list asked for nothing it can follow.
+TEST(ControlCreation, KeptControlsReleaseGroupBoxesGoingWithAllTheirButtons)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::u16string> Going;
+        bool Kept;
+    } cases[] = {
+        {"a box with its buttons", {u"BoxA", u"A1", u"A2"}, true},
+        {"two boxes with their buttons and a loose one", {u"A2", u"BoxB", u"BoxA", u"B1", u"A1", u"B2", u"L1"}, true},
+        {"a box without buttons", {u"Empty"}, true},
+        {"buttons without their box", {u"A1", u"B2"}, true},
+        {"a box keeping a button", {u"BoxA", u"A1"}, false},
+        {"a box alone", {u"BoxB"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile xls;
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 10, 5), u"BoxA", u"BoxA");
+        AddRadioButton(xls, At(2, 2, 3, 4), u"A1", u"A1");
+        AddRadioButton(xls, At(5, 2, 6, 4), u"A2", u"A2");
+        AddGroupBox(xls, At(20, 1, 30, 5), u"BoxB", u"BoxB");
+        AddRadioButton(xls, At(22, 2, 23, 4), u"B1", u"B1");
+        AddRadioButton(xls, At(25, 2, 26, 4), u"B2", u"B2");
+        AddRadioButton(xls, At(40, 2, 41, 4), u"L1", u"L1");
+        AddRadioButton(xls, At(43, 2, 44, 4), u"L2", u"L2");
+        AddGroupBox(xls, At(50, 1, 55, 5), u"Empty", u"Empty");
+        SetObjectLinkedCell(xls, 2, Cell(1, 8));
+        std::map<std::u16string, TSheetControl> byName;
+        for (const TSheetControl& control : GetSheetControls(xls))
+            byName[control.Name] = control;
+        std::vector<int32_t> going;
+        for (const std::u16string& name : c.Going)
+            going.push_back(byName.at(name).ObjectIndex);
+        const std::vector<std::string> before = ControlLines(xls);
+        EXPECT_EQ(ReleaseKeptRangeControls(xls, going), c.Kept);
+        const std::vector<std::string> after = ControlLines(xls);
+        if (!c.Kept) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        // The buttons going are stored outside every ring; a group none of
+        // whose buttons goes is stored as it was.
+        const auto goes = [&c](const std::u16string& name) {
+            return std::find(c.Going.begin(), c.Going.end(), name) != c.Going.end();
+        };
+        for (const auto& [group, names] : std::map<char16_t, std::vector<std::u16string>>{
+                 {u'A', {u"A1", u"A2"}}, {u'B', {u"B1", u"B2"}}, {u'L', {u"L1", u"L2"}}}) {
+            const bool touched = goes(names[0]) || goes(names[1]);
+            for (const std::u16string& name : names) {
+                const std::string id = "obj " + std::to_string(byName.at(name).ObjId) + " next ";
+                const auto line = std::find_if(after.begin(), after.end(),
+                                               [&id](const std::string& l) { return l.starts_with(id); });
+                ASSERT_NE(line, after.end());
+                if (goes(name))
+                    EXPECT_TRUE(line->starts_with(id + "0 check")) << *line;
+                else if (!touched)
+                    EXPECT_TRUE(std::find(before.begin(), before.end(), *line) != before.end()) << *line;
+            }
+        }
+    }
+}
+
+// Rows holding whole group boxes go with their buttons: the groups below
+// keep their order, states, rings and links, as a fresh reading finds them.
+TEST(ControlCreation, RowsOfWholeGroupBoxesLeaveTheOtherGroupsAsTheyWere)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t box = 0; box < 3; ++box) {
+        const int32_t top = 1 + 12 * box;
+        AddGroupBox(xls, At(top, 1, top + 10, 5), u"Box", {});
+        const int32_t first = AddRadioButton(xls, At(top + 1, 2, top + 2, 4), u"One", {});
+        const int32_t second = AddRadioButton(xls, At(top + 4, 2, top + 5, 4), u"Two", {});
+        SetObjectLinkedCell(xls, first, Cell(60 + box, 8));
+        SetRadioButtonState(xls, second, true);
+    }
+    AddRadioButton(xls, At(50, 2, 51, 4), u"Loose", {});
+    const int32_t loose = AddRadioButton(xls, At(53, 2, 54, 4), u"Loose", {});
+    SetRadioButtonState(xls, loose, true);
+    // The first two boxes go; the third and the loose buttons move up.
+    xls.DeleteRange(TXlsCellRange::Create(1, 1, 24, 16), TFlxInsertMode::ShiftRowDown);
+    const std::vector<std::string> lines = ControlLines(xls);
+    NoteFormulaHolderChange();
+    EXPECT_EQ(ControlLines(xls), lines);
+    const std::vector<TSheetControl> controls = GetSheetControls(xls);
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_EQ(controls[0].Data.Kind(), TFormControlKind::GroupBox);
+    EXPECT_EQ(controls[1].GroupPosition, 1);
+    EXPECT_EQ(controls[1].LinkedCell, u"$H$38");
+    EXPECT_EQ(controls[2].GroupFirst, controls[1].ObjId);
+    EXPECT_EQ(controls[3].GroupPosition, 1);
+    EXPECT_EQ(controls[4].GroupFirst, controls[3].ObjId);
+    EXPECT_EQ(GetControlStates(xls, controls), (std::vector<int32_t>{0, 0, 1, 0, 1}));
+    for (const std::string& line : lines)
+        EXPECT_FALSE(line.starts_with("not stored")) << line;
+}
+
 // Random additions, deletions, state sets, links and row deletions on two
 // workbooks alike: one keeps its control list from deletion to deletion,
 // the other has it read anew before each step. They must answer alike, and
@@ -1268,6 +1369,9 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 3, 16), TFlxInsertMode::ShiftRowDown);
                 } else if (op == 11 && pick < 700) {
                     xls.DeleteRange(TXlsCellRange::Create(row, 2, row + 5, 9), TFlxInsertMode::NoneDown);
+                } else if (op == 11) {
+                    // Tall enough to take whole group boxes with their buttons.
+                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 23, 16), TFlxInsertMode::ShiftRowDown);
                 }
             };
             try {
