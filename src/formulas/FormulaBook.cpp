@@ -176,13 +176,13 @@ void TFormulaBook::MarkDeleted(int32_t index)
     // one of the same scope, or a workbook name a sheet's text falls back
     // to. Names of the text local to other sheets are not reached (so many
     // print areas deleted one by one cost no reading of every holder each).
-    if (TNameReferences* kept = KeptNameReferences(); kept && kept->HasHolderUses)
+    if (TNameReferences* kept = KeptNameReferences(); kept && (kept->HasHolderUses || kept->HasSheetUses))
         for (const int32_t scope : {name.Sheet, 0}) {
             const std::vector<int32_t>* sameText = PositionsOfScopedText(name.Text, scope);
-            for (size_t i = 0; sameText && i < sameText->size() && kept->HasHolderUses; ++i) {
+            for (size_t i = 0; sameText && i < sameText->size() && (kept->HasHolderUses || kept->HasSheetUses); ++i) {
                 const TName& other = names_[static_cast<size_t>((*sameText)[i])];
                 if ((*sameText)[i] != index && !other.Deleted && !other.Implicit)
-                    kept->HasHolderUses = false;
+                    kept->HasHolderUses = kept->HasSheetUses = false;
             }
         }
 }
@@ -621,7 +621,15 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
 
 void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)
 {
-    ForgetNameReadings();
+    // What name formulas name stays (positions do not move, and deleted
+    // names take their uses out); what holders use is read again, but the
+    // uses by sheet, which the caller brings up to date. A name made global
+    // drops it all (see MakeGlobalNamesUnique).
+    tablesNamed_.reset();
+    if (nameRefs_) {
+        nameRefs_->HasCellUses = false;
+        nameRefs_->HasHolderUses = false;
+    }
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
@@ -670,7 +678,9 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
-    ForgetNameReadings();
+    // A name made global may be found by texts that found none before.
+    if (!madeGlobal.empty())
+        ForgetNameReadings();
     nameIndex_.Clear();
     ForgetScopes();
     listedValid_ = false;

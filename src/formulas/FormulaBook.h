@@ -161,6 +161,17 @@ public:
         std::vector<bool> HolderUses;
         uint64_t HoldersAt = 0;
         bool HasHolderUses = false;
+        // What the holders of each sheet use (cells and the others, as
+        // above; by the sheet's address while it lives), and how often each
+        // stored position is used over all sheets, read when the two counts
+        // stood at SheetUsesCellsAt and SheetUsesHoldersAt. A deletion of
+        // sheets that leaves the names' texts finding what they found takes
+        // the freed sheets' uses out and keeps the rest, so that deleting
+        // sheets one by one reads each sheet's holders once.
+        std::unordered_map<const void*, std::vector<int32_t>> SheetUses;
+        std::vector<int32_t> SheetUseCount;
+        uint64_t SheetUsesCellsAt = 0, SheetUsesHoldersAt = 0;
+        bool HasSheetUses = false;
         // Whether a name formula other than that of position uses position.
         bool NamedByOthers(int32_t position) const;
     };

@@ -79,11 +79,12 @@ void TBoundSheetRecord::SetSheetName(std::u16string_view name)
 
 // --- TSheetNameList --------------------------------------------------------
 
-void TSheetNameList::Add(std::u16string_view name, int32_t index)
+int32_t* TSheetNameList::Add(std::u16string_view name, int32_t index)
 {
     auto [it, added] = map_.try_emplace(std::u16string(name), index);
     if (!added)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {name});
+    return &it->second;
 }
 
 int32_t TSheetNameList::IndexOf(std::u16string_view name) const
@@ -101,12 +102,6 @@ int32_t TSheetNameList::GetSheetIndex(std::u16string_view name) const
 }
 
 void TSheetNameList::Remove(std::u16string_view name) { map_.erase(std::u16string(name)); }
-
-void TSheetNameList::SetIndex(std::u16string_view name, int32_t index)
-{
-    if (auto it = map_.find(std::u16string(name)); it != map_.end())
-        it->second = index;
-}
 
 std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 {
@@ -140,7 +135,7 @@ std::u16string TSheetNameList::MakeValidSheetName(std::u16string_view text)
 const TSheetNameList& TBoundSheetList::FreshNames() const
 {
     for (int32_t i = staleFrom_; i < Count(); ++i)
-        names_.SetIndex(GetSheetName(i), i);
+        *positionSlots_[static_cast<size_t>(i)] = i;
     staleFrom_ = INT32_MAX;
     return names_;
 }
@@ -161,7 +156,7 @@ void TBoundSheetList::Add(TRecordPtr<TBoundSheetRecord> record)
 {
     NoteFormulaHolderChange();
     CheckRoom();
-    names_.Add(record->GetSheetName(), Count());
+    positionSlots_.push_back(names_.Add(record->GetSheetName(), Count()));
     records_.Add(std::move(record));
     NamesChanged();
 }
@@ -174,7 +169,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
     CheckRoom();
     if (names_.IndexOf(record->GetSheetName()) >= 0)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
-    names_.Add(record->GetSheetName(), position);
+    positionSlots_.insert(positionSlots_.begin() + position, names_.Add(record->GetSheetName(), position));
     PositionsMovedFrom(position);
     // The generic list appends: the records after the position come off
     // from the last (no record moves up) and go back behind the new one.
@@ -203,12 +198,13 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     while (Count() > index + n)
         after.push_back(records_.Extract(Count() - 1));
     while (Count() > index) {
+        NameFreed(GetSheetName(Count() - 1));
         names_.Remove(GetSheetName(Count() - 1));
         records_.Delete(Count() - 1);
     }
     for (auto it = after.rbegin(); it != after.rend(); ++it)
         records_.Add(std::move(*it));
-    freeFrom_ = 1;
+    positionSlots_.erase(positionSlots_.begin() + index, positionSlots_.begin() + index + n);
     PositionsMovedFrom(index);
     NamesChanged();
 }
@@ -229,11 +225,40 @@ std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
     return name;
 }
 
+void TBoundSheetList::NameFreed(std::u16string_view name)
+{
+    // The search's names are the base made valid and a number, while the
+    // longest number fits in a sheet name; past that, search from 1 again.
+    constexpr size_t LongestNumber = 10;
+    if (freeFrom_ <= 1)
+        return;
+    if (freeBase_.size() + LongestNumber >= kMaxSheetNameLength) {
+        freeFrom_ = 1;
+        return;
+    }
+    std::u16string candidate = TSheetNameList::MakeValidSheetName(freeBase_ + u"0");
+    candidate.pop_back();
+    if (name.size() <= candidate.size() || name.size() > candidate.size() + LongestNumber)
+        return;
+    const std::u16string_view digits = name.substr(candidate.size());
+    if (digits[0] == u'0' || !std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        return;
+    candidate += digits;
+    if (!GetOrdinalIgnoreCaseComparer().Equals(candidate, name))
+        return;
+    int64_t number = 0;
+    for (const char16_t c : digits)
+        number = number * 10 + (c - u'0');
+    if (number < freeFrom_)
+        freeFrom_ = static_cast<int32_t>(number);
+}
+
 void TBoundSheetList::Clear()
 {
     NoteFormulaHolderChange();
     records_.Clear();
     names_.Clear();
+    positionSlots_.clear();
     staleFrom_ = INT32_MAX;
     NamesChanged();
     freeFrom_ = 1;
@@ -271,9 +296,9 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
     int32_t existing = IndexOf(valid);
     if (existing >= 0 && existing != index)
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
+    NameFreed(record->GetSheetName());
     names_.Remove(record->GetSheetName());
-    names_.Add(valid, index);
-    freeFrom_ = 1;
+    positionSlots_[static_cast<size_t>(index)] = names_.Add(valid, index);
     record->SetSheetName(valid);
     NamesChanged();
 }

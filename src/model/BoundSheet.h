@@ -64,15 +64,15 @@ private:
 // Sheet name -> 0-based position, names compared without regard to case.
 class TSheetNameList {
 public:
-    // XlsErr 35 when the name is there already (ignoring case).
-    void Add(std::u16string_view name, int32_t index);
+    // XlsErr 35 when the name is there already (ignoring case). Answers
+    // the name's slot for its position: it stays put until the name goes,
+    // so the owner may renumber positions without looking names up.
+    int32_t* Add(std::u16string_view name, int32_t index);
     // Position of the name, -1 when absent.
     int32_t IndexOf(std::u16string_view name) const;
     // Position of the name; absent: ZvErr 9 "Sheet does not exist".
     int32_t GetSheetIndex(std::u16string_view name) const;
     void Remove(std::u16string_view name);
-    // The new position of a name listed.
-    void SetIndex(std::u16string_view name, int32_t index);
     void Clear() { map_.clear(); }
     int32_t Count() const { return static_cast<int32_t>(map_.size()); }
 
@@ -142,9 +142,14 @@ private:
     void PositionsMovedFrom(int32_t position) { staleFrom_ = std::min(staleFrom_, position); }
     static uint64_t NextNamesStamp();
     void NamesChanged() { namesStamp_ = NextNamesStamp(); }
+    // A name that goes leaves the free-name search its number, if it is one
+    // of the base's names.
+    void NameFreed(std::u16string_view name);
 
     TBaseRecordList<TBoundSheetRecord> records_;
     mutable TSheetNameList names_;
+    // The position slot of each sheet's name in names_, in sheet order.
+    std::vector<int32_t*> positionSlots_;
     mutable int32_t staleFrom_ = INT32_MAX;
     std::vector<uint32_t> sheetIds_;
     uint32_t highestSheetId_ = 0;

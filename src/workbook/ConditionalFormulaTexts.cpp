@@ -444,13 +444,26 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     keep();
 }
 
-void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<std::u16string>& namesBefore,
-                                       int32_t first, int32_t count)
+std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, const TConditionalFormulaKeptState& kept,
+                                                       const std::vector<std::u16string>& namesBefore, int32_t first,
+                                                       int32_t count)
 {
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const TSheetList& sheets = *workbook.Sheets;
     const int32_t before = static_cast<int32_t>(namesBefore.size());
+    // What was kept for the names before: the places of the texts by the
+    // names they spell, and the book of sheet names.
+    std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
+    std::shared_ptr<TFormulaBook> keptBook = std::dynamic_pointer_cast<TFormulaBook>(globals.ConditionalFormulaSheets);
+    globals.ConditionalFormulaSheets.reset();
     if (count <= 0 || first < 0 || first >= before)
-        return;
+        return {};
     count = std::min(count, before - first);
+    if (keptBook && (globals.ConditionalFormulaSheetsStamp != kept.NamesAt || keptBook->SheetCount() != before))
+        keptBook.reset();
+    const bool placesStand = places && places->Sheets == &sheets && places->SheetsAt == kept.SheetsAt &&
+                             places->SheetCount == before && places->NamesAt == kept.NamesAt &&
+                             places->TextsAt == kept.TextsAt && sheets.Count() + count == before;
     std::vector<std::u16string> deletedKeys;
     for (int32_t k = first; k < first + count; ++k)
         deletedKeys.push_back(FoldText(namesBefore[static_cast<size_t>(k)]));
@@ -465,52 +478,128 @@ void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<st
     };
     // Read against the names as they were, written once the book lost the
     // sheets: its extern sheets change as the workbook's do.
-    std::unique_ptr<TFormulaTexts> texts;
+    std::shared_ptr<TFormulaBook> book = keptBook;
     struct TNamingDeleted {
+        int32_t Sheet;
         TConditionalFormatDXFList* List;
         std::u16string* Text;
         int32_t Row, Col;
         std::unique_ptr<TParsedTokenList> Tokens;
+        TConditionalFormulaPlaces::TPlace Place;  // as the sheets stand after
     };
     std::vector<TNamingDeleted> naming;
-    const TSheetList& sheets = *workbook.Sheets;
-    for (const int32_t i : sheets.SheetsWithConditionalFormats()) {
-        TSheet* sheet = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i) : nullptr;
-        if (!sheet || !HasConditionalFormats(*sheet))
-            continue;
-        const int32_t sheetBefore = i < first ? i : i + count;
-        TConditionalFormatDXFList& list = *sheet->ConditionalFormats;
-        for (int32_t f = 0; f < list.Count(); ++f) {
-            TConditionalFormatDXF& format = list.GetItem(f);
-            const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
-            for (TConditionalFormatRuleDXF& rule : format.Rules)
-                rule.ForEachFormula([&](std::u16string& text) {
-                    if (!spellsDeleted(text))
-                        return;
-                    if (!texts)
-                        texts = std::make_unique<TFormulaTexts>(namesBefore, 0);
-                    std::unique_ptr<TParsedTokenList> tokens =
-                        TFormulaTexts(texts->Book(), sheetBefore).Read(text, row, col);
-                    if (!tokens)
-                        return;
-                    bool names = false;
-                    const TFormulaBook& book = texts->Book();
-                    ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
-                        for (int32_t k = first; k < first + count && !names; ++k)
-                            names |= SpellsRenamedSheet(book, externSheet, k);
-                        return externSheet;
+    const auto follow = [&](int32_t sheet, TConditionalFormatDXFList& list, const TConditionalFormatDXF& format,
+                            std::u16string& text, const TConditionalFormulaPlaces::TPlace& place) {
+        if (!spellsDeleted(text))
+            return;
+        if (!book) {
+            book = std::make_shared<TFormulaBook>();
+            book->SetKeepSpellings(true);
+            for (const std::u16string& name : namesBefore)
+                book->AddSheet(name);
+        }
+        const int32_t sheetBefore = sheet < first ? sheet : sheet + count;
+        const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
+        std::unique_ptr<TParsedTokenList> tokens = TFormulaTexts(*book, sheetBefore).Read(text, row, col);
+        if (!tokens)
+            return;
+        bool names = false;
+        ArrangeCopySheet(*tokens, [&](int32_t externSheet) {
+            for (int32_t k = first; k < first + count && !names; ++k)
+                names |= SpellsRenamedSheet(*book, externSheet, k);
+            return externSheet;
+        });
+        if (names)
+            naming.push_back({sheet, &list, &text, row, col, std::move(tokens), place});
+    };
+    if (placesStand) {
+        // Only the texts that spell a deleted name are read.
+        std::vector<TConditionalFormulaPlaces::TPlace> spelling;
+        for (const std::u16string& key : deletedKeys)
+            if (const auto found = places->ByName.find(key); found != places->ByName.end())
+                for (TConditionalFormulaPlaces::TPlace place : found->second) {
+                    if (place.Sheet >= first && place.Sheet < first + count)
+                        continue;
+                    if (place.Sheet >= first + count)
+                        place.Sheet -= count;
+                    spelling.push_back(place);
+                }
+        std::sort(spelling.begin(), spelling.end());
+        spelling.erase(std::unique(spelling.begin(), spelling.end()), spelling.end());
+        for (const TConditionalFormulaPlaces::TPlace& place : spelling) {
+            TSheet* sheet = place.Sheet < sheets.Count() ? sheets.GetSheet(place.Sheet) : nullptr;
+            if (!sheet || !HasConditionalFormats(*sheet))
+                continue;
+            TConditionalFormatDXF* format = nullptr;
+            if (std::u16string* text = TextAt(*sheet->ConditionalFormats, place, format))
+                follow(place.Sheet, *sheet->ConditionalFormats, *format, *text, place);
+        }
+    } else {
+        places.reset();
+        for (const int32_t i : sheets.SheetsWithConditionalFormats()) {
+            TSheet* sheet = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i) : nullptr;
+            if (!sheet || !HasConditionalFormats(*sheet))
+                continue;
+            TConditionalFormatDXFList& list = *sheet->ConditionalFormats;
+            for (int32_t f = 0; f < list.Count(); ++f) {
+                TConditionalFormatDXF& format = list.GetItem(f);
+                for (size_t r = 0; r < format.Rules.size(); ++r) {
+                    int32_t turn = 0;
+                    format.Rules[r].ForEachFormula([&](std::u16string& text) {
+                        follow(i, list, format, text, {i, f, static_cast<int32_t>(r), turn++});
                     });
-                    if (names)
-                        naming.push_back({&list, &text, row, col, std::move(tokens)});
-                });
+                }
+            }
         }
     }
-    if (naming.empty())
-        return;
-    texts->Book().DeleteSheets(first, count);
-    for (TNamingDeleted& n : naming)
-        if (texts->Write(*n.Tokens, n.Row, n.Col, *n.Text))
+    if (places) {
+        // The places move with the sheets; the deleted sheets' go.
+        for (auto& [name, list] : places->ByName) {
+            std::erase_if(list, [first, count](const TConditionalFormulaPlaces::TPlace& place) {
+                return place.Sheet >= first && place.Sheet < first + count;
+            });
+            for (TConditionalFormulaPlaces::TPlace& place : list)
+                if (place.Sheet >= first + count)
+                    place.Sheet -= count;
+        }
+    }
+    std::vector<int32_t> rewritten;
+    if (!naming.empty()) {
+        book->DeleteSheets(first, count);
+        for (TNamingDeleted& n : naming) {
+            const std::vector<std::u16string> keysBefore = SheetNamesSpelled(*n.Text);
+            if (!TFormulaTexts(*book, n.Sheet).Write(*n.Tokens, n.Row, n.Col, *n.Text))
+                continue;
             n.List->Changed = true;
+            if (rewritten.empty() || rewritten.back() != n.Sheet)
+                rewritten.push_back(n.Sheet);
+            // Listed under the names it spells now too.
+            if (places)
+                for (const std::u16string& key : SheetNamesSpelled(*n.Text))
+                    if (!std::binary_search(keysBefore.begin(), keysBefore.end(), key))
+                        places->ByName[key].push_back(n.Place);
+        }
+    }
+    // The book (kept, or made of the names before) has the names as they
+    // stand now: kept for the next edit, as are the places (read now when
+    // they did not stand, so that the next deletion reads no text but
+    // those spelling its sheets).
+    if (book) {
+        if (naming.empty())
+            book->DeleteSheets(first, count);
+        globals.ConditionalFormulaSheets = book;
+        globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
+    }
+    if (!places && !sheets.SheetsWithConditionalFormats().empty())
+        places = ReadConditionalFormulaPlaces(workbook);
+    if (places) {
+        places->SheetsAt = sheets.Changes();
+        places->SheetCount = sheets.Count();
+        places->NamesAt = globals.BoundSheets.NamesStamp();
+        places->TextsAt = ConditionalFormulaTextChanges();
+        globals.ConditionalFormulaPlaces = std::move(places);
+    }
+    return rewritten;
 }
 
 TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbook)

@@ -35,8 +35,14 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
 // before the deletion given: on the sheets left, a text naming a deleted
 // sheet reads #REF! there and a range of sheets loses its deleted ends, as
 // in a cell formula, so a sheet given the name later is not taken for it.
-void ConditionalFormulasFollowDeletion(TWorkbook& workbook, const std::vector<std::u16string>& namesBefore,
-                                       int32_t first, int32_t count);
+// What is kept for renames and for the next deletion (where rule texts name
+// sheets) follows when kept was taken just before the deletion: only the
+// texts spelling a deleted name are read. Answers the sheets (0-based, as
+// they stand after) whose texts changed.
+struct TConditionalFormulaKeptState;
+std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, const TConditionalFormulaKeptState& kept,
+                                                       const std::vector<std::u16string>& namesBefore, int32_t first,
+                                                       int32_t count);
 // What is kept for renames (where rule texts name sheets, the book of sheet
 // names) as it stands before an edit of the sheet list.
 struct TConditionalFormulaKeptState {

@@ -246,6 +246,144 @@ const TFormulaBook::TNameReferences& TNameUsage::NameReferences(const TXlsFile& 
     return *book.KeptNameReferences();
 }
 
+namespace {
+
+bool SheetUsesStand(const TFormulaBook::TNameReferences* refs)
+{
+    return refs && refs->HasSheetUses && refs->SheetUsesCellsAt == CellFormulaChanges() &&
+           refs->SheetUsesHoldersAt == FormulaHolderChanges();
+}
+
+void CountSheetUses(std::vector<int32_t>& counts, const std::vector<int32_t>& uses, int32_t step)
+{
+    for (const int32_t position : uses) {
+        if (static_cast<size_t>(position) >= counts.size())
+            counts.resize(static_cast<size_t>(position) + 1, 0);
+        counts[static_cast<size_t>(position)] += step;
+    }
+}
+
+} // namespace
+
+std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBook& book, int32_t first,
+                                                int32_t count, bool& kept)
+{
+    kept = SheetUsesStand(book.KeptNameReferences());
+    // Only the deleted sheets' own names are asked about (1-based scopes).
+    std::vector<int32_t> asked(book.Names().size(), -1);
+    std::vector<int32_t> candidates;
+    for (size_t i = 0; i < book.Names().size(); ++i) {
+        const TFormulaBook::TName& name = book.Names()[i];
+        if (!name.Deleted && !name.Implicit && name.Sheet > first && name.Sheet <= first + count) {
+            asked[i] = static_cast<int32_t>(candidates.size());
+            candidates.push_back(static_cast<int32_t>(i));
+        }
+    }
+    if (candidates.empty())
+        return {};
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    NameReferences(file, book);
+    if (!kept) {
+        // Counted before the reading, as in ScanHoldersOutsideNames.
+        const uint64_t holdersAt = FormulaHolderChanges();
+        std::unordered_map<const void*, std::vector<int32_t>> bySheet;
+        std::vector<int32_t> counts;
+        for (int32_t s = 0; s < sheets.Count(); ++s) {
+            std::vector<int32_t> uses;
+            TNameUsage usage(file, book);
+            usage.recording_ = &uses;
+            usage.ScanSheet(s);
+            CountSheetUses(counts, uses, 1);
+            bySheet[sheets.GetSheet(s)] = std::move(uses);
+        }
+        // A reading that changed the names leaves nothing to keep them in.
+        TFormulaBook::TNameReferences* refs = book.KeptNameReferences();
+        if (!refs) {
+            TNameUsage usage(file, book);
+            usage.ScanWorkbook(first, count);
+            return usage.Used();
+        }
+        refs->SheetUses = std::move(bySheet);
+        refs->SheetUseCount = std::move(counts);
+        refs->SheetUsesCellsAt = CellFormulaChanges();
+        refs->SheetUsesHoldersAt = holdersAt;
+        refs->HasSheetUses = true;
+        kept = SheetUsesStand(refs);
+    }
+    const TFormulaBook::TNameReferences& refs = *book.KeptNameReferences();
+    std::vector<int64_t> uses(candidates.size(), 0);
+    const auto count_ = [&](const std::vector<int32_t>& list, int64_t step) {
+        for (const int32_t position : list)
+            if (position >= 0 && static_cast<size_t>(position) < asked.size() && asked[static_cast<size_t>(position)] >= 0)
+                uses[static_cast<size_t>(asked[static_cast<size_t>(position)])] += step;
+    };
+    // Every sheet's, less the deleted ones'.
+    for (size_t c = 0; c < candidates.size(); ++c) {
+        const auto at = static_cast<size_t>(candidates[c]);
+        if (at < refs.SheetUseCount.size())
+            uses[c] += refs.SheetUseCount[at];
+        if (at < refs.Count.size())
+            uses[c] += refs.Count[at];
+    }
+    for (int32_t s = first; s < first + count && s < sheets.Count(); ++s)
+        if (const auto found = refs.SheetUses.find(sheets.GetSheet(s)); found != refs.SheetUses.end())
+            count_(found->second, -1);
+    // Every name formula's, less those of the deleted sheets' names.
+    for (size_t i = 0; i < book.Names().size() && i < refs.Of.size(); ++i) {
+        const int32_t scope = book.Names()[i].Sheet;
+        if (scope > first && scope <= first + count)
+            count_(refs.Of[i], -1);
+    }
+    TNameUsage pivots(file, book);
+    pivots.ScanPivotCaches();
+    std::vector<bool> used(book.Names().size(), false);
+    for (size_t c = 0; c < candidates.size(); ++c)
+        used[static_cast<size_t>(candidates[c])] = uses[c] > 0 || pivots.IsUsed(candidates[c]);
+    return used;
+}
+
+void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const std::vector<const TSheet*>& freed,
+                               const std::vector<int32_t>& rewritten, bool kept)
+{
+    TFormulaBook::TNameReferences* refs = book.KeptNameReferences();
+    if (!refs)
+        return;
+    if (!kept || !refs->HasSheetUses) {
+        refs->HasSheetUses = false;
+        return;
+    }
+    for (const TSheet* sheet : freed)
+        if (const auto found = refs->SheetUses.find(sheet); found != refs->SheetUses.end()) {
+            CountSheetUses(refs->SheetUseCount, found->second, -1);
+            refs->SheetUses.erase(found);
+        }
+    // Read first, then counted: a reading that changes the names drops
+    // what is kept.
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    const uint64_t holdersAt = FormulaHolderChanges();
+    std::vector<std::pair<const TSheet*, std::vector<int32_t>>> reread;
+    for (const int32_t s : rewritten) {
+        if (s < 0 || s >= sheets.Count())
+            continue;
+        std::vector<int32_t> uses;
+        TNameUsage usage(file, book);
+        usage.recording_ = &uses;
+        usage.ScanSheet(s);
+        reread.emplace_back(sheets.GetSheet(s), std::move(uses));
+    }
+    refs = book.KeptNameReferences();
+    if (!refs || !refs->HasSheetUses)
+        return;
+    for (auto& [sheet, uses] : reread) {
+        std::vector<int32_t>& slot = refs->SheetUses[sheet];
+        CountSheetUses(refs->SheetUseCount, slot, -1);
+        slot = std::move(uses);
+        CountSheetUses(refs->SheetUseCount, slot, 1);
+    }
+    refs->SheetUsesCellsAt = CellFormulaChanges();
+    refs->SheetUsesHoldersAt = holdersAt;
+}
+
 void TNameUsage::ScanPivotCaches()
 {
     // A source named with its sheet reads that sheet's local name first; a
@@ -358,7 +496,9 @@ void TNameUsage::ScanObjects(const TSheet& sheet, int32_t index)
     // A drawing that does not read holds no object that could name a name.
     const TEscherDrawingTree* tree = nullptr;
     try {
-        tree = &file_.Drawings().Tree(file_.Workbook(), sheet);
+        // A sheet without a drawing is asked no more: nothing is read for it.
+        if (file_.Drawings().MayHoldObjects(sheet))
+            tree = &file_.Drawings().Tree(file_.Workbook(), sheet);
     } catch (const EZuraVezException&) {
     }
     if (tree && tree->Root())

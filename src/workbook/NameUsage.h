@@ -52,6 +52,21 @@ public:
     // book until its names change otherwise than by deletion.
     static const TFormulaBook::TNameReferences& NameReferences(const TXlsFile& file, TFormulaBook& book);
 
+    // Which names local to the sheets first..first+count-1 (0-based) the
+    // rest of the workbook uses (by stored position): the holders of the
+    // other sheets, pivot sources and the formulas of the names not local to
+    // those sheets, as ScanWorkbook(first, count) finds them. Read through
+    // the uses by sheet the formula book keeps; kept tells whether those
+    // stood before the question (see SheetsDeleted).
+    static std::vector<bool> UsedOutsideSheets(const TXlsFile& file, TFormulaBook& book, int32_t first,
+                                               int32_t count, bool& kept);
+    // Sheets were deleted after UsedOutsideSheets: the freed ones' uses go
+    // from the kept uses by sheet, and those of the sheets (0-based, as they
+    // stand now) whose holders the deletion rewrote are read again; the rest
+    // stays. Not kept before: nothing is kept.
+    static void SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const std::vector<const TSheet*>& freed,
+                              const std::vector<int32_t>& rewritten, bool kept);
+
     // Without the kept uses of cells and other holders (see
     // ScanHoldersOutsideNames), which IsUsed answers too.
     const std::vector<bool>& Used() const { return used_; }

@@ -229,6 +229,14 @@ void TXlsChartStore::ForgetDeletedSheets(const TWorkbook& book)
     std::erase_if(charts_, [&live](const auto& item) { return !live.contains(std::get<0>(item.first)); });
 }
 
+void TXlsChartStore::ForgetSheets(const std::vector<const TSheet*>& freed)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (const TSheet* sheet : freed)
+        charts_.erase(charts_.lower_bound(TKey{sheet, INT32_MIN, INT32_MIN}),
+                      charts_.upper_bound(TKey{sheet, INT32_MAX, INT32_MAX}));
+}
+
 std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -327,6 +335,12 @@ void ForgetFreedSheets(const TXlsFile& file)
 {
     file.Drawings().ForgetDeletedSheets(file.Workbook());
     file.Charts().ForgetDeletedSheets(file.Workbook());
+}
+
+void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& freed)
+{
+    file.Drawings().ForgetSheets(file.Workbook(), freed);
+    file.Charts().ForgetSheets(freed);
 }
 
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet)

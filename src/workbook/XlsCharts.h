@@ -83,6 +83,9 @@ public:
     // Forgets the charts of sheets the workbook no longer has; called as
     // soon as sheets are freed, before their addresses can come back.
     void ForgetDeletedSheets(const TWorkbook& book);
+    // The same for the sheets just freed, named: one deletion among many
+    // sheets costs what the freed ones held.
+    void ForgetSheets(const std::vector<const TSheet*>& freed);
 
 private:
     // Sheet, kind of place (own chart, drawing object, old OBJ) and object id.
@@ -102,6 +105,7 @@ private:
 // What the file's drawings and charts read of sheets just freed goes, before
 // another sheet can be made at their address.
 void ForgetFreedSheets(const TXlsFile& file);
+void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& freed);
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);

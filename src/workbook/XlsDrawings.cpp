@@ -396,15 +396,43 @@ void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
         if (!live.contains(sheet))
             ReleaseDrawing(*entry);
     std::erase_if(sheets_, [&live](const auto& item) { return !live.contains(item.first); });
+    ClearGroupIfNoSheetDraws(book);
+}
+
+void TXlsDrawings::ForgetSheets(const TWorkbook& book, const std::vector<const TSheet*>& freed)
+{
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    for (const TSheet* sheet : freed)
+        if (const auto found = sheets_.find(sheet); found != sheets_.end()) {
+            ReleaseDrawing(*found->second);
+            sheets_.erase(found);
+        }
+    ClearGroupIfNoSheetDraws(book);
+}
+
+void TXlsDrawings::ClearGroupIfNoSheetDraws(const TWorkbook& book)
+{
     // A group no sheet draws on any more holds nothing: it goes back to
     // empty. Sheets not read yet still draw on it by their records.
     if (!group_ || groupError_)
         return;
-    for (const TSheet* sheet : live)
-        if ((sheet->Drawing && sheet->Drawing->Count() > 0) ||
-            (sheets_.contains(sheet) && sheets_.at(sheet)->Tree.Root()))
+    for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+        const TSheet* sheet = book.Sheets->GetSheet(i);
+        if (sheet->Drawing && sheet->Drawing->Count() > 0)
             return;
+        if (const auto found = sheets_.find(sheet); found != sheets_.end() && found->second->Tree.Root())
+            return;
+    }
     group_->ClearIfEmpty();
+}
+
+bool TXlsDrawings::MayHoldObjects(const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return (sheet.Drawing && sheet.Drawing->Count() > 0) || sheets_.contains(&sheet);
 }
 
 void TXlsDrawings::ReleaseDrawing(const TSheetEntry& entry)

@@ -203,8 +203,15 @@ public:
     // Forgets what was read of sheets the workbook no longer has; called as
     // soon as sheets are freed, before their addresses can come back.
     void ForgetDeletedSheets(const TWorkbook& book);
+    // The same for the sheets just freed, named.
+    void ForgetSheets(const TWorkbook& book, const std::vector<const TSheet*>& freed);
+    // Whether the sheet's drawing may hold objects: it has records, or was
+    // read (objects may have been added since). False costs no reading.
+    bool MayHoldObjects(const TSheet& sheet);
 
 private:
+    // A group no sheet draws on any more goes back to empty.
+    void ClearGroupIfNoSheetDraws(const TWorkbook& book);
     struct TSheetEntry;
     TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
     // The entry of a sheet whose drawing is about to change: the count of

@@ -434,7 +434,8 @@ void TXlsFile::DeleteSheets(int32_t count)
     // The book takes the extern sheets as they are before the sheets go;
     // the deleted sheets' own names that no formula left uses go with them.
     TFormulaBook& book = EditableFormulaBook();
-    const std::vector<bool> used = NamesUsedOutside(activeSheetIndex_ - 1, count);
+    bool usesKept = false;
+    const std::vector<bool> used = TNameUsage::UsedOutsideSheets(*this, book, activeSheetIndex_ - 1, count, usesKept);
     const std::vector<TLocalName> localNames = LocalNamesOf(*this, book, activeSheetIndex_ - 1, count);
     std::vector<std::u16string> deletedNames;
     for (int32_t i = 0; i < count; ++i)
@@ -442,7 +443,11 @@ void TXlsFile::DeleteSheets(int32_t count)
     // The active sheet is freed with the others; nothing may point at it,
     // also when the model refuses (a workbook with macros).
     activeSheet_ = nullptr;
+    std::vector<const TSheet*> freed;
+    for (int32_t i = 0; i < count && activeSheetIndex_ - 1 + i < workbook_->Sheets->Count(); ++i)
+        freed.push_back(workbook_->Sheets->GetSheet(activeSheetIndex_ - 1 + i));
     // Rule texts name sheets by name: they are read against the names before.
+    const TConditionalFormulaKeptState keptTexts = ConditionalFormulaKeptState(*workbook_);
     std::vector<std::u16string> namesBefore;
     if (!workbook_->Sheets->SheetsWithConditionalFormats().empty())
         for (int32_t k = 0; k < workbook_->Globals->SheetCount(); ++k)
@@ -454,14 +459,16 @@ void TXlsFile::DeleteSheets(int32_t count)
         CacheActiveSheet(activeSheetIndex_);
         throw;
     }
-    ConditionalFormulasFollowDeletion(*workbook_, namesBefore, activeSheetIndex_ - 1, count);
-    ForgetFreedSheets(*this);
+    const std::vector<int32_t> rewritten =
+        ConditionalFormulasFollowDeletion(*workbook_, keptTexts, namesBefore, activeSheetIndex_ - 1, count);
+    ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);
     KeptLinksLoseSheets(*workbook_, deletedNames);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);
+    TNameUsage::SheetsDeleted(*this, book, freed, rewritten, usesKept);
 }
 
 // --- Cells ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/DefaultPalette.h"
 #include "containers/PackagePartsAndRelationships.h"
 #include "core/NumberConversions.h"
+#include "core/StrUtils.h"
 #include "core/StringComparer.h"
 #include "model/XFRecord.h"
 #include "model/XlsxPivots.h"
@@ -494,6 +495,54 @@ TEST(WorkbookGlobals, NewSheetsTakeTheFirstFreeDefaultName)
     EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Sheet"), u"Sheet8");  // asked, not taken
     g.BoundSheets.Clear();
     EXPECT_EQ(front(), u"Sheet1");
+}
+
+// The search resumes where it ended only while no name of the base below it
+// went: inserts, renames (to names of the base in any case, with leading
+// zeros, or others) and deletions in random order, each search checked
+// against one from 1.
+TEST(WorkbookGlobals, FreeNameSearchAnswersAsASearchFromOneDoes)
+{
+    for (const std::u16string base : {u"Sheet", u"Blatt/", u"Twenty-two characters!"}) {
+        TWorkbookGlobals g(nullptr);
+        std::mt19937 random(20261216);
+        auto pick = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+        const auto firstFree = [&] {
+            for (int32_t k = 1;; ++k) {
+                const std::u16string name = TSheetNameList::MakeValidSheetName(base + IntToStr(k));
+                if (g.BoundSheets.IndexOf(name) < 0)
+                    return name;
+            }
+        };
+        int32_t made = 0;
+        for (int32_t step = 0; step < 1500; ++step) {
+            const int32_t count = g.SheetCount();
+            switch (pick(3)) {
+            case 0:
+                g.InsertSheets(pick(count + 1), 0, 1 + pick(2), base);
+                break;
+            case 1:
+                if (count > 0) {
+                    const int32_t at = pick(count);
+                    const std::u16string valid = TSheetNameList::MakeValidSheetName(base + u"0");
+                    const std::u16string stem = valid.substr(0, valid.size() - 1);
+                    const std::u16string names[] = {StrToUpperInvariant(stem) + IntToStr(1 + pick(12)),
+                                                    stem + u"0" + IntToStr(1 + pick(12)), stem + u"x" + IntToStr(made),
+                                                    u"Other" + IntToStr(made)};
+                    const std::u16string name = names[pick(4)];
+                    ++made;
+                    if (g.BoundSheets.IndexOf(name) < 0)
+                        g.SetSheetName(at, name);
+                }
+                break;
+            default:
+                if (count > 1)
+                    g.DeleteSheets(pick(count), 1 + pick(2));
+                break;
+            }
+            ASSERT_EQ(g.BoundSheets.FirstFreeName(base), firstFree()) << "step " << step;
+        }
+    }
 }
 
 TEST(Styles, BuiltInNames)

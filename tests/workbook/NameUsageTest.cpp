@@ -3,6 +3,7 @@
 // belongs to and, deleted, keeps its place for the holder to find it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,8 +16,11 @@
 #include "formulas/FormulaEditBounds.h"
 #include "formulas/WorkbookNames.h"
 #include "model/ConditionalFormat.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/DataValidation.h"
 #include "openxml/PackageFixture.h"
+#include "core/NumberConversions.h"
+#include "model/FormulaHolderChanges.h"
 #include "platform/Utf.h"
 #include "workbook/NameUsage.h"
 #include "workbook/XlsChartAccess.h"
@@ -1115,3 +1119,108 @@ TEST(NameUsage, NamesAskedForBySheetAreWhatAWalkFinds)
 }
 
 } // namespace
+
+namespace {
+
+// Sheets holding rules, validations, cell formulas and names that name one
+// another's local names, edited at random; the state after each step.
+std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
+{
+    constexpr int32_t Sheets = 16;
+    TXlsFile file;
+    file.NewFile(Sheets);
+    const auto sheet = [](int32_t s) { return u"Sheet" + IntToStr(s); };
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        file.AddNamedRange({u"Local", s, 0, u"", sheet(s % Sheets + 1) + u"!$B$1"});
+        file.AddNamedRange({u"Used" + IntToStr(s), s, 0, u"", sheet(s) + u"!$C$1"});
+    }
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        const int32_t next = s % Sheets + 1, other = (s * 3) % Sheets + 1;
+        file.SetActiveSheetIndex(s);
+        const std::u16string rule = s % 4 ? sheet(next) + u"!$A$1>0"
+                                          : sheet(other) + u"!Used" + IntToStr(other) + u">" + sheet(next) + u"!$A$1";
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(rule, 1, false)}, false));
+        if (s % 5 == 0)
+            file.SetCellFormula(2, 2, u"=" + sheet(next) + u"!Used" + IntToStr(next), -1);
+        if (s % 4 == 2)
+            file.SetCellFormula(4, 2, u"=Used" + IntToStr(s) + u"+Local", -1);
+        if (s % 6 == 1) {
+            TDataValidationInfo info;
+            info.Kind = 7;
+            info.FirstFormula = u"=" + sheet(other) + u"!Used" + IntToStr(other) + u">0";
+            file.AddDataValidation(TXlsCellRange::Create(3, 3, 3, 3), info);
+        }
+    }
+    file.AddNamedRange({u"Total", 0, 0, u"", u"Sheet5!Used5+Sheet2!$A$1"});
+    const auto state = [&file] {
+        std::string s;
+        for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
+            file.SetActiveSheetIndex(i);
+            s += Utf16ToUtf8(file.GetSheetName(i)) + ":";
+            for (int32_t f = 1; f <= file.GetConditionalFormatCount(); ++f)
+                for (const auto& rule : file.GetConditionalFormat(f).Rules)
+                    if (const auto* expression = dynamic_cast<const TConditionalExpressionRule*>(rule.get()))
+                        s += " [" + Utf16ToUtf8(expression->Formula) + "]";
+            for (const int32_t row : {2, 4})
+                if (const TCellValue cell = file.GetCellValue(row, 2); cell.IsFormula())
+                    s += " " + Utf16ToUtf8(cell.AsFormula().Text());
+            for (int32_t v = 1; v <= file.GetDataValidationCount(); ++v)
+                s += " {" + Utf16ToUtf8(file.GetDataValidationInfo(v).FirstFormula) + "}";
+            s += "\n";
+        }
+        for (int32_t n = 1; n <= file.GetNamedRangeCount(); ++n) {
+            const TXlsFile::TNamedRangeText name = file.GetNamedRange(n);
+            s += Utf16ToUtf8(name.Name) + "@" + std::to_string(name.SheetIndex) + "=" + Utf16ToUtf8(name.Formula) + "\n";
+        }
+        return s;
+    };
+    std::vector<std::string> states;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int32_t below) {
+        return static_cast<int32_t>(random() % static_cast<uint32_t>(below));
+    };
+    int32_t made = 0;
+    for (int32_t step = 0; step < 30 && file.GetSheetCount() > 1; ++step) {
+        // Afresh: every kept reading is stale before each edit.
+        if (readAfresh) {
+            NoteFormulaHolderChange();
+            NoteConditionalFormulaTextChange();
+        }
+        const int32_t count = file.GetSheetCount();
+        const int32_t kind = pick(10);
+        if (kind < 7) {
+            file.SetActiveSheetIndex(1 + pick(count));
+            file.DeleteSheets(std::min({1 + pick(2), count - file.GetActiveSheetIndex() + 1, count - 1}));
+        } else if (kind == 7) {
+            file.SetActiveSheetIndex(1 + pick(count));
+            file.SetActiveSheetName(u"Renamed" + IntToStr(made++));
+        } else if (kind == 8) {
+            if (pick(2))
+                file.InsertAndCopySheets(0, 1 + pick(count + 1), 1);
+            else
+                file.InsertAndCopySheets(1 + pick(count), 1 + pick(count + 1), 1);
+        } else {
+            file.DeleteNamedRange(1 + pick(file.GetNamedRangeCount()));
+        }
+        states.push_back(state());
+    }
+    return states;
+}
+
+} // namespace
+
+// Deleting sheets one by one keeps what each sheet's holders use between
+// the deletions; every answer (names kept or gone, rule, validation and cell
+// texts) is the one of a workbook read afresh before each edit.
+TEST(NameUsage, SheetDeletionsAmongOtherEditsAnswerAsAReadingAfresh)
+{
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> kept = EditSheetsAtRandom(seed, false);
+        const std::vector<std::string> afresh = EditSheetsAtRandom(seed, true);
+        ASSERT_EQ(kept.size(), afresh.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(kept[i], afresh[i]) << "step " << i;
+    }
+}
