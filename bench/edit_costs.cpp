@@ -2209,6 +2209,69 @@ double DeleteGroupBoxesFromTheFirst(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each, as a file gives them, the
+// buttons fixed to the sheet (a range deletion leaves them) and each
+// group's link on its first button, kept as text beside the drawing as an
+// Open XML sheet keeps it; with loose, n loose buttons below the boxes.
+std::unique_ptr<TXlsFile> BookOfBoxedFixedLinkedButtons(int32_t n, bool loose)
+{
+    auto file = NewBook();
+    TSheetDrawingBuilder drawing;
+    const auto add = [&drawing](int32_t objType, TZvAnchorType type, int32_t row1, int32_t row2, bool first,
+                                int32_t next) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(type, row1, 0, 1, 0, row2, 0, 4, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        shape.Control->FirstInGroup = first;
+        shape.Control->NextRadioId = next;
+        return drawing.Add(shape);
+    };
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    const auto keep = [&sheet](int32_t objId, std::u16string link) {
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = objId;
+        record->ObjType = 12;
+        record->LinkedCell = std::move(link);
+        sheet.OtherRecords->Add(std::move(record));
+    };
+    const TZvAnchorType fixed = TZvAnchorType::DontMoveAndDontResize;
+    for (int32_t i = 0; i < n; ++i) {
+        add(19, TZvAnchorType::MoveAndResize, 4 * i, 4 * i + 3, false, 0);
+        const int32_t first = 3 * i + 2;
+        add(12, fixed, 4 * i + 1, 4 * i + 2, true, first + 1);
+        add(12, fixed, 4 * i + 2, 4 * i + 3, false, first);
+        keep(first, u"$H$" + Utf8ToUtf16(std::to_string(i + 1)));
+        keep(first + 1, u"");
+    }
+    const int32_t looseFirst = 3 * n + 1;
+    for (int32_t i = 0; loose && i < n; ++i) {
+        const int32_t row = 4 * n + 2 + 2 * i;
+        add(12, TZvAnchorType::MoveAndResize, row, row + 1, i == 0, i + 1 < n ? looseFirst + i + 1 : looseFirst);
+        keep(looseFirst + i, u"");
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    return file;
+}
+
+// The rows of n group boxes deleted, their fixed buttons staying: each
+// box's buttons join the loose ones, bringing n links to hand on at once.
+double DeleteRowsOfBoxesLeavingLinkedButtons(int32_t n)
+{
+    auto file = BookOfBoxedFixedLinkedButtons(n, false);
+    const auto start = TClock::now();
+    file->DeleteRange(TXlsCellRange::Create(1, 1, 4 * n, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 // n styles of one name, deleted from the last: each deletion hands the name
 // to the style before.
 double DeleteSameNamedTableStylesFromTheLast(int32_t n)
@@ -2612,6 +2675,8 @@ int main()
          InsertRowsInALoadedBookOfSheetsNamingTheNext},
         {"insert a row n times beside n sheets of formulas and names naming the next", 150,
          InsertRowsBesideSheetsNamingTheNext},
+        {"delete the rows of n group boxes whose fixed linked buttons join the loose ones", 250,
+         DeleteRowsOfBoxesLeavingLinkedButtons},
     };
     RunCases(cases, 58);
     return 0;

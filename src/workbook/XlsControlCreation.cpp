@@ -220,8 +220,7 @@ void ReleaseRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds, std:
         if (button.Data.HasRadio && leaving.count(button.ObjId))
             ring(button, false, 0);
     StoreControlStates(xls, changed);
-    for (const auto& [from, to] : handed)
-        HandRadioLink(xls, from, to, controls);
+    HandRadioLinks(xls, handed, controls);
 }
 
 void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
@@ -240,18 +239,18 @@ void JoinReleasedRadioButtons(TXlsFile& xls, const std::vector<int32_t>& objIds)
         if (controls[i].Data.HasRadio)
             radiosById[controls[i].ObjId].push_back(i);
     }
+    // Only a button with a link of its own hands it on (the first control
+    // of the id, as the hand-over finds it, at its turn); the hand-overs go
+    // in one pass over the sheet's records.
+    std::vector<std::pair<int32_t, int32_t>> handed;
     for (const int32_t id : objIds) {
         const auto found = radiosById.find(id);
-        if (found == radiosById.end())
-            continue;
-        // Only a button with a link of its own hands it on (the first
-        // control of the id, as the hand-over finds it).
-        const TSheetControl& from = controls[firstOfId.at(id)];
-        if (!from.Data.HasRadio || from.LinkedCell.empty() || from.LinkUnreadable)
+        if (found == radiosById.end() || !controls[firstOfId.at(id)].Data.HasRadio)
             continue;
         for (const size_t i : found->second)
-            HandRadioLink(xls, id, controls[i].GroupFirst, controls);
+            handed.emplace_back(id, controls[i].GroupFirst);
     }
+    HandRadioLinks(xls, handed, controls);
     KeepRadioGroupsOf(xls, objIds, controls);
 }
 

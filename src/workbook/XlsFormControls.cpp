@@ -1226,18 +1226,21 @@ namespace {
 // tokens move between OBJ records, the text between kept records, so that
 // a link that names no cell any more (#REF!) goes along as it is. False,
 // with nothing changed, when one button keeps its links in a record of
-// the other kind (the link then goes as text).
+// the other kind (the link then goes as text). With records (the sheet's
+// kept records by object id, the first of each) the OBJ records given are
+// the buttons' own, nil for none: nothing is looked for in the sheet.
 bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord* fromObj = nullptr,
-                         TObjRecord* toObj = nullptr, const TKeptControls* kept = nullptr)
+                         TObjRecord* toObj = nullptr,
+                         const std::unordered_map<int32_t, TXlsxControlRecord*>* records = nullptr)
 {
-    // The kept controls know the records of their buttons: walking the
-    // sheet's records for each hand-over costs their number each time.
-    const auto record = [&xls, kept](int32_t objId) {
-        if (!kept)
+    // Walking the sheet's records for each hand-over costs their number
+    // each time.
+    const auto record = [&xls, records](int32_t objId) {
+        if (!records)
             return EditableKept(xls.ActiveSheet(), objId);
         NoteFormulaHolderChange();
-        const auto found = kept->Records.find(objId);
-        return found == kept->Records.end() ? nullptr : found->second;
+        const auto found = records->find(objId);
+        return found == records->end() ? nullptr : found->second;
     };
     TXlsxControlRecord* fromKept = record(fromId);
     TXlsxControlRecord* toKept = record(toId);
@@ -1249,8 +1252,10 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
     }
     if (fromKept || toKept)
         return false;
-    fromObj = fromObj ? fromObj : EditableObj(xls, fromId);
-    toObj = toObj ? toObj : EditableObj(xls, toId);
+    if (!records) {
+        fromObj = fromObj ? fromObj : EditableObj(xls, fromId);
+        toObj = toObj ? toObj : EditableObj(xls, toId);
+    }
     if (!fromObj || !toObj)
         return false;
     TObjFormula* from = LinkFormula(*fromObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell);
@@ -1268,21 +1273,60 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
 
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TSheetControl>& controls)
 {
-    const auto found = std::find_if(controls.begin(), controls.end(),
-                                    [fromId](const TSheetControl& c) { return c.ObjId == fromId; });
-    if (fromId == toId || found == controls.end() || !found->Data.HasRadio || found->LinkedCell.empty() ||
-        found->LinkUnreadable)
+    HandRadioLinks(xls, {{fromId, toId}}, controls);
+}
+
+void HandRadioLinks(TXlsFile& xls, const std::vector<std::pair<int32_t, int32_t>>& handed,
+                    std::vector<TSheetControl>& controls)
+{
+    // The controls of each id, and the first, found once for all.
+    std::unordered_map<int32_t, std::vector<size_t>> ofId;
+    for (size_t i = 0; i < controls.size(); ++i)
+        ofId[controls[i].ObjId].push_back(i);
+    const auto hands = [&controls, &ofId](int32_t fromId, int32_t toId) -> TSheetControl* {
+        const auto found = ofId.find(fromId);
+        TSheetControl* from = found == ofId.end() ? nullptr : &controls[found->second.front()];
+        return fromId != toId && from && from->Data.HasRadio && !from->LinkedCell.empty() && !from->LinkUnreadable
+                   ? from
+                   : nullptr;
+    };
+    if (std::none_of(handed.begin(), handed.end(), [&hands](const auto& h) { return hands(h.first, h.second); }))
         return;
-    const std::u16string text = found->LinkedCell;
-    if (!HandStoredRadioLink(xls, fromId, toId)) {
-        StoreControlLink(xls, *found, fromId, {}, TLinkKind::LinkedCell);
-        StoreControlLink(xls, *found, toId, text, TLinkKind::LinkedCell);
-    }
-    for (TSheetControl& c : controls)
-        if (c.ObjId == fromId || c.ObjId == toId) {
-            c.LinkedCell = c.ObjId == toId ? text : std::u16string();
-            c.LinkUnreadable = false;
+    // The records the links move between, each found in one walk: a walk
+    // per group handed on costs the square of their number.
+    std::unordered_map<int32_t, TXlsxControlRecord*> records;
+    for (const auto& [objId, record] : KeptRecordsById(xls.ActiveSheet()))
+        records.emplace(objId, const_cast<TXlsxControlRecord*>(record));
+    // The OBJ records (the first of each id) are walked for only when a
+    // link moves between them: a text moving between kept records leaves
+    // the drawing as it is.
+    std::optional<std::unordered_map<int32_t, TObjRecord*>> objs;
+    const auto objOf = [&xls, &objs](int32_t objId) -> TObjRecord* {
+        if (!objs) {
+            objs.emplace();
+            ForEachEditableObj(xls, [&objs](TObjRecord& obj) { objs->emplace(obj.GetObjId(), &obj); });
         }
+        const auto found = objs->find(objId);
+        return found == objs->end() ? nullptr : found->second;
+    };
+    for (const auto& [fromId, toId] : handed) {
+        TSheetControl* from = hands(fromId, toId);
+        if (!from)
+            continue;
+        const std::u16string text = from->LinkedCell;
+        const bool asText = records.count(fromId) && records.count(toId);
+        if (!HandStoredRadioLink(xls, fromId, toId, asText ? nullptr : objOf(fromId), asText ? nullptr : objOf(toId),
+                                 &records)) {
+            StoreControlLink(xls, *from, fromId, {}, TLinkKind::LinkedCell, objOf(fromId));
+            StoreControlLink(xls, *from, toId, text, TLinkKind::LinkedCell, objOf(toId));
+        }
+        for (const int32_t id : {fromId, toId})
+            if (const auto found = ofId.find(id); found != ofId.end())
+                for (const size_t i : found->second) {
+                    controls[i].LinkedCell = id == toId ? text : std::u16string();
+                    controls[i].LinkUnreadable = false;
+                }
+    }
 }
 
 namespace {
@@ -1476,7 +1520,7 @@ void HandKeptRadioLink(TXlsFile& xls, const TKeptControls& kept, TKeptItem& from
     if (from.Control.LinkedCell.empty() || from.Control.LinkUnreadable)
         return;
     const std::u16string text = from.Control.LinkedCell;
-    if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj, &kept)) {
+    if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj, &kept.Records)) {
         StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj);
         StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj);
     }

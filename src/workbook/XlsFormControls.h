@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/CellAddress.h"
@@ -337,6 +338,10 @@ void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId);
 // The same with the sheet's controls already read (their links as now);
 // their links follow the hand-over.
 void HandRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, std::vector<TSheetControl>& controls);
+// Several hand-overs (from, to) one after another, as many HandRadioLink
+// calls would make them, with the sheet's records found once for all.
+void HandRadioLinks(TXlsFile& xls, const std::vector<std::pair<int32_t, int32_t>>& handed,
+                    std::vector<TSheetControl>& controls);
 // Before a change of where option buttons lie (a group box added or
 // deleted), the buttons (object ids) leave their groups: the rest of each
 // group closes its ring, and keeps the group's cell link when its first

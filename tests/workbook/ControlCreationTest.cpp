@@ -1305,6 +1305,51 @@ TEST(ControlCreation, RowsOfWholeGroupBoxesLeaveTheOtherGroupsAsTheyWere)
         EXPECT_FALSE(line.starts_with("not stored")) << line;
 }
 
+// Rows of group boxes deleted while their buttons, fixed to the sheet,
+// stay: every button joins the loose ones in drawing order, and each
+// group's link goes in turn to the loose group's first button (the last
+// handed on stays), in a binary record or as kept text alike.
+TEST(ControlCreation, ButtonsLeftByDeletedBoxesHandTheirLinksOnInTurn)
+{
+    for (const bool asText : {false, true}) {
+        SCOPED_TRACE(asText ? "kept text" : "binary");
+        TXlsFile xls;
+        xls.NewFile(1);
+        std::vector<int32_t> firsts;
+        for (int32_t box = 0; box < 3; ++box) {
+            const int32_t top = 1 + 10 * box;
+            AddGroupBox(xls, At(top, 1, top + 8, 5), u"Box", {});
+            for (int32_t b = 0; b < 2; ++b) {
+                TClientAnchor fixed = At(top + 1 + 3 * b, 2, top + 2 + 3 * b, 4);
+                fixed.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+                const int32_t index = AddRadioButton(xls, fixed, u"Pick", {});
+                SetObjectAnchor(xls, index, fixed);
+                if (b == 0)
+                    firsts.push_back(index);
+            }
+        }
+        for (size_t box = 0; box < firsts.size(); ++box) {
+            const TCellAddress cell = Cell(40 + static_cast<int32_t>(box), 8);
+            if (asText)
+                SetObjectMacro(xls, firsts[box], u"Run");  // its links move into a kept record
+            SetObjectLinkedCell(xls, firsts[box], cell);
+        }
+        xls.DeleteRange(TXlsCellRange::Create(1, 1, 30, 16), TFlxInsertMode::ShiftRowDown);
+        const std::vector<TSheetControl> controls = GetSheetControls(xls);
+        ASSERT_EQ(controls.size(), 6u);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i].GroupPosition, static_cast<int32_t>(i) + 1);
+            EXPECT_EQ(controls[i].GroupFirst, controls[0].ObjId);
+            EXPECT_EQ(controls[i].LinkedCell, i == 0 ? u"$H$12" : u"");
+        }
+        const std::vector<std::string> lines = ControlLines(xls);
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("not stored")) << line;
+        NoteFormulaHolderChange();
+        EXPECT_EQ(ControlLines(xls), lines);
+    }
+}
+
 // Random additions, deletions, state sets, links and row deletions on two
 // workbooks alike: one keeps its control list from deletion to deletion,
 // the other has it read anew before each step. They must answer alike, and
