@@ -2490,6 +2490,62 @@ double InsertRowsBesideSheetsNamingTheNext(int32_t n)
     return Since(start);
 }
 
+// Two rows each holding a number, a formula, a link, a data validation, a
+// conditional format, a comment, a merge and a picture of its own.
+void FillTwoRowsOfEveryLayer(TXlsFile& file)
+{
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=A1";
+    rule.SecondFormula = u"=9";
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= 2; ++r) {
+        file.SetCellValueNumber(r, 1, r, -1);
+        file.SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+        file.AddHyperlink(TXlsCellRange::Create(r, 3, r, 3), link);
+        file.AddDataValidation(TXlsCellRange::Create(r, 4, r, 4), rule);
+        file.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 5, r, 5)}, {RedFontRule(u"=$A1>0")}, false));
+        file.SetCommentText(r, 6, u"note");
+        file.MergeCells(r, 7, r, 8);
+        TImageProperties picture;
+        picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, r, 10, 9, 0, r, 100, 9, 200);
+        file.AddImage(Png(static_cast<uint32_t>(r)), TXlsImgType::Png, picture);
+    }
+}
+
+// The two rows copied n times from the second row on by one call: rows
+// inserted there cut the source in two.
+double CopyCutSourceManyTimes(int32_t n)
+{
+    auto file = NewBook();
+    FillTwoRowsOfEveryLayer(*file);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// The same without inserting: the first copy overlaps the source.
+double CopyOverlappingSourceManyTimes(int32_t n)
+{
+    auto file = NewBook();
+    FillTwoRowsOfEveryLayer(*file);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 1, n, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+// Cells inserted under the copies' columns only: the source's columns left
+// of them stay, those under them are cut by the insert.
+double CopySourceCutAcrossManyTimes(int32_t n)
+{
+    auto file = NewBook();
+    FillTwoRowsOfEveryLayer(*file);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 3, n, TFlxInsertMode::ShiftRangeDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2677,6 +2733,12 @@ int main()
          InsertRowsBesideSheetsNamingTheNext},
         {"delete the rows of n group boxes whose fixed linked buttons join the loose ones", 250,
          DeleteRowsOfBoxesLeavingLinkedButtons},
+        {"copy two rows of every layer n times in one call, the source cut by the insert", 250,
+         CopyCutSourceManyTimes},
+        {"copy two rows of every layer n times in one call, overlapping the source", 250,
+         CopyOverlappingSourceManyTimes},
+        {"copy two rows of every layer n times in one call, cells inserted under part", 250,
+         CopySourceCutAcrossManyTimes},
     };
     RunCases(cases, 58);
     return 0;

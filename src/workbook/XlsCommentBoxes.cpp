@@ -1,5 +1,6 @@
 #include "workbook/XlsCommentBoxes.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -105,31 +106,47 @@ std::map<int32_t, int32_t> TCommentBoxes::Copy(const std::vector<int32_t>& objId
 std::vector<std::map<int32_t, int32_t>> TCommentBoxes::CopyByEach(const std::vector<int32_t>& objIds,
                                                                   const std::vector<std::pair<int32_t, int32_t>>& offsets)
 {
-    std::vector<std::map<int32_t, int32_t>> copies(std::max<size_t>(offsets.size(), 1));
-    if (objIds.empty() || !Readable())
-        return copies;
+    std::vector<TBoxCopy> copies;
+    copies.reserve(offsets.size());
+    for (const auto& [rowOffset, colOffset] : offsets)
+        copies.push_back({0, rowOffset, colOffset});
+    std::vector<std::map<int32_t, int32_t>> answers = CopyByEach(std::vector<std::vector<int32_t>>{objIds}, copies);
+    answers.resize(std::max<size_t>(offsets.size(), 1));
+    return answers;
+}
+
+std::vector<std::map<int32_t, int32_t>> TCommentBoxes::CopyByEach(const std::vector<std::vector<int32_t>>& objIds,
+                                                                  const std::vector<TBoxCopy>& copies)
+{
+    std::vector<std::map<int32_t, int32_t>> answers(copies.size());
+    const bool any = std::any_of(objIds.begin(), objIds.end(), [](const std::vector<int32_t>& ids) { return !ids.empty(); });
+    if (!any || !Readable())
+        return answers;
     TEscherDrawingTree& tree = xls_.Drawings().EditPictureTree(xls_.Workbook(), xls_.ActiveSheet());
     if (!tree.Root())
-        return copies;
+        return answers;
     // One index serves every box: copies are appended, the sources stay.
     const TObjectIdIndex ids(tree.Root());
     // The drawing's lengths are measured once, after the last copy.
     TEscherContainerRecord* patriarch = nullptr;
-    for (size_t k = 0; k < offsets.size(); ++k)
-        for (const int32_t objId : objIds) {
-            const TEscherClientDataRecord* data = objId > 0 && !copies[k].contains(objId) ? ids.Find(objId) : nullptr;
+    for (size_t k = 0; k < copies.size(); ++k) {
+        if (copies[k].Boxes >= objIds.size())
+            continue;
+        for (const int32_t objId : objIds[copies[k].Boxes]) {
+            const TEscherClientDataRecord* data = objId > 0 && !answers[k].contains(objId) ? ids.Find(objId) : nullptr;
             const auto* box = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
             if (!box)
                 continue;
-            TEscherRecord& copied = CopyObject(tree.Root(), *box, offsets[k].first, offsets[k].second, false);
+            TEscherRecord& copied = CopyObject(tree.Root(), *box, copies[k].RowOffset, copies[k].ColOffset, false);
             patriarch = copied.Parent;
             const auto* copy = dynamic_cast<const TEscherSpContainerRecord*>(&copied);
             if (const TObjRecord* obj = copy ? ObjOfShape(*copy) : nullptr)
-                copies[k][objId] = obj->GetObjId();
+                answers[k][objId] = obj->GetObjId();
         }
+    }
     if (patriarch)
         RefreshEscherLengths(*patriarch);
-    return copies;
+    return answers;
 }
 
 } // namespace zv

@@ -38,6 +38,14 @@ public:
     // indexed and measured once for all of them.
     std::vector<std::map<int32_t, int32_t>> CopyByEach(const std::vector<int32_t>& objIds,
                                                        const std::vector<std::pair<int32_t, int32_t>>& offsets);
+    // The boxes of several lists, each copy taking one of them (by its
+    // index) and its offsets, in turn, as one Copy after another would.
+    struct TBoxCopy {
+        size_t Boxes;
+        int32_t RowOffset, ColOffset;
+    };
+    std::vector<std::map<int32_t, int32_t>> CopyByEach(const std::vector<std::vector<int32_t>>& objIds,
+                                                       const std::vector<TBoxCopy>& copies);
 
 private:
     bool Readable() const;

@@ -144,32 +144,62 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& source, int32_t destRow, 
         editor.CheckFormulasFollow(LinesEdit(band, down, lines));
     }
     Touch();
-    std::vector<TSourcePiece> pieces = PiecesAfterInsert(from, band, down, 0);
+    // Nothing inserted, nothing cuts the source: it is copied whole, also
+    // where it overlaps its first copy (cut there, its later part would be
+    // taken after the earlier part had overwritten it).
+    std::vector<TSourcePiece> pieces{{from, 0, 0}};
     if (Shifts(mode)) {
         editor.InsertSpace(band, down, lines);
         pieces = PiecesAfterInsert(from, band, down, lines);
+        // A source the insert does not move is not cut either.
+        const bool stays = std::all_of(pieces.begin(), pieces.end(), [&from](const TSourcePiece& p) {
+            return p.Now.Top == from.Top + p.RowInSource && p.Now.Left == from.Left + p.ColInSource;
+        });
+        if (stays)
+            pieces = {{from, 0, 0}};
     }
-    // A source that comes through whole and lies clear of its copies is
-    // copied onto all of them at once: each layer is walked once, not once
-    // a copy.
-    const auto clear = [&all](const TCellRect& r) {
-        return r.Bottom < all.Top || r.Top > all.Bottom || r.Right < all.Left || r.Left > all.Right;
+    // Copy k of each piece, in the order one copy after another makes them.
+    const auto placesOf = [&](int32_t k) {
+        std::vector<TSheetRangeEditor::TCopyPlace> places;
+        for (size_t p = 0; p < pieces.size(); ++p)
+            places.push_back({p, first.Top + pieces[p].RowInSource + (down ? k * from.RowCount() : 0),
+                              first.Left + pieces[p].ColInSource + (down ? 0 : k * from.ColCount())});
+        return places;
     };
-    if (pieces.size() == 1 && count > 1 && clear(pieces[0].Now)) {
-        std::vector<std::pair<int32_t, int32_t>> corners;
-        for (int32_t k = 0; k < count; ++k)
-            corners.emplace_back(first.Top + pieces[0].RowInSource + (down ? k * from.RowCount() : 0),
-                                 first.Left + pieces[0].ColInSource + (down ? 0 : k * from.ColCount()));
-        editor.CopyOntoEach(pieces[0].Now, corners, copyMode);
-        editor.Finish();
-        return;
-    }
-    for (int32_t k = 0; k < count; ++k)
-        for (const TSourcePiece& p : pieces) {
-            const int32_t row = first.Top + p.RowInSource + (down ? k * from.RowCount() : 0);
-            const int32_t col = first.Left + p.ColInSource + (down ? 0 : k * from.ColCount());
-            editor.CopyOnto(p.Now, row, col, copyMode);
+    std::vector<TCellRect> sources;
+    for (const TSourcePiece& p : pieces)
+        sources.push_back(p.Now);
+    // A copy that lands on a piece of the source changes what the copies
+    // after it take: it is made alone. The copies between such ones leave
+    // the source as it is and are made all at once, each layer walked once
+    // for all of them, not once a copy.
+    const auto meetsSource = [&](int32_t k) {
+        for (const TSheetRangeEditor::TCopyPlace& place : placesOf(k)) {
+            const TCellRect dest{place.Row, place.Col, place.Row + sources[place.Source].RowCount() - 1,
+                                 place.Col + sources[place.Source].ColCount() - 1};
+            for (const TCellRect& r : sources)
+                if (!(r.Bottom < dest.Top || r.Top > dest.Bottom || r.Right < dest.Left || r.Left > dest.Right))
+                    return true;
         }
+        return false;
+    };
+    for (int32_t k = 0; k < count;) {
+        int32_t end = k;
+        while (end < count && !meetsSource(end))
+            ++end;
+        if (end - k > 1) {
+            std::vector<TSheetRangeEditor::TCopyPlace> places;
+            for (int32_t j = k; j < end; ++j)
+                for (const TSheetRangeEditor::TCopyPlace& place : placesOf(j))
+                    places.push_back(place);
+            editor.CopyOntoEach(sources, places, copyMode);
+            k = end;
+            continue;
+        }
+        for (const TSheetRangeEditor::TCopyPlace& place : placesOf(k))
+            editor.CopyOnto(sources[place.Source], place.Row, place.Col, copyMode);
+        ++k;
+    }
     editor.Finish();
 }
 

@@ -50,6 +50,18 @@ TCellRect Offset(const TCellRect& r, int32_t destRow, int32_t destCol)
     return TCellRect{destRow, destCol, destRow + r.RowCount() - 1, destCol + r.ColCount() - 1};
 }
 
+// The rectangle the copies of the sources at the places cover together.
+TCellRect SpanOfPlaces(const std::vector<TCellRect>& sources, const std::vector<TSheetRangeEditor::TCopyPlace>& places)
+{
+    TCellRect span = Offset(sources[places.front().Source], places.front().Row, places.front().Col);
+    for (const TSheetRangeEditor::TCopyPlace& place : places) {
+        const TCellRect dest = Offset(sources[place.Source], place.Row, place.Col);
+        span = TCellRect{std::min(span.Top, dest.Top), std::min(span.Left, dest.Left), std::max(span.Bottom, dest.Bottom),
+                         std::max(span.Right, dest.Right)};
+    }
+    return span;
+}
+
 // The part of a rectangle inside an area, moved by the offsets; false when
 // they do not meet.
 bool ClippedPiece(const TExcelRange& rect, const TCellRect& area, int32_t rows, int32_t cols, TExcelRange& piece)
@@ -489,47 +501,46 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
     if (source.SpansAllRows() && sheet_.ColInfo)
         sheet_.ColInfo->CopyColumns(source.Left, source.Right, destCol);
     CopyObjectsOnto(source, destRow, destCol);
-    CopyCommentsOntoEach(source, {{destRow, destCol}});
+    CopyCommentsOntoEach({source}, {{0, destRow, destCol}});
 }
 
-void TSheetRangeEditor::CopyOntoEach(const TCellRect& source, const std::vector<std::pair<int32_t, int32_t>>& corners,
+void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places,
                                      TRangeCopyMode mode)
 {
-    if (mode == TRangeCopyMode::None || corners.empty())
+    if (mode == TRangeCopyMode::None || places.empty())
         return;
-    for (const auto& [row, col] : corners)
-        CopyCells(source, row, col, mode);
+    for (const TCopyPlace& place : places)
+        CopyCells(sources[place.Source], place.Row, place.Col, mode);
     if (mode != TRangeCopyMode::All)
         return;
-    TCellRect span = Offset(source, corners.front().first, corners.front().second);
-    for (const auto& [row, col] : corners) {
-        const TCellRect dest = Offset(source, row, col);
-        span = TCellRect{std::min(span.Top, dest.Top), std::min(span.Left, dest.Left), std::max(span.Bottom, dest.Bottom),
-                         std::max(span.Right, dest.Right)};
-    }
-    CopyRectsOntoEach(source, corners, span);
-    if (source.SpansAllRows() && sheet_.ColInfo)
-        for (const auto& [row, col] : corners)
-            sheet_.ColInfo->CopyColumns(source.Left, source.Right, col);
+    const TCellRect span = SpanOfPlaces(sources, places);
+    CopyRectsOntoEach(sources, places, span);
+    if (sheet_.ColInfo)
+        for (const TCopyPlace& place : places)
+            if (const TCellRect& source = sources[place.Source]; source.SpansAllRows())
+                sheet_.ColInfo->CopyColumns(source.Left, source.Right, place.Col);
     if (hasObjects_) {
         if (!chartsListed_) {
             chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
             chartsListed_ = true;
         }
-        std::vector<std::pair<int32_t, int32_t>> offsets;
-        for (const auto& [row, col] : corners)
-            offsets.emplace_back(row - source.Top, col - source.Left);
-        const auto copies = CopyObjectsInRangeByEach(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(),
-                                                     ZeroBasedRange(source), offsets, &xls_.RowColSize());
+        std::vector<TXlsCellRange> ranges;
+        for (const TCellRect& source : sources)
+            ranges.push_back(ZeroBasedRange(source));
+        std::vector<TRangeCopyPlace> offsets;
+        for (const TCopyPlace& place : places)
+            offsets.push_back({place.Source, place.Row - sources[place.Source].Top, place.Col - sources[place.Source].Left});
+        const auto copies = CopyObjectsInRangesByEach(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ranges,
+                                                      offsets, &xls_.RowColSize());
         for (size_t k = 0; k < offsets.size(); ++k) {
-            const auto [rows, cols] = offsets[k];
+            const int32_t rows = offsets[k].RowOffset, cols = offsets[k].ColOffset;
             if (!chartsBefore_.empty())
                 chartCopyOffsets_.emplace_back(rows, cols);
             CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
             FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
         }
     }
-    CopyCommentsOntoEach(source, corners);
+    CopyCommentsOntoEach(sources, places);
 }
 
 void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow, int32_t destCol)
@@ -551,44 +562,55 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
     FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
 }
 
-void TSheetRangeEditor::CopyCommentsOntoEach(const TCellRect& source,
-                                             const std::vector<std::pair<int32_t, int32_t>>& corners)
+void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places)
 {
-    commentSteps_.push_back([this, source, corners](std::vector<TSheetComment>& all) {
-        std::vector<int32_t> boxes;
-        std::vector<size_t> inside;
+    if (places.empty())
+        return;
+    commentSteps_.push_back([this, sources, places](std::vector<TSheetComment>& all) {
+        // The comments inside each source and the boxes they have to copy.
+        std::vector<std::vector<size_t>> inside(sources.size());
+        std::vector<std::vector<int32_t>> boxes(sources.size());
         for (size_t i = 0; i < all.size(); ++i)
-            if (InsideArea(all[i], source)) {
-                inside.push_back(i);
-                if (all[i].Properties)
-                    boxes.push_back(all[i].BoxObjId);
-            }
-        std::vector<std::pair<int32_t, int32_t>> offsets;
-        for (const auto& [row, col] : corners)
-            offsets.emplace_back(row - source.Top, col - source.Left);
+            for (size_t s = 0; s < sources.size(); ++s)
+                if (InsideArea(all[i], sources[s])) {
+                    inside[s].push_back(i);
+                    if (all[i].Properties)
+                        boxes[s].push_back(all[i].BoxObjId);
+                    break;
+                }
         // Boxes copied together when every comment has one to copy (the
         // same boxes, in the same order, as one copy after another makes);
         // else each copy's boxes, then its comments, in turn.
-        const bool boxed = std::all_of(inside.begin(), inside.end(),
-                                       [&all](size_t i) { return all[i].Properties && all[i].BoxObjId > 0; });
+        const bool boxed = std::all_of(inside.begin(), inside.end(), [&all](const std::vector<size_t>& in) {
+            return std::all_of(in.begin(), in.end(), [&all](size_t i) { return all[i].Properties && all[i].BoxObjId > 0; });
+        });
         std::vector<std::map<int32_t, int32_t>> boxCopies;
-        if (boxed)
-            boxCopies = TCommentBoxes(xls_).CopyByEach(boxes, offsets);
+        if (boxed) {
+            std::vector<TCommentBoxes::TBoxCopy> each;
+            for (const TCopyPlace& place : places)
+                each.push_back({place.Source, place.Row - sources[place.Source].Top, place.Col - sources[place.Source].Left});
+            boxCopies = TCommentBoxes(xls_).CopyByEach(boxes, each);
+        }
         std::vector<TSheetComment> copies;
-        for (size_t k = 0; k < offsets.size(); ++k) {
-            const auto [rows, cols] = offsets[k];
+        for (size_t k = 0; k < places.size(); ++k) {
+            const size_t s = places[k].Source;
+            const int32_t rows = places[k].Row - sources[s].Top, cols = places[k].Col - sources[s].Left;
             const std::map<int32_t, int32_t> own = boxed ? std::map<int32_t, int32_t>()
-                                                         : TCommentBoxes(xls_).Copy(boxes, rows, cols);
-            for (const size_t i : inside)
-                copies.push_back(CopiedComment(all[i], rows, cols, boxed ? boxCopies[k] : own));
+                                                         : TCommentBoxes(xls_).Copy(boxes[s], rows, cols);
+            const std::map<int32_t, int32_t>& boxesOfCopy = boxed ? boxCopies[k] : own;
+            for (const size_t i : inside[s]) {
+                copies.push_back(CopiedComment(all[i], rows, cols, boxesOfCopy));
+                // A copied box lies beside its cell as its source does when
+                // the edit finishes: an earlier step of the edit may have
+                // moved the source's cell away from its box.
+                const auto place = boxPlaces_.find(all[i].BoxObjId);
+                const auto copied = boxesOfCopy.find(all[i].BoxObjId);
+                if (place != boxPlaces_.end() && copied != boxesOfCopy.end() && copied->second == copies.back().BoxObjId)
+                    boxPlaces_.insert_or_assign(copied->second, place->second);
+            }
         }
         // The copies tile one rectangle: what lay there goes.
-        TCellRect span = Offset(source, corners.front().first, corners.front().second);
-        for (const auto& [row, col] : corners) {
-            const TCellRect dest = Offset(source, row, col);
-            span = TCellRect{std::min(span.Top, dest.Top), std::min(span.Left, dest.Left),
-                             std::max(span.Bottom, dest.Bottom), std::max(span.Right, dest.Right)};
-        }
+        const TCellRect span = SpanOfPlaces(sources, places);
         std::erase_if(all, [&span](const TSheetComment& c) { return InsideArea(c, span); });
         all.insert(all.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
         SortComments(all);
@@ -761,24 +783,32 @@ void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
 
 // --- Copies ------------------------------------------------------------------------
 
-void TSheetRangeEditor::CopyRectsOntoEach(const TCellRect& source,
-                                          const std::vector<std::pair<int32_t, int32_t>>& corners,
+void TSheetRangeEditor::CopyRectsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places,
                                           const TCellRect& span)
 {
+    // A piece inside a source moved to a place of a copy of it.
+    const auto moved = [&sources](const TExcelRange& p, const TCopyPlace& place) {
+        const TCellRect& source = sources[place.Source];
+        return TExcelRange(p.FirstRow + place.Row - source.Top, p.LastRow + place.Row - source.Top,
+                           p.FirstCol + place.Col - source.Left, p.LastCol + place.Col - source.Left);
+    };
     if (TMergedCellList* merged = sheet_.MergedCells.get())
-        for (const auto& [row, col] : corners) {
-            const TCellRect dest = Offset(source, row, col);
+        for (const TCopyPlace& place : places) {
+            const TCellRect& source = sources[place.Source];
+            const TCellRect dest = Offset(source, place.Row, place.Col);
             merged->UnmergeAllInRange(dest.Top, dest.Left, true, dest.Bottom, dest.Right);
-            merged->MergeRange(*merged, source, row, col);
+            merged->MergeRange(*merged, source, place.Row, place.Col);
         }
     if (THLinkList* links = sheet_.HyperLinks.get()) {
-        std::vector<const THLinkRecord*> inside;
-        links->ForEachInRange(ExcelRangeOf(source), true, [&inside](THLinkRecord& link) { inside.push_back(&link); });
+        std::vector<std::vector<const THLinkRecord*>> inside(sources.size());
+        for (size_t s = 0; s < sources.size(); ++s)
+            links->ForEachInRange(ExcelRangeOf(sources[s]), true,
+                                  [&inside, s](THLinkRecord& link) { inside[s].push_back(&link); });
         std::vector<std::unique_ptr<THLinkRecord>> copies;
-        for (const auto& [row, col] : corners)
-            for (const THLinkRecord* link : inside) {
+        for (const TCopyPlace& place : places)
+            for (const THLinkRecord* link : inside[place.Source]) {
                 copies.push_back(std::make_unique<THLinkRecord>(*link));
-                copies.back()->Offset(row - source.Top, col - source.Left);
+                copies.back()->Offset(place.Row - sources[place.Source].Top, place.Col - sources[place.Source].Left);
             }
         links->ClearRange(ExcelRangeOf(span));
         for (std::unique_ptr<THLinkRecord>& copy : copies)
@@ -787,34 +817,35 @@ void TSheetRangeEditor::CopyRectsOntoEach(const TCellRect& source,
     if (TDataValidationList* list = sheet_.DataValidations.get()) {
         for (int32_t i = 0; i < list->Count(); ++i)
             MakeFormulasRelative(list->GetItem(i));
-        // Each entry's pieces inside the source, for every copy in turn.
-        std::vector<std::vector<TExcelRange>> pieces(static_cast<size_t>(list->Count()));
+        // Each entry's pieces inside each source, for every copy in turn.
+        std::vector<std::vector<std::vector<TExcelRange>>> pieces(
+            static_cast<size_t>(list->Count()), std::vector<std::vector<TExcelRange>>(sources.size()));
         for (int32_t i = 0; i < list->Count(); ++i)
             for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
-                if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), source, 0, 0, p))
-                    pieces[static_cast<size_t>(i)].push_back(p);
+                for (size_t s = 0; s < sources.size(); ++s)
+                    if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), sources[s], 0, 0, p))
+                        pieces[static_cast<size_t>(i)][s].push_back(p);
         for (int32_t i = 0; i < list->Count(); ++i) {
             TRangeValuesList& ranges = list->GetItem(i).Ranges;
             ranges.RemoveArea(ExcelRangeOf(span));
-            for (const auto& [row, col] : corners)
-                for (const TExcelRange& p : pieces[static_cast<size_t>(i)])
-                    ranges.Add(TExcelRange(p.FirstRow + row - source.Top, p.LastRow + row - source.Top,
-                                           p.FirstCol + col - source.Left, p.LastCol + col - source.Left));
+            for (const TCopyPlace& place : places)
+                for (const TExcelRange& p : pieces[static_cast<size_t>(i)][place.Source])
+                    ranges.Add(moved(p, place));
         }
         list->RemoveEmpty();
     }
     if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get()) {
         std::vector<int32_t> gone;
         for (int32_t i = formats->Count() - 1; i >= 0; --i) {
-            std::vector<TExcelRange> inside;
+            std::vector<std::vector<TExcelRange>> inside(sources.size());
             for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
-                if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), source, 0, 0, p))
-                    inside.push_back(p);
+                for (size_t s = 0; s < sources.size(); ++s)
+                    if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), sources[s], 0, 0, p))
+                        inside[s].push_back(p);
             std::vector<TExcelRange> pieces;
-            for (const auto& [row, col] : corners)
-                for (const TExcelRange& p : inside)
-                    pieces.push_back(TExcelRange(p.FirstRow + row - source.Top, p.LastRow + row - source.Top,
-                                                 p.FirstCol + col - source.Left, p.LastCol + col - source.Left));
+            for (const TCopyPlace& place : places)
+                for (const TExcelRange& p : inside[place.Source])
+                    pieces.push_back(moved(p, place));
             CutAndAddFormatRanges(*formats, i, span, pieces, gone);
         }
         DeleteFormats(*formats, std::move(gone));

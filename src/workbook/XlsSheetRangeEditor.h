@@ -37,10 +37,16 @@ public:
     // Copies of the source's content placed with its top-left at
     // (destRow, destCol); references do not change.
     void CopyOnto(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
-    // The same onto each of the top-left corners in turn, whose copies tile
-    // one rectangle that does not meet the source: each list is walked once
-    // for all the copies, not once for each.
-    void CopyOntoEach(const TCellRect& source, const std::vector<std::pair<int32_t, int32_t>>& corners,
+    // One copy of one of several sources (by its index) with its top-left
+    // at (Row, Col).
+    struct TCopyPlace {
+        size_t Source;
+        int32_t Row, Col;
+    };
+    // CopyOnto of each place in turn, whose copies tile one rectangle that
+    // meets none of the sources: each layer is walked once for all the
+    // copies, not once for each.
+    void CopyOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places,
                       TRangeCopyMode mode);
     // The source's content moves there, overwriting; references follow.
     void MoveOnto(const TCellRect& source, int32_t destRow, int32_t destCol);
@@ -69,12 +75,12 @@ private:
     void FollowPageBreaks(const TRangeEdit& edit);
     void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
     void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
-    // CopyRects onto each corner; the copies tile `span`.
-    void CopyRectsOntoEach(const TCellRect& source, const std::vector<std::pair<int32_t, int32_t>>& corners,
+    // CopyRects onto each place; the copies tile `span`.
+    void CopyRectsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places,
                            const TCellRect& span);
     void CopyObjectsOnto(const TCellRect& source, int32_t destRow, int32_t destCol);
-    // The comments of the source copied onto each corner, as one step.
-    void CopyCommentsOntoEach(const TCellRect& source, const std::vector<std::pair<int32_t, int32_t>>& corners);
+    // The comments of the sources copied onto each place, as one step.
+    void CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places);
     void FollowNames(const TRangeEdit& edit);
     // A comment copied with its cell by the offsets, its box the copy made
     // of the source's (by source box id), else a standard box.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -220,6 +221,21 @@ TEST(RangeEditsLoaded, ReferencesThroughStoredAndAddedExternSheetsFollow)
     expect(1, {{"A2", "=Other!A4"}});
 }
 
+// A source nothing moves is copied whole: over its own rows without an
+// insert, its second row is copied as it was, not as the first copy left it;
+// beside cells inserted under part of it, a merge across that part stays
+// whole in the copy.
+TEST_F(RangeEdits, ASourceNothingMovesIsCopiedWhole)
+{
+    file.InsertAndCopyRange(R(1, 1, 2, 1), 2, 1, 1, TFlxInsertMode::NoneDown);
+    Expect({{"A1", "11"}, {"A2", "11"}, {"A3", "21"}, {"A4", ""}});
+
+    file.MergeCells(1, 1, 1, 2);
+    file.InsertAndCopyRange(R(1, 1, 2, 3), 5, 2, 1, TFlxInsertMode::ShiftRangeDown);
+    EXPECT_EQ(file.GetMergedRange(5, 2), R(5, 2, 5, 3));
+    Expect({{"B5", "11"}, {"D5", "13"}, {"B6", "11"}});
+}
+
 TEST_F(RangeEdits, CopiedFormulasKeepTheirRelativeReferences)
 {
     Formula(1, 1, 4, u"=A1+$B$1");
@@ -289,45 +305,57 @@ TEST_F(RangeEdits, SheetLayersFollowTheCells)
 }
 
 // Many copies made by one InsertAndCopyRange answer as the same copies made
-// one after another into the rows it inserts: cells, merged cells, links,
-// rules (one of them over a column the insert runs through), comments and
-// their boxes, pictures.
+// one after another: cells, merged cells, links, rules (one of them over a
+// column the insert runs through), comments and their boxes, pictures and
+// controls. Into the rows it inserts; from a source the insert cuts in two
+// (rows) or three (cells under part of it); over the source itself, without
+// inserting.
 TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
 {
     TScopedFormatSettings settings{TFormatSettings::EnUS()};
     constexpr int32_t copies = 6;
-    TXlsFile batch;
-    TXlsFile oneByOne;
-    for (TXlsFile* file : {&batch, &oneByOne}) {
-        file->NewFile(1);
-        for (int32_t r = 1; r <= 8; ++r)
-            file->SetCellValueNumber(r, 1, r, -1);
-        file->SetCellFormula(5, 2, u"=A5*2+$A$1", -1);
-        file->MergeCells(5, 3, 6, 4);
-        THyperLink link;
-        link.Text = u"https://example.org/";
-        file->AddHyperlink(R(6, 5, 6, 5), link);
-        TDataValidationInfo rule;
-        rule.Kind = 1;
-        rule.FirstFormula = u"=A5";
-        rule.SecondFormula = u"=9";
-        file->AddDataValidation(R(5, 6, 6, 6), rule);
-        rule.FirstFormula = u"=0";
-        file->AddDataValidation(R(1, 7, 40, 7), rule);
-        file->AddConditionalFormat(TConditionalFormat::Create(
-            {R(5, 8, 5, 8), R(1, 9, 30, 9)}, {std::make_shared<TConditionalContainsBlanksRule>(1, false)}, false));
-        file->SetCommentText(5, 1, u"note");
-        file->SetCommentText(6, 2, u"other");
-        TImageProperties picture;
-        picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 3, 0, 6, 0, 4, 0);
-        file->AddImage(zv::test::Png(), TXlsImgType::Png, picture);
-        AddCheckbox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 9, 0, 5, 100, 10, 0), u"box", 1,
-                    TCellAddress::Create(5, 1), u"");
-    }
-    batch.InsertAndCopyRange(R(5, 1, 6, 10), 7, 1, copies, TFlxInsertMode::ShiftRowDown);
-    oneByOne.InsertAndCopyRange(R(7, 1, 6 + 2 * copies, 10), TFlxInsertMode::ShiftRowDown);
-    for (int32_t k = 0; k < copies; ++k)
-        oneByOne.InsertAndCopyRange(R(5, 1, 6, 10), 7 + 2 * k, 1, 1, TFlxInsertMode::NoneDown);
+    using TEdit = std::function<void(TXlsFile&)>;
+    const auto copy = [](TXlsFile& file, const TXlsCellRange& source, int32_t row, int32_t col) {
+        file.InsertAndCopyRange(source, row, col, 1, TFlxInsertMode::NoneDown);
+    };
+    struct TCase {
+        const char* Name;
+        TEdit Batch, OneByOne;
+    };
+    const TCase cases[] = {
+        {"into inserted rows",
+         [](TXlsFile& file) { file.InsertAndCopyRange(R(5, 1, 6, 10), 7, 1, copies, TFlxInsertMode::ShiftRowDown); },
+         [&copy](TXlsFile& file) {
+             file.InsertAndCopyRange(R(7, 1, 6 + 2 * copies, 10), TFlxInsertMode::ShiftRowDown);
+             for (int32_t k = 0; k < copies; ++k)
+                 copy(file, R(5, 1, 6, 10), 7 + 2 * k, 1);
+         }},
+        {"rows inserted inside the source",
+         [](TXlsFile& file) { file.InsertAndCopyRange(R(5, 1, 6, 10), 6, 1, copies, TFlxInsertMode::ShiftRowDown); },
+         [&copy](TXlsFile& file) {
+             file.InsertAndCopyRange(R(6, 1, 5 + 2 * copies, 10), TFlxInsertMode::ShiftRowDown);
+             for (int32_t k = 0; k < copies; ++k) {
+                 copy(file, R(5, 1, 5, 10), 6 + 2 * k, 1);
+                 copy(file, R(6 + 2 * copies, 1, 6 + 2 * copies, 10), 7 + 2 * k, 1);
+             }
+         }},
+        {"cells inserted under part of the source",
+         [](TXlsFile& file) { file.InsertAndCopyRange(R(5, 1, 6, 10), 6, 3, copies, TFlxInsertMode::ShiftRangeDown); },
+         [&copy](TXlsFile& file) {
+             file.InsertAndCopyRange(R(6, 3, 5 + 2 * copies, 12), TFlxInsertMode::ShiftRangeDown);
+             for (int32_t k = 0; k < copies; ++k) {
+                 copy(file, R(5, 1, 6, 2), 6 + 2 * k, 3);
+                 copy(file, R(5, 3, 5, 10), 6 + 2 * k, 5);
+                 copy(file, R(6 + 2 * copies, 3, 6 + 2 * copies, 10), 7 + 2 * k, 5);
+             }
+         }},
+        {"over the source",
+         [](TXlsFile& file) { file.InsertAndCopyRange(R(5, 1, 6, 10), 6, 1, copies, TFlxInsertMode::NoneDown); },
+         [&copy](TXlsFile& file) {
+             for (int32_t k = 0; k < copies; ++k)
+                 copy(file, R(5, 1, 6, 10), 6 + 2 * k, 1);
+         }},
+    };
 
     const auto answers = [](TXlsFile& file) {
         std::vector<std::string> out;
@@ -336,7 +364,7 @@ TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
                    std::to_string(r.Right);
         };
         for (int32_t r = 1; r <= 60; ++r)
-            for (int32_t c = 1; c <= 10; ++c)
+            for (int32_t c = 1; c <= 12; ++c)
                 if (std::string shown = Shown(file, Utf16ToUtf8(TCellAddress::Create(r, c).GetCellRef())); !shown.empty())
                     out.push_back(std::to_string(r) + "," + std::to_string(c) + " " + shown);
         for (int32_t i = 1; i <= file.GetMergedRangeCount(); ++i)
@@ -386,13 +414,48 @@ TEST(RangeEditsCopies, ManyCopiesInOneCallAnswerAsOneCopyAfterAnother)
         out.insert(out.end(), objects.begin(), objects.end());
         return out;
     };
-    EXPECT_EQ(answers(batch), answers(oneByOne));
-    // The copies are there: six more of each.
-    EXPECT_EQ(batch.GetHyperlinkCount(), 1 + copies);
-    EXPECT_EQ(batch.GetMergedRangeCount(), 1 + copies);
-    EXPECT_EQ(batch.GetImageCount(), 1 + copies);
-    EXPECT_EQ(batch.GetObjectCount(), 4 * (1 + copies));
-    EXPECT_EQ(batch.GetCommentText(7 + 2 * (copies - 1) + 1, 2).Value(), u"other");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile batch;
+        TXlsFile oneByOne;
+        for (TXlsFile* file : {&batch, &oneByOne}) {
+            file->NewFile(1);
+            for (int32_t r = 1; r <= 8; ++r)
+                file->SetCellValueNumber(r, 1, r, -1);
+            file->SetCellFormula(5, 2, u"=A5*2+$A$1", -1);
+            file->MergeCells(5, 3, 6, 4);
+            THyperLink link;
+            link.Text = u"https://example.org/";
+            file->AddHyperlink(R(6, 5, 6, 5), link);
+            TDataValidationInfo rule;
+            rule.Kind = 1;
+            rule.FirstFormula = u"=A5";
+            rule.SecondFormula = u"=9";
+            file->AddDataValidation(R(5, 6, 6, 6), rule);
+            rule.FirstFormula = u"=0";
+            file->AddDataValidation(R(1, 7, 40, 7), rule);
+            file->AddConditionalFormat(TConditionalFormat::Create(
+                {R(5, 8, 5, 8), R(1, 9, 30, 9)}, {std::make_shared<TConditionalContainsBlanksRule>(1, false)}, false));
+            file->SetCommentText(5, 1, u"note");
+            file->SetCommentText(6, 2, u"other");
+            TImageProperties picture;
+            picture.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 3, 0, 6, 0, 4, 0);
+            file->AddImage(zv::test::Png(), TXlsImgType::Png, picture);
+            AddCheckbox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 9, 0, 5, 100, 10, 0), u"box", 1,
+                        TCellAddress::Create(5, 1), u"");
+        }
+        c.Batch(batch);
+        c.OneByOne(oneByOne);
+        EXPECT_EQ(answers(batch), answers(oneByOne));
+        if (&c != &cases[0])
+            continue;
+        // The copies are there: six more of each.
+        EXPECT_EQ(batch.GetHyperlinkCount(), 1 + copies);
+        EXPECT_EQ(batch.GetMergedRangeCount(), 1 + copies);
+        EXPECT_EQ(batch.GetImageCount(), 1 + copies);
+        EXPECT_EQ(batch.GetObjectCount(), 4 * (1 + copies));
+        EXPECT_EQ(batch.GetCommentText(7 + 2 * (copies - 1) + 1, 2).Value(), u"other");
+    }
 }
 
 TEST_F(RangeEdits, ControlsAndTheirLinkedCellsFollow)

@@ -571,20 +571,38 @@ std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
 CopyObjectsInRangeByEach(TEscherContainerRecord* root, const TXlsCellRange& range,
                          const std::vector<std::pair<int32_t, int32_t>>& offsets, IRowColSize* sizes)
 {
+    std::vector<TRangeCopyPlace> places;
+    places.reserve(offsets.size());
+    for (const auto& [rowOffset, colOffset] : offsets)
+        places.push_back({0, rowOffset, colOffset});
+    return CopyObjectsInRangesByEach(root, {range}, places, sizes);
+}
+
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsInRangesByEach(TEscherContainerRecord* root, const std::vector<TXlsCellRange>& ranges,
+                          const std::vector<TRangeCopyPlace>& places, IRowColSize* sizes)
+{
     TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
-    // The objects inside, found once: the copies land outside the range.
-    std::vector<std::pair<const TEscherRecord*, const TEscherImageAnchorRecord*>> inside;
+    // The objects inside each range, found once: the copies land outside
+    // the ranges.
+    using TInside = std::vector<std::pair<const TEscherRecord*, const TEscherImageAnchorRecord*>>;
+    std::vector<TInside> inside(ranges.size());
     for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
         const TEscherRecord& top = *patriarch.Children[i];
-        if (const TEscherImageAnchorRecord* anchor = AnchorOf(top); anchor && anchor->IsInsideRange(range))
-            inside.emplace_back(&top, anchor);
+        if (const TEscherImageAnchorRecord* anchor = AnchorOf(top))
+            for (size_t r = 0; r < ranges.size(); ++r)
+                if (anchor->IsInsideRange(ranges[r]))
+                    inside[r].emplace_back(&top, anchor);
     }
+    const TInside none;
     std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>> answers;
-    for (const auto& [rowOffset, colOffset] : offsets) {
+    for (const TRangeCopyPlace& place : places) {
+        const TInside& objects = place.Range < inside.size() ? inside[place.Range] : none;
         TEscherCopyContext context;
-        context.RowOffset = rowOffset;
-        context.ColOffset = colOffset;
-        for (const auto& [top, anchor] : inside) {
+        context.RowOffset = place.RowOffset;
+        context.ColOffset = place.ColOffset;
+        const int32_t rowOffset = place.RowOffset, colOffset = place.ColOffset;
+        for (const auto& [top, anchor] : objects) {
             const TClientAnchor a = anchor->GetAnchor();
             if (a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() || a.Col1 + colOffset < 0 ||
                 a.Col2 + colOffset > MaxColumn())

@@ -167,6 +167,17 @@ CopyObjectsInRange(TEscherContainerRecord* root, const TXlsCellRange& range, int
 std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
 CopyObjectsInRangeByEach(TEscherContainerRecord* root, const TXlsCellRange& range,
                          const std::vector<std::pair<int32_t, int32_t>>& offsets, IRowColSize* sizes = nullptr);
+// One copy of the objects of one of several ranges (by its index), moved
+// by the offsets.
+struct TRangeCopyPlace {
+    size_t Range;
+    int32_t RowOffset, ColOffset;
+};
+// The same for several ranges, each copy of the objects of its range: the
+// copies must lie inside none of the ranges.
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsInRangesByEach(TEscherContainerRecord* root, const std::vector<TXlsCellRange>& ranges,
+                          const std::vector<TRangeCopyPlace>& places, IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
 // added at the front with new shape and object ids; the copy. A caller
 // copying many objects may leave the container lengths to one
