@@ -2299,6 +2299,19 @@ double DeleteSheetsWithRulesAndNamesFromTheLast(int32_t n)
     return Since(start);
 }
 
+// n sheets, each with a rule and a name, deleted one by one from the first:
+// every later sheet moves down at each deletion.
+double DeleteSheetsWithRulesAndNamesFromTheFirst(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = n; s >= 2; --s) {
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
 // n sheets, each with a rule and a name; a sheet inserted at the front n
 // times, each renamed.
 double InsertAndRenameSheetsBesideRulesAndNames(int32_t n)
@@ -2542,6 +2555,8 @@ int main()
         {"copy one column holding a link and a comment n times in one call", 1000, CopyOneColumnManyTimes},
         {"DeleteObject of each of n group boxes from the last", 250, DeleteGroupBoxesFromTheLast},
         {"DeleteObject of each of n group boxes from the first", 250, DeleteGroupBoxesFromTheFirst},
+        {"DeleteSheets of each of n sheets holding rules and names, from the first", 250,
+         DeleteSheetsWithRulesAndNamesFromTheFirst},
     };
     RunCases(cases, 58);
     return 0;
