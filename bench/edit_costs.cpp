@@ -2364,6 +2364,19 @@ double DeleteSheetsWithRulesAndNamesFromTheLast(int32_t n)
     return Since(start);
 }
 
+// n sheets, each with a rule and a name, deleted one by one from the first:
+// every later sheet moves down at each deletion.
+double DeleteSheetsWithRulesAndNamesFromTheFirst(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = n; s >= 2; --s) {
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
 // n sheets, each with a rule and a name; a sheet inserted at the front n
 // times, each renamed.
 double InsertAndRenameSheetsBesideRulesAndNames(int32_t n)
@@ -2739,6 +2752,8 @@ int main()
          CopyOverlappingSourceManyTimes},
         {"copy two rows of every layer n times in one call, cells inserted under part", 250,
          CopySourceCutAcrossManyTimes},
+        {"DeleteSheets of each of n sheets holding rules and names, from the first", 250,
+         DeleteSheetsWithRulesAndNamesFromTheFirst},
     };
     RunCases(cases, 58);
     return 0;

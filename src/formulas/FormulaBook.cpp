@@ -535,8 +535,20 @@ size_t TFormulaBook::TExternHash::operator()(const TExtern& e) const
     return h((static_cast<int64_t>(e.Book) << 32) ^ static_cast<uint32_t>(e.First)) ^ (h(e.Last) * 31);
 }
 
+void TFormulaBook::FreshExternIndex() const
+{
+    if (!externIndexStale_)
+        return;
+    // The first entry of equal ones stays the one found, as when read.
+    externIndex_.clear();
+    for (size_t i = 0; i < externs_.size(); ++i)
+        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+    externIndexStale_ = false;
+}
+
 int32_t TFormulaBook::ExternFor(TExtern e)
 {
+    FreshExternIndex();
     const auto [found, added] = externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()));
     if (added)
         externs_.push_back(e);
@@ -546,6 +558,7 @@ int32_t TFormulaBook::ExternFor(TExtern e)
 int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet)
 {
     const TExtern e{book >= 0 && book < static_cast<int32_t>(books_.size()) ? book : -1, firstSheet, lastSheet};
+    FreshExternIndex();
     externs_.push_back(e);
     externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()) - 1);
     return static_cast<int32_t>(externs_.size()) - 1;
@@ -553,6 +566,7 @@ int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_
 
 int32_t TFormulaBook::FindExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet) const
 {
+    FreshExternIndex();
     const auto found = externIndex_.find(TExtern{book, firstSheet, lastSheet});
     return found == externIndex_.end() ? -1 : found->second;
 }
@@ -605,10 +619,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
             shift(e.First);
             shift(e.Last);
         }
-    // The first entry of equal ones stays the one found, as when read.
-    externIndex_.clear();
-    for (size_t i = 0; i < externs_.size(); ++i)
-        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+    externIndexStale_ = true;
     for (TName& name : names_)
         if (name.Sheet > position)  // 1-based scope
             name.Sheet += count;
@@ -633,19 +644,26 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
+    // The index of the sheet names follows: no name is folded again.
+    const size_t sheetsBefore = sheets_.size();
+    const std::vector<std::u16string> deleted(sheets_.begin() + first, sheets_.begin() + first + count);
     sheets_.erase(sheets_.begin() + first, sheets_.begin() + first + count);
-    sheetIndex_.Clear();
+    sheetIndex_.RemoveRange(first, deleted, sheetsBefore);
 
-    externIndex_.clear();
-    for (size_t i = 0; i < externs_.size(); ++i) {
-        TExtern& e = externs_[i];
+    for (TExtern& e : externs_) {
         // Sheets the book lacks (named only in formulas) stay as they are.
         if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase &&
             !SheetSpanAfterDeletion(e.First, e.Last, first, count))
             e.First = e.Last = DeletedSheet;
-        externIndex_.try_emplace(e, static_cast<int32_t>(i));
     }
+    externIndexStale_ = true;
 
+    // A deleted sheet's name that goes was found by no text left (nothing
+    // used it), so what each sheet's holders use stands through its
+    // deletion: the deletion does not ask about other names of its text.
+    const bool sheetUses = nameRefs_ && nameRefs_->HasSheetUses;
+    if (nameRefs_)
+        nameRefs_->HasSheetUses = false;
     std::vector<size_t> madeGlobal;
     for (size_t i = 0; i < names_.size(); ++i) {
         TName& name = names_[i];
@@ -660,6 +678,8 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
             madeGlobal.push_back(i);
         }
     }
+    if (nameRefs_)
+        nameRefs_->HasSheetUses = sheetUses;
     ForgetScopes();
     MakeGlobalNamesUnique(madeGlobal);
 

@@ -167,7 +167,9 @@ public:
         // stood at SheetUsesCellsAt and SheetUsesHoldersAt. A deletion of
         // sheets that leaves the names' texts finding what they found takes
         // the freed sheets' uses out and keeps the rest, so that deleting
-        // sheets one by one reads each sheet's holders once.
+        // sheets one by one reads each sheet's holders once. Only the names
+        // local to sheets being deleted are asked about: uses of workbook
+        // names may stay counted after a text lost them.
         std::unordered_map<const void*, std::vector<int32_t>> SheetUses;
         std::vector<int32_t> SheetUseCount;
         uint64_t SheetUsesCellsAt = 0, SheetUsesHoldersAt = 0;
@@ -417,7 +419,11 @@ private:
     mutable TFoldedTextIndex tableIndex_;
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
     std::vector<TBookIndex> bookIndexes_;
-    std::unordered_map<TExtern, int32_t, TExternHash> externIndex_;
+    // Made again at the first look-up after sheets went in or out, so that
+    // a run of such edits hashes the entries once.
+    mutable std::unordered_map<TExtern, int32_t, TExternHash> externIndex_;
+    mutable bool externIndexStale_ = false;
+    void FreshExternIndex() const;
 
     // What the book held when the outermost parse began, and the sheet and
     // name counts of the books before it that the parse added to: a failed

@@ -288,20 +288,22 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
         const uint64_t holdersAt = FormulaHolderChanges();
         std::unordered_map<const void*, std::vector<int32_t>> bySheet;
         std::vector<int32_t> counts;
+        // One reader for all: the names by text are indexed once.
+        TNameUsage usage(file, book);
         for (int32_t s = 0; s < sheets.Count(); ++s) {
             std::vector<int32_t> uses;
-            TNameUsage usage(file, book);
             usage.recording_ = &uses;
             usage.ScanSheet(s);
+            usage.recording_ = nullptr;
             CountSheetUses(counts, uses, 1);
             bySheet[sheets.GetSheet(s)] = std::move(uses);
         }
         // A reading that changed the names leaves nothing to keep them in.
         TFormulaBook::TNameReferences* refs = book.KeptNameReferences();
         if (!refs) {
-            TNameUsage usage(file, book);
-            usage.ScanWorkbook(first, count);
-            return usage.Used();
+            TNameUsage whole(file, book);
+            whole.ScanWorkbook(first, count);
+            return whole.Used();
         }
         refs->SheetUses = std::move(bySheet);
         refs->SheetUseCount = std::move(counts);
@@ -357,18 +359,23 @@ void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const s
             CountSheetUses(refs->SheetUseCount, found->second, -1);
             refs->SheetUses.erase(found);
         }
-    // Read first, then counted: a reading that changes the names drops
-    // what is kept.
+    // A rewritten rule text spells "#REF!" where it spelled a deleted sheet:
+    // it finds no more the names it found through that sheet (names of the
+    // deleted sheets, which no text left uses, and workbook names, which are
+    // never asked about), and finds another sheet's names only when a sheet
+    // is called REF. Only then are the rewritten sheets read again.
     const TSheetList& sheets = *file.Workbook().Sheets;
     const uint64_t holdersAt = FormulaHolderChanges();
     std::vector<std::pair<const TSheet*, std::vector<int32_t>>> reread;
-    for (const int32_t s : rewritten) {
+    const bool readAgain = file.Workbook().Globals->BoundSheets.IndexOf(u"REF") >= 0;
+    TNameUsage usage(file, book);
+    for (const int32_t s : readAgain ? rewritten : std::vector<int32_t>{}) {
         if (s < 0 || s >= sheets.Count())
             continue;
         std::vector<int32_t> uses;
-        TNameUsage usage(file, book);
         usage.recording_ = &uses;
         usage.ScanSheet(s);
+        usage.recording_ = nullptr;
         reread.emplace_back(sheets.GetSheet(s), std::move(uses));
     }
     refs = book.KeptNameReferences();

@@ -456,6 +456,42 @@ bool NameMayComeWithSheet(const IWorkbookNames& names, int32_t index, int32_t sh
     return rect.IsReference() && rect.Sheet + 1 == sheet;
 }
 
+// The source's defined names that may come with each of its sheets (1-based),
+// read once for a run of sheets copied from one source: copying every sheet
+// of a book with names on each does not read every name once per sheet.
+struct TNamesBySourceSheet {
+    const IWorkbookNames* Names = nullptr;
+    int32_t NameCount = 0, SheetCount = 0;
+    std::vector<std::vector<int32_t>> Local, Global;  // 0-based names, ascending
+
+    void Read(const IWorkbookNames& names, int32_t nameCount, int32_t sheetCount)
+    {
+        Names = &names;
+        NameCount = nameCount;
+        SheetCount = sheetCount;
+        Local.assign(static_cast<size_t>(sheetCount) + 1, {});
+        Global.assign(static_cast<size_t>(sheetCount) + 1, {});
+        for (int32_t i = 0; i < nameCount; ++i) {
+            const TDefinedNameView view = names.DefinedNameAt(i);
+            const int32_t scope = view.SheetIndex >= 0 && view.SheetIndex < sheetCount ? view.SheetIndex + 1 : 0;
+            if (scope != 0) {
+                Local[static_cast<size_t>(scope)].push_back(i);
+                continue;
+            }
+            const TReferencedRange rect = GetReferencedRange(*view.Formula, names);
+            if (rect.IsReference() && rect.Sheet >= 0 && rect.Sheet < sheetCount)
+                Global[static_cast<size_t>(rect.Sheet) + 1].push_back(i);
+        }
+    }
+    bool Fits(const IWorkbookNames& names, int32_t nameCount, int32_t sheetCount) const
+    {
+        return Names == &names && NameCount == nameCount && SheetCount == sheetCount;
+    }
+};
+
+// Set while CopySheetsFromFile copies its sheets; the source stands still.
+thread_local TNamesBySourceSheet* namesBySourceSheet = nullptr;
+
 } // namespace
 
 void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
@@ -639,6 +675,12 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
         globals.SetSheetName(insertBefore - 1 + i, names[static_cast<size_t>(i)]);
         TFormulaTextSource::SheetRenamed(globals, insertBefore - 1 + i);
     }
+    TNamesBySourceSheet bySheet;
+    struct TGuard {
+        TGuard(TNamesBySourceSheet* names) : Before(namesBySourceSheet) { namesBySourceSheet = names; }
+        ~TGuard() { namesBySourceSheet = Before; }
+        TNamesBySourceSheet* Before;
+    } guard(count > 1 ? &bySheet : nullptr);
     for (int32_t i = 0; i < count; ++i)
         CopySheetContent(*from, sourceSheets[static_cast<size_t>(i)], insertBefore + i);
     SetActiveSheetIndex(active >= insertBefore ? active + count : active);
@@ -698,10 +740,23 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
         const IWorkbookNames& sourceNames = source.formulaText_.Names(*source.Workbook().Globals);
         const int32_t nameCount = source.GetNamedRangeCount();
         const int32_t sourceSheets = source.GetSheetCount();
+        TNamesBySourceSheet* bySheet = namesBySourceSheet;
+        if (bySheet && !bySheet->Fits(sourceNames, nameCount, sourceSheets))
+            bySheet->Read(sourceNames, nameCount, sourceSheets);
+        const auto candidates = [&](bool localPass) {
+            std::vector<int32_t> listed;
+            if (bySheet && sourceSheet >= 1 && sourceSheet <= sourceSheets) {
+                for (const int32_t i : (localPass ? bySheet->Local : bySheet->Global)[static_cast<size_t>(sourceSheet)])
+                    listed.push_back(i + 1);
+                return listed;
+            }
+            for (int32_t i = 1; i <= nameCount; ++i)
+                if (NameMayComeWithSheet(sourceNames, i - 1, sourceSheet, sourceSheets, localPass))
+                    listed.push_back(i);
+            return listed;
+        };
         for (const bool localPass : {true, false})
-            for (int32_t i = 1; i <= nameCount; ++i) {
-                if (!NameMayComeWithSheet(sourceNames, i - 1, sourceSheet, sourceSheets, localPass))
-                    continue;
+            for (const int32_t i : candidates(localPass)) {
                 const TNamedRangeText name = source.GetNamedRange(i);
                 if (!NameComesWithSheet(name, sourceSheet, localPass, filtered))
                     continue;

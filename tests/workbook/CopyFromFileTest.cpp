@@ -356,3 +356,49 @@ TEST(CopyFormulasFromFile, LinkedBooksComeWithTheirFormulas)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+// The destination's names, each with its scope and formula.
+std::vector<std::string> NamesOf(const TXlsFile& file)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+        const TXlsFile::TNamedRangeText name = file.GetNamedRange(i);
+        names.push_back(Utf16ToUtf8(name.Name) + "@" + std::to_string(name.SheetIndex) + "=" +
+                        Utf16ToUtf8(name.Formula));
+    }
+    return names;
+}
+
+} // namespace
+
+// Sheets copied in one call take the names each would take copied alone: its
+// own, and the workbook names of its cells alone.
+TEST(CopySheetsFromFile, SheetsCopiedTogetherTakeTheNamesOfSheetsCopiedAlone)
+{
+    TXlsFile source;
+    source.NewFile(4);
+    for (int32_t s = 1; s <= 4; ++s) {
+        const std::u16string sheet = u"Sheet" + std::u16string(1, static_cast<char16_t>(u'0' + s));
+        source.AddNamedRange({.Name = u"Own", .SheetIndex = s, .Comment = {}, .Formula = sheet + u"!$A$1"});
+        source.AddNamedRange({.Name = u"Cells" + std::u16string(1, static_cast<char16_t>(u'0' + s)), .SheetIndex = 0,
+                              .Comment = {}, .Formula = sheet + u"!$B$2"});
+    }
+    source.AddNamedRange({.Name = u"Both", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet1!$A$1+Sheet3!$A$1"});
+    source.AddNamedRange({.Name = u"Own", .SheetIndex = 0, .Comment = {}, .Formula = u"Sheet2!$C$3"});
+    TXlsFile together, alone;
+    together.NewFile(1);
+    alone.NewFile(1);
+    together.SetActiveSheetName(u"Mine");
+    alone.SetActiveSheetName(u"Mine");
+    together.CopySheetsFromFile({3, 1, 4, 2}, 2, &source);
+    int32_t at = 2;
+    for (const int32_t s : {3, 1, 4, 2})
+        alone.CopySheetsFromFile({s}, at++, &source);
+    EXPECT_EQ(NamesOf(together), NamesOf(alone));
+    EXPECT_EQ(together.GetNamedRangeCount(), 8);  // each sheet's own, and its cells' name
+}
+
+} // namespace zv
