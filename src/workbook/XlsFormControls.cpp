@@ -1176,13 +1176,23 @@ TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
 }
 
 // The link stored on the control whose object id is owner (the control
-// itself, or the first button of an option button's group).
+// itself, or the first button of an option button's group). With records
+// (the sheet's kept records by object id, the first of each) the owner's
+// is found there, not by a walk of the sheet's records.
 void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std::u16string_view text,
-                      TLinkKind link, TObjRecord* ownerObj = nullptr)
+                      TLinkKind link, TObjRecord* ownerObj = nullptr,
+                      const std::unordered_map<int32_t, TXlsxControlRecord*>* records = nullptr)
 {
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
-    if (TXlsxControlRecord* kept = EditableKept(xls.ActiveSheet(), owner)) {
+    const auto keptOf = [&xls, records, owner]() -> TXlsxControlRecord* {
+        if (!records)
+            return EditableKept(xls.ActiveSheet(), owner);
+        NoteFormulaHolderChange();
+        const auto found = records->find(owner);
+        return found == records->end() ? nullptr : found->second;
+    };
+    if (TXlsxControlRecord* kept = keptOf()) {
         SetKeptLink(*kept, checked, link);
         return;
     }
@@ -1317,8 +1327,8 @@ void HandRadioLinks(TXlsFile& xls, const std::vector<std::pair<int32_t, int32_t>
         const bool asText = records.count(fromId) && records.count(toId);
         if (!HandStoredRadioLink(xls, fromId, toId, asText ? nullptr : objOf(fromId), asText ? nullptr : objOf(toId),
                                  &records)) {
-            StoreControlLink(xls, *from, fromId, {}, TLinkKind::LinkedCell, objOf(fromId));
-            StoreControlLink(xls, *from, toId, text, TLinkKind::LinkedCell, objOf(toId));
+            StoreControlLink(xls, *from, fromId, {}, TLinkKind::LinkedCell, objOf(fromId), &records);
+            StoreControlLink(xls, *from, toId, text, TLinkKind::LinkedCell, objOf(toId), &records);
         }
         for (const int32_t id : {fromId, toId})
             if (const auto found = ofId.find(id); found != ofId.end())
@@ -1521,8 +1531,8 @@ void HandKeptRadioLink(TXlsFile& xls, const TKeptControls& kept, TKeptItem& from
         return;
     const std::u16string text = from.Control.LinkedCell;
     if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj, &kept.Records)) {
-        StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj);
-        StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj);
+        StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj, &kept.Records);
+        StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj, &kept.Records);
     }
     from.Control.LinkedCell.clear();
     to.Control.LinkedCell = text;
