@@ -2272,6 +2272,62 @@ double DeleteRowsOfBoxesLeavingLinkedButtons(int32_t n)
     return Since(start);
 }
 
+// n outer group boxes, each around two inner boxes of one button each; the
+// outer box's ring reaches a button of its own and one in each inner box,
+// all three with a link kept as text. Each outer box deleted, from the
+// last: its buttons join three groups (the inner boxes' and the loose
+// ones), handing three links on.
+double DeleteBoxesWhoseButtonsJoinSeveralGroups(int32_t n)
+{
+    auto file = NewBook();
+    TSheetDrawingBuilder drawing;
+    const auto add = [&drawing](int32_t objType, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool first,
+                                int32_t next) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, row1, 0, col1, 0, row2, 0, col2, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        shape.Control->FirstInGroup = first;
+        shape.Control->NextRadioId = next;
+        return drawing.Add(shape);
+    };
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    const auto keep = [&sheet](int32_t objId, int32_t row) {
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = objId;
+        record->ObjType = 12;
+        record->LinkedCell = u"$J$" + Utf8ToUtf16(std::to_string(row));
+        sheet.OtherRecords->Add(std::move(record));
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        // Ids count from 1 in the order added, eight to each outer box.
+        const int32_t base = 8 * i + 1, top = 8 * i;
+        add(19, top, 0, top + 3, 2, false, 0);
+        add(12, top + 1, 1, top + 2, 2, true, base + 1);
+        add(19, top + 4, 0, top + 7, 2, false, 0);
+        add(12, top + 5, 1, top + 6, 2, true, base + 3);
+        add(19, top, 0, top + 7, 5, false, 0);
+        add(12, top + 1, 3, top + 2, 4, true, base + 6);
+        add(12, top + 2, 1, top + 3, 2, false, base + 7);
+        add(12, top + 6, 1, top + 7, 2, false, base + 5);
+        for (int32_t k = 5; k <= 7; ++k)
+            keep(base + k, 3 * i + k - 4);
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        DeleteObject(*file, 8 * i + 5);
+    return Since(start);
+}
+
 // n styles of one name, deleted from the last: each deletion hands the name
 // to the style before.
 double DeleteSameNamedTableStylesFromTheLast(int32_t n)
@@ -2754,6 +2810,8 @@ int main()
          CopySourceCutAcrossManyTimes},
         {"DeleteSheets of each of n sheets holding rules and names, from the first", 250,
          DeleteSheetsWithRulesAndNamesFromTheFirst},
+        {"DeleteObject of each of n group boxes whose linked buttons join three groups", 250,
+         DeleteBoxesWhoseButtonsJoinSeveralGroups},
     };
     RunCases(cases, 58);
     return 0;

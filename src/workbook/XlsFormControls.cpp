@@ -1176,13 +1176,23 @@ TObjFormula* LinkFormula(TObjRecord& obj, TFormControlKind kind, TLinkKind link)
 }
 
 // The link stored on the control whose object id is owner (the control
-// itself, or the first button of an option button's group).
+// itself, or the first button of an option button's group). With records
+// (the sheet's kept records by object id, the first of each) the owner's
+// is found there, not by a walk of the sheet's records.
 void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std::u16string_view text,
-                      TLinkKind link, TObjRecord* ownerObj = nullptr)
+                      TLinkKind link, TObjRecord* ownerObj = nullptr,
+                      const std::unordered_map<int32_t, TXlsxControlRecord*>* records = nullptr)
 {
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
-    if (TXlsxControlRecord* kept = EditableKept(xls.ActiveSheet(), owner)) {
+    const auto keptOf = [&xls, records, owner]() -> TXlsxControlRecord* {
+        if (!records)
+            return EditableKept(xls.ActiveSheet(), owner);
+        NoteFormulaHolderChange();
+        const auto found = records->find(owner);
+        return found == records->end() ? nullptr : found->second;
+    };
+    if (TXlsxControlRecord* kept = keptOf()) {
         SetKeptLink(*kept, checked, link);
         return;
     }
@@ -1317,8 +1327,8 @@ void HandRadioLinks(TXlsFile& xls, const std::vector<std::pair<int32_t, int32_t>
         const bool asText = records.count(fromId) && records.count(toId);
         if (!HandStoredRadioLink(xls, fromId, toId, asText ? nullptr : objOf(fromId), asText ? nullptr : objOf(toId),
                                  &records)) {
-            StoreControlLink(xls, *from, fromId, {}, TLinkKind::LinkedCell, objOf(fromId));
-            StoreControlLink(xls, *from, toId, text, TLinkKind::LinkedCell, objOf(toId));
+            StoreControlLink(xls, *from, fromId, {}, TLinkKind::LinkedCell, objOf(fromId), &records);
+            StoreControlLink(xls, *from, toId, text, TLinkKind::LinkedCell, objOf(toId), &records);
         }
         for (const int32_t id : {fromId, toId})
             if (const auto found = ofId.find(id); found != ofId.end())
@@ -1521,8 +1531,8 @@ void HandKeptRadioLink(TXlsFile& xls, const TKeptControls& kept, TKeptItem& from
         return;
     const std::u16string text = from.Control.LinkedCell;
     if (!HandStoredRadioLink(xls, from.Control.ObjId, to.Control.ObjId, from.Obj, to.Obj, &kept.Records)) {
-        StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj);
-        StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj);
+        StoreControlLink(xls, from.Control, from.Control.ObjId, {}, TLinkKind::LinkedCell, from.Obj, &kept.Records);
+        StoreControlLink(xls, from.Control, to.Control.ObjId, text, TLinkKind::LinkedCell, to.Obj, &kept.Records);
     }
     from.Control.LinkedCell.clear();
     to.Control.LinkedCell = text;
@@ -1633,13 +1643,14 @@ void CompactKeptBoxes(TKeptControls& kept)
     kept.BoxIndex = TAnchorBoxIndex(anchors);
 }
 
-// Before the group box leaves: its group's buttons join the group a reading
-// without the box gives them, as DeleteObject wants (stored outside every
-// ring, they are read into the group of the next box holding them, or the
-// loose buttons', after its buttons in drawing order, and a link of theirs
-// goes to that group's first button). False, with nothing changed, when
-// they would not all join one group, or more than one of them carries a
-// link: the full way reads them.
+// Before the group box leaves: its group's buttons join the groups a
+// reading without the box gives them, as DeleteObject wants (stored outside
+// every ring, each is read into the group of the next box holding it, or
+// the loose buttons', after that group's buttons in drawing order; and in
+// group order each link of theirs goes to the first button of the group it
+// joined, the last handed on staying). False, with nothing changed, when a
+// box they would join holds a group the list cannot follow: the full way
+// reads them.
 bool ReleaseKeptGroupBox(TXlsFile& xls, TKeptControls& kept, TKeptItem& box)
 {
     if (box.BoxPlace < 0)
@@ -1654,71 +1665,75 @@ bool ReleaseKeptGroupBox(TXlsFile& xls, TKeptControls& kept, TKeptItem& box)
     if (group && KeptGroupSize(*group) == 0)
         return keep();
     if (group) {
+        // The buttons in group order, and those going to each box.
         std::vector<TKeptItem*> buttons;
         for (size_t place = 0; place < KeptGroupSize(*group); ++place)
             buttons.push_back(&KeptMemberAt(*group, place));
-        const int32_t target = KeptBoxOf(kept, *buttons.front());
-        TKeptItem* linked = nullptr;
+        struct TJoining {
+            int32_t Box = 0;
+            TKeptGroup* Into = nullptr;
+            std::vector<TKeptItem*> Buttons;
+        };
+        std::vector<TJoining> joinings;
+        std::unordered_map<int32_t, size_t> joiningOf;
         for (TKeptItem* button : buttons) {
-            if (KeptBoxOf(kept, *button) != target)
-                return keep();
-            ReadKeptLinkAgain(xls, kept, *button);
-            if (!button->Control.LinkedCell.empty() && !button->Control.LinkUnreadable) {
-                if (linked)
+            const int32_t target = KeptBoxOf(kept, *button);
+            const auto [at, added] = joiningOf.emplace(target, joinings.size());
+            if (added) {
+                const auto into = kept.GroupOfBox.find(target);
+                TKeptGroup* const other = into == kept.GroupOfBox.end() ? nullptr : into->second;
+                if (other && (other == group || KeptGroupSize(*other) == 0))
                     return keep();
-                linked = button;
+                joinings.push_back({target, other, {}});
             }
+            joinings[at->second].Buttons.push_back(button);
         }
-        const auto into = kept.GroupOfBox.find(target);
-        TKeptGroup* const other = into == kept.GroupOfBox.end() ? nullptr : into->second;
-        if (other && (other == group || KeptGroupSize(*other) == 0))
-            return keep();
-        // Read loose, they follow the group's ring in drawing order.
-        std::sort(buttons.begin(), buttons.end(), [&kept](const TKeptItem* a, const TKeptItem* b) {
-            return kept.ObjectSlots.Position(a->ObjectSlot) < kept.ObjectSlots.Position(b->ObjectSlot);
-        });
-        const int32_t oldFirstId = KeptMemberAt(*group, 0).Control.ObjId;
-        TKeptGroup* joined = other ? other : group;
-        if (!other) {
-            // The group stays, its buttons in drawing order.
-            group->Members = buttons;
-            group->MemberSlots.Reset(buttons.size());
-            for (size_t i = 0; i < buttons.size(); ++i)
-                buttons[i]->GroupSlot = i;
-            auto node = kept.Groups.extract(oldFirstId);
-            node.key() = buttons.front()->Control.ObjId;
-            kept.Groups.insert(std::move(node));
-            kept.GroupOfBox.erase(ofBox);
-            kept.GroupOfBox[target] = group;
-        } else {
-            // The group ends; its buttons go after the other's, with their
-            // states.
-            for (TKeptItem* button : buttons) {
-                const bool checked = group->Checked.count(button) > 0, hasLink = group->Linked.count(button) > 0;
-                DropKeptMember(*group, *button);
+        // The group ends: its buttons go, with their states, after the
+        // buttons of the group of the box each lies in, or make that box's
+        // group, in drawing order as read loose.
+        const std::unordered_set<TKeptItem*> checked = group->Checked, linked = group->Linked;
+        const int32_t oldFirstId = buttons.front()->Control.ObjId;
+        for (TKeptItem* button : buttons)
+            DropKeptMember(*group, *button);
+        kept.GroupOfBox.erase(ofBox);
+        kept.Groups.erase(oldFirstId);
+        for (TJoining& joining : joinings) {
+            std::sort(joining.Buttons.begin(), joining.Buttons.end(), [&kept](const TKeptItem* a, const TKeptItem* b) {
+                return kept.ObjectSlots.Position(a->ObjectSlot) < kept.ObjectSlots.Position(b->ObjectSlot);
+            });
+            TKeptGroup* joined = joining.Into;
+            if (!joined) {
+                joined = kept.Groups.emplace(joining.Buttons.front()->Control.ObjId, std::make_unique<TKeptGroup>())
+                             .first->second.get();
+                kept.GroupOfBox[joining.Box] = joined;
+            }
+            for (TKeptItem* button : joining.Buttons) {
                 button->Group = joined;
                 button->GroupSlot = joined->Members.size();
                 joined->Members.push_back(button);
                 joined->MemberSlots.Append();
-                if (checked)
+                if (checked.count(button))
                     joined->Checked.insert(button);
-                if (hasLink)
+                if (linked.count(button))
                     joined->Linked.insert(button);
             }
-            kept.GroupOfBox.erase(ofBox);
-            kept.Groups.erase(oldFirstId);
+            // The rings as the reading numbers them: each joined button, and
+            // the last of those before it.
+            const size_t size = KeptGroupSize(*joined);
+            const size_t from = size - joining.Buttons.size();
+            for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
+                SetKeptRing(KeptMemberAt(*joined, place), KeptMemberAt(*joined, (place + 1) % size).Control.ObjId,
+                            place == 0);
         }
-        // The rings as the reading numbers them: each joined button, and
-        // the last of those before it.
-        const size_t size = KeptGroupSize(*joined);
-        const size_t from = size - buttons.size();
-        TKeptItem& first = KeptMemberAt(*joined, 0);
-        for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
-            SetKeptRing(KeptMemberAt(*joined, place), KeptMemberAt(*joined, (place + 1) % size).Control.ObjId,
-                        place == 0);
-        if (linked && linked != &first) {
-            HandKeptRadioLink(xls, kept, *linked, first, *joined);
-            joined->Linked.erase(linked);
+        for (TKeptItem* button : buttons) {
+            TKeptItem& first = KeptMemberAt(*button->Group, 0);
+            if (&first == button)
+                continue;
+            ReadKeptLinkAgain(xls, kept, *button);
+            if (button->Control.LinkedCell.empty() || button->Control.LinkUnreadable)
+                continue;
+            HandKeptRadioLink(xls, kept, *button, first, *button->Group);
+            button->Group->Linked.erase(button);
         }
     }
     kept.Boxes[static_cast<size_t>(box.BoxPlace)] = nullptr;

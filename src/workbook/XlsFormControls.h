@@ -132,8 +132,8 @@ struct TKeptControls {
 // object holds option buttons and no list is kept, one is read first.
 // False, with nothing changed, when the kept list cannot do it: none can be
 // kept (rings stored otherwise than read, controls inside shape groups, ids
-// shared), a group box's buttons would join another group by more than
-// one link or several groups, or the index is out of range. The
+// shared), a box a group box's buttons would join holds an empty group,
+// or the index is out of range. The
 // caller stamps the list (TXlsDrawings::StampKeptControls) once the object
 // is gone.
 bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsButtons, bool holdsGroupBox);

@@ -1261,10 +1261,11 @@ TEST(ControlCreation, KeptControlsReleaseGroupBoxesGoingWithAllTheirButtons)
                 const auto line = std::find_if(after.begin(), after.end(),
                                                [&id](const std::string& l) { return l.starts_with(id); });
                 ASSERT_NE(line, after.end());
-                if (goes(name))
+                if (goes(name)) {
                     EXPECT_TRUE(line->starts_with(id + "0 check")) << *line;
-                else if (!touched)
+                } else if (!touched) {
                     EXPECT_TRUE(std::find(before.begin(), before.end(), *line) != before.end()) << *line;
+                }
             }
         }
     }
@@ -1348,6 +1349,146 @@ TEST(ControlCreation, ButtonsLeftByDeletedBoxesHandTheirLinksOnInTurn)
         NoteFormulaHolderChange();
         EXPECT_EQ(ControlLines(xls), lines);
     }
+}
+
+// A box whose ring reaches buttons lying in other boxes is deleted: each
+// button joins the group of the box it lies in (the loose ones' for none),
+// after that group's buttons, and in group order each link goes to the
+// first button of the group it joined, the last handed on staying there.
+// The kept list follows the deletion as a fresh reading finds it.
+TEST(ControlCreation, ADeletedBoxsButtonsJoinSeveralGroupsWithTheirLinks)
+{
+    const struct {
+        const char* Name;
+        int32_t SecondRow;  // where the ring's third button lies (0-based)
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"into two boxes and the loose ones", 22,
+         {"y1 1 $H$2", "z1 1 $H$3", "xf 1 $H$1", "x1 2 ", "x2 2 "}},
+        {"two links into one box", 6, {"y1 1 $H$3", "z1 1 ", "xf 1 $H$1", "x1 2 ", "x2 3 "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsFile xls;
+        xls.NewFile(1);
+        TFileControls controls;
+        controls.Add(19, 0, 9);    // box Y, rows 1-10
+        controls.Add(19, 20, 29);  // box Z, rows 21-30
+        const int32_t boxX = 3;
+        controls.Add(19, 0, 29);  // box X around both, later in drawing order
+        controls.Add(12, 2, 3, true, 4);    // y1: Y's ring of one
+        controls.Add(12, 24, 25, true, 5);  // z1: Z's ring of one
+        // X's ring: xf (in X alone), x1 (in Y), x2 (in Z or Y).
+        controls.Add(12, 12, 13, true, 7);
+        controls.Add(12, 4, 5, false, 8);
+        controls.Add(12, c.SecondRow, c.SecondRow + 1, false, 6);
+        controls.SaveTo(xls);
+        // Links of their own on xf, x1 and x2: $H$1, $H$2, $H$3.
+        xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        for (int32_t i = 0; i < 3; ++i) {
+            const auto* data = objects.FindShape(5 + i, u"")->FindChild<TEscherClientDataRecord>();
+            TObjSubrecord link;
+            link.Ft = TObjRecord::FtCheckBoxFormula;
+            link.Kind = TObjSubrecordKind::Formula;
+            link.Formula.Tokens = {0x24, static_cast<uint8_t>(i), 0, 7, 0};
+            ASSERT_TRUE(dynamic_cast<TRawClientData&>(*data->ClientData).EditObj()->Add(std::move(link)));
+        }
+        xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+        const char* names[] = {"y1", "z1", "xf", "x1", "x2"};
+        // Read once to keep the list; the states set follow it.
+        ASSERT_EQ(GetSheetControl(xls, 7).GroupPosition, 2);
+        SetRadioButtonState(xls, 8, true);
+        ASSERT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+        DeleteObject(xls, boxX);
+        EXPECT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+        const std::vector<std::string> kept = ControlLines(xls);
+        std::vector<std::string> got;
+        for (const TSheetControl& control : GetSheetControls(xls))
+            if (control.Data.HasRadio)
+                got.push_back(std::string(names[control.ObjId - 4]) + " " + std::to_string(control.GroupPosition) +
+                              " " + Utf16ToUtf8(control.LinkedCell));
+        EXPECT_EQ(got, c.Expected);
+        NoteFormulaHolderChange();
+        EXPECT_EQ(ControlLines(xls), kept);
+        for (const std::string& line : kept)
+            EXPECT_FALSE(line.starts_with("not stored")) << line;
+    }
+}
+
+// Random nested and overlapping boxes over option buttons, some buttons
+// with links of their own, the boxes deleted one by one with states set
+// between: the kept list follows each deletion (buttons joining several
+// groups, several links handed on) and answers as a fresh reading does.
+TEST(ControlCreation, BoxDeletionsAmongNestedBoxesFollowTheKeptList)
+{
+    int32_t deletions = 0, kept = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        uint32_t state = seed;
+        const auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int32_t>((state >> 8) % n);
+        };
+        TXlsFile xls;
+        xls.NewFile(1);
+        for (int32_t step = 0; step < 40; ++step) {
+            const int32_t row = 1 + next(40), col = 1 + next(4);
+            if (next(3) == 0)
+                AddGroupBox(xls, At(row, col, row + 2 + next(12), col + 2 + next(4)), u"Box", {});
+            else
+                AddRadioButton(xls, At(row, col + 1, row + 1, col + 2), u"Pick", {});
+        }
+        // A link of its own ($H$n) on every third button, first of its
+        // group or not.
+        xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+        const TSheetObjects& objects = xls.Drawings().Objects(xls.Workbook(), xls.ActiveSheet());
+        for (int32_t i = 0; i < objects.Count(); ++i) {
+            const auto* data = objects.FindShape(i, u"")->FindChild<TEscherClientDataRecord>();
+            TObjRecord* obj = dynamic_cast<TRawClientData&>(*data->ClientData).EditObj();
+            if (!obj->Find(TObjRecord::FtRadioData) || next(3) != 0)
+                continue;
+            const TBytes tokens{0x24, static_cast<uint8_t>(i), 0, 7, 0};
+            if (TObjSubrecord* formula = obj->FindToEdit(TObjRecord::FtCheckBoxFormula)) {
+                formula->Formula.Tokens = tokens;
+                continue;
+            }
+            TObjSubrecord link;
+            link.Ft = TObjRecord::FtCheckBoxFormula;
+            link.Kind = TObjSubrecordKind::Formula;
+            link.Formula.Tokens = tokens;
+            ASSERT_TRUE(obj->Add(std::move(link)));
+        }
+        xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
+        for (int32_t k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k);
+            std::vector<int32_t> boxes;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.Data.Kind() == TFormControlKind::GroupBox)
+                    boxes.push_back(c.ObjectIndex);
+            if (boxes.empty())
+                break;
+            if (next(2))
+                SetRadioButtonState(xls, 1 + next(static_cast<uint32_t>(GetObjectCount(xls))), true);
+            DeleteObject(xls, boxes[static_cast<size_t>(next(static_cast<uint32_t>(boxes.size())))]);
+            ++deletions;
+            kept += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            const std::vector<std::string> lines = ControlLines(xls);
+            NoteFormulaHolderChange();
+            ASSERT_EQ(ControlLines(xls), lines);
+            // Every ring as read is the one its record holds.
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.Data.HasRadio) {
+                    const std::string ring = "obj " + std::to_string(c.ObjId) + " next " +
+                                             std::to_string(c.Data.NextRadioId) + (c.Data.FirstInGroup ? " first" : "");
+                    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                            [&ring](const std::string& l) { return l.starts_with(ring + " check"); }))
+                        << ring;
+                }
+        }
+    }
+    // Nearly all deletions went through the kept list.
+    EXPECT_GT(kept * 10, deletions * 9) << kept << " of " << deletions;
 }
 
 // Random additions, deletions, state sets, links and row deletions on two
