@@ -2483,6 +2483,59 @@ double CopySourceCutAcrossManyTimes(int32_t n)
     return Since(start);
 }
 
+// A book of n sheets, each holding a formula and a name naming the next.
+std::unique_ptr<TXlsFile> BookOfSheetsNamingTheNext(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetCellFormula(2, 2, u"=Sheet" + Text("", s % n + 1) + u"!A1", -1);
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Range", s);
+        name.Formula = u"Sheet" + Text("", s) + u"!$A$1:$B$5";
+        file->AddNamedRange(name);
+    }
+    file->SetActiveSheetIndex(1);
+    return file;
+}
+
+double MoveRangeBesideSheetsNamingTheNext(int32_t n)
+{
+    auto file = BookOfSheetsNamingTheNext(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(1, 1, 3, 3), 1 + (i + 1) % 2 * 5, 1, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+double InsertAndDeleteColumnsBesideSheetsNamingTheNext(int32_t n)
+{
+    auto file = BookOfSheetsNamingTheNext(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 2, 1, TFlxInsertMode::ShiftColRight);
+        file->DeleteRange(TXlsCellRange::Create(1, 2, 1, 2), TFlxInsertMode::ShiftColRight);
+    }
+    return Since(start);
+}
+
+// One sheet edited n times beside another of n rows of numbers and
+// formulas of its own.
+double InsertRowsBesideASheetOfRows(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2674,6 +2727,11 @@ int main()
          CopyOverlappingSourceManyTimes},
         {"copy two rows of every layer n times in one call, cells inserted under part", 250,
          CopySourceCutAcrossManyTimes},
+        {"MoveRange n times beside n sheets of formulas and names naming the next", 150,
+         MoveRangeBesideSheetsNamingTheNext},
+        {"insert and delete a column n times beside n sheets naming the next", 150,
+         InsertAndDeleteColumnsBesideSheetsNamingTheNext},
+        {"insert a row n times beside a sheet of n rows of formulas", 1000, InsertRowsBesideASheetOfRows},
     };
     RunCases(cases, 58);
     return 0;
