@@ -2536,6 +2536,29 @@ double InsertRowsBesideASheetOfRows(int32_t n)
     return Since(start);
 }
 
+// One row at a time of a sheet of n rows, each a formula, a link and a
+// merge, copied into another book that holds n merges and links already.
+double CopyCellsFromFileRowByRow(int32_t n)
+{
+    auto source = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r) {
+        source->SetCellFormula(r, 1, u"=B" + Text("", r) + u"*2", -1);
+        source->AddHyperlink(TXlsCellRange::Create(r, 3, r, 3), link);
+        source->MergeCells(r, 4, r, 5);
+    }
+    auto dest = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        dest->AddHyperlink(TXlsCellRange::Create(r, 13, r, 13), link);
+        dest->MergeCells(r, 14, r, 15);
+    }
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        dest->CopyCellsFromFile(*source, 1, 1, r, 1, r, 5, TXlsFile::CopyAll);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2732,6 +2755,7 @@ int main()
         {"insert and delete a column n times beside n sheets naming the next", 150,
          InsertAndDeleteColumnsBesideSheetsNamingTheNext},
         {"insert a row n times beside a sheet of n rows of formulas", 1000, InsertRowsBesideASheetOfRows},
+        {"CopyCellsFromFile of one row n times, links and merges beside", 1000, CopyCellsFromFileRowByRow},
     };
     RunCases(cases, 58);
     return 0;
