@@ -2615,6 +2615,82 @@ double CopySourceCutAcrossManyTimes(int32_t n)
     return Since(start);
 }
 
+// A book of n sheets, each holding a formula and a name naming the next.
+std::unique_ptr<TXlsFile> BookOfSheetsNamingTheNext(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetCellFormula(2, 2, u"=Sheet" + Text("", s % n + 1) + u"!A1", -1);
+        TXlsFile::TNamedRangeText name;
+        name.Name = Text("Range", s);
+        name.Formula = u"Sheet" + Text("", s) + u"!$A$1:$B$5";
+        file->AddNamedRange(name);
+    }
+    file->SetActiveSheetIndex(1);
+    return file;
+}
+
+double MoveRangeBesideSheetsNamingTheNext(int32_t n)
+{
+    auto file = BookOfSheetsNamingTheNext(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(1, 1, 3, 3), 1 + (i + 1) % 2 * 5, 1, TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+double InsertAndDeleteColumnsBesideSheetsNamingTheNext(int32_t n)
+{
+    auto file = BookOfSheetsNamingTheNext(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 2, 1, TFlxInsertMode::ShiftColRight);
+        file->DeleteRange(TXlsCellRange::Create(1, 2, 1, 2), TFlxInsertMode::ShiftColRight);
+    }
+    return Since(start);
+}
+
+// One sheet edited n times beside another of n rows of numbers and
+// formulas of its own.
+double InsertRowsBesideASheetOfRows(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// One row at a time of a sheet of n rows, each a formula, a link and a
+// merge, copied into another book that holds n merges and links already.
+double CopyCellsFromFileRowByRow(int32_t n)
+{
+    auto source = NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    for (int32_t r = 1; r <= n; ++r) {
+        source->SetCellFormula(r, 1, u"=B" + Text("", r) + u"*2", -1);
+        source->AddHyperlink(TXlsCellRange::Create(r, 3, r, 3), link);
+        source->MergeCells(r, 4, r, 5);
+    }
+    auto dest = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        dest->AddHyperlink(TXlsCellRange::Create(r, 13, r, 13), link);
+        dest->MergeCells(r, 14, r, 15);
+    }
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        dest->CopyCellsFromFile(*source, 1, 1, r, 1, r, 5, TXlsFile::CopyAll);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2812,6 +2888,12 @@ int main()
          DeleteSheetsWithRulesAndNamesFromTheFirst},
         {"DeleteObject of each of n group boxes whose linked buttons join three groups", 250,
          DeleteBoxesWhoseButtonsJoinSeveralGroups},
+        {"MoveRange n times beside n sheets of formulas and names naming the next", 150,
+         MoveRangeBesideSheetsNamingTheNext},
+        {"insert and delete a column n times beside n sheets naming the next", 150,
+         InsertAndDeleteColumnsBesideSheetsNamingTheNext},
+        {"insert a row n times beside a sheet of n rows of formulas", 1000, InsertRowsBesideASheetOfRows},
+        {"CopyCellsFromFile of one row n times, links and merges beside", 1000, CopyCellsFromFileRowByRow},
     };
     RunCases(cases, 58);
     return 0;

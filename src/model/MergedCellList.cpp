@@ -42,7 +42,32 @@ void TMergedCellList::AddRange(int32_t top, int32_t left, int32_t bottom, int32_
         return;
     if (top == bottom && left == right)
         return;
-    Add(std::make_unique<TMergedCell>(top, bottom, left, right));
+    auto cell = std::make_unique<TMergedCell>(top, bottom, left, right);
+    cell->Index = static_cast<int32_t>(ranges_.size());
+    ranges_.push_back(std::move(cell));
+    // A built index takes the range in: building it again after each range
+    // added between lookups cost the list's size each time.
+    if (!treeDirty_)
+        tree_->Insert({top, left, bottom, right, static_cast<int32_t>(ranges_.size()) - 1});
+}
+
+std::vector<TXlsCellRange> TMergedCellList::RangesInside(const TCellRect& area) const
+{
+    if (IsEmpty() || area.Bottom < area.Top || area.Right < area.Left)
+        return {};
+    EnsureIndex();
+    std::vector<int32_t> found;
+    tree_->VisitInside(area.Top, area.Left, area.Bottom, area.Right, [&](int32_t index) {
+        if (ranges_[index])
+            found.push_back(index);
+    });
+    // In list order, whatever order the index met them in.
+    std::sort(found.begin(), found.end());
+    std::vector<TXlsCellRange> inside;
+    inside.reserve(found.size());
+    for (const int32_t index : found)
+        inside.push_back(ranges_[index]->ToCellRange());
+    return inside;
 }
 
 void TMergedCellList::Compact() const

@@ -59,6 +59,9 @@ public:
     // The range at a list position, 1-based; outside: "Index out of bounds".
     TXlsCellRange GetMergedRange(int32_t index) const;
     const TMergedCell& GetItem(int32_t index) const;
+    // The ranges (1-based) lying entirely inside the area (0-based), in list
+    // order: a lookup in the index, not a walk over every range.
+    std::vector<TXlsCellRange> RangesInside(const TCellRect& area) const;
     int32_t Count() const { return static_cast<int32_t>(ranges_.size()) - dead_; }
     bool IsEmpty() const { return Count() == 0; }
     // The range at the position (1-based form), moving the position on;

@@ -421,11 +421,6 @@ std::vector<int32_t> StoredColumns(const TCellList& cells, int32_t row, int32_t 
     return cols;
 }
 
-bool Inside(const TXlsCellRange& inner, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol)
-{
-    return inner.Top >= firstRow && inner.Bottom <= lastRow && inner.Left >= firstCol && inner.Right <= lastCol;
-}
-
 // Whether a name of another workbook comes with a copy of its sheet (1-based)
 // to this one: the sheet's own names (localPass), or the workbook names that
 // stand for cells of that sheet alone. Macro functions are the workbook's.
@@ -568,10 +563,8 @@ void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, 
         if (mode & CopyRowColSizes)
             CopyColInfoFrom(*from, sourceSheet, firstCol, lastCol);
         if ((mode & CopyMergedCells) && fromSheet.MergedCells)
-            for (int32_t i = 0; i < fromSheet.MergedCells->Count(); ++i) {
-                const TXlsCellRange merged = fromSheet.MergedCells->GetMergedRange(i);
-                if (!Inside(merged, firstRow, firstCol, lastRow, lastCol))
-                    continue;
+            for (const TXlsCellRange& merged : fromSheet.MergedCells->RangesInside(
+                     TCellRect{firstRow - 1, firstCol - 1, lastRow - 1, lastCol - 1})) {
                 // The source's ranges do not overlap, and the rectangle was
                 // unmerged: no overlap test (and index rebuild) per range.
                 if (toSheet.MergedCells)

@@ -3,11 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "formulas/FormulaBook.h"
 #include "formulas/WorkbookNames.h"
 #include "model/CellList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "model/WorkbookGlobals.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -31,6 +33,18 @@ std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet)
             known = OneLocalSheet(file->GetExternSheet(externSheet)) == sheet - 1 ? 1 : 0;
         return known == 1;
     };
+}
+
+bool ExternSheetNamesSheet(const TXlsFile& xls, int32_t sheet)
+{
+    // A book of formulas finds the entry in its index; a table read from
+    // the records is walked.
+    if (const auto* book = dynamic_cast<const TFormulaBook*>(xls.Workbook().Globals->TextFormulaGlobals.get()))
+        return book->FindExternSheet(-1, sheet - 1, sheet - 1) >= 0;
+    for (int32_t i = 0; i < xls.GetExternSheetCount(); ++i)
+        if (OneLocalSheet(xls.GetExternSheet(i)) == sheet - 1)
+            return true;
+    return false;
 }
 
 void ArrangeOtherSheetsFormulas(TXlsFile& xls, int32_t sheet, const TRangeEdit& edit)

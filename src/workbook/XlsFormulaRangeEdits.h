@@ -16,6 +16,11 @@ class TXlsFile;
 // about; the test must not outlive the workbook object.
 std::function<bool(int32_t)> ExternSheetTest(const TXlsFile& xls, int32_t sheet);
 
+// Whether any extern sheet names the sheet (1-based) alone: without one no
+// formula of another sheet reaches it, and a range edit of it need not walk
+// them.
+bool ExternSheetNamesSheet(const TXlsFile& xls, int32_t sheet);
+
 // After a range edit of one sheet (1-based) whose cell list has moved its
 // own formulas: the formulas of the other sheets follow the edit through
 // their 3D references to it.

@@ -330,6 +330,7 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     if (xls_.GetNamedRangeCount() > 0)
         names_ = &xls_.EditableFormulaBook();
     ownExternSheet_ = ExternSheetTest(xls_, sheetIndex_);
+    namedElsewhere_ = ExternSheetNamesSheet(xls_, sheetIndex_);
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest(ownExternSheet_);
     // A drawing that cannot be read has no objects or comments to move.
@@ -415,7 +416,7 @@ void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
     const TSheetList& sheets = *xls_.Workbook().Sheets;
     for (int32_t i = 0; i < sheets.Count(); ++i) {
         const TCellList* cells = sheets.GetSheet(i)->Cells.get();
-        if (!cells)
+        if (!cells || (i != sheetIndex_ - 1 && !namedElsewhere_))
             continue;
         // As the edit arranges them: the sheet's own, and the 3D references
         // of the others.
@@ -725,7 +726,8 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     FollowRects(edit);
     FollowPageBreaks(edit);
     FollowNames(edit);
-    ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
+    if (namedElsewhere_)
+        ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
     ArrangeOtherSheetsObjectLinks(xls_, edit);
     ArrangeChartLinks(xls_, sheetIndex_, edit);
     const TSheetList& sheets = *xls_.Workbook().Sheets;

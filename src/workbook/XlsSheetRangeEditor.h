@@ -102,6 +102,9 @@ private:
     std::vector<std::pair<int32_t, int32_t>> chartCopyOffsets_;
     bool chartsListed_ = false;
     std::function<bool(int32_t)> ownExternSheet_;
+    // Some extern sheet names the edited sheet: the formulas of the other
+    // sheets may reach it.
+    bool namedElsewhere_ = true;
     std::vector<TCommentStep> commentSteps_;
     // The comments as they were before the edit: those entered in memory
     // have no NOTE record to be read again from.

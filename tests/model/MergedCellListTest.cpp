@@ -84,6 +84,29 @@ TEST(MergedCellList, LookupsAgreeWithAScanOverManyDisjointRanges)
         }
 }
 
+// Ranges added one at a time between lookups (a copy from another book
+// adds them so) are found at once; the ranges inside an area come in list
+// order, those crossing its edge and removed ones left out.
+TEST(MergedCellList, RangesAddedBetweenLookupsAreFound)
+{
+    TMergedCellList list;
+    list.AddRange(40, 0, 40, 1);
+    for (int32_t r = 0; r < 30; ++r) {
+        ExpectRect(list.CellMergedBounds(r, 1), {r, 1, r, 1});
+        list.AddRange(r, 1, r, 2);
+        ExpectRect(list.CellMergedBounds(r, 2), {r, 1, r, 2});
+    }
+    list.AddRange(5, 5, 5, 5);  // one cell: no range
+    EXPECT_EQ(list.Count(), 31);
+    ExpectRect(list.CellMergedBounds(40, 1), {40, 0, 40, 1});
+    list.AddRange(3, 0, 4, 3);  // over two of them
+    list.UnmergeCells(4, 1, 4, 2);
+    EXPECT_EQ(list.RangesInside(TCellRect{2, 0, 4, 2}),
+              (std::vector<TXlsCellRange>{TXlsCellRange::Create(3, 2, 3, 3), TXlsCellRange::Create(4, 2, 4, 3)}));
+    EXPECT_EQ(list.RangesInside(TCellRect{0, 0, 50, 5}).size(), 31u);
+    EXPECT_TRUE(list.RangesInside(TCellRect{3, 2, 40, 2}).empty());
+}
+
 TEST(MergedCellList, OverlappingRangesAnswerOneThatHoldsTheCell)
 {
     // A damaged file may repeat and overlap ranges: any answer must hold the cell.

@@ -196,6 +196,14 @@ TEST(RangeEditsLoaded, ReferencesThroughStoredAndAddedExternSheetsFollow)
         file.InsertAndCopyRange(R(1, 1, rows, 1), TFlxInsertMode::ShiftRowDown);
     };
 
+    // As read: the stored entries alone.
+    insertRows(1, 1);
+    expect(2, {{"A1", "=Data!A3"}});
+    file.SetActiveSheetIndex(1);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    expect(2, {{"A1", "=Data!A2"}});
+    expect(1, {{"A1", "=Other!A3"}});
+
     // New sheets before and after: Data is the second, Other the third.
     file.InsertAndCopySheets(0, 1, 1);
     file.InsertAndCopySheets(0, 4, 1);
