@@ -2361,6 +2361,48 @@ double CopyOneColumnManyTimes(int32_t n)
     return Since(start);
 }
 
+// --- Controls added and set one by one -----------------------------------------------
+
+// n check boxes, each linked to a cell of its row.
+std::unique_ptr<TXlsFile> BookOfLinkedCheckBoxes(int32_t n, double* addTime = nullptr)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        AddCheckbox(*file, RowAnchor(i), u"box", 1, TCellAddress::Create(1 + 2 * i, 4), u"");
+    if (addTime)
+        *addTime = Since(start);
+    return file;
+}
+
+double AddLinkedCheckBoxes(int32_t n)
+{
+    double seconds = 0;
+    BookOfLinkedCheckBoxes(n, &seconds);
+    return seconds;
+}
+
+double SetStateOfEachLinkedCheckBox(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        SetCheckboxState(*file, i, 0);
+    return Since(start);
+}
+
+// A check box and an option button in turn, n of each, in rows of their own.
+double AddCheckBoxesAndOptionButtonsInTurn(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddCheckbox(*file, RowAnchor(2 * i), u"box", 0, TCellAddress(), u"");
+        AddRadioButton(*file, RowAnchor(2 * i + 1), u"pick", u"");
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2542,6 +2584,9 @@ int main()
         {"copy one column holding a link and a comment n times in one call", 1000, CopyOneColumnManyTimes},
         {"DeleteObject of each of n group boxes from the last", 250, DeleteGroupBoxesFromTheLast},
         {"DeleteObject of each of n group boxes from the first", 250, DeleteGroupBoxesFromTheFirst},
+        {"AddCheckbox linked to a cell n times", 250, AddLinkedCheckBoxes},
+        {"SetCheckboxState of each of n linked check boxes", 250, SetStateOfEachLinkedCheckBox},
+        {"AddCheckbox and AddRadioButton in turn, n of each", 100, AddCheckBoxesAndOptionButtonsInTurn},
     };
     RunCases(cases, 58);
     return 0;
