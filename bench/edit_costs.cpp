@@ -2403,6 +2403,26 @@ double AddCheckBoxesAndOptionButtonsInTurn(int32_t n)
     return Since(start);
 }
 
+// The state and linked cell of each of n linked check boxes read, then the
+// selection of each of n list boxes set.
+double ReadAndSetEachControl(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    for (int32_t i = 0; i < n; ++i)
+        AddListBox(*file, RowAnchor(n + i), u"", TCellAddress::Create(1 + 2 * i, 6),
+                   TCellAddressRange::Create(TCellAddress::Create(1, 8), TCellAddress::Create(4, 8)), 0, 1);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        seen += GetCheckboxState(*file, i) + GetObjectLinkedCell(*file, i).Row();
+    for (int32_t i = n + 1; i <= 2 * n; ++i)
+        SetListBoxSelection(*file, i, 2);
+    const double seconds = Since(start);
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return seconds;
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2587,6 +2607,7 @@ int main()
         {"AddCheckbox linked to a cell n times", 250, AddLinkedCheckBoxes},
         {"SetCheckboxState of each of n linked check boxes", 250, SetStateOfEachLinkedCheckBox},
         {"AddCheckbox and AddRadioButton in turn, n of each", 100, AddCheckBoxesAndOptionButtonsInTurn},
+        {"state and link of each of n check boxes, selection of n lists", 250, ReadAndSetEachControl},
     };
     RunCases(cases, 58);
     return 0;
