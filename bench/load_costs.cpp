@@ -2856,6 +2856,22 @@ std::vector<uint8_t> CellsAndContinuedStrings(int64_t n)
     return book.Build();
 }
 
+// A sheet of n embedded charts read from a file, copied into a new book and
+// the copy dumped.
+std::function<void()> CopyChartsIntoAnotherBook(int64_t n)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>(EmbeddedChartsBook(n, ChartOfSeries(1)));
+    auto source = std::make_shared<TXlsFile>();
+    TMemoryStream stream(*bytes);
+    source->OpenFromStream(stream);
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest, bytes] {
+        dest->InsertAndCopySheets(1, 2, 1, source.get());
+        Show(vf::DumpWorkbook(*dest, {dest->GetSheetName(2)}));
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -2990,6 +3006,7 @@ const std::vector<TCase>& Cases()
         {"b8plain", "rows of 3 cells, not encrypted", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), -1); }},
         {"b8xor", "rows of 3 cells, XOR", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 0); }},
         {"b8rc4", "rows of 3 cells, RC4", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 1); }},
+        {"copycharts", "embedded charts, sheet to a book", 250, CopyChartsIntoAnotherBook},
         {"b8cryptoapi", "rows of 3 cells, RC4 CryptoAPI", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 2); }},
     };
     return cases;
