@@ -57,12 +57,12 @@ void ExpectEachObjectAsListed(const TXlsFile& xls)
 
 TEST(ControlQueries, EachObjectOfTheCorpusAnswersAsTheWholeList)
 {
-    for (const std::string& file : {"controls/controls.xlsx", "biff8/poi__15228.xls", "biff8/poi__29982.xls",
-                                    "biff8/poi__44593.xls", "biff8/poi__47847.xls",
-                                    "xlsx/poi__ExcelWithAttachments.xlsm", "xlsx/sheetjs__BlankSheetTypes.xlsm"}) {
+    for (const char* file : {"controls/controls.xlsx", "biff8/poi__15228.xls", "biff8/poi__29982.xls",
+                             "biff8/poi__44593.xls", "biff8/poi__47847.xls", "xlsx/poi__ExcelWithAttachments.xlsm",
+                             "xlsx/sheetjs__BlankSheetTypes.xlsm"}) {
         SCOPED_TRACE(file);
         TXlsFile xls;
-        xls.Open(Utf8ToUtf16(zvtest::TestData(file)));
+        xls.Open(Utf8ToUtf16(zvtest::TestData(std::string(file))));
         for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
             SCOPED_TRACE(sheet);
             xls.SetActiveSheetIndex(sheet);
