@@ -2872,6 +2872,26 @@ std::function<void()> CopyChartsIntoAnotherBook(int64_t n)
     };
 }
 
+// One sheet whose view records come n times each (WINDOW2, SCL, PANE and a
+// SELECTION per pane), as a damaged or odd writer leaves them; BIFF5 when
+// asked.
+std::vector<uint8_t> RepeatedViewRecords(int64_t n, bool biff5)
+{
+    TBiff8Book book = biff5 ? Biff5Sheets({"Sheet1"}) : SimpleBook({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 60000);
+        s.push_back(biff5 ? TRec{0x023E, Bytes().u16(0x06B6).u16(row).u16(0).u32(0x40).v} : Window2(0x06B6));
+        s.push_back(Scl(static_cast<unsigned>(1 + i % 3), 4));
+        s.push_back({0x0041, Bytes().u16(100).u16(5).u16(row).u16(2).u16(0).v});
+        for (unsigned pane = 0; pane < 4; ++pane)
+            s.push_back({0x001D, Bytes().u8(pane).u16(row).u16(1).u16(0).u16(1).u16(row).u16(row).u8(1).u8(1).v});
+    }
+    s.push_back(Eof());
+    return biff5 ? Biff5File(book) : CompoundFile({{u"Workbook", book.Build()}});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3008,6 +3028,8 @@ const std::vector<TCase>& Cases()
         {"b8rc4", "rows of 3 cells, RC4", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 1); }},
         {"copycharts", "embedded charts, sheet to a book", 250, CopyChartsIntoAnotherBook},
         {"b8cryptoapi", "rows of 3 cells, RC4 CryptoAPI", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 2); }},
+        {"b8viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, false)); }},
+        {"b5viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, true)); }},
     };
     return cases;
 }
