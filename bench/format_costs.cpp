@@ -656,6 +656,45 @@ std::vector<uint8_t> WindowsAndViews(int64_t n)
     return CompoundFile({{u"Workbook", book.Build()}});
 }
 
+// An .xlsx sheet of n check boxes (VML shapes), each linked to a cell of
+// its row; each box's state set, then read, by its index.
+std::function<void()> SetEachXlsxCheckBox(int64_t n)
+{
+    std::string shapes;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(2 * i), cell = std::to_string(2 * i + 1);
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\"><x:ClientData "
+                  "ObjectType=\"Checkbox\"><x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row +
+                  ", 10</x:Anchor><x:FmlaLink>$A$" + cell + "</x:FmlaLink></x:ClientData></v:shape>";
+    }
+    TXlsxBench b;
+    AddWorkbookPart(b, "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                           "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rIdV", "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    b.Parts.push_back({"xl/drawings/vmlDrawing1.vml",
+                       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                           shapes + "</xml>",
+                       "application/vnd.openxmlformats-officedocument.vmlDrawing"});
+    auto bytes = std::make_shared<std::vector<uint8_t>>(b.Build());
+    auto file = std::make_shared<TXlsFile>();
+    TMemoryStream stream(*bytes);
+    file->OpenFromStream(stream);
+    return [file, bytes] {
+        const int32_t count = file->GetObjectCount();
+        int64_t set = 0;
+        for (int32_t i = 1; i <= count; ++i)
+            SetCheckboxState(*file, i, 1);
+        for (int32_t i = 1; i <= count; ++i)
+            set += GetCheckboxState(*file, i);
+        Show(std::to_string(count) + " objects, " + std::to_string(set) + " set, A1 " +
+             (file->GetCellValue(1, 1).IsBoolean() ? "set" : "not set") + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -689,6 +728,7 @@ const std::vector<TCase>& Cases()
         {"virtualpast65536", "rows past 65,536, last first, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRowsPast65536LastFirst(n)); }},
         {"b5chartsheets", "chart sheets, dumped", 500, [](int64_t n) { return OpenAndDump(Biff5ChartSheets(n)); }},
         {"b8windows", "windows + sheets of views", 250, [](int64_t n) { return OpenAndDump(WindowsAndViews(n)); }},
+        {"xlsxboxstates", "linked check boxes, each set and read", 500, SetEachXlsxCheckBox},
     };
     return cases;
 }
