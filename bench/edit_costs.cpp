@@ -2691,6 +2691,68 @@ double CopyCellsFromFileRowByRow(int32_t n)
     return Since(start);
 }
 
+// --- Controls added and set one by one -----------------------------------------------
+
+// n check boxes, each linked to a cell of its row.
+std::unique_ptr<TXlsFile> BookOfLinkedCheckBoxes(int32_t n, double* addTime = nullptr)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        AddCheckbox(*file, RowAnchor(i), u"box", 1, TCellAddress::Create(1 + 2 * i, 4), u"");
+    if (addTime)
+        *addTime = Since(start);
+    return file;
+}
+
+double AddLinkedCheckBoxes(int32_t n)
+{
+    double seconds = 0;
+    BookOfLinkedCheckBoxes(n, &seconds);
+    return seconds;
+}
+
+double SetStateOfEachLinkedCheckBox(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        SetCheckboxState(*file, i, 0);
+    return Since(start);
+}
+
+// A check box and an option button in turn, n of each, in rows of their own.
+double AddCheckBoxesAndOptionButtonsInTurn(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddCheckbox(*file, RowAnchor(2 * i), u"box", 0, TCellAddress(), u"");
+        AddRadioButton(*file, RowAnchor(2 * i + 1), u"pick", u"");
+    }
+    return Since(start);
+}
+
+// The state and linked cell of each of n linked check boxes read, then the
+// selection of each of n list boxes set.
+double ReadAndSetEachControl(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    for (int32_t i = 0; i < n; ++i)
+        AddListBox(*file, RowAnchor(n + i), u"", TCellAddress::Create(1 + 2 * i, 6),
+                   TCellAddressRange::Create(TCellAddress::Create(1, 8), TCellAddress::Create(4, 8)), 0, 1);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        seen += GetCheckboxState(*file, i) + GetObjectLinkedCell(*file, i).Row();
+    for (int32_t i = n + 1; i <= 2 * n; ++i)
+        SetListBoxSelection(*file, i, 2);
+    const double seconds = Since(start);
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return seconds;
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2894,6 +2956,10 @@ int main()
          InsertAndDeleteColumnsBesideSheetsNamingTheNext},
         {"insert a row n times beside a sheet of n rows of formulas", 1000, InsertRowsBesideASheetOfRows},
         {"CopyCellsFromFile of one row n times, links and merges beside", 1000, CopyCellsFromFileRowByRow},
+        {"AddCheckbox linked to a cell n times", 250, AddLinkedCheckBoxes},
+        {"SetCheckboxState of each of n linked check boxes", 250, SetStateOfEachLinkedCheckBox},
+        {"AddCheckbox and AddRadioButton in turn, n of each", 100, AddCheckBoxesAndOptionButtonsInTurn},
+        {"state and link of each of n check boxes, selection of n lists", 250, ReadAndSetEachControl},
     };
     RunCases(cases, 58);
     return 0;

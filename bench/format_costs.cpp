@@ -418,6 +418,283 @@ std::vector<uint8_t> XlsxRows(int64_t n)
     return b.Build();
 }
 
+// --- Other paths at scale ---------------------------------------------------------------
+
+// A sheet of n check boxes, each linked to a cell of its row, and n option
+// buttons in groups of two boxes, copied into a book that has a sheet of
+// its own.
+std::function<void()> CopyControls(int64_t n)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<int32_t>(1 + 3 * (i % 20000)), col = 1 + static_cast<int32_t>(i / 20000) * 8;
+        AddCheckbox(*source, Cells(row, col, 1, 2), u"Tick", 0, TCellAddress::Create(row, col + 6), u"");
+        AddRadioButton(*source, Cells(row, col + 3, 1, 2), u"Pick", u"");
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest] {
+        dest->InsertAndCopySheets(1, 2, 1, source.get());
+        dest->SetActiveSheetIndex(2);
+        Show(std::to_string(GetObjectCount(*dest)) + " objects\n");
+    };
+}
+
+// A sheet of n local names, each used by a formula of the sheet and by a
+// workbook name, copied into another book: InsertAndCopySheets, or
+// CopySheetsFromFile when asked.
+std::function<void()> CopyLocalNames(int64_t n, bool fromFile)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    source->SetActiveSheetName(u"Data");
+    for (int64_t i = 0; i < n; ++i) {
+        const std::u16string k = Utf8ToUtf16(std::to_string(i + 1));
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Local" + k;
+        name.SheetIndex = 1;
+        name.Formula = u"Data!$A$" + k;
+        source->AddNamedRange(name);
+        const auto row = static_cast<int32_t>(1 + i % 60000), col = 2 + static_cast<int32_t>(i / 60000);
+        source->SetCellFormula(row, col, u"=Local" + k + u"*2", -1);
+        source->SetCellValueNumber(row, 1, static_cast<double>(i), -1);
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest, fromFile] {
+        if (fromFile)
+            dest->CopySheetsFromFile({1}, 2, source.get());
+        else
+            dest->InsertAndCopySheets(1, 2, 1, source.get());
+        Show(std::to_string(dest->GetNamedRangeCount()) + " names\n");
+    };
+}
+
+// n sheets, each holding a picture, a comment and a check box, copied one
+// by one into another book, each after the sheets copied before.
+std::function<void()> CopyDrawnSheetsOneByOne(int64_t n)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(static_cast<int32_t>(n));
+    for (int32_t s = 1; s <= n; ++s) {
+        source->SetActiveSheetIndex(s);
+        TImageProperties p;
+        p.Anchor = Cells(2, 2, 2, 2);
+        source->AddImage(SeededPng(s), TXlsImgType::Png, p);
+        source->SetCommentText(1, 1, u"Note " + Utf8ToUtf16(std::to_string(s)));
+        AddCheckbox(*source, Cells(6, 2, 1, 2), u"Tick", 1, TCellAddress::Create(6, 1), u"");
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest, n] {
+        for (int32_t s = 1; s <= n; ++s)
+            dest->InsertAndCopySheets(s, dest->GetSheetCount() + 1, 1, source.get());
+        Show(std::to_string(dest->GetSheetCount()) + " sheets\n");
+    };
+}
+
+// n rows, each a merged pair and a formula naming a workbook name of its
+// own, copied into another book by CopyCellsFromFile.
+std::function<void()> CopyMergedNamedCellsFromFile(int64_t n)
+{
+    auto source = std::make_shared<TXlsFile>();
+    source->NewFile(1);
+    for (int64_t i = 0; i < n; ++i) {
+        const std::u16string k = Utf8ToUtf16(std::to_string(i + 1));
+        TXlsFile::TNamedRangeText name;
+        name.Name = u"Name" + k;
+        name.Formula = u"Sheet1!$A$" + k;
+        source->AddNamedRange(name);
+        const auto row = static_cast<int32_t>(i + 1);
+        source->SetCellValueNumber(row, 1, static_cast<double>(i), -1);
+        source->SetCellFormula(row, 2, u"=Name" + k + u"+1", -1);
+        source->MergeCells(row, 3, row, 4);
+    }
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest, n] {
+        dest->CopyCellsFromFile(*source, 1, 1, 1, 1, static_cast<int32_t>(n), 4, TXlsFile::CopyAll);
+        Show(std::to_string(dest->GetMergedRangeCount()) + " merged ranges\n");
+    };
+}
+
+// A BIFF5 workbook stream of the sheets' records, the first sheet's BOF
+// of the type given (0x10 worksheet, 0x20 chart).
+std::vector<uint8_t> Biff5Stream(const std::vector<std::pair<std::string, std::vector<TRec>>>& sheets)
+{
+    TBiff8Book book;
+    book.Globals = {Bof(5, 0x0500), Window1(0)};
+    for (int i = 0; i < 5; ++i)
+        book.Globals.push_back({0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5)
+                                            .chars("Arial").v});
+    for (int i = 0; i < 16; ++i)
+        book.Globals.push_back({0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10).v});
+    for (const auto& [name, records] : sheets) {
+        const unsigned type = !records.empty() && records[0].Body.size() >= 4 && records[0].Body[2] == 0x20 ? 0x0200 : 0;
+        book.Globals.push_back({0x0085, Bytes().u32(0).u16(type).u8(static_cast<unsigned>(name.size())).chars(name).v});
+        book.Sheets.push_back(records);
+    }
+    book.Globals.push_back(Eof());
+    return CompoundFile({{u"Book", book.Build()}});
+}
+
+// n rows of a number, an RK number and a text in BIFF5.
+std::vector<uint8_t> Biff5Rows(int64_t n)
+{
+    std::vector<TRec> s{Bof(0x10, 0x0500)};
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 16000), col = static_cast<unsigned>(3 * (i / 16000));
+        const std::string text = "t" + std::to_string(i);
+        s.push_back({0x0203, Bytes().u16(row).u16(col).u16(15).f64(static_cast<double>(i)).v});
+        s.push_back({0x027E, Bytes().u16(row).u16(col + 1).u16(15).u32(0x3FF00000u).v});
+        s.push_back({0x0204, Bytes().u16(row).u16(col + 2).u16(15).u16(static_cast<unsigned>(text.size())).chars(text).v});
+    }
+    s.push_back(Eof());
+    return Biff5Stream({{"Sheet1", s}});
+}
+
+// The same rows in a BIFF4 worksheet.
+std::vector<uint8_t> Biff4Rows(int64_t n)
+{
+    std::vector<TRec> s{{0x0409, Bytes().u16(0).u16(0x10).u16(0).v}};
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 16000), col = static_cast<unsigned>(3 * (i / 16000));
+        const std::string text = "t" + std::to_string(i);
+        s.push_back({0x0203, Bytes().u16(row).u16(col).u16(15).f64(static_cast<double>(i)).v});
+        s.push_back({0x027E, Bytes().u16(row).u16(col + 1).u16(15).u32(0x3FF00000u).v});
+        s.push_back({0x0204, Bytes().u16(row).u16(col + 2).u16(15).u16(static_cast<unsigned>(text.size())).chars(text).v});
+    }
+    s.push_back(Eof());
+    return Records(s);
+}
+
+// The same rows in a Pocket Excel sheet.
+std::vector<uint8_t> PocketRows(int64_t n)
+{
+    Bytes b;
+    auto text = [&b](const std::string& s) {
+        for (char c : s)
+            b.u16(static_cast<unsigned char>(c));
+    };
+    b.u8(0x09).u16(0x010E).u16(5);
+    b.u8(0x31).u16(200).u16(0).u8(0).u8(0).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(6);
+    text("Tahoma");
+    b.u8(0xE0).zeros(22);
+    b.u8(0x85).u8(0).u8(6);
+    text("Sheet1");
+    b.u8(0x0A);
+    b.u8(0x09).u16(0x010E).u16(0x10);
+    for (int64_t i = 0; i < n; ++i) {
+        // A Pocket Excel sheet ends at row 16,384.
+        const auto row = static_cast<unsigned>(i % 16000), col = static_cast<unsigned>(3 * (i / 16000));
+        const std::string label = "t" + std::to_string(i);
+        b.u8(0x03).u16(row).u8(col).u16(0).f64(static_cast<double>(i));
+        b.u8(0x03).u16(row).u8(col + 1).u16(0).f64(1);
+        b.u8(0x04).u16(row).u8(col + 2).u16(0).u16(static_cast<unsigned>(label.size()));
+        text(label);
+    }
+    b.u8(0x0A);
+    return b.v;
+}
+
+// The same rows past row 65,536 of an .xlsx sheet, last first.
+std::vector<uint8_t> XlsxRowsPast65536LastFirst(int64_t n)
+{
+    std::string rows;
+    for (int64_t i = n - 1; i >= 0; --i) {
+        const std::string r = std::to_string(70000 + i);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r +
+                "\"><v>1</v></c><c r=\"C" + r + "\" t=\"inlineStr\"><is><t>t" + r + "</t></is></c></row>";
+    }
+    TXlsxBench b;
+    AddWorkbookPart(b, "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    return b.Build();
+}
+
+// A BIFF5 worksheet and n chart sheets of one series each.
+std::vector<uint8_t> Biff5ChartSheets(int64_t n)
+{
+    using namespace chartrec;
+    std::vector<std::pair<std::string, std::vector<TRec>>> sheets{
+        {"Sheet1", {Bof(0x10, 0x0500), {0x0203, Bytes().u16(0).u16(0).u16(15).f64(1).v}, Eof()}}};
+    for (int64_t i = 0; i < n; ++i)
+        sheets.push_back({"Chart" + std::to_string(i + 1),
+                          {Bof(0x20, 0x0500), {0x1001, {0, 0}}, Chart(), Begin, Series(), Begin, Link(0, {}),
+                           {0x100D, Bytes().u16(0).u8(1).chars("S").v}, Link(1, {}), Link(2, {}), End, AxisParent(),
+                           Begin, Axis(0), Begin, End, Axis(1), Begin, End, ChartFormat(), Begin, Bar(), Legend(),
+                           Begin, End, End, End, End, Eof()}});
+    return Biff5Stream(sheets);
+}
+
+// n WINDOW1 records (workbook windows) and n sheets, each with its window,
+// pane, four selections and a custom view of its own.
+std::vector<uint8_t> WindowsAndViews(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < n; ++i)
+        names.push_back("S" + std::to_string(i + 1));
+    TBiff8Book book = SimpleBook(names);
+    for (int64_t i = 1; i < n; ++i)
+        book.Globals.insert(book.Globals.begin() + 2, Window1(0));
+    for (int64_t i = 0; i < n; ++i) {
+        const auto s = static_cast<size_t>(i);
+        AddToSheet(book, s, Window2(0x06B6));
+        AddToSheet(book, s, {0x0041, Bytes().u16(100).u16(5).u16(10).u16(2).u16(0).v});
+        for (unsigned pane = 0; pane < 4; ++pane)
+            AddToSheet(book, s, {0x001D, Bytes().u8(pane).u16(1).u16(1).u16(0).u16(1).u16(1).u16(1).u8(1).u8(1).v});
+        Bytes guid;
+        guid.u32(static_cast<uint32_t>(i + 1)).u16(1).u16(2).zeros(8);
+        AddToSheet(book, s, {0x01AA, guid.zeros(48).v});
+        AddToSheet(book, s, Window2(0x00B6));
+        AddToSheet(book, s, {0x01AB, Bytes().u16(1).v});
+    }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// An .xlsx sheet of n check boxes (VML shapes), each linked to a cell of
+// its row; each box's state set, then read, by its index.
+std::function<void()> SetEachXlsxCheckBox(int64_t n)
+{
+    std::string shapes;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string row = std::to_string(2 * i), cell = std::to_string(2 * i + 1);
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) + "\" type=\"#_x0000_t201\"><x:ClientData "
+                  "ObjectType=\"Checkbox\"><x:Anchor>1, 0, " + row + ", 0, 2, 0, " + row +
+                  ", 10</x:Anchor><x:FmlaLink>$A$" + cell + "</x:FmlaLink></x:ClientData></v:shape>";
+    }
+    TXlsxBench b;
+    AddWorkbookPart(b, "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
+    b.Rels.push_back({"xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml"});
+    b.Parts.push_back({"xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                           "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>",
+                       "spreadsheetml.worksheet+xml"});
+    b.Rels.push_back({"xl/worksheets/sheet1.xml", "rIdV", "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    b.Parts.push_back({"xl/drawings/vmlDrawing1.vml",
+                       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                           shapes + "</xml>",
+                       "application/vnd.openxmlformats-officedocument.vmlDrawing"});
+    auto bytes = std::make_shared<std::vector<uint8_t>>(b.Build());
+    auto file = std::make_shared<TXlsFile>();
+    TMemoryStream stream(*bytes);
+    file->OpenFromStream(stream);
+    return [file, bytes] {
+        const int32_t count = file->GetObjectCount();
+        int64_t set = 0;
+        for (int32_t i = 1; i <= count; ++i)
+            SetCheckboxState(*file, i, 1);
+        for (int32_t i = 1; i <= count; ++i)
+            set += GetCheckboxState(*file, i);
+        Show(std::to_string(count) + " objects, " + std::to_string(set) + " set, A1 " +
+             (file->GetCellValue(1, 1).IsBoolean() ? "set" : "not set") + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -440,6 +717,18 @@ const std::vector<TCase>& Cases()
         {"dumponwardboxes", "sheets of a box linked onward, dumped", 150, DumpSheetBoxesLinkedOnward},
         {"renamexlsxboxes", "sheets of a box linked onward, renamed", 500, RenameSheetsOfLinkedXlsxBoxes},
         {"addonwardboxes", "sheets, a box linked onward added", 150, AddSheetBoxesLinkedOnward},
+        {"copycontrols", "check boxes + option buttons, sheet to a book", 250, CopyControls},
+        {"copylocalnames", "local names + formulas, sheet to a book", 500, [](int64_t n) { return CopyLocalNames(n, false); }},
+        {"copynamesfromfile", "local names + formulas, CopySheetsFromFile", 500, [](int64_t n) { return CopyLocalNames(n, true); }},
+        {"copydrawnsheets", "sheets of a picture, note, box, one by one", 50, CopyDrawnSheetsOneByOne},
+        {"cellsfromfile", "rows of a merge + a named formula", 1000, CopyMergedNamedCellsFromFile},
+        {"virtualb5", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(Biff5Rows(n)); }},
+        {"virtualb4", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(Biff4Rows(n)); }},
+        {"virtualpxl", "rows of 3 cells, virtual", 8000, [](int64_t n) { return ReadVirtually(PocketRows(n)); }},
+        {"virtualpast65536", "rows past 65,536, last first, virtual", 8000, [](int64_t n) { return ReadVirtually(XlsxRowsPast65536LastFirst(n)); }},
+        {"b5chartsheets", "chart sheets, dumped", 500, [](int64_t n) { return OpenAndDump(Biff5ChartSheets(n)); }},
+        {"b8windows", "windows + sheets of views", 250, [](int64_t n) { return OpenAndDump(WindowsAndViews(n)); }},
+        {"xlsxboxstates", "linked check boxes, each set and read", 500, SetEachXlsxCheckBox},
     };
     return cases;
 }

@@ -8,6 +8,8 @@
 // BENCH_SHOW set, the cases that read a workbook whole write what they read
 // to stderr, to check that the file built holds what the case means.
 #include "containers/XmlReader.h"
+#include "containers/crypto/EncryptionData.h"
+#include "containers/crypto/XorEncryption.h"
 #include "core/CellValue.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawingmodel/theme/ThemeFonts.h"
@@ -2733,6 +2735,163 @@ std::vector<uint8_t> MacroAndDialogSheets(int64_t n)
     return CompoundFile({{u"Workbook", book.Build()}});
 }
 
+// --- Encrypted binary workbooks ----------------------------------------------------------
+
+std::vector<uint8_t> EncHex(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// FILEPASS bodies for the password "password" (salt 10 11 .. 1F): 0 XOR,
+// 1 RC4, 2 RC4 CryptoAPI.
+std::vector<uint8_t> EncFilePass(int method)
+{
+    if (method == 0)
+        return Bytes().u16(0).u16(CalcXorKey(u"password")).u16(CalcPasswordHash(u"password")).v;
+    if (method == 1)
+        return Bytes().u16(1).u16(1).u16(1).append(EncHex("101112131415161718191a1b1c1d1e1f"))
+            .append(EncHex("e7adf5e9d84ccee59dfdf4f4eb66de54")).append(EncHex("bd345100822df8a550fed6981252505d")).v;
+    Bytes header;
+    for (uint32_t v : {0x04u, 0u, 0x6801u, 0x8004u, 128u, 1u, 0u, 0u})
+        header.u32(v);
+    header.u16(0);
+    return Bytes().u16(1).u16(4).u16(2).u32(0x04).u32(static_cast<uint32_t>(header.v.size())).append(header.v)
+        .u32(16).append(EncHex("101112131415161718191a1b1c1d1e1f")).append(EncHex("db06680086b35bb9c4c2096b95f1cc4a"))
+        .u32(20).append(EncHex("83385eb7386a00484d363a454a75004c6ff78b06")).v;
+}
+
+// The workbook stream with a FILEPASS after its first record, the bodies
+// encrypted as a writer does (the BOUNDSHEET positions moved and kept clear).
+std::vector<uint8_t> EncryptStream(const std::vector<uint8_t>& plain, int method)
+{
+    const std::vector<uint8_t> filePass = EncFilePass(method);
+    const size_t firstEnd = 4 + (plain[2] | (plain[3] << 8));
+    const auto shift = static_cast<uint32_t>(4 + filePass.size());
+    std::vector<uint8_t> s(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    Bytes pass = Bytes().u16(0x002F).u16(static_cast<unsigned>(filePass.size())).append(filePass);
+    s.insert(s.end(), pass.v.begin(), pass.v.end());
+    s.insert(s.end(), plain.begin() + static_cast<std::ptrdiff_t>(firstEnd), plain.end());
+    std::unique_ptr<TEncryptionEngine> engine = CreateFilePassEngine(filePass);
+    engine->CheckPassword(u"password");
+    const auto xorArray = TXorEncryption::CreateXorArray(CalcXorKey(u"password"), u"password");
+    const auto clearId = [](int id) {
+        return id == 0x0809 || id == 0x002F || id == 0x00E1 || id == 0x0138 || id == 0x0194 || id == 0x0195 ||
+               id == 0x0196;
+    };
+    for (size_t at = firstEnd + shift; at + 4 <= s.size();) {
+        const int id = s[at] | (s[at + 1] << 8);
+        const size_t len = s[at + 2] | (s[at + 3] << 8);
+        const size_t body = at + 4;
+        if (body + len > s.size())
+            break;
+        uint8_t keep[4] = {};
+        const size_t clear = id == 0x0085 ? 4 : 0;
+        if (id == 0x0085 && len >= 4) {
+            uint32_t pos = s[body] | (s[body + 1] << 8) | (s[body + 2] << 16) | (static_cast<uint32_t>(s[body + 3]) << 24);
+            pos += shift;
+            for (size_t k = 0; k < 4; ++k)
+                keep[k] = static_cast<uint8_t>(pos >> (8 * k));
+        }
+        if (!clearId(id) && len > 0) {
+            if (method == 0) {
+                size_t index = (body + len) & 15;
+                for (size_t i = 0; i < len; ++i, index = (index + 1) & 15) {
+                    const uint8_t d = s[body + i];
+                    s[body + i] = static_cast<uint8_t>(((d >> 3) | (d << 5)) ^ xorArray[index]);
+                }
+            } else {
+                engine->Decode(s.data() + body, len, static_cast<int32_t>(len), static_cast<int64_t>(body));
+            }
+        }
+        std::copy(keep, keep + clear, s.begin() + static_cast<std::ptrdiff_t>(body));
+        at = body + len;
+    }
+    return s;
+}
+
+// Opens the workbook with the password and reads every cell.
+std::function<void()> OpenEncrypted(std::vector<uint8_t> plainStream, int method)
+{
+    return [file = CompoundFile({{u"Workbook", method < 0 ? plainStream : EncryptStream(plainStream, method)}})] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.Protection.OpenPassword = u"password";
+        workbook.OpenFromStream(stream);
+        size_t seen = 0;
+        for (int32_t r = 1; r <= workbook.GetSheetRowCount(1); ++r)
+            for (int32_t i = 1; i <= workbook.ColCountInRow(1, r); ++i)
+                seen += workbook.GetCellText(r, workbook.ColFromIndex(1, r, i)).Value().size();
+        Show("cells read " + std::to_string(seen) + "\n");
+    };
+}
+
+// n rows of a number, a label and a text of the shared strings that runs
+// over CONTINUE records (one every 40 strings). The compound file of the
+// fixture holds some 7 MB: 8n stays under 60,000 rows.
+std::vector<uint8_t> CellsAndContinuedStrings(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<std::vector<uint8_t>> pieces(1);
+    Bytes sst = Bytes().u32(static_cast<uint32_t>(n)).u32(static_cast<uint32_t>(n));
+    pieces[0] = sst.v;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string text = "shared " + std::to_string(i);
+        if (i % 40 == 39)
+            pieces.emplace_back();
+        Bytes str = Bytes().u16(static_cast<unsigned>(text.size())).u8(0).chars(text);
+        pieces.back().insert(pieces.back().end(), str.v.begin(), str.v.end());
+    }
+    book.Globals.insert(book.Globals.end() - 1, {0x00FC, pieces[0]});
+    for (size_t k = 1; k < pieces.size(); ++k)
+        book.Globals.insert(book.Globals.end() - 1, {0x003C, pieces[k]});
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 60000), col = static_cast<unsigned>(3 * (i / 60000));
+        AddToSheet(book, 0, Number(row, col, 15, static_cast<double>(i)));
+        AddToSheet(book, 0, Label(row, col + 1, 15, "t" + std::to_string(i)));
+        AddToSheet(book, 0, {0x00FD, Bytes().u16(row).u16(col + 2).u16(15).u32(static_cast<uint32_t>(i)).v});
+    }
+    return book.Build();
+}
+
+// A sheet of n embedded charts read from a file, copied into a new book and
+// the copy dumped.
+std::function<void()> CopyChartsIntoAnotherBook(int64_t n)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>(EmbeddedChartsBook(n, ChartOfSeries(1)));
+    auto source = std::make_shared<TXlsFile>();
+    TMemoryStream stream(*bytes);
+    source->OpenFromStream(stream);
+    auto dest = std::make_shared<TXlsFile>();
+    dest->NewFile(1);
+    return [source, dest, bytes] {
+        dest->InsertAndCopySheets(1, 2, 1, source.get());
+        Show(vf::DumpWorkbook(*dest, {dest->GetSheetName(2)}));
+    };
+}
+
+// One sheet whose view records come n times each (WINDOW2, SCL, PANE and a
+// SELECTION per pane), as a damaged or odd writer leaves them; BIFF5 when
+// asked.
+std::vector<uint8_t> RepeatedViewRecords(int64_t n, bool biff5)
+{
+    TBiff8Book book = biff5 ? Biff5Sheets({"Sheet1"}) : SimpleBook({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    for (int64_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(i % 60000);
+        s.push_back(biff5 ? TRec{0x023E, Bytes().u16(0x06B6).u16(row).u16(0).u32(0x40).v} : Window2(0x06B6));
+        s.push_back(Scl(static_cast<unsigned>(1 + i % 3), 4));
+        s.push_back({0x0041, Bytes().u16(100).u16(5).u16(row).u16(2).u16(0).v});
+        for (unsigned pane = 0; pane < 4; ++pane)
+            s.push_back({0x001D, Bytes().u8(pane).u16(row).u16(1).u16(0).u16(1).u16(row).u16(row).u8(1).u8(1).v});
+    }
+    s.push_back(Eof());
+    return biff5 ? Biff5File(book) : CompoundFile({{u"Workbook", book.Build()}});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -2864,6 +3023,13 @@ const std::vector<TCase>& Cases()
         {"xlsxpast65536", "rows past 65,536", 2000, [](int64_t n) { return OpenAndQueryEachCell(XlsxRowsPast65536(n, false)); }},
         {"xlsxpast65536last", "rows past 65,536, last first", 2000, [](int64_t n) { return OpenAndQueryEachCell(XlsxRowsPast65536(n, true)); }},
         {"b8macrosheets", "macro + dialog sheets", 250, [](int64_t n) { return OpenAndDump(MacroAndDialogSheets(n)); }},
+        {"b8plain", "rows of 3 cells, not encrypted", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), -1); }},
+        {"b8xor", "rows of 3 cells, XOR", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 0); }},
+        {"b8rc4", "rows of 3 cells, RC4", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 1); }},
+        {"copycharts", "embedded charts, sheet to a book", 250, CopyChartsIntoAnotherBook},
+        {"b8cryptoapi", "rows of 3 cells, RC4 CryptoAPI", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 2); }},
+        {"b8viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, false)); }},
+        {"b5viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, true)); }},
     };
     return cases;
 }

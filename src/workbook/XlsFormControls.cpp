@@ -472,11 +472,9 @@ std::vector<TSheetControl> SheetControls(const TXlsFile& xls, int32_t& objectCou
 
 // Every OBJ record of the sheet's drawing, to change in memory; with
 // statesOnly, for states stored (the lists read of the drawing stay).
-void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<void(TObjRecord&)>& visit,
-                        bool statesOnly = false)
+// Every OBJ record under the container, to change in memory.
+void ForEachEditableObjIn(TEscherContainerRecord& container, const std::function<void(TObjRecord&)>& visit)
 {
-    TEscherDrawingTree& tree = statesOnly ? xls.Drawings().EditControlStates(xls.Workbook(), sheet)
-                                          : xls.Drawings().EditTree(xls.Workbook(), sheet);
     std::function<void(TEscherContainerRecord&, int32_t)> walk = [&](TEscherContainerRecord& c, int32_t depth) {
         for (const auto& child : c.Children) {
             if (depth > 64)
@@ -489,8 +487,21 @@ void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<
                     visit(*raw->EditObj());
         }
     };
+    walk(container, 0);
+}
+
+TEscherDrawingTree& EditableTree(TXlsFile& xls, const TSheet& sheet, bool statesOnly)
+{
+    return statesOnly ? xls.Drawings().EditControlStates(xls.Workbook(), sheet)
+                      : xls.Drawings().EditTree(xls.Workbook(), sheet);
+}
+
+void ForEachEditableObj(TXlsFile& xls, const TSheet& sheet, const std::function<void(TObjRecord&)>& visit,
+                        bool statesOnly = false)
+{
+    TEscherDrawingTree& tree = EditableTree(xls, sheet, statesOnly);
     if (tree.Root())
-        walk(*tree.Root(), 0);
+        ForEachEditableObjIn(*tree.Root(), visit);
 }
 
 void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& visit, bool statesOnly = false)
@@ -498,17 +509,27 @@ void ForEachEditableObj(TXlsFile& xls, const std::function<void(TObjRecord&)>& v
     ForEachEditableObj(xls, xls.ActiveSheet(), visit, statesOnly);
 }
 
-// The OBJ of the control with the object id, to change in memory.
-TObjRecord* EditableObj(TXlsFile& xls, int32_t objId, bool statesOnly = false)
+// The OBJ of the control with the object id, to change in memory. With the
+// top-level object (1-based) the control was read from, that object's
+// records are looked at first: a control set by its index then costs no
+// walk over every object of the sheet.
+TObjRecord* EditableObj(TXlsFile& xls, int32_t objId, bool statesOnly = false, int32_t objectIndex = 0)
 {
     TObjRecord* found = nullptr;
-    ForEachEditableObj(
-        xls,
-        [&](TObjRecord& obj) {
-            if (!found && obj.GetObjId() == objId)
-                found = &obj;
-        },
-        statesOnly);
+    const auto take = [&](TObjRecord& obj) {
+        if (!found && obj.GetObjId() == objId)
+            found = &obj;
+    };
+    if (objectIndex > 0) {
+        TEscherDrawingTree& tree = EditableTree(xls, xls.ActiveSheet(), statesOnly);
+        auto* patriarch = tree.Root() ? tree.Root()->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+        if (patriarch && objectIndex < patriarch->Children.Count())
+            if (auto* top = dynamic_cast<TEscherContainerRecord*>(patriarch->Children[objectIndex]))
+                ForEachEditableObjIn(*top, take);
+        if (found)
+            return found;
+    }
+    ForEachEditableObj(xls, take, statesOnly);
     return found;
 }
 
@@ -522,7 +543,7 @@ void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function
 
 void Store(TXlsFile& xls, const TSheetControl& c)
 {
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId, true))
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, true, c.ObjectIndex))
         StoreFormControlState(*obj, c.Data);
 }
 
@@ -754,8 +775,46 @@ bool HoldsEmbeddedPart(const TXlsFile& xls, const TSheetObjects& objects, int32_
     return false;
 }
 
+namespace {
+
+// The control of one top-level object (1-based) of the active sheet read
+// alone, as the whole list reads it: the first of the kind asked, or the
+// neutral state when the object holds none. False, for the whole list to
+// answer, when the object holds an option button (its group and place come
+// from the other controls) or the index is outside the drawing. A caller
+// that asks or sets the controls one by one then does not read every
+// control of the sheet at each call.
+bool ReadObjectControl(const TXlsFile& xls, int32_t objectIndex, std::optional<TFormControlKind> kind,
+                       TSheetControl& out)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch || objectIndex < 1 || objectIndex >= patriarch->Children.Count())
+        return false;
+    TDrawnReading reading(xls);
+    reading.KeptRecords = KeptRecordsById(sheet);
+    std::vector<TSheetControl> read;
+    ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, nullptr, nullptr);
+    if (std::any_of(read.begin(), read.end(), [](const TSheetControl& c) { return c.Data.HasRadio; }))
+        return false;
+    for (TSheetControl& c : read)
+        if (!kind || c.Data.Kind() == *kind) {
+            out = std::move(c);
+            return true;
+        }
+    out = TSheetControl();
+    out.ObjectIndex = objectIndex;
+    out.Data.CheckState = 2;
+    return true;
+}
+
+} // namespace
+
 TSheetControl GetSheetControl(const TXlsFile& xls, int32_t objectIndex)
 {
+    if (TSheetControl alone; ReadObjectControl(xls, objectIndex, std::nullopt, alone))
+        return alone;
     int32_t objectCount = 0;
     const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
     TExcelFile::CheckRange(objectIndex, 1, objectCount, TParameterKind::ObjectIndex);
@@ -807,6 +866,8 @@ TSheetControl Addressed(const TXlsFile& xls, int32_t objectIndex, std::u16string
 {
     if (path.empty() && !kind)
         return GetSheetControl(xls, objectIndex);
+    if (TSheetControl alone; path.empty() && ReadObjectControl(xls, objectIndex, kind, alone))
+        return alone;
     int32_t objectCount = 0;
     const std::vector<TSheetControl> controls = SheetControls(xls, objectCount);
     return Addressed(xls, controls, objectCount, objectIndex, path, kind);
@@ -1197,7 +1258,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         return;
     }
     const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
-    TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner);
+    TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner, false, owner == c.ObjId ? c.ObjectIndex : 0);
     if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
         formula->Tokens = tokens;
         formula->Extra.clear();
