@@ -698,8 +698,10 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
-    // A name made global may be found by texts that found none before.
-    if (!madeGlobal.empty())
+    // A name made global may be found by texts that found none before; a
+    // deleted one is found by none (deleting the first sheet again and again
+    // moves the earlier deleted names of its scope).
+    if (std::any_of(madeGlobal.begin(), madeGlobal.end(), [this](size_t i) { return !names_[i].Deleted; }))
         ForgetNameReadings();
     nameIndex_.Clear();
     ForgetScopes();

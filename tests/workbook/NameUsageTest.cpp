@@ -1190,7 +1190,8 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
         const int32_t count = file.GetSheetCount();
         const int32_t kind = pick(10);
         if (kind < 7) {
-            file.SetActiveSheetIndex(1 + pick(count));
+            // The first sheet now and then: its scope holds earlier deleted names.
+            file.SetActiveSheetIndex(kind == 0 ? 1 : 1 + pick(count));
             file.DeleteSheets(std::min({1 + pick(2), count - file.GetActiveSheetIndex() + 1, count - 1}));
         } else if (kind == 7) {
             file.SetActiveSheetIndex(1 + pick(count));
