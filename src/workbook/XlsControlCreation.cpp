@@ -119,6 +119,21 @@ int32_t AddControl(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind 
                           name, kind == TFormControlKind::Button ? kTextCentred : kTextTopLeft, font);
 }
 
+// A control that joins no group added by add (its 1-based object index),
+// with its state and links: the controls kept across edits follow it, so
+// that adds of other kinds between option buttons do not make each button
+// added read every control again.
+template <class TAdd>
+int32_t AddKeptPlainControl(TXlsFile& xls, const TClientAnchor& anchor, TAdd&& add)
+{
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
+    const int32_t index = add();
+    JoinKeptPlainControl(xls, std::move(taken), index);
+    return index;
+}
+
 const TSheetControl* FindControl(const std::vector<TSheetControl>& controls, int32_t objId)
 {
     const auto it = std::find_if(controls.begin(), controls.end(), [objId](const TSheetControl& c) { return c.ObjId == objId; });
@@ -335,28 +350,32 @@ int32_t AddList(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind kin
                 const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selectionType,
                 int32_t selection)
 {
-    const int32_t index = AddControl(xls, anchor, kind, {}, name);
-    StoreState(xls, index, [&](TFormControlData& c) {
-        c.SelectionType = std::clamp(selectionType, 0, 2);
-        c.Selected = std::max(selection, 0);
+    return AddKeptPlainControl(xls, anchor, [&] {
+        const int32_t index = AddControl(xls, anchor, kind, {}, name);
+        StoreState(xls, index, [&](TFormControlData& c) {
+            c.SelectionType = std::clamp(selectionType, 0, 2);
+            c.Selected = std::max(selection, 0);
+        });
+        if (inputRange.IsSet())
+            SetObjectInputRange(xls, index, inputRange);
+        if (linkedCell.HasValue()) {
+            SetObjectLinkedCell(xls, index, linkedCell);
+            SetListSelection(xls, index, selection);
+        }
+        return index;
     });
-    if (inputRange.IsSet())
-        SetObjectInputRange(xls, index, inputRange);
-    if (linkedCell.HasValue()) {
-        SetObjectLinkedCell(xls, index, linkedCell);
-        SetListSelection(xls, index, selection);
-    }
-    return index;
 }
 
 int32_t AddSpin(TXlsFile& xls, const TClientAnchor& anchor, TFormControlKind kind, std::u16string_view name,
                 const TCellAddress& linkedCell, const TSpinProperties& spin)
 {
-    const int32_t index = AddControl(xls, anchor, kind, {}, name);
-    if (!spin.IsEmpty())
-        StoreState(xls, index, [&spin](TFormControlData& c) { c.Spin = spin; });
-    LinkIfSet(xls, index, linkedCell);
-    return index;
+    return AddKeptPlainControl(xls, anchor, [&] {
+        const int32_t index = AddControl(xls, anchor, kind, {}, name);
+        if (!spin.IsEmpty())
+            StoreState(xls, index, [&spin](TFormControlData& c) { c.Spin = spin; });
+        LinkIfSet(xls, index, linkedCell);
+        return index;
+    });
 }
 
 } // namespace
@@ -376,13 +395,15 @@ int32_t ControlTextFont(TXlsFile& xls, int32_t objType)
 int32_t AddCheckbox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, int32_t state,
                     const TCellAddress& linkedCell, std::u16string_view name)
 {
-    const int32_t index = AddControl(xls, anchor, TFormControlKind::CheckBox, text, name);
-    StoreState(xls, index, [state](TFormControlData& c) { c.CheckState = std::clamp(state, 0, 2); });
-    if (linkedCell.HasValue()) {
-        SetObjectLinkedCell(xls, index, linkedCell);
-        SetCheckboxState(xls, index, state);
-    }
-    return index;
+    return AddKeptPlainControl(xls, anchor, [&] {
+        const int32_t index = AddControl(xls, anchor, TFormControlKind::CheckBox, text, name);
+        StoreState(xls, index, [state](TFormControlData& c) { c.CheckState = std::clamp(state, 0, 2); });
+        if (linkedCell.HasValue()) {
+            SetObjectLinkedCell(xls, index, linkedCell);
+            SetCheckboxState(xls, index, state);
+        }
+        return index;
+    });
 }
 
 int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text,
@@ -473,7 +494,8 @@ std::unordered_map<int32_t, std::vector<int32_t>> GroupBoxButtonsOf(const TXlsFi
 
 int32_t AddLabel(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name)
 {
-    return AddControl(xls, anchor, TFormControlKind::Label, text, name);
+    return AddKeptPlainControl(xls, anchor,
+                               [&] { return AddControl(xls, anchor, TFormControlKind::Label, text, name); });
 }
 
 int32_t AddComboBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,
@@ -492,10 +514,12 @@ int32_t AddListBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_vi
 int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name,
                   std::u16string_view macro)
 {
-    const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
-    if (!macro.empty())
-        SetObjectMacro(xls, index, macro);
-    return index;
+    return AddKeptPlainControl(xls, anchor, [&] {
+        const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
+        if (!macro.empty())
+            SetObjectMacro(xls, index, macro);
+        return index;
+    });
 }
 
 int32_t AddSpinner(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,

@@ -1884,33 +1884,94 @@ std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls)
     return kept ? std::move(kept) : ReadKeptControls(xls);
 }
 
-bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex)
+namespace {
+
+// The object just added (1-based index, the last object) read as the whole
+// drawing would read it: one control of an id of its own with its OBJ
+// record; nil otherwise.
+std::unique_ptr<TKeptItem> ReadAddedKeptItem(TXlsFile& xls, const TKeptControls& kept, int32_t objectIndex)
 {
-    if (!kept || objectIndex != kept->ObjectCount() + 1)
-        return false;
-    TXlsDrawings& drawings = xls.Drawings();
-    const TSheet& sheet = xls.ActiveSheet();
-    const TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), sheet).Root();
+    if (objectIndex != kept.ObjectCount() + 1)
+        return nullptr;
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
     const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
     if (!patriarch || patriarch->Children.Count() != objectIndex + 1)
-        return false;
-    // The new object read as the whole drawing would read it: one option
-    // button of its own id, outside every ring, with no links.
+        return nullptr;
     std::vector<TSheetControl> read;
     std::vector<const TEscherClientDataRecord*> sources;
     bool nested = false;
     TDrawnReading reading(xls);
     ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, &sources, &nested);
     if (read.size() != 1 || nested)
-        return false;
+        return nullptr;
     auto item = std::make_unique<TKeptItem>();
     item->Control = std::move(read.front());
-    TSheetControl& c = item->Control;
     auto* raw = dynamic_cast<TRawClientData*>(sources.front()->ClientData.get());
     item->Obj = raw ? raw->EditObj() : nullptr;
-    const TObjSubrecord* rbo = item->Obj ? item->Obj->Find(TObjRecord::FtRadioData) : nullptr;
-    if (!rbo || !c.Data.HasRadio || c.ObjId <= 0 || kept->ById.count(c.ObjId) || kept->Records.count(c.ObjId) ||
-        !c.LinkedCell.empty() || c.Data.Kind() == TFormControlKind::GroupBox)
+    const int32_t id = item->Control.ObjId;
+    if (!item->Obj || id <= 0 || kept.ById.count(id) || kept.Records.count(id))
+        return nullptr;
+    item->ObjectSlot = kept.Objects.size();
+    return item;
+}
+
+// The new object appended to the list, which goes back to the drawings.
+void KeepAddedKeptItem(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, std::unique_ptr<TKeptItem> item)
+{
+    kept->ById.emplace(item->Control.ObjId, item.get());
+    kept->Objects.push_back(std::move(item));
+    kept->ObjectSlots.Append();
+    xls.Drawings().KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+}
+
+} // namespace
+
+TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
+{
+    const TSheet& sheet = xls.ActiveSheet();
+    TKeptControlsForPlainAdd taken;
+    taken.Kept = xls.Drawings().TakeKeptControls(xls.Workbook(), sheet);
+    if (const TMiscRecordList* list = sheet.OtherRecords.get()) {
+        taken.RecordsList = list;
+        taken.RecordsCount = list->Count();
+        taken.RecordsLast = taken.RecordsCount > 0 ? list->GetItem(taken.RecordsCount - 1) : nullptr;
+        taken.RecordsLayout = list->SlotLayout();
+    }
+    return taken;
+}
+
+bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t objectIndex)
+{
+    if (!taken.Kept)
+        return false;
+    // A record kept beside the drawing for the new control is not in the
+    // list's records.
+    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    if (taken.RecordsList != list || taken.RecordsCount != count ||
+        taken.RecordsLast != (count > 0 ? list->GetItem(count - 1) : nullptr) ||
+        taken.RecordsLayout != (list ? list->SlotLayout() : 0))
+        return false;
+    std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *taken.Kept, objectIndex);
+    if (!item || item->Control.Data.HasRadio || item->Control.Data.Kind() == TFormControlKind::GroupBox)
+        return false;
+    KeepAddedKeptItem(xls, std::move(taken.Kept), std::move(item));
+    return true;
+}
+
+bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex)
+{
+    if (!kept)
+        return false;
+    TXlsDrawings& drawings = xls.Drawings();
+    const TSheet& sheet = xls.ActiveSheet();
+    // The new object: one option button outside every ring, with no links.
+    std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *kept, objectIndex);
+    if (!item)
+        return false;
+    TSheetControl& c = item->Control;
+    const TObjSubrecord* rbo = item->Obj->Find(TObjRecord::FtRadioData);
+    if (!rbo || !c.Data.HasRadio || !c.LinkedCell.empty() || c.Data.Kind() == TFormControlKind::GroupBox)
         return false;
     TKeptItem& button = *item;
     const int32_t box = KeptBoxOf(*kept, button);
@@ -1944,11 +2005,7 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
     group->MemberSlots.Append();
     if (c.Data.CheckState != 0)
         group->Checked.insert(&button);
-    kept->ById.emplace(c.ObjId, &button);
-    button.ObjectSlot = kept->Objects.size();
-    kept->Objects.push_back(std::move(item));
-    kept->ObjectSlots.Append();
-    drawings.KeepControls(xls.Workbook(), sheet, std::move(kept));
+    KeepAddedKeptItem(xls, std::move(kept), std::move(item));
     return true;
 }
 

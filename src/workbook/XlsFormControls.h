@@ -172,6 +172,25 @@ std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls);
 // changed and the list dropped, when the list cannot follow it.
 bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex);
 
+// The kept controls taken before a control that joins no group (neither an
+// option button nor a group box) is added, with the sheet's kept records as
+// they were: an add that changes those (a macro kept as text) drops the list.
+struct TKeptControlsForPlainAdd {
+    std::unique_ptr<TKeptControls> Kept;
+    const void* RecordsList = nullptr;
+    int32_t RecordsCount = 0;
+    const void* RecordsLast = nullptr;
+    uint64_t RecordsLayout = 0;
+};
+// Taken only when kept: an add alone reads no list.
+TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls);
+// The control just added (1-based object index, the last object), with its
+// state and links set, joins the kept controls taken before the add, which
+// are handed back to the drawings; adds of other kinds between option
+// buttons then keep the list. False, with the list dropped, when it cannot
+// follow the add.
+bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t objectIndex);
+
 // The controls as GetSheetControls would list them once the first control
 // of the object (1-based index) were stored outside every ring (an option
 // button just added, before it joins a group); objId is that control's id,

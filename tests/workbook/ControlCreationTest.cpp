@@ -1503,7 +1503,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
     };
     // Each workbook runs alone: a change anywhere drops a kept list.
     const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
-                        int32_t& keptAdds, int32_t& keptBoxDeletions) {
+                        int32_t& keptAdds, int32_t& keptBoxDeletions, int32_t& keptPlainAdds) {
         TXlsFile xls;
         xls.NewFile(1);
         std::vector<std::vector<std::string>> answers;
@@ -1526,7 +1526,28 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     keptAdds += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
                 } else if (op == 3) {
-                    AddCheckbox(xls, At(row, col, row + 1, col + 1), u"Tick", 1, Cell(row, 12), name);
+                    // Controls of other kinds added between the buttons: the
+                    // list follows them (a macro kept as text drops it).
+                    const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    const TClientAnchor a = At(row, col, row + 1, col + 1);
+                    if (pick < 400)
+                        AddCheckbox(xls, a, u"Tick", 1, Cell(row, 12), name);
+                    else if (pick < 500)
+                        AddCheckbox(xls, a, u"Tick", 2, {}, name);
+                    else if (pick < 600)
+                        AddLabel(xls, a, u"Note", name);
+                    else if (pick < 700)
+                        AddListBox(xls, a, name, Cell(row, 13), Range(1, 14, 4, 14), 1, 2);
+                    else if (pick < 800)
+                        AddComboBox(xls, a, name, {}, Range(1, 14, 4, 14), 3);
+                    else if (pick < 900)
+                        AddSpinner(xls, a, name, Cell(row, 13), kSpin);
+                    else if (pick < 950)
+                        AddButton(xls, a, u"Run", name, {});
+                    else
+                        AddButton(xls, a, u"Run", name, u"Macro1");
+                    keptPlainAdds +=
+                        wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op == 4) {
                     TObjectProperties p;
                     p.Anchor = At(row, col, row + 1, col + 1);
@@ -1612,9 +1633,9 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             s.Col = static_cast<int32_t>(2 + next(4));
         }
         int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
-        int32_t keptBoxes = 0, freshBoxes = 0;
-        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes);
-        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes);
+        int32_t keptBoxes = 0, freshBoxes = 0, keptPlainAdds = 0, freshPlainAdds = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds);
+        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds);
         // The list was followed through deletions, state sets and adds, not
         // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
@@ -1622,13 +1643,86 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         EXPECT_GT(keptAdds, 5) << keptAdds;
         // Group boxes deleted through the list, which stayed kept.
         EXPECT_GT(keptBoxes, 0) << keptBoxes;
-        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes, 0);
+        // Adds of other kinds kept the list.
+        EXPECT_GT(keptPlainAdds, 0) << keptPlainAdds;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds, 0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
                 ASSERT_FALSE(line.starts_with("not stored") || line.starts_with("wrong state"))
                     << "step " << i << ": " << line;
         }
+    }
+}
+
+// A control of another kind added between option buttons joins the kept
+// list instead of dropping it, so the next button added reads no controls;
+// the edits after it answer as on a sheet read anew before each step. A
+// macro kept as text beside the drawing drops the list.
+TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
+{
+    using TAdd = std::function<void(TXlsFile&, const TClientAnchor&)>;
+    const struct {
+        const char* Name;
+        TAdd Add;
+        bool StaysKept;
+    } cases[] = {
+        {"check box", [](TXlsFile& x, const TClientAnchor& a) { AddCheckbox(x, a, u"Tick", 2, {}, u""); }, true},
+        {"linked check box",
+         [](TXlsFile& x, const TClientAnchor& a) { AddCheckbox(x, a, u"Tick", 1, Cell(2, 12), u""); }, true},
+        {"label", [](TXlsFile& x, const TClientAnchor& a) { AddLabel(x, a, u"Note", u""); }, true},
+        {"list box",
+         [](TXlsFile& x, const TClientAnchor& a) { AddListBox(x, a, u"", Cell(3, 12), Range(1, 8, 4, 8), 1, 2); },
+         true},
+        {"combo box", [](TXlsFile& x, const TClientAnchor& a) { AddComboBox(x, a, u"", {}, Range(1, 8, 4, 8), 3); },
+         true},
+        {"spinner", [](TXlsFile& x, const TClientAnchor& a) { AddSpinner(x, a, u"", Cell(4, 12), kSpin); }, true},
+        {"scroll bar", [](TXlsFile& x, const TClientAnchor& a) { AddScrollBar(x, a, u"", {}, kSpin); }, true},
+        {"button", [](TXlsFile& x, const TClientAnchor& a) { AddButton(x, a, u"Run", u"", {}); }, true},
+        {"button with a macro",
+         [](TXlsFile& x, const TClientAnchor& a) { AddButton(x, a, u"Run", u"", u"Macro1"); }, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const auto run = [&k](bool readAnew, bool& kept) {
+            TXlsFile xls;
+            xls.NewFile(1);
+            std::vector<std::vector<std::string>> answers;
+            const auto step = [&](const std::function<void()>& edit) {
+                if (readAnew)
+                    NoteFormulaHolderChange();
+                edit();
+                answers.push_back(ControlLines(xls));
+            };
+            step([&] { AddGroupBox(xls, At(1, 1, 12, 8), u"Box", u""); });
+            step([&] { AddRadioButton(xls, At(2, 2, 3, 3), u"A", u""); });
+            step([&] { AddRadioButton(xls, At(14, 2, 15, 3), u"Loose", u""); });
+            step([&] { SetObjectLinkedCell(xls, 2, Cell(1, 10)); });
+            step([&] { AddRadioButton(xls, At(4, 2, 5, 3), u"B", u""); });
+            step([&] {
+                k.Add(xls, At(6, 2, 7, 3));
+                kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            });
+            step([&] { AddRadioButton(xls, At(8, 2, 9, 3), u"C", u""); });
+            step([&] { k.Add(xls, At(16, 2, 17, 3)); });
+            step([&] { AddRadioButton(xls, At(18, 2, 19, 3), u"Loose 2", u""); });
+            step([&] { SetRadioButtonState(xls, 8, true); });
+            // The first one added goes, then the first button: its group's
+            // link is handed on.
+            step([&] { DeleteObject(xls, 5); });
+            step([&] { DeleteObject(xls, 2); });
+            step([&] { SetRadioButtonState(xls, 3, true); });
+            const TCellValue link = xls.GetCellValue(1, 10);
+            answers.push_back({link.IsNumber() ? std::to_string(link.AsNumber()) : "no number"});
+            return answers;
+        };
+        bool keptFresh = false, keptFollowed = false;
+        const auto fresh = run(true, keptFresh);
+        const auto followed = run(false, keptFollowed);
+        EXPECT_EQ(keptFollowed, k.StaysKept);
+        ASSERT_EQ(followed.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
     }
 }
 
