@@ -164,15 +164,13 @@ void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
     c.Properties = r.Properties;
 }
 
-// The kept records by object id, the first of each: one walk over the
-// sheet's records for all the controls.
-std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecordsById(const TSheet& sheet)
+// The kept control records by object id, the first of each: the drawings
+// keep the map while the sheet's kept records stand, so a control read
+// alone does not walk them all.
+const std::unordered_map<int32_t, const TXlsxControlRecord*>& KeptRecordsById(const TXlsFile& xls,
+                                                                              const TSheet& sheet)
 {
-    std::unordered_map<int32_t, const TXlsxControlRecord*> keptRecords;
-    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
-        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*sheet.OtherRecords)[i]))
-            keptRecords.emplace(r->ObjId, r);
-    return keptRecords;
+    return xls.Drawings().KeptShapeRecords(xls.Workbook(), sheet).Controls;
 }
 
 // What reading the controls of a drawing takes along from one object to the
@@ -185,7 +183,8 @@ struct TDrawnReading {
     const TLazyWorkbookReferences Names;
     const TObjectFormulaTexts Texts;
     TFunctionCache Cache;
-    std::unordered_map<int32_t, const TXlsxControlRecord*> KeptRecords;
+    // Nil when the sheet keeps none to read.
+    const std::unordered_map<int32_t, const TXlsxControlRecord*>* KeptRecords = nullptr;
 };
 
 // The controls of one top-level object (1-based index) appended to out; with
@@ -202,8 +201,10 @@ void ListDrawnObject(TDrawnReading& reading, const TEscherRecord& top, int32_t i
             return;
         TSheetControl c;
         c.Data = ReadFormControl(*obj);
-        const auto found = reading.KeptRecords.find(c.Data.ObjId);
-        const TXlsxControlRecord* kept = found == reading.KeptRecords.end() ? nullptr : found->second;
+        const TXlsxControlRecord* kept = nullptr;
+        if (reading.KeptRecords)
+            if (const auto found = reading.KeptRecords->find(c.Data.ObjId); found != reading.KeptRecords->end())
+                kept = found->second;
         if (!IsListed(c.Data) && !kept)
             return;
         c.ObjectIndex = index;
@@ -246,7 +247,7 @@ void ListDrawn(const TXlsFile& xls, const TSheet& sheet, std::vector<TSheetContr
     if (!patriarch)
         return;
     TDrawnReading reading(xls);
-    reading.KeptRecords = KeptRecordsById(sheet);
+    reading.KeptRecords = &KeptRecordsById(xls, sheet);
     int32_t index = 0;
     for (int32_t i = 1; i < patriarch->Children.Count(); ++i)
         ListDrawnObject(reading, *patriarch->Children[i], ++index, out, sources, nested);
@@ -793,7 +794,7 @@ bool ReadObjectControl(const TXlsFile& xls, int32_t objectIndex, std::optional<T
     if (!patriarch || objectIndex < 1 || objectIndex >= patriarch->Children.Count())
         return false;
     TDrawnReading reading(xls);
-    reading.KeptRecords = KeptRecordsById(sheet);
+    reading.KeptRecords = &KeptRecordsById(xls, sheet);
     std::vector<TSheetControl> read;
     ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, nullptr, nullptr);
     if (std::any_of(read.begin(), read.end(), [](const TSheetControl& c) { return c.Data.HasRadio; }))
@@ -1539,7 +1540,7 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
             return nullptr;
         kept->Groups.emplace(first, std::move(group));
     }
-    for (const auto& [objId, record] : KeptRecordsById(sheet))
+    for (const auto& [objId, record] : KeptRecordsById(xls, sheet))
         kept->Records.emplace(objId, const_cast<TXlsxControlRecord*>(record));
     return kept;
 }

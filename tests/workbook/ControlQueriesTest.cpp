@@ -9,6 +9,7 @@
 #include "TestData.h"
 #include "workbook/EditTestSupport.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 
@@ -68,6 +69,38 @@ TEST(ControlQueries, EachObjectOfTheCorpusAnswersAsTheWholeList)
             xls.SetActiveSheetIndex(sheet);
             ExpectEachObjectAsListed(xls);
         }
+    }
+}
+
+// The records an Open XML sheet keeps beside its controls are looked up
+// by object id between reads: a range of controls copied, objects deleted from the front, the middle
+// and the end, a box added and a state set between the reads, each object
+// still answers as the whole list, and the records of deleted objects are
+// not read.
+TEST(ControlQueries, KeptRecordsFollowEditsBetweenReads)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx")));
+    for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+        SCOPED_TRACE(sheet);
+        xls.SetActiveSheetIndex(sheet);
+        ExpectEachObjectAsListed(xls);
+        // The copies' records join the sheet's.
+        const int32_t before = xls.GetObjectCount();
+        xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 60, 30), 100, 1, 1, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(xls.GetObjectCount(), 2 * before);
+        ExpectEachObjectAsListed(xls);
+        for (int32_t step = 0; xls.GetObjectCount() > 0 && step < 4; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t count = xls.GetObjectCount();
+            DeleteObject(xls, step % 2 == 0 ? 1 : (step == 1 ? (count + 1) / 2 : count));
+            ExpectEachObjectAsListed(xls);
+        }
+        AddCheckbox(xls, ControlRowsAt(40), u"Added", 1, Cell(50, 2), u"");
+        ExpectEachObjectAsListed(xls);
+        SetCheckboxState(xls, xls.GetObjectCount(), 0);
+        ExpectEachObjectAsListed(xls);
+        EXPECT_EQ(GetCheckboxState(xls, xls.GetObjectCount()), 0);
     }
 }
 
