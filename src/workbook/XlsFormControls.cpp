@@ -1367,7 +1367,7 @@ void HandRadioLinks(TXlsFile& xls, const std::vector<std::pair<int32_t, int32_t>
     // The records the links move between, each found in one walk: a walk
     // per group handed on costs the square of their number.
     std::unordered_map<int32_t, TXlsxControlRecord*> records;
-    for (const auto& [objId, record] : KeptRecordsById(xls.ActiveSheet()))
+    for (const auto& [objId, record] : KeptRecordsById(xls, xls.ActiveSheet()))
         records.emplace(objId, const_cast<TXlsxControlRecord*>(record));
     // The OBJ records (the first of each id) are walked for only when a
     // link moves between them: a text moving between kept records leaves
