@@ -2583,36 +2583,35 @@ void FillTwoRowsOfEveryLayer(TXlsFile& file)
     }
 }
 
-// The two rows copied n times from the second row on by one call: rows
-// inserted there cut the source in two.
-double CopyCutSourceManyTimes(int32_t n)
+// The two rows of every layer copied n times to row 2 and the given
+// column by one call.
+double CopyTwoRowsOfEveryLayerManyTimes(int32_t n, int32_t destCol, TFlxInsertMode mode)
 {
     auto file = NewBook();
     FillTwoRowsOfEveryLayer(*file);
     const auto start = TClock::now();
-    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 1, n, TFlxInsertMode::ShiftRowDown);
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, destCol, n, mode);
     return Since(start);
+}
+
+// The two rows copied n times from the second row on by one call: rows
+// inserted there cut the source in two.
+double CopyCutSourceManyTimes(int32_t n)
+{
+    return CopyTwoRowsOfEveryLayerManyTimes(n, 1, TFlxInsertMode::ShiftRowDown);
 }
 
 // The same without inserting: the first copy overlaps the source.
 double CopyOverlappingSourceManyTimes(int32_t n)
 {
-    auto file = NewBook();
-    FillTwoRowsOfEveryLayer(*file);
-    const auto start = TClock::now();
-    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 1, n, TFlxInsertMode::NoneDown);
-    return Since(start);
+    return CopyTwoRowsOfEveryLayerManyTimes(n, 1, TFlxInsertMode::NoneDown);
 }
 
 // Cells inserted under the copies' columns only: the source's columns left
 // of them stay, those under them are cut by the insert.
 double CopySourceCutAcrossManyTimes(int32_t n)
 {
-    auto file = NewBook();
-    FillTwoRowsOfEveryLayer(*file);
-    const auto start = TClock::now();
-    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 10), 2, 3, n, TFlxInsertMode::ShiftRangeDown);
-    return Since(start);
+    return CopyTwoRowsOfEveryLayerManyTimes(n, 3, TFlxInsertMode::ShiftRangeDown);
 }
 
 // A book of n sheets, each holding a formula and a name naming the next.
