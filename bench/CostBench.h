@@ -110,7 +110,10 @@ struct TXlsxBench {
     std::vector<std::tuple<std::string, std::string, std::string>> Parts;
     std::vector<std::tuple<std::string, std::string, std::string, std::string>> Rels;
 
-    std::vector<uint8_t> Build() const
+    std::vector<uint8_t> Build() const { return zv::test::ZipArchive(Entries()); }
+
+    // The zip entries: content types, relationships, then the parts.
+    std::vector<std::pair<std::string, std::string>> Entries() const
     {
         std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                             "<Default Extension=\"rels\" ContentType=\"application/"
@@ -137,7 +140,7 @@ struct TXlsxBench {
         }
         for (const auto& [name, xml, type] : Parts)
             entries.push_back({name, xml});
-        return zv::test::ZipArchive(entries);
+        return entries;
     }
 };
 

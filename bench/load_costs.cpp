@@ -11,6 +11,7 @@
 #include "containers/crypto/EncryptionData.h"
 #include "containers/crypto/XorEncryption.h"
 #include "core/CellValue.h"
+#include "core/ZuraVezException.h"
 #include "drawing/officeart/PictureToPng.h"
 #include "drawingmodel/theme/ThemeFonts.h"
 #include "formats/NumberFormat.h"
@@ -33,6 +34,7 @@
 #include "../tests/drawing/EscherFixture.h"
 #include "../tests/workbook/WorkbookFixtures.h"
 
+#include "ContainerBench.h"
 #include "CostBench.h"
 
 #include <algorithm>
@@ -2892,6 +2894,149 @@ std::vector<uint8_t> RepeatedViewRecords(int64_t n, bool biff5)
     return biff5 ? Biff5File(book) : CompoundFile({{u"Workbook", book.Build()}});
 }
 
+// --- Encrypted packages and containers at scale ------------------------------------
+
+// A package of one sheet of n rows of a number, a text and a formula.
+TXlsxBench RowsPackage(int64_t n)
+{
+    std::string sheet = "<sheetData>";
+    for (int64_t i = 1; i <= n; ++i) {
+        const std::string r = std::to_string(i);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(i * 7 % 1000) + "</v></c><c r=\"B" + r +
+                 "\" t=\"inlineStr\"><is><t>row " + r + "</t></is></c><c r=\"C" + r + "\"><f>A" + r + "*2</f></c></row>";
+    }
+    return XlsxBook(sheet + "</sheetData>");
+}
+
+std::vector<uint8_t> RowsZip(int64_t n, const TZipLayout& layout = {false, false})
+{
+    return ZipOf(RowsPackage(n).Entries(), layout);
+}
+
+// Opens the workbook with the password and reads every cell; the coded
+// error expected ("XlsErr n", "ZvErr n") is the answer when given, any other
+// outcome stops the case.
+std::function<void()> OpenWithPassword(std::vector<uint8_t> file, std::u16string password, std::string expected = "")
+{
+    return [file = std::move(file), password, expected] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.Protection.OpenPassword = password;
+        try {
+            workbook.OpenFromStream(stream);
+        } catch (const EZuraVezException& e) {
+            std::string code = Utf16ToUtf8(e.Message());
+            if (const auto* a = dynamic_cast<const EZuraVezXlsAdapterException*>(&e))
+                code = "XlsErr " + std::to_string(static_cast<int>(a->ErrorCode()));
+            else if (const auto* c = dynamic_cast<const EZuraVezCoreException*>(&e))
+                code = "ZvErr " + std::to_string(static_cast<int>(c->ErrorCode()));
+            if (code != expected)
+                throw std::runtime_error(code);
+            Show(code + "\n");
+            return;
+        }
+        if (!expected.empty())
+            throw std::runtime_error("opened, no " + expected);
+        size_t seen = 0;
+        for (int32_t s = 1; s <= workbook.GetSheetCount(); ++s) {
+            workbook.SetActiveSheetIndex(s);
+            for (int32_t r = 1; r <= workbook.GetSheetRowCount(s); ++r)
+                for (int32_t i = 1; i <= workbook.ColCountInRow(r); ++i)
+                    seen += workbook.GetCellText(r, workbook.ColFromIndex(r, i)).Value().size();
+        }
+        Show("sheets " + std::to_string(workbook.GetSheetCount()) + ", cells read " + std::to_string(seen) + "\n");
+    };
+}
+
+// n sheets of a cell each.
+std::vector<uint8_t> SheetsZip(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 1; i <= n; ++i) {
+        const std::string k = std::to_string(i);
+        sheets += "<sheet name=\"S" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({"xl/worksheets/sheet" + k + ".xml",
+                           "<worksheet xmlns=\"" + kMainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" + k +
+                               "</v></c></row></sheetData></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+    }
+    b.Parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets +
+                                              "</sheets></workbook>",
+                       "spreadsheetml.sheet.main+xml"});
+    return ZipOf(b.Entries(), {});
+}
+
+// The encrypted rows package with its last segment damaged (bytes changed,
+// or cut short of its size).
+std::vector<uint8_t> DamagedLastSegment(int64_t n, bool cut)
+{
+    TEncryptedStreams s = EncryptPackage(RowsZip(n), true, u"password");
+    if (cut)
+        s.Package.resize(s.Package.size() - 40);
+    else
+        for (size_t i = s.Package.size() - 64; i < s.Package.size(); ++i)
+            s.Package[i] ^= 0x5A;
+    return s.File();
+}
+
+// A workbook stream of n rows of cells beside n small streams of the mini
+// stream, or alone with its sectors in reverse order, or behind n DIFAT
+// sectors listing empty FAT sectors.
+std::vector<uint8_t> CompoundCase(int64_t n, int kind)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    const int64_t rows = kind == 1 ? n : 100;
+    for (int64_t i = 0; i < rows; ++i)
+        AddToSheet(book, 0, Number(static_cast<unsigned>(i % 60000), static_cast<unsigned>(i / 60000), 15, static_cast<double>(i)));
+    std::vector<TCfbStreamData> streams{{u"Workbook", book.Build()}};
+    TCfbLayout layout;
+    if (kind == 0)
+        for (int64_t i = 0; i < n; ++i) {
+            std::u16string name = u"Small";
+            for (char c : std::to_string(i))
+                name += static_cast<char16_t>(c);
+            streams.push_back({name, std::vector<uint8_t>(100 + i % 300, static_cast<uint8_t>(i))});
+        }
+    layout.Reversed = kind == 1;
+    if (kind == 2)
+        layout.SpareFatSectors = static_cast<size_t>(n) * 127;
+    return CompoundOf(streams, layout);
+}
+
+// The rows package beside n entries of no part's (or as n parts of no known
+// type with a relationship and a content type each), with data descriptors.
+std::vector<uint8_t> PackageOfManyEntries(int64_t n, bool related)
+{
+    TXlsxBench b = RowsPackage(100);
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        if (related) {
+            b.Parts.push_back({"xl/custom/item" + k + ".xml", "<item n=\"" + k + "\"/>", "application/vnd.example.item+xml"});
+            b.Rels.push_back({"xl/workbook.xml", "rIdX" + k, "customXml", "custom/item" + k + ".xml"});
+        } else {
+            b.Parts.push_back({"extra/entry" + k + ".txt", "entry " + k, ""});
+        }
+    }
+    return ZipOf(b.Entries(), {true, true});
+}
+
+// A sheet holding an unknown element nested n deep, kept as it stands.
+std::vector<uint8_t> NestedKeptElements(int64_t n)
+{
+    std::string open, close;
+    for (int64_t i = 0; i < n; ++i) {
+        open += "<x:k a=\"" + std::to_string(i) + "\">";
+        close += "</x:k>";
+    }
+    return ZipOf(XlsxBook("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><extLst><ext "
+                          "uri=\"{00000000-0000-0000-0000-000000000001}\" xmlns:x=\"http://example.invalid/kept\">" +
+                          open + close + "</ext></extLst>")
+                     .Entries(),
+                 {});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3030,6 +3175,27 @@ const std::vector<TCase>& Cases()
         {"b8cryptoapi", "rows of 3 cells, RC4 CryptoAPI", 6000, [](int64_t n) { return OpenEncrypted(CellsAndContinuedStrings(n), 2); }},
         {"b8viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, false)); }},
         {"b5viewsrepeated", "view records given n times", 2000, [](int64_t n) { return OpenAndDump(RepeatedViewRecords(n, true)); }},
+        {"xlsxrowsplain", "rows of 3 cells, not encrypted", 2000, [](int64_t n) { return OpenWithPassword(RowsZip(n), u""); }},
+        {"xlsxstandard", "rows of 3 cells, standard encryption", 2000,
+         [](int64_t n) { return OpenWithPassword(EncryptPackage(RowsZip(n), false, u"password").File(), u"password"); }},
+        {"xlsxagile", "rows of 3 cells, agile encryption", 2000,
+         [](int64_t n) { return OpenWithPassword(EncryptPackage(RowsZip(n), true, u"password").File(), u"password"); }},
+        {"xlsxagilesheets", "sheets, agile encryption", 250,
+         [](int64_t n) { return OpenWithPassword(EncryptPackage(SheetsZip(n), true, u"password").File(), u"password"); }},
+        {"xlsxwrongpassword", "rows of 3 cells, agile, wrong password", 2000,
+         [](int64_t n) { return OpenWithPassword(EncryptPackage(RowsZip(n), true, u"password").File(), u"wrong", "XlsErr 52"); }},
+        {"xlsxdamagedtail", "rows of 3 cells, agile, last segment damaged", 2000,
+         [](int64_t n) { return OpenWithPassword(DamagedLastSegment(n, false), u"password", "ZvErr " + std::to_string(static_cast<int>(ZvErr::InvalidZipFile))); }},
+        {"xlsxcuttail", "rows of 3 cells, agile, last segment cut", 2000,
+         [](int64_t n) { return OpenWithPassword(DamagedLastSegment(n, true), u"password", "XlsErr 4"); }},
+        {"cfbministreams", "mini streams", 1000, [](int64_t n) { return OpenAndDump(CompoundCase(n, 0)); }},
+        {"cfbreversed", "cells, sectors in reverse", 16000, [](int64_t n) { return OpenAndReadCells(CompoundCase(n, 1)); }},
+        {"cfbdifat", "DIFAT sectors", 20, [](int64_t n) { return OpenAndReadCells(CompoundCase(n, 2)); }},
+        {"zipentries", "entries, data descriptors", 1000, [](int64_t n) { return OpenAndDump(PackageOfManyEntries(n, false)); }},
+        {"zipdescriptors", "rows of 3 cells, data descriptors", 2000,
+         [](int64_t n) { return OpenWithPassword(RowsZip(n, {true, true}), u""); }},
+        {"packagerels", "related parts + content types", 1000, [](int64_t n) { return OpenAndDump(PackageOfManyEntries(n, true)); }},
+        {"nestedkept", "levels of a kept element", 400, [](int64_t n) { return OpenAndDump(NestedKeptElements(n)); }},
     };
     return cases;
 }
