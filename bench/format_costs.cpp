@@ -695,6 +695,47 @@ std::function<void()> SetEachXlsxCheckBox(int64_t n)
     };
 }
 
+// One worksheet whose drawing holds n shapes with text, n pictures (each an
+// image part of its own) and n embedded charts (each a chart part), with a
+// hyperlink on each shape: every part and relationship found per object.
+std::vector<uint8_t> XlsxDrawingOfMany(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets, anchors;
+    const std::string drawing = "xl/drawings/drawing1.xml";
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), id = std::to_string(3 * i + 2);
+        anchors += TwoCellAnchor("<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"Box " + k +
+                                 "\"><a:hlinkClick r:id=\"rIdH" + k + "\"/></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+                                 "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                 "</a:solidFill></xdr:spPr><xdr:txBody><a:bodyPr/><a:p><a:r><a:t>text " + k +
+                                 "</a:t></a:r></a:p></xdr:txBody></xdr:sp>");
+        anchors += TwoCellAnchor("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(3 * i + 3) + "\" name=\"Picture " +
+                                 k + "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdP" + k +
+                                 "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom "
+                                 "prst=\"rect\"/></xdr:spPr></xdr:pic>");
+        anchors += TwoCellAnchor("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+                                 std::to_string(3 * i + 4) + "\" name=\"Chart " + k + "\"/><xdr:cNvGraphicFramePr/>"
+                                 "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+                                 "<a:graphic><a:graphicData uri=\"" + kChartNs + "\"><c:chart r:id=\"rIdC" + k +
+                                 "\"/></a:graphicData></a:graphic></xdr:graphicFrame>");
+        b.Rels.push_back({drawing, "rIdH" + k, "hyperlink", "http://example.com/" + k});
+        b.Rels.push_back({drawing, "rIdP" + k, "image", "../media/image" + k + ".png"});
+        const std::vector<uint8_t> png = SeededPng(i, 64);
+        b.Parts.push_back({"xl/media/image" + k + ".png", std::string(png.begin(), png.end()), ""});
+        b.Rels.push_back({drawing, "rIdC" + k, "chart", "../charts/chart" + k + ".xml"});
+        b.Parts.push_back({"xl/charts/chart" + k + ".xml",
+                           "<c:chartSpace xmlns:c=\"" + kChartNs + "\"><c:chart><c:plotArea><c:barChart><c:ser>"
+                           "<c:idx val=\"0\"/><c:order val=\"0\"/><c:val><c:numRef><c:f>Sheet1!$A$1:$B$1</c:f>"
+                           "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>",
+                           "drawingml.chart+xml"});
+    }
+    AddSheetWithDrawing(b, sheets, "1", "worksheet", "Sheet", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\">"
+                        "<v>2</v></c></row></sheetData>", anchors);
+    AddWorkbookPart(b, sheets);
+    return b.Build();
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -729,6 +770,8 @@ const std::vector<TCase>& Cases()
         {"b5chartsheets", "chart sheets, dumped", 500, [](int64_t n) { return OpenAndDump(Biff5ChartSheets(n)); }},
         {"b8windows", "windows + sheets of views", 250, [](int64_t n) { return OpenAndDump(WindowsAndViews(n)); }},
         {"xlsxboxstates", "linked check boxes, each set and read", 500, SetEachXlsxCheckBox},
+        {"xlsxdrawingofmany", "shapes + pictures + charts of one drawing, dumped", 250,
+         [](int64_t n) { return OpenAndDump(XlsxDrawingOfMany(n)); }},
     };
     return cases;
 }
