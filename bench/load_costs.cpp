@@ -3037,6 +3037,55 @@ std::vector<uint8_t> NestedKeptElements(int64_t n)
                  {});
 }
 
+// A workbook whose document summary stream holds n custom properties of
+// text (a dictionary of n names, then n values), dumped.
+std::vector<uint8_t> CustomPropertiesBook(int64_t n)
+{
+    auto pad4 = [](TLeBytes& b) {
+        while (b.v.size() % 4)
+            b.u8(0);
+    };
+    // The user-defined section: dictionary, code page, then the values.
+    TLeBytes dictionary, values;
+    std::vector<std::pair<uint32_t, uint32_t>> offsets;
+    dictionary.u32(static_cast<uint32_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "Property" + std::to_string(i);
+        dictionary.u32(static_cast<uint32_t>(i + 2)).u32(static_cast<uint32_t>(name.size() + 1)).add(name).u8(0);
+    }
+    pad4(dictionary);
+    const uint32_t tableSize = 8 + 8 * static_cast<uint32_t>(n + 2);
+    offsets.push_back({0, tableSize});
+    offsets.push_back({1, tableSize + static_cast<uint32_t>(dictionary.v.size())});
+    TLeBytes codePage;
+    codePage.u32(2).u16(1252).u16(0);
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string value = "value " + std::to_string(i);
+        offsets.push_back({static_cast<uint32_t>(i + 2),
+                           tableSize + static_cast<uint32_t>(dictionary.v.size() + codePage.v.size() + values.v.size())});
+        values.u32(0x1E).u32(static_cast<uint32_t>(value.size() + 1)).add(value).u8(0);
+        pad4(values);
+    }
+    TLeBytes user;
+    user.u32(tableSize + static_cast<uint32_t>(dictionary.v.size() + codePage.v.size() + values.v.size()))
+        .u32(static_cast<uint32_t>(offsets.size()));
+    for (const auto& [id, at] : offsets)
+        user.u32(id).u32(at);
+    user.add(dictionary.v).add(codePage.v).add(values.v);
+    TLeBytes first;
+    first.u32(24).u32(1).u32(1).u32(16).u32(2).u16(1252).u16(0);
+    const std::vector<uint8_t> documentId = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
+                                             0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+    std::vector<uint8_t> userId = documentId;
+    userId[0] = 0x05;
+    TLeBytes stream;
+    stream.u16(0xFFFE).u16(0).u32(0x00020006);
+    stream.v.resize(24, 0);
+    stream.u32(2).add(documentId).u32(68).add(userId).u32(68 + static_cast<uint32_t>(first.v.size()));
+    stream.add(first.v).add(user.v);
+    return CompoundOf({{u"Workbook", SimpleBook({"Sheet1"}).Build()}, {u"\u0005DocumentSummaryInformation", stream.v}});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3196,6 +3245,7 @@ const std::vector<TCase>& Cases()
          [](int64_t n) { return OpenWithPassword(RowsZip(n, {true, true}), u""); }},
         {"packagerels", "related parts + content types", 1000, [](int64_t n) { return OpenAndDump(PackageOfManyEntries(n, true)); }},
         {"nestedkept", "levels of a kept element", 400, [](int64_t n) { return OpenAndDump(NestedKeptElements(n)); }},
+        {"b8customprops", "custom properties, dumped", 2000, [](int64_t n) { return OpenAndDump(CustomPropertiesBook(n)); }},
     };
     return cases;
 }
