@@ -25,6 +25,7 @@
 
 #include "../tests/workbook/WorkbookFixtures.h"
 
+#include "ContainerBench.h"
 #include "CostBench.h"
 
 #include <cstdio>
@@ -736,6 +737,20 @@ std::vector<uint8_t> XlsxDrawingOfMany(int64_t n)
     return b.Build();
 }
 
+// The drawing of many objects in a package encrypted with a password
+// (agile encryption), opened and dumped: its parts are read one after the
+// other from the same decrypted view.
+std::function<void()> OpenEncryptedAndDump(std::vector<uint8_t> package)
+{
+    return [file = EncryptPackage(package, true, u"password").File()] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.Protection.OpenPassword = u"password";
+        workbook.OpenFromStream(stream);
+        Show(vf::DumpWorkbook(workbook, {}));
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -772,6 +787,8 @@ const std::vector<TCase>& Cases()
         {"xlsxboxstates", "linked check boxes, each set and read", 500, SetEachXlsxCheckBox},
         {"xlsxdrawingofmany", "shapes + pictures + charts of one drawing, dumped", 250,
          [](int64_t n) { return OpenAndDump(XlsxDrawingOfMany(n)); }},
+        {"agiledrawingofmany", "shapes + pictures + charts of one drawing, encrypted, dumped", 250,
+         [](int64_t n) { return OpenEncryptedAndDump(XlsxDrawingOfMany(n)); }},
     };
     return cases;
 }
