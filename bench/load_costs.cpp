@@ -3086,6 +3086,34 @@ std::vector<uint8_t> CustomPropertiesBook(int64_t n)
     return CompoundOf({{u"Workbook", SimpleBook({"Sheet1"}).Build()}, {u"\u0005DocumentSummaryInformation", stream.v}});
 }
 
+// Kept XML of n pieces of one kind: character references and entities in
+// one text, CDATA sections, comments, or elements nested n deep each
+// declaring a prefix of its own (and using the outermost one).
+std::string KeptXmlOf(int64_t n, int kind)
+{
+    std::string body;
+    switch (kind) {
+    case 0:
+        body = "<x>";
+        for (int64_t i = 0; i < n; ++i)
+            body += "&amp;&#x41;&lt;&#66;";
+        return "<r>" + body + "</x></r>";
+    case 1:
+        for (int64_t i = 0; i < n; ++i)
+            body += "<![CDATA[a<b>" + std::to_string(i) + "]]><!-- note " + std::to_string(i) + " -->";
+        return "<r><x>" + body + "</x></r>";
+    default: {
+        std::string close;
+        for (int64_t i = 0; i < n; ++i) {
+            body += "<p" + std::to_string(i) + ":e xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) +
+                    "\" p0:a=\"1\">";
+            close = "</p" + std::to_string(i) + ":e>" + close;
+        }
+        return "<r><x>" + body + close + "</x></r>";
+    }
+    }
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3246,6 +3274,9 @@ const std::vector<TCase>& Cases()
         {"packagerels", "related parts + content types", 1000, [](int64_t n) { return OpenAndDump(PackageOfManyEntries(n, true)); }},
         {"nestedkept", "levels of a kept element", 400, [](int64_t n) { return OpenAndDump(NestedKeptElements(n)); }},
         {"b8customprops", "custom properties, dumped", 2000, [](int64_t n) { return OpenAndDump(CustomPropertiesBook(n)); }},
+        {"keptentities", "entity groups of one kept text", 20000, [](int64_t n) { return OuterXml(KeptXmlOf(n, 0)); }},
+        {"keptcdata", "kept CDATA sections + comments", 10000, [](int64_t n) { return OuterXml(KeptXmlOf(n, 1)); }},
+        {"keptprefixlevels", "kept levels, a prefix each", 400, [](int64_t n) { return OuterXml(KeptXmlOf(n, 2)); }},
     };
     return cases;
 }
