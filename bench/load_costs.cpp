@@ -3114,6 +3114,30 @@ std::string KeptXmlOf(int64_t n, int kind)
     }
 }
 
+// A sheet of n scenarios, n query tables and n consolidation references,
+// dumped.
+std::vector<uint8_t> ScenariosAndQueryTables(int64_t n)
+{
+    TBiff8Book book = SimpleBook({"Sheet1"});
+    std::vector<TRec>& s = book.Sheets[0];
+    s.pop_back();
+    s.push_back({0x0050, Bytes().u16(1).u16(0).u16(0).u16(0).v});
+    for (int64_t i = 0; i < n; ++i)
+        s.push_back({0x0051, Bytes().u16(static_cast<unsigned>(i % 60000)).u16(static_cast<unsigned>(i % 60000)).u8(0).u8(1)
+                                 .u16(0).v});
+    s.push_back({0x00AE, Bytes().u16(static_cast<unsigned>(n)).u16(0).u16(0).u16(0).v});
+    for (int64_t i = 0; i < n; ++i)
+        s.push_back({0x00AF, Bytes().u16(1).u16(0).u8(1).u8(0).u16(0).u16(1).u8(0).chars("S").u16(1).u8(0).chars("u")
+                                 .u16(static_cast<unsigned>(i % 60000)).u16(1).u16(1).u8(0).chars("1").v});
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "Query" + std::to_string(i);
+        s.push_back({0x01AD, Bytes().u16(0x0100).u16(0).u16(0).u16(0).u16(0).u16(static_cast<unsigned>(name.size())).u8(0)
+                                 .chars(name).v});
+    }
+    s.push_back(Eof());
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3277,6 +3301,8 @@ const std::vector<TCase>& Cases()
         {"keptentities", "entity groups of one kept text", 20000, [](int64_t n) { return OuterXml(KeptXmlOf(n, 0)); }},
         {"keptcdata", "kept CDATA sections + comments", 10000, [](int64_t n) { return OuterXml(KeptXmlOf(n, 1)); }},
         {"keptprefixlevels", "kept levels, a prefix each", 400, [](int64_t n) { return OuterXml(KeptXmlOf(n, 2)); }},
+        {"b8scenarios", "scenarios + query tables + consolidation refs", 2000,
+         [](int64_t n) { return OpenAndDump(ScenariosAndQueryTables(n)); }},
     };
     return cases;
 }
