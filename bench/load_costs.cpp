@@ -3138,6 +3138,19 @@ std::vector<uint8_t> ScenariosAndQueryTables(int64_t n)
     return CompoundFile({{u"Workbook", book.Build()}});
 }
 
+// The window's import of a sheet of 40 rows of n numbers each.
+std::function<void()> ImportColumnsToGrid(int64_t n)
+{
+    auto folder = std::make_shared<TScratchFolder>();
+    const std::string file = folder->Write("columns.xlsx", SpssTable(40, n, false));
+    return [folder, file] {
+        vf::TWorkbookGridImport import;
+        TCellGrid grid;
+        import.Import(grid, Utf8ToUtf16(file), u"");
+        Show("grid " + std::to_string(grid.RowCount()) + " x " + std::to_string(grid.ColCount()) + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -3303,6 +3316,7 @@ const std::vector<TCase>& Cases()
         {"keptprefixlevels", "kept levels, a prefix each", 400, [](int64_t n) { return OuterXml(KeptXmlOf(n, 2)); }},
         {"b8scenarios", "scenarios + query tables + consolidation refs", 2000,
          [](int64_t n) { return OpenAndDump(ScenariosAndQueryTables(n)); }},
+        {"gridimportwide", "columns of 40 rows", 500, ImportColumnsToGrid},
     };
     return cases;
 }
