@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,21 @@ std::unique_ptr<TXlsFile> BookOfLinks(int32_t n)
         file->SetCellValueNumber(r, 1, r, -1);
         file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
     }
+    return file;
+}
+
+// n links over the same cell, as a damaged or odd file may give them.
+std::unique_ptr<TXlsFile> BookOfStackedLinks(int32_t n)
+{
+    auto file = NewBook();
+    THyperLink link;
+    file->SetCellValueNumber(1, 1, 1, -1);
+    for (int32_t i = 1; i <= n; ++i) {
+        link.Text = u"https://example.com/" + Text("", i);
+        file->AddHyperlink(TXlsCellRange::Create(1, 1, 1, 1), link);
+    }
+    if (file->GetHyperlinkCount() != n)
+        throw std::runtime_error("links not stacked");
     return file;
 }
 
@@ -934,6 +950,7 @@ int main()
         {"FindNamedRange and GetNamedRange by text of each of n names", 2000, NamesByText},
         {"SetRadioButtonState, GetRadioButtonState of each, DeleteObject of n option buttons of an .xlsx sheet", 250,
          RadioStatesOfAnXlsxSheet},
+        {"grid import: n links over one cell", 1000, GridImport(BookOfStackedLinks)},
     };
     RunCases(cases, 62);
     return 0;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CellGrid.h"
 #include "app/GridExcelImport.h"
@@ -241,21 +244,54 @@ void TGridExcelImport::ImportHyperlinks(zv::TExcelFile& workbook, zv::TCellGrid&
     const int32_t rowOffset = loc.GridStartRow() - loc.XlsStartRow();
     const int32_t colOffset = loc.GridStartCol() - loc.XlsStartCol();
     const int32_t count = xls->GetHyperlinkCount();
+    // Each link wraps the text of its cells, a later link outside an
+    // earlier one. The links of each cell are gathered first and its text
+    // built once: wrapping it again per link copied it once per link, a cost
+    // in the square of the links over one cell. A pair per cell and link
+    // takes less than the text it makes.
+    std::vector<std::u16string> opens;
+    std::vector<std::pair<uint64_t, int32_t>> cellLinks;  // grid cell, link
     for (int32_t i = 1; i <= count; ++i) {
         const zv::THyperLink link = xls->GetHyperlinkAt(i);
         const zv::TXlsCellRange range = xls->GetHyperlinkRange(i);
         // A place in this workbook has no address: the place is the target.
         const std::u16string& target = link.Text.empty() ? link.TextMark : link.Text;
-        const std::u16string open = u"<a href = \"" + target + u"\">";
         // Only cells the grid holds: a link over whole columns must not
         // visit a million rows outside it.
         const int32_t top = std::max(range.Top, loc.XlsStartRow());
         const int32_t left = std::max(range.Left, loc.XlsStartCol());
         const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(range.Bottom, int64_t{grid.RowCount()} - 1 - rowOffset));
         const int32_t right = static_cast<int32_t>(std::min<int64_t>(range.Right, int64_t{grid.ColCount()} - 1 - colOffset));
+        if (top > bottom || left > right)
+            continue;
+        const auto index = static_cast<int32_t>(opens.size());
+        opens.push_back(u"<a href = \"" + target + u"\">");
         for (int32_t r = top; r <= bottom; ++r)
             for (int32_t c = left; c <= right; ++c)
-                grid.SetCells(c + colOffset, r + rowOffset, open + grid.Cells(c + colOffset, r + rowOffset) + u"</a>");
+                cellLinks.emplace_back((uint64_t{static_cast<uint32_t>(r + rowOffset)} << 32) |
+                                           static_cast<uint32_t>(c + colOffset),
+                                       index);
+    }
+    std::sort(cellLinks.begin(), cellLinks.end());
+    for (size_t first = 0; first < cellLinks.size();) {
+        const uint64_t key = cellLinks[first].first;
+        size_t end = first;
+        while (end < cellLinks.size() && cellLinks[end].first == key)
+            ++end;
+        const auto row = static_cast<int32_t>(key >> 32), col = static_cast<int32_t>(key & 0xFFFFFFFFu);
+        const std::u16string cell = grid.Cells(col, row);
+        size_t size = cell.size() + 4 * (end - first);
+        for (size_t k = first; k < end; ++k)
+            size += opens[static_cast<size_t>(cellLinks[k].second)].size();
+        std::u16string text;
+        text.reserve(size);
+        for (size_t k = end; k > first; --k)
+            text += opens[static_cast<size_t>(cellLinks[k - 1].second)];
+        text += cell;
+        for (size_t k = first; k < end; ++k)
+            text += u"</a>";
+        grid.SetCells(col, row, std::move(text));
+        first = end;
     }
 }
 

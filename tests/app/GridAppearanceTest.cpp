@@ -114,6 +114,33 @@ TEST_F(FormatsWorkbook, HyperlinksWrapTheCellTexts)
     EXPECT_EQ(plain.Cells(1, 4), u"Home");
 }
 
+TEST(GridHyperlinks, LinksOverOneCellNestInTheirOrder)
+{
+    // Links given over the same cells (an odd or damaged file): each later
+    // link wraps the earlier ones, also where a range covers only part of
+    // them; a cell under one link is wrapped once.
+    zv::TXlsFile file;
+    file.NewFile(1);
+    file.SetCellValueText(1, 1, u"A", -1);
+    file.SetCellValueText(1, 2, u"B", -1);
+    file.SetCellValueText(2, 1, u"C", -1);
+    const auto add = [&file](int32_t top, int32_t left, int32_t bottom, int32_t right, const char16_t* target) {
+        zv::THyperLink link;
+        link.Text = target;
+        file.AddHyperlink(zv::TXlsCellRange::Create(top, left, bottom, right), link);
+    };
+    add(1, 1, 1, 1, u"one");
+    add(1, 1, 1, 2, u"two");
+    add(1, 1, 1, 1, u"three");
+    add(2, 1, 2, 1, u"four");
+    ASSERT_EQ(file.GetHyperlinkCount(), 4);
+    zv::TCellGrid grid;
+    ImportWithAppearance(file, grid);
+    EXPECT_EQ(grid.Cells(0, 0), u"<a href = \"three\"><a href = \"two\"><a href = \"one\">A</a></a></a>");
+    EXPECT_EQ(grid.Cells(1, 0), u"<a href = \"two\">B</a>");
+    EXPECT_EQ(grid.Cells(0, 1), u"<a href = \"four\">C</a>");
+}
+
 TEST_F(FormatsWorkbook, OutlineNodesAndRowColors)
 {
     ImportWithAppearance(file, grid);
