@@ -681,7 +681,10 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     if (nameRefs_)
         nameRefs_->HasSheetUses = sheetUses;
     ForgetScopes();
-    MakeGlobalNamesUnique(madeGlobal);
+    // With no name made global, no text changes and the index by text and
+    // the list of names (which deletions keep up to date) stand.
+    if (!madeGlobal.empty())
+        MakeGlobalNamesUnique(madeGlobal);
 
     // Tables know their sheet 1-based, as the sheet being read counts it.
     std::erase_if(tables_, [&](const auto& table) {

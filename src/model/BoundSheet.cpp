@@ -171,15 +171,7 @@ void TBoundSheetList::Insert(int32_t position, TRecordPtr<TBoundSheetRecord> rec
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {record->GetSheetName()});
     positionSlots_.insert(positionSlots_.begin() + position, names_.Add(record->GetSheetName(), position));
     PositionsMovedFrom(position);
-    // The generic list appends: the records after the position come off
-    // from the last (no record moves up) and go back behind the new one.
-    std::vector<TRecordPtr<TBoundSheetRecord>> after;
-    after.reserve(static_cast<size_t>(Count() - position));
-    while (Count() > position)
-        after.push_back(records_.Extract(Count() - 1));
-    records_.Add(std::move(record));
-    for (auto it = after.rbegin(); it != after.rend(); ++it)
-        records_.Add(std::move(*it));
+    records_.Insert(position, std::move(record));
     NamesChanged();
 }
 
@@ -191,22 +183,25 @@ void TBoundSheetList::Delete(int32_t index, int32_t count)
     int32_t n = std::min(count, Count() - index);
     if (n <= 0)
         return;
-    // As in Insert, the records after the block come off from the last and
-    // go back, so that none moves down once per deleted sheet.
-    std::vector<TRecordPtr<TBoundSheetRecord>> after;
-    after.reserve(static_cast<size_t>(Count() - index - n));
-    while (Count() > index + n)
-        after.push_back(records_.Extract(Count() - 1));
-    while (Count() > index) {
-        NameFreed(GetSheetName(Count() - 1));
-        names_.Remove(GetSheetName(Count() - 1));
-        records_.Delete(Count() - 1);
+    // From the last of the block: a deleted record's slot is marked, so
+    // the records after it do not move.
+    for (int32_t i = index + n - 1; i >= index; --i) {
+        NameFreed(GetSheetName(i));
+        names_.Remove(GetSheetName(i));
+        records_.Delete(i);
     }
-    for (auto it = after.rbegin(); it != after.rend(); ++it)
-        records_.Add(std::move(*it));
     positionSlots_.erase(positionSlots_.begin() + index, positionSlots_.begin() + index + n);
     PositionsMovedFrom(index);
     NamesChanged();
+}
+
+std::u16string TBoundSheetList::NumberedName(std::u16string_view base, int32_t number)
+{
+    // A long base gives way to the number: cut after it, every number would
+    // give the same name, and a search among taken names would never end.
+    const std::u16string digits = IntToStr(number);
+    const size_t room = kMaxSheetNameLength - std::min(digits.size(), kMaxSheetNameLength);
+    return TSheetNameList::MakeValidSheetName(std::u16string(base.substr(0, std::min(base.size(), room))) + digits);
 }
 
 std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
@@ -218,7 +213,7 @@ std::u16string TBoundSheetList::FirstFreeName(std::u16string_view base)
     std::u16string name;
     int32_t number = freeFrom_;
     do {
-        name = TSheetNameList::MakeValidSheetName(freeBase_ + IntToStr(number++));
+        name = NumberedName(freeBase_, number++);
     } while (names_.IndexOf(name) >= 0);
     // Every number before the one found gives a name taken.
     freeFrom_ = number - 1;

@@ -111,8 +111,10 @@ public:
     void SetSheetVisible(int32_t index, int32_t visible);
     int32_t IndexOf(std::u16string_view name) const { return FreshNames().IndexOf(name); }
     // The first of base + "1", base + "2", ... (made valid) that no sheet
-    // holds, ignoring case.
+    // holds, ignoring case. A base too long for the number is cut before it.
     std::u16string FirstFreeName(std::u16string_view base);
+    // The name base + number made valid, the base cut so that the number fits.
+    static std::u16string NumberedName(std::u16string_view base, int32_t number);
     const TSheetNameList& Names() const { return FreshNames(); }
     // Moves on every change of the sheets' names or order. The values come
     // from one count for the whole process: two lists that differ never

@@ -215,8 +215,31 @@ public:
             Removed(items_[slot].get(), index);
         items_[slot] = std::move(record);
         sorted_ = false;
+        // The slot holds another record: what was kept of the old one by
+        // its slot is stale.
+        ++slotLayout_;
         if (items_[slot])
             Added(items_[slot].get(), index);
+    }
+
+    // Inserts at an index 0..Count (else "Index out of bounds"): the
+    // records from it on move up one. Answers the index.
+    int32_t Insert(int32_t index, TRecordPtr<T> record)
+    {
+        if (index < 0 || index > Count())
+            RaiseIndexOutOfBounds();
+        if (index == Count())
+            return Add(std::move(record));
+        Fold();
+        if (items_.size() == items_.capacity())
+            items_.reserve(GrowListCapacity(static_cast<int32_t>(items_.capacity())));
+        items_.insert(items_.begin() + index, std::move(record));
+        slots_.Append();
+        ++slotLayout_;
+        sorted_ = false;
+        if (items_[static_cast<size_t>(index)])
+            Added(items_[static_cast<size_t>(index)].get(), index);
+        return index;
     }
 
     // Appends; answers the record's index.
@@ -269,7 +292,8 @@ public:
     }
     // The first live slot after the slot; past the end for none.
     size_t NextSlot(size_t slot) const { return slots_.NextLive(std::min(slot + 1, items_.size())); }
-    // Changes whenever records move to other slots.
+    // Changes whenever records move to other slots or a slot takes another
+    // record.
     uint64_t SlotLayout() const { return slotLayout_; }
 
 protected:

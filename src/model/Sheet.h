@@ -217,6 +217,9 @@ public:
     // copied into another workbook starts without them.
     TXlsxTableList XlsxTableList;
     TXlsxPivotTableList XlsxPivotTableList;
+    // The sheet's position in the list owning it, as that list last wrote
+    // it (TSheetList::IndexOf checks it): no one else reads it.
+    mutable int32_t ListPosition = -1;
 
 protected:
     // Replaces every member of dest by a copy made through info; without

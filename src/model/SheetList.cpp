@@ -107,6 +107,7 @@ int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
     NoteFormulaHolderChange();
     sheets_.push_back(std::move(sheet));
     NoteSheetJoined(sheets_.back().get());
+    PositionsMovedFrom(Count() - 1);
     return Count() - 1;
 }
 
@@ -119,6 +120,7 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
     TSheet* joined = sheet.get();
     sheets_.insert(sheets_.begin() + index, std::move(sheet));
     NoteSheetJoined(joined);
+    PositionsMovedFrom(index);
 }
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
@@ -131,6 +133,7 @@ void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
     NoteSheetLeft(old.get());
     sheets_[index] = std::move(sheet);
     NoteSheetJoined(sheets_[index].get());
+    PositionsMovedFrom(index);
 }
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
@@ -142,6 +145,19 @@ void TSheetList::DeleteSheets(int32_t index, int32_t count)
         RaiseIndexOutOfBounds();
     int32_t n = std::clamp(count, 0, Count() - index);
     sheets_.erase(sheets_.begin() + index, sheets_.begin() + index + n);
+    PositionsMovedFrom(index);
+}
+
+int32_t TSheetList::IndexOf(const TSheet* sheet) const
+{
+    if (!sheet)
+        return -1;
+    for (int32_t i = staleFrom_; i < Count(); ++i)
+        if (sheets_[static_cast<size_t>(i)])
+            sheets_[static_cast<size_t>(i)]->ListPosition = i;
+    staleFrom_ = Count();
+    const int32_t at = sheet->ListPosition;
+    return at >= 0 && at < Count() && sheets_[static_cast<size_t>(at)].get() == sheet ? at : -1;
 }
 
 int32_t TSheetList::IndexOfGuid(const TGuid& guid) const

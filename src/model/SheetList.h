@@ -2,6 +2,7 @@
 // The sheets of a workbook in tab order, and the sheet context of an
 // operation that reads, copies or moves formulas, names, formats and drawing
 // objects between sheets and workbooks.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -104,6 +105,11 @@ public:
     void DeleteSheets(int32_t index, int32_t count);
     // First sheet with the GUID, -1 when none.
     int32_t IndexOfGuid(const TGuid& guid) const;
+    // The index of a sheet of the list, -1 for one it does not hold (the
+    // sheet must be alive). The positions are written again from the first
+    // one an edit moved, at the next call only, so that many edits each
+    // followed by a look-up cost a walk of plain writes each at most.
+    int32_t IndexOf(const TSheet* sheet) const;
     void Clear();
     // Deselects every sheet and selects the one at the index (none outside
     // the list). Costs the sheets selected since the last call, while the
@@ -122,6 +128,7 @@ private:
     void ForgetSelection() { selectionKnown_ = false; }
     void NoteSheetJoined(TSheet* sheet);
     void NoteSheetLeft(const TSheet* sheet);
+    void PositionsMovedFrom(int32_t index) const { staleFrom_ = std::min(staleFrom_, index); }
 
     std::vector<std::unique_ptr<TSheet>> sheets_;
     // The sheets SelectOnly left selected, trusted while selectionKnown_
@@ -137,6 +144,8 @@ private:
         bool Read = false;
     };
     mutable TSheetsWithFormats withFormats_;
+    // The sheets from here on may hold stale ListPosition values.
+    mutable int32_t staleFrom_ = 0;
 };
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include <compare>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "formulas/FoldedTextIndex.h"
@@ -23,19 +24,74 @@ namespace zv {
 
 // Where each format text that may name a sheet stands, by the folded sheet
 // names it spells. Good while the sheet list, the names (but for the
-// renames that keep it) and every list's texts stand still.
+// renames, deletions and inserts that keep it) and every list's texts stand
+// still. A place holds its sheet, not the sheet's position: a deletion or an
+// insert moves none, and a deleted sheet's places are found by its keys.
 struct TConditionalFormulaPlaces {
     struct TPlace {
-        int32_t Sheet, Format, Rule, Formula;  // the formula's turn in ForEachFormula
+        const TSheet* Sheet;
+        int32_t Format, Rule, Formula;  // the formula's turn in ForEachFormula
         auto operator<=>(const TPlace&) const = default;
     };
     std::unordered_map<std::u16string, std::vector<TPlace>> ByName;
+    // The keys each sheet has places under (a key may repeat).
+    std::unordered_map<const TSheet*, std::vector<std::u16string>> KeysOf;
     const TSheetList* Sheets = nullptr;
     uint64_t SheetsAt = 0, NamesAt = 0, TextsAt = 0;
     int32_t SheetCount = 0;
+
+    void List(const std::u16string& key, const TPlace& place)
+    {
+        ByName[key].push_back(place);
+        KeysOf[place.Sheet].push_back(key);
+    }
+    // The places of sheets gone from the list; nothing but their keys is read.
+    void Drop(const std::vector<const TSheet*>& gone)
+    {
+        for (const TSheet* sheet : gone) {
+            const auto found = KeysOf.find(sheet);
+            if (found == KeysOf.end())
+                continue;
+            std::vector<std::u16string>& keys = found->second;
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            for (const std::u16string& key : keys)
+                if (const auto listed = ByName.find(key); listed != ByName.end()) {
+                    std::erase_if(listed->second, [sheet](const TPlace& place) { return place.Sheet == sheet; });
+                    if (listed->second.empty())
+                        ByName.erase(listed);
+                }
+            KeysOf.erase(found);
+        }
+    }
 };
 
 namespace {
+
+// A place with its sheet's position as the list stands.
+struct TPlaceAt {
+    int32_t Sheet;
+    TConditionalFormulaPlaces::TPlace Place;
+    bool operator<(const TPlaceAt& other) const
+    {
+        return std::tie(Sheet, Place.Format, Place.Rule, Place.Formula) <
+               std::tie(other.Sheet, other.Place.Format, other.Place.Rule, other.Place.Formula);
+    }
+    bool operator==(const TPlaceAt& other) const { return Sheet == other.Sheet && Place == other.Place; }
+};
+
+// The places (of sheets of the list) in the order of the sheets, once each.
+std::vector<TPlaceAt> PlacesInSheetOrder(const TSheetList& sheets,
+                                         const std::vector<TConditionalFormulaPlaces::TPlace>& places)
+{
+    std::vector<TPlaceAt> at;
+    for (const TConditionalFormulaPlaces::TPlace& place : places)
+        if (const int32_t index = sheets.IndexOf(place.Sheet); index >= 0)
+            at.push_back({index, place});
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
 
 // The tokens of a text, read on a sheet against the sheet names alone: its
 // extern sheets are entries of the book.
@@ -245,10 +301,10 @@ std::shared_ptr<TConditionalFormulaPlaces> ReadConditionalFormulaPlaces(const TW
             for (size_t r = 0; r < rules.size(); ++r) {
                 int32_t turn = 0;
                 rules[r].ForEachFormula([&](const std::u16string& text) {
-                    const TConditionalFormulaPlaces::TPlace place{i, f, static_cast<int32_t>(r), turn++};
+                    const TConditionalFormulaPlaces::TPlace place{&sheet, f, static_cast<int32_t>(r), turn++};
                     if (text.find(u'!') != std::u16string::npos)
-                        for (std::u16string& key : SheetNamesSpelled(text))
-                            places->ByName[std::move(key)].push_back(place);
+                        for (const std::u16string& key : SheetNamesSpelled(text))
+                            places->List(key, place);
                 });
             }
         }
@@ -372,12 +428,10 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
         return;
     }
     const std::u16string oldKey = FoldText(oldName);
-    std::vector<TConditionalFormulaPlaces::TPlace> spelling;
+    std::vector<TPlaceAt> spelling;
     if (const auto found = places->ByName.find(oldKey); found != places->ByName.end())
-        spelling = std::move(found->second);
+        spelling = PlacesInSheetOrder(sheets, found->second);
     places->ByName.erase(oldKey);
-    std::sort(spelling.begin(), spelling.end());
-    spelling.erase(std::unique(spelling.begin(), spelling.end()), spelling.end());
     struct TNaming {
         TConditionalFormatDXFList* List;
         std::u16string* Text;
@@ -387,8 +441,8 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     };
     std::vector<TNaming> naming;
     for (size_t p = 0; p < spelling.size(); ++p) {
-        const TConditionalFormulaPlaces::TPlace& place = spelling[p];
-        TSheet* sheet = place.Sheet >= 0 && place.Sheet < sheets.Count() ? sheets.GetSheet(place.Sheet) : nullptr;
+        const TConditionalFormulaPlaces::TPlace& place = spelling[p].Place;
+        TSheet* sheet = sheets.GetSheet(spelling[p].Sheet);
         if (!sheet || !HasConditionalFormats(*sheet))
             continue;
         TConditionalFormatDXF* format = nullptr;
@@ -403,7 +457,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
                 kept->AddSheet(k == renamed ? oldName : globals.GetSheetName(k));
         }
         const int32_t row = format->Bounds().Top, col = format->Bounds().Left;
-        std::unique_ptr<TParsedTokenList> tokens = TFormulaTexts(*kept, place.Sheet).Read(*text, row, col);
+        std::unique_ptr<TParsedTokenList> tokens = TFormulaTexts(*kept, spelling[p].Sheet).Read(*text, row, col);
         if (!tokens)
             continue;
         bool names = false;
@@ -430,7 +484,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
             stillSpelling[n.Place] = std::binary_search(after.begin(), after.end(), oldKey);
             for (const std::u16string& key : after)
                 if (key != oldKey && !std::binary_search(before.begin(), before.end(), key))
-                    places->ByName[key].push_back(spelling[n.Place]);
+                    places->List(key, spelling[n.Place].Place);
         }
         globals.ConditionalFormulaSheets = kept;
         globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
@@ -438,19 +492,20 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     std::vector<TConditionalFormulaPlaces::TPlace> remaining;
     for (size_t p = 0; p < spelling.size(); ++p)
         if (stillSpelling[p])
-            remaining.push_back(spelling[p]);
+            remaining.push_back(spelling[p].Place);
     if (!remaining.empty())
         places->ByName[oldKey] = std::move(remaining);
     keep();
 }
 
 std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, const TConditionalFormulaKeptState& kept,
-                                                       const std::vector<std::u16string>& namesBefore, int32_t first,
-                                                       int32_t count)
+                                                       const std::vector<std::u16string>& deleted,
+                                                       const std::vector<const TSheet*>& gone, int32_t first)
 {
     TWorkbookGlobals& globals = *workbook.Globals;
     const TSheetList& sheets = *workbook.Sheets;
-    const int32_t before = static_cast<int32_t>(namesBefore.size());
+    int32_t count = static_cast<int32_t>(deleted.size());
+    const int32_t before = globals.SheetCount() + count;
     // What was kept for the names before: the places of the texts by the
     // names they spell, and the book of sheet names.
     std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
@@ -465,8 +520,8 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
                              places->SheetCount == before && places->NamesAt == kept.NamesAt &&
                              places->TextsAt == kept.TextsAt && sheets.Count() + count == before;
     std::vector<std::u16string> deletedKeys;
-    for (int32_t k = first; k < first + count; ++k)
-        deletedKeys.push_back(FoldText(namesBefore[static_cast<size_t>(k)]));
+    for (const std::u16string& name : deleted)
+        deletedKeys.push_back(FoldText(name));
     std::sort(deletedKeys.begin(), deletedKeys.end());
     const auto spellsDeleted = [&deletedKeys](const std::u16string& text) {
         if (text.find(u'!') == std::u16string::npos)
@@ -485,7 +540,7 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
         std::u16string* Text;
         int32_t Row, Col;
         std::unique_ptr<TParsedTokenList> Tokens;
-        TConditionalFormulaPlaces::TPlace Place;  // as the sheets stand after
+        TConditionalFormulaPlaces::TPlace Place;
     };
     std::vector<TNamingDeleted> naming;
     const auto follow = [&](int32_t sheet, TConditionalFormatDXFList& list, const TConditionalFormatDXF& format,
@@ -493,10 +548,13 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
         if (!spellsDeleted(text))
             return;
         if (!book) {
+            // The names before: those left, the deleted ones at their place.
             book = std::make_shared<TFormulaBook>();
             book->SetKeepSpellings(true);
-            for (const std::u16string& name : namesBefore)
-                book->AddSheet(name);
+            for (int32_t k = 0; k < before; ++k)
+                book->AddSheet(k < first                ? globals.GetSheetName(k)
+                               : k < first + count      ? deleted[static_cast<size_t>(k - first)]
+                                                        : globals.GetSheetName(k - count));
         }
         const int32_t sheetBefore = sheet < first ? sheet : sheet + count;
         const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
@@ -513,26 +571,21 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
             naming.push_back({sheet, &list, &text, row, col, std::move(tokens), place});
     };
     if (placesStand) {
-        // Only the texts that spell a deleted name are read.
-        std::vector<TConditionalFormulaPlaces::TPlace> spelling;
+        // The deleted sheets' places go (their sheets are freed: no place
+        // of theirs may be looked up); only the texts that spell a deleted
+        // name are read.
+        places->Drop(gone);
+        std::vector<TConditionalFormulaPlaces::TPlace> spelled;
         for (const std::u16string& key : deletedKeys)
             if (const auto found = places->ByName.find(key); found != places->ByName.end())
-                for (TConditionalFormulaPlaces::TPlace place : found->second) {
-                    if (place.Sheet >= first && place.Sheet < first + count)
-                        continue;
-                    if (place.Sheet >= first + count)
-                        place.Sheet -= count;
-                    spelling.push_back(place);
-                }
-        std::sort(spelling.begin(), spelling.end());
-        spelling.erase(std::unique(spelling.begin(), spelling.end()), spelling.end());
-        for (const TConditionalFormulaPlaces::TPlace& place : spelling) {
-            TSheet* sheet = place.Sheet < sheets.Count() ? sheets.GetSheet(place.Sheet) : nullptr;
+                spelled.insert(spelled.end(), found->second.begin(), found->second.end());
+        for (const TPlaceAt& at : PlacesInSheetOrder(sheets, spelled)) {
+            TSheet* sheet = sheets.GetSheet(at.Sheet);
             if (!sheet || !HasConditionalFormats(*sheet))
                 continue;
             TConditionalFormatDXF* format = nullptr;
-            if (std::u16string* text = TextAt(*sheet->ConditionalFormats, place, format))
-                follow(place.Sheet, *sheet->ConditionalFormats, *format, *text, place);
+            if (std::u16string* text = TextAt(*sheet->ConditionalFormats, at.Place, format))
+                follow(at.Sheet, *sheet->ConditionalFormats, *format, *text, at.Place);
         }
     } else {
         places.reset();
@@ -546,21 +599,10 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
                 for (size_t r = 0; r < format.Rules.size(); ++r) {
                     int32_t turn = 0;
                     format.Rules[r].ForEachFormula([&](std::u16string& text) {
-                        follow(i, list, format, text, {i, f, static_cast<int32_t>(r), turn++});
+                        follow(i, list, format, text, {sheet, f, static_cast<int32_t>(r), turn++});
                     });
                 }
             }
-        }
-    }
-    if (places) {
-        // The places move with the sheets; the deleted sheets' go.
-        for (auto& [name, list] : places->ByName) {
-            std::erase_if(list, [first, count](const TConditionalFormulaPlaces::TPlace& place) {
-                return place.Sheet >= first && place.Sheet < first + count;
-            });
-            for (TConditionalFormulaPlaces::TPlace& place : list)
-                if (place.Sheet >= first + count)
-                    place.Sheet -= count;
         }
     }
     std::vector<int32_t> rewritten;
@@ -577,7 +619,7 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
             if (places)
                 for (const std::u16string& key : SheetNamesSpelled(*n.Text))
                     if (!std::binary_search(keysBefore.begin(), keysBefore.end(), key))
-                        places->ByName[key].push_back(n.Place);
+                        places->List(key, n.Place);
         }
     }
     // The book (kept, or made of the names before) has the names as they
@@ -627,15 +669,11 @@ void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditiona
         globals.ConditionalFormulaSheetsStamp = namesNow;
     }
     // Empty sheets hold no texts (the empty lists made for them move the
-    // count of text changes): only the places of the sheets after them move.
+    // count of text changes); the places hold their sheets, which stay.
     if (!places || places->Sheets != &sheets || places->SheetsAt != before.SheetsAt ||
         places->SheetCount + count != sheets.Count() || places->NamesAt != before.NamesAt ||
         places->TextsAt != before.TextsAt)
         return;
-    for (auto& [name, list] : places->ByName)
-        for (TConditionalFormulaPlaces::TPlace& place : list)
-            if (place.Sheet >= at)
-                place.Sheet += count;
     places->SheetsAt = sheets.Changes();
     places->SheetCount = sheets.Count();
     places->NamesAt = namesNow;

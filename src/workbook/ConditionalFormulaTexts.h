@@ -11,6 +11,7 @@
 namespace zv {
 
 class TConditionalFormatDXFList;
+class TSheet;
 class TWorkbook;
 class TWorkbookGlobals;
 struct TRangeEdit;
@@ -31,8 +32,8 @@ void ConditionalFormulasFollowCopy(TWorkbook& workbook, int32_t source, int32_t 
 // follow.
 void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const std::u16string& oldName,
                                      uint64_t namesStampBefore);
-// Sheets (first, count, 0-based) deleted from the workbook, its sheet names
-// before the deletion given: on the sheets left, a text naming a deleted
+// Sheets (from first, 0-based) deleted from the workbook, their names and
+// the sheets freed (not read, compared alone) given: on the sheets left, a text naming a deleted
 // sheet reads #REF! there and a range of sheets loses its deleted ends, as
 // in a cell formula, so a sheet given the name later is not taken for it.
 // What is kept for renames and for the next deletion (where rule texts name
@@ -41,8 +42,8 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
 // they stand after) whose texts changed.
 struct TConditionalFormulaKeptState;
 std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, const TConditionalFormulaKeptState& kept,
-                                                       const std::vector<std::u16string>& namesBefore, int32_t first,
-                                                       int32_t count);
+                                                       const std::vector<std::u16string>& deleted,
+                                                       const std::vector<const TSheet*>& gone, int32_t first);
 // What is kept for renames (where rule texts name sheets, the book of sheet
 // names) as it stands before an edit of the sheet list.
 struct TConditionalFormulaKeptState {

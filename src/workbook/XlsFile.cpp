@@ -448,10 +448,6 @@ void TXlsFile::DeleteSheets(int32_t count)
         freed.push_back(workbook_->Sheets->GetSheet(activeSheetIndex_ - 1 + i));
     // Rule texts name sheets by name: they are read against the names before.
     const TConditionalFormulaKeptState keptTexts = ConditionalFormulaKeptState(*workbook_);
-    std::vector<std::u16string> namesBefore;
-    if (!workbook_->Sheets->SheetsWithConditionalFormats().empty())
-        for (int32_t k = 0; k < workbook_->Globals->SheetCount(); ++k)
-            namesBefore.push_back(workbook_->Globals->GetSheetName(k));
     try {
         workbook_->DeleteSheets(activeSheetIndex_ - 1, count);
     } catch (...) {
@@ -460,7 +456,7 @@ void TXlsFile::DeleteSheets(int32_t count)
         throw;
     }
     const std::vector<int32_t> rewritten =
-        ConditionalFormulasFollowDeletion(*workbook_, keptTexts, namesBefore, activeSheetIndex_ - 1, count);
+        ConditionalFormulasFollowDeletion(*workbook_, keptTexts, deletedNames, freed, activeSheetIndex_ - 1);
     ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     RenameNamesMadeGlobal(*workbook_, book, localNames);

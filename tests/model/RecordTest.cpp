@@ -256,6 +256,8 @@ TEST(RecordList, IndexErrors)
     ExpectIndexOutOfBounds([&] { list.GetItem(-1); });
     ExpectIndexOutOfBounds([&] { list.SetItem(1, nullptr); });
     ExpectIndexOutOfBounds([&] { list.Delete(1); });
+    ExpectIndexOutOfBounds([&] { list.Insert(2, nullptr); });
+    ExpectIndexOutOfBounds([&] { list.Insert(-1, nullptr); });
 }
 
 TEST(RecordList, CopyFromAnnouncesEachCopyAtItsOwnIndex)
@@ -284,10 +286,10 @@ TEST(RecordList, CopyFromAnnouncesEachCopyAtItsOwnIndex)
 // clears, and a record's slot stays its own while the layout holds.
 TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
 {
-    enum TOp { AddRun, Delete, Extract, InsertInOrder, Sort, SetNil, Clear };
+    enum TOp { AddRun, Delete, Extract, InsertInOrder, Sort, SetNil, Clear, InsertAt, Replace };
     struct TStep {
         TOp Op;
-        int Arg = 0;  // AddRun: count; Delete, Extract, SetNil: the index; InsertInOrder: the tag
+        int Arg = 0;  // AddRun: count; Delete, Extract, SetNil, InsertAt, Replace: the index; InsertInOrder: the tag
     };
     struct TCase {
         const char* Name;
@@ -311,6 +313,9 @@ TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
         {"nil entries", {{AddRun, 6}, {SetNil, 1}, {SetNil, 4}, {Delete, 0}, {Delete, 0}, {SetNil, 1}, {Delete, 3},
                          {Sort}, {Delete, 0}}},
         {"cleared among marks", {{AddRun, 8}, {Delete, 2}, {Extract, 4}, {Clear}, {AddRun, 3}, {Delete, 1}}},
+        {"inserted at an index among marks", {{InsertAt, 0}, {AddRun, 5}, {InsertAt, 0}, {Delete, 2}, {InsertAt, 3},
+                                              {InsertAt, 7}, {Delete, 0}, {Delete, 6}, {InsertAt, 1}}},
+        {"replaced", {{AddRun, 5}, {Replace, 0}, {Delete, 1}, {Replace, 2}, {Replace, 3}, {SetNil, 0}, {Replace, 0}}},
     };
     for (const TCase& c : cases) {
         std::vector<int> freed;
@@ -374,6 +379,17 @@ TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
                 list.Clear();
                 plain.clear();
                 break;
+            case InsertAt:
+                EXPECT_EQ(list.Insert(step.Arg, MakeRecord<TTracedRecord>(nextTag, &freed)), step.Arg);
+                EXPECT_EQ(list.log, std::vector<std::string>{"+" + std::to_string(nextTag) + "@" + std::to_string(step.Arg)});
+                plain.insert(plain.begin() + step.Arg, nextTag);
+                nextTag += 10;
+                break;
+            case Replace:
+                list.SetItem(step.Arg, MakeRecord<TTracedRecord>(nextTag, &freed));
+                plain[static_cast<size_t>(step.Arg)] = nextTag;
+                nextTag += 10;
+                break;
             }
             const auto tagOf = [](const TTracedRecord* r) { return r ? r->Tag() : 0; };
             ASSERT_EQ(list.Count(), static_cast<int32_t>(plain.size()));
@@ -395,11 +411,14 @@ TEST(RecordList, AnswersAsAPlainVectorThroughDeletionsInsertsAndSorts)
                 EXPECT_EQ(list.AtSlot(slot), list.GetItem(i));
                 EXPECT_EQ(list.NextSlot(slot), list.SlotOf(i + 1));
             }
-            // A record that stayed is where it was while the layout holds.
+            // A record that stayed is where it was while the layout holds,
+            // and no slot took another record meanwhile.
             if (list.SlotLayout() == layout) {
                 for (const TPlace& p : places) {
                     if (std::find(walked.begin(), walked.end(), p.Tag) != walked.end()) {
                         EXPECT_EQ(list.AtSlot(p.Slot), p.Record) << p.Tag;
+                    } else {
+                        EXPECT_EQ(list.AtSlot(p.Slot), nullptr) << p.Tag;
                     }
                 }
             }

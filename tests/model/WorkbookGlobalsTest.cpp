@@ -503,13 +503,14 @@ TEST(WorkbookGlobals, NewSheetsTakeTheFirstFreeDefaultName)
 // against one from 1.
 TEST(WorkbookGlobals, FreeNameSearchAnswersAsASearchFromOneDoes)
 {
-    for (const std::u16string base : {u"Sheet", u"Blatt/", u"Twenty-two characters!"}) {
+    for (const std::u16string base : {u"Sheet", u"Blatt/", u"Twenty-two characters!", u"Thirty characters long, nearly",
+                                      u"A base of forty characters, cut to fit 1"}) {
         TWorkbookGlobals g(nullptr);
         std::mt19937 random(20261216);
         auto pick = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
         const auto firstFree = [&] {
             for (int32_t k = 1;; ++k) {
-                const std::u16string name = TSheetNameList::MakeValidSheetName(base + IntToStr(k));
+                const std::u16string name = TBoundSheetList::NumberedName(base, k);
                 if (g.BoundSheets.IndexOf(name) < 0)
                     return name;
             }
@@ -529,7 +530,7 @@ TEST(WorkbookGlobals, FreeNameSearchAnswersAsASearchFromOneDoes)
                     const std::u16string names[] = {StrToUpperInvariant(stem) + IntToStr(1 + pick(12)),
                                                     stem + u"0" + IntToStr(1 + pick(12)), stem + u"x" + IntToStr(made),
                                                     u"Other" + IntToStr(made)};
-                    const std::u16string name = names[pick(4)];
+                    const std::u16string name = TSheetNameList::MakeValidSheetName(names[pick(4)]);
                     ++made;
                     if (g.BoundSheets.IndexOf(name) < 0)
                         g.SetSheetName(at, name);
@@ -543,6 +544,24 @@ TEST(WorkbookGlobals, FreeNameSearchAnswersAsASearchFromOneDoes)
             ASSERT_EQ(g.BoundSheets.FirstFreeName(base), firstFree()) << "step " << step;
         }
     }
+}
+
+// A base as long as a sheet name or longer: the number takes the end of it,
+// so a search among taken names ends at a name of its own.
+TEST(WorkbookGlobals, FreeNameOfALongBaseKeepsTheNumber)
+{
+    const std::u16string base = u"A base of forty characters, long, long!";
+    TWorkbookGlobals g(nullptr);
+    g.BoundSheets.Add(TBoundSheetRecord::CreateFromName(0, TSheetNameList::MakeValidSheetName(base), 0));
+    for (int32_t k = 1; k <= 9; ++k)
+        g.InsertSheets(g.SheetCount(), 0, 1, base);
+    EXPECT_EQ(g.GetSheetName(1), base.substr(0, 30) + u"1");
+    EXPECT_EQ(g.GetSheetName(9), base.substr(0, 30) + u"9");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(base), base.substr(0, 29) + u"10");
+    // Thirty-one characters: the same names as the longer base.
+    const std::u16string full = base.substr(0, 31);
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(full), full.substr(0, 29) + u"10");
+    EXPECT_EQ(g.BoundSheets.FirstFreeName(u"Blatt/" + full), u"Blatt_" + full.substr(0, 24) + u"1");
 }
 
 TEST(Styles, BuiltInNames)
