@@ -2752,6 +2752,26 @@ double ReadAndSetEachControl(int32_t n)
     return seconds;
 }
 
+// n option buttons of one group and n check boxes below n empty rows; then n
+// times the first row deleted, and in turn a check box added or a button set.
+double DeleteARowThenEditAControl(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        AddRadioButton(*file, RowAnchor(n + 2 * i), u"pick", u"");
+        AddCheckbox(*file, RowAnchor(n + 2 * i + 1), u"box", 0, TCellAddress(), u"");
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        if (i % 2 == 0)
+            AddCheckbox(*file, RowAnchor(3 * n + i), u"box", 0, TCellAddress(), u"");
+        else
+            SetRadioButtonState(*file, 2 * (i % n) + 1, true);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2959,6 +2979,7 @@ int main()
         {"SetCheckboxState of each of n linked check boxes", 250, SetStateOfEachLinkedCheckBox},
         {"AddCheckbox and AddRadioButton in turn, n of each", 100, AddCheckBoxesAndOptionButtonsInTurn},
         {"state and link of each of n check boxes, selection of n lists", 250, ReadAndSetEachControl},
+        {"delete a row then add or set a control, n times, beside n controls", 250, DeleteARowThenEditAControl},
     };
     RunCases(cases, 58);
     return 0;

@@ -229,8 +229,11 @@ std::vector<int32_t> GetObjectsInRange(const TXlsFile& xls, const TXlsCellRange&
 
 void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
+    // The controls kept for the edits that follow move with their objects.
+    TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
     Editor(xls).InsertRange(ZeroBased(range), rowCount, colCount);
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
+    FollowKeptRangeEdit(xls, std::move(kept));
 }
 
 namespace {
@@ -282,8 +285,12 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
             buttons = ButtonsLeavingWith(xls, inRange, true, controls);
     }
     ReleaseRadioButtons(xls, buttons, std::move(controls));
+    // The controls kept, their buttons released, follow the deletion: the
+    // next control edit reads them not again.
+    TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
+    FollowKeptRangeEdit(xls, std::move(kept));
     JoinReleasedRadioButtons(xls, buttons);
 }
 

@@ -156,6 +156,16 @@ struct TXlsDrawings::TSheetEntry {
     std::unique_ptr<TKeptControls> Controls;
     uint64_t ControlsChanges = 0;
     TKeptRecordsStamp ControlsKeptStamp;
+    // Every change of the tree counts here; a range edit's drawing step
+    // notes the count it left the kept list at (NoRangeEdit: none).
+    static constexpr uint64_t NoRangeEdit = ~uint64_t{0};
+    uint64_t TreeEdits = 0;
+    uint64_t ControlsRangeEditAt = NoRangeEdit;
+    bool KeptControlsStand(const TSheet& sheet) const
+    {
+        return (ControlsChanges == FormulaHolderChanges() || ControlsRangeEditAt == TreeEdits) &&
+               ControlsKeptStamp == TKeptRecordsStamp::Of(sheet);
+    }
 
     bool Matches(const TSheet& sheet) const
     {
@@ -609,6 +619,7 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
+    ++entry.TreeEdits;
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     return entry;
@@ -725,9 +736,10 @@ TKeptControls* TXlsDrawings::KeptControls(const TWorkbook& book, const TSheet& s
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
-    if (entry.Controls &&
-        (entry.ControlsChanges != FormulaHolderChanges() || entry.ControlsKeptStamp != TKeptRecordsStamp::Of(sheet)))
+    if (entry.Controls && !entry.KeptControlsStand(sheet)) {
         entry.Controls.reset();
+        entry.ControlsRangeEditAt = TSheetEntry::NoRangeEdit;
+    }
     return entry.Controls.get();
 }
 
@@ -754,6 +766,34 @@ void TXlsDrawings::StampKeptControls(const TWorkbook& book, const TSheet& sheet)
     TSheetEntry& entry = Entry(book, sheet);
     entry.ControlsChanges = FormulaHolderChanges();
     entry.ControlsKeptStamp = TKeptRecordsStamp::Of(sheet);
+    entry.ControlsRangeEditAt = TSheetEntry::NoRangeEdit;
+}
+
+void TXlsDrawings::HoldKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!sheets_.count(&sheet) || !KeptControls(book, sheet))
+        return;
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.ControlsRangeEditAt = entry.TreeEdits;
+}
+
+void TXlsDrawings::StampKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    StampKeptControls(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.ControlsRangeEditAt = entry.TreeEdits;
+}
+
+void TXlsDrawings::KeptControlsOutlastRangeEdit(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!sheets_.count(&sheet))
+        return;
+    if (KeptControls(book, sheet))
+        StampKeptControls(book, sheet);
+    Entry(book, sheet).ControlsRangeEditAt = TSheetEntry::NoRangeEdit;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditPictureTree(const TWorkbook& book, const TSheet& sheet)
@@ -1089,6 +1129,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const TPictureList& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
+    ++entry.TreeEdits;
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     if (index >= pictures.size())

@@ -166,6 +166,16 @@ public:
     // The kept list, changed along with an edit, stands for the drawing as
     // it is now.
     void StampKeptControls(const TWorkbook& book, const TSheet& sheet);
+    // A range edit (rows or columns inserted or deleted) holds the kept
+    // list from its start to its end: its changes of cells and names move
+    // the count of formula-holder changes but leave the list standing,
+    // until anything changes the drawing or the sheet's kept records; a
+    // drawing step that makes the list follow its objects stamps it for the
+    // rest of the edit. At the end the list still standing is stamped, and
+    // the hold ends (also after an error: the list stood for the drawing).
+    void HoldKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet);
+    void StampKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet);
+    void KeptControlsOutlastRangeEdit(const TWorkbook& book, const TSheet& sheet);
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty

@@ -1872,10 +1872,112 @@ bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectI
                     return false;
         }
     }
-    // Notes the change for the drawing's other readers: the range deletion
-    // that follows changes the drawing, and the list is read anew after it.
+    // Notes the change for the drawing's other readers; the list, stamped,
+    // follows the range deletion after it.
     xls.Drawings().EditControlStates(xls.Workbook(), xls.ActiveSheet());
-    return ReleaseKeptButtons(xls, *kept, buttons);
+    const bool released = ReleaseKeptButtons(xls, *kept, buttons);
+    xls.Drawings().StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return released;
+}
+
+namespace {
+
+// The sheet's top-level objects in drawing order; empty without a drawing.
+std::vector<const void*> KeptTopsNow(const TXlsFile& xls, bool& drawn)
+{
+    std::vector<const void*> tops;
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    drawn = patriarch != nullptr;
+    for (int32_t i = 1; patriarch && i < patriarch->Children.Count(); ++i)
+        tops.push_back(patriarch->Children[i]);
+    return tops;
+}
+
+// Whether the sheet's kept records are those the list was taken with.
+bool SameKeptRecords(const TXlsFile& xls, const TKeptControlsForPlainAdd& taken)
+{
+    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    return taken.RecordsList == list && taken.RecordsCount == count &&
+           taken.RecordsLast == (count > 0 ? list->GetItem(count - 1) : nullptr) &&
+           taken.RecordsLayout == (list ? list->SlotLayout() : 0);
+}
+
+} // namespace
+
+TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls)
+{
+    TKeptControlsForRangeEdit taken;
+    taken.Taken = TakeKeptControlsForPlainAdd(xls);
+    if (!taken.Taken.Kept)
+        return taken;
+    bool drawn = false;
+    taken.Tops = KeptTopsNow(xls, drawn);
+    if (!drawn || taken.Tops.size() != static_cast<size_t>(taken.Taken.Kept->ObjectCount()))
+        taken.Taken.Kept.reset();
+    return taken;
+}
+
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken)
+{
+    std::unique_ptr<TKeptControls> kept = std::move(taken.Taken.Kept);
+    if (!kept || !SameKeptRecords(xls, taken.Taken))
+        return false;
+    bool drawn = false;
+    const std::vector<const void*> now = KeptTopsNow(xls, drawn);
+    if (!drawn)
+        return false;
+    // The objects left, in their order: those before, less the ones gone.
+    std::vector<std::unique_ptr<TKeptItem>> objects;
+    objects.reserve(now.size());
+    size_t at = 0;
+    for (size_t place = 0; place < taken.Tops.size(); ++place) {
+        std::unique_ptr<TKeptItem>& item = kept->Objects[kept->ObjectSlots.Slot(place)];
+        if (at < now.size() && now[at] == taken.Tops[place]) {
+            objects.push_back(std::move(item));
+            ++at;
+        } else if (item) {
+            // What the release left in a group must not go unnoticed.
+            if (item->Group || (item->BoxPlace >= 0 && kept->GroupOfBox.count(item->Control.ObjId)))
+                return false;
+            kept->ById.erase(item->Control.ObjId);
+        }
+    }
+    if (at != now.size())
+        return false;
+    kept->Objects = std::move(objects);
+    kept->ObjectSlots.Reset(kept->Objects.size());
+    kept->Boxes.clear();
+    const auto* patriarch =
+        xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()->FindChild<TEscherSpgrContainerRecord>();
+    for (size_t slot = 0; slot < kept->Objects.size(); ++slot) {
+        TKeptItem* item = kept->Objects[slot].get();
+        if (!item)
+            continue;
+        item->ObjectSlot = slot;
+        // A kept control lies in no shape group: its anchor is its object's.
+        item->Control.Anchor = TopAnchor(*patriarch->Children[static_cast<int32_t>(slot) + 1]);
+        item->BoxPlace = -1;
+        if (item->Control.Data.Kind() == TFormControlKind::GroupBox && item->Control.Anchor.IsSet()) {
+            item->BoxPlace = static_cast<int32_t>(kept->Boxes.size());
+            kept->Boxes.push_back(item);
+        }
+    }
+    std::vector<const TClientAnchor*> boxAnchors;
+    for (const TKeptItem* box : kept->Boxes)
+        boxAnchors.push_back(&box->Control.Anchor);
+    kept->BoxIndex = TAnchorBoxIndex(boxAnchors);
+    // Each group is the one of the box its first button lies in now; two in
+    // one box would be read as one.
+    kept->GroupOfBox.clear();
+    for (const auto& [first, group] : kept->Groups)
+        if (KeptGroupSize(*group) == 0 ||
+            !kept->GroupOfBox.emplace(KeptBoxOf(*kept, KeptMemberAt(*group, 0)), group.get()).second)
+            return false;
+    xls.Drawings().KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+    xls.Drawings().StampKeptControlsForRangeEdit(xls.Workbook(), xls.ActiveSheet());
+    return true;
 }
 
 std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls)

@@ -140,8 +140,8 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
 // Before the objects (1-based indexes, those a range deletion takes) leave
 // the active sheet's drawing: their option buttons leave their groups
 // through the kept controls (read first when none are kept) as
-// ReleaseRadioButtons would have them leave, and true; the list is read
-// anew after the deletion. Group boxes among them go with their groups
+// ReleaseRadioButtons would have them leave, and true; the list, stamped,
+// then follows the deletion (FollowKeptRangeEdit). Group boxes among them go with their groups
 // when every button of the group goes too. False, with nothing changed,
 // when the kept list cannot do it: none can be kept, a group box's group
 // keeps a button, or an index is out of range.
@@ -190,6 +190,25 @@ TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls);
 // buttons then keep the list. False, with the list dropped, when it cannot
 // follow the add.
 bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t objectIndex);
+
+// The kept controls taken before a range edit of the active sheet's drawing
+// (rows or columns inserted or deleted, the objects inside a deleted range
+// gone), with the sheet's top-level objects as they were: the list follows
+// the edit instead of being read again at the next control edit. Taken only
+// when kept.
+struct TKeptControlsForRangeEdit {
+    TKeptControlsForPlainAdd Taken;
+    std::vector<const void*> Tops;
+};
+TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls);
+// After the edit: the objects gone leave the list, the others take their
+// anchors as they are now, and each group its box; the list goes back to
+// the drawings, to last the range edit (TXlsDrawings::KeptControlsOutlastRangeEdit).
+// False, with the list dropped, when it cannot follow: an object gone still
+// held a group or a group box's group, the objects are not those before in
+// their order, the sheet's kept records changed, or two groups now start in
+// one box (a reading would join them).
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken);
 
 // The controls as GetSheetControls would list them once the first control
 // of the object (1-based index) were stored outside every ring (an option

@@ -324,6 +324,13 @@ bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.Has
 TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     : xls_(xls), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
 {
+    // The sheet's kept controls last through the edit's changes of cells
+    // and names; the drawing steps make them follow the objects.
+    try {
+        xls_.Drawings().HoldKeptControlsForRangeEdit(xls_.Workbook(), sheet_);
+    } catch (const EZuraVezException&) {
+        // A drawing that does not read keeps no controls.
+    }
     // The names in their editable form before anything changes (reading
     // them may fail), and before the extern sheets are looked at: the
     // editable form may add the ones the names use.
@@ -365,6 +372,11 @@ TSheetRangeEditor::~TSheetRangeEditor()
         }
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest({});
+    try {
+        xls_.Drawings().KeptControlsOutlastRangeEdit(xls_.Workbook(), sheet_);
+    } catch (const EZuraVezException&) {
+        // A drawing that no longer reads keeps no controls.
+    }
 }
 
 int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const

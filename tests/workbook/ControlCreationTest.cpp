@@ -1503,9 +1503,13 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
     };
     // Each workbook runs alone: a change anywhere drops a kept list.
     const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
-                        int32_t& keptAdds, int32_t& keptBoxDeletions, int32_t& keptPlainAdds) {
+                        int32_t& keptAdds, int32_t& keptBoxDeletions, int32_t& keptPlainAdds,
+                        int32_t& keptRangeEdits) {
         TXlsFile xls;
         xls.NewFile(1);
+        // Formulas in cells: a range edit changes them after the drawing.
+        for (int32_t row = 1; row <= 70; row += 7)
+            xls.SetCellFormula(row, 20, u"=A1+T" + Utf8ToUtf16(std::to_string(row + 1)), -1);
         std::vector<std::vector<std::string>> answers;
         for (size_t i = 0; i < steps.size(); ++i) {
             const uint32_t op = steps[i].Op, pick = steps[i].Pick;
@@ -1570,15 +1574,27 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     SetRadioButtonState(xls, buttons[pick % buttons.size()], true);
                 } else if (op == 10 && !buttons.empty()) {
                     SetObjectLinkedCell(xls, buttons[pick % buttons.size()], Cell(row, 10));
-                } else if (op == 11 && pick < 300) {
-                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 2, 1), TFlxInsertMode::ShiftRowDown);
-                } else if (op == 11 && pick < 500) {
-                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 3, 16), TFlxInsertMode::ShiftRowDown);
-                } else if (op == 11 && pick < 700) {
-                    xls.DeleteRange(TXlsCellRange::Create(row, 2, row + 5, 9), TFlxInsertMode::NoneDown);
                 } else if (op == 11) {
-                    // Tall enough to take whole group boxes with their buttons.
-                    xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 23, 16), TFlxInsertMode::ShiftRowDown);
+                    // The list follows range edits: it stays kept through them.
+                    const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    if (pick < 300)
+                        xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 2, 1), TFlxInsertMode::ShiftRowDown);
+                    else if (pick < 500)
+                        xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 3, 16), TFlxInsertMode::ShiftRowDown);
+                    else if (pick < 700)
+                        xls.DeleteRange(TXlsCellRange::Create(row, 2, row + 5, 9), TFlxInsertMode::NoneDown);
+                    else if (pick < 850)
+                        // Tall enough to take whole group boxes with their buttons.
+                        xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 23, 16), TFlxInsertMode::ShiftRowDown);
+                    else if (pick < 930)
+                        // Rows inserted inside boxes stretch them.
+                        xls.InsertAndCopyRange(TXlsCellRange::Create(row, 1, row + 1 + pick % 4, 1),
+                                               TFlxInsertMode::ShiftRowDown);
+                    else
+                        xls.InsertAndCopyRange(TXlsCellRange::Create(1, col, 1, col + pick % 2),
+                                               TFlxInsertMode::ShiftColRight);
+                    keptRangeEdits +=
+                        wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 }
             };
             try {
@@ -1634,8 +1650,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         }
         int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
         int32_t keptBoxes = 0, freshBoxes = 0, keptPlainAdds = 0, freshPlainAdds = 0;
-        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds);
-        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds);
+        int32_t keptRangeEdits = 0, freshRangeEdits = 0;
+        const auto fresh =
+            run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds, freshRangeEdits);
+        const auto kept =
+            run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds, keptRangeEdits);
         // The list was followed through deletions, state sets and adds, not
         // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
@@ -1645,13 +1664,80 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         EXPECT_GT(keptBoxes, 0) << keptBoxes;
         // Adds of other kinds kept the list.
         EXPECT_GT(keptPlainAdds, 0) << keptPlainAdds;
-        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds, 0);
+        // Range edits, row and column inserts among them, kept the list.
+        EXPECT_GT(keptRangeEdits, 2) << keptRangeEdits;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds + freshRangeEdits, 0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
                 ASSERT_FALSE(line.starts_with("not stored") || line.starts_with("wrong state"))
                     << "step " << i << ": " << line;
         }
+    }
+}
+
+// Rows and columns deleted or inserted move the group boxes: the controls
+// kept follow them, so that a button added where a box now lies joins its
+// group, as on a sheet read anew; the list lasts through the edit, cell
+// formulas moving with it.
+TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
+{
+    using TEdit = std::function<void(TXlsFile&)>;
+    const struct {
+        const char* Name;
+        TEdit Edit;
+        // The new button lies in the box only where the box lies now.
+        TClientAnchor Button;
+    } cases[] = {
+        {"rows deleted above",
+         [](TXlsFile& x) { x.DeleteRange(TXlsCellRange::Create(1, 1, 5, 1), TFlxInsertMode::ShiftRowDown); },
+         At(6, 3, 7, 4)},
+        {"rows deleted, the loose button's row with them",
+         [](TXlsFile& x) { x.DeleteRange(TXlsCellRange::Create(2, 1, 4, 1), TFlxInsertMode::ShiftRowDown); },
+         At(8, 3, 9, 4)},
+        {"rows inserted above",
+         [](TXlsFile& x) { x.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 6, 1), TFlxInsertMode::ShiftRowDown); },
+         At(24, 3, 25, 4)},
+        {"rows inserted inside the box",
+         [](TXlsFile& x) { x.InsertAndCopyRange(TXlsCellRange::Create(12, 1, 17, 1), TFlxInsertMode::ShiftRowDown); },
+         At(24, 3, 25, 4)},
+        {"columns inserted left",
+         [](TXlsFile& x) { x.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), TFlxInsertMode::ShiftColRight); },
+         At(12, 9, 13, 10)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const auto run = [&k](bool readAnew, bool& kept) {
+            TXlsFile xls;
+            xls.NewFile(1);
+            xls.SetCellFormula(30, 20, u"=SUM(T1:T29)", -1);
+            std::vector<std::vector<std::string>> answers;
+            const auto step = [&](const std::function<void()>& edit) {
+                if (readAnew)
+                    NoteFormulaHolderChange();
+                edit();
+                answers.push_back(ControlLines(xls));
+            };
+            step([&] { AddGroupBox(xls, At(10, 2, 20, 8), u"Box", u""); });
+            step([&] { AddRadioButton(xls, At(12, 3, 13, 4), u"A", u""); });
+            step([&] { AddRadioButton(xls, At(3, 3, 3, 4), u"Loose", u""); });
+            step([&] { AddRadioButton(xls, At(40, 3, 41, 4), u"Loose 2", u""); });
+            step([&] {
+                k.Edit(xls);
+                kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            });
+            step([&] { AddRadioButton(xls, k.Button, u"New", u""); });
+            step([&] { SetRadioButtonState(xls, GetObjectCount(xls), true); });
+            step([&] { DeleteObject(xls, 1); });
+            return answers;
+        };
+        bool keptFresh = false, keptFollowed = false;
+        const auto fresh = run(true, keptFresh);
+        const auto followed = run(false, keptFollowed);
+        EXPECT_TRUE(keptFollowed);
+        ASSERT_EQ(followed.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
     }
 }
 
