@@ -751,6 +751,36 @@ std::function<void()> OpenEncryptedAndDump(std::vector<uint8_t> package)
     };
 }
 
+// One worksheet whose drawing shows the same image part (1 MB) n times,
+// opened and each picture read.
+std::function<void()> OneImageShownManyTimes(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets, anchors;
+    for (int64_t i = 0; i < n; ++i)
+        anchors += TwoCellAnchor("<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Picture " +
+                                 std::to_string(i + 1) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip "
+                                 "r:embed=\"rIdP\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom "
+                                 "prst=\"rect\"/></xdr:spPr></xdr:pic>");
+    AddSheetWithDrawing(b, sheets, "1", "worksheet", "Sheet", "<sheetData/>", anchors);
+    b.Rels.push_back({"xl/drawings/drawing1.xml", "rIdP", "image", "../media/image1.png"});
+    const std::vector<uint8_t> png = SeededPng(1, 1 << 20);
+    b.Parts.push_back({"xl/media/image1.png", std::string(png.begin(), png.end()), ""});
+    AddWorkbookPart(b, sheets);
+    return [file = ZipOf(b.Entries(), {})] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t bytes = 0;
+        for (int32_t i = 1; i <= workbook.GetImageCount(); ++i) {
+            std::vector<uint8_t> image;
+            workbook.GetImage(i, image);
+            bytes += image.size();
+        }
+        Show("pictures " + std::to_string(workbook.GetImageCount()) + ", bytes " + std::to_string(bytes) + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -789,6 +819,7 @@ const std::vector<TCase>& Cases()
          [](int64_t n) { return OpenAndDump(XlsxDrawingOfMany(n)); }},
         {"agiledrawingofmany", "shapes + pictures + charts of one drawing, encrypted, dumped", 250,
          [](int64_t n) { return OpenEncryptedAndDump(XlsxDrawingOfMany(n)); }},
+        {"oneimagemanytimes", "pictures of one 1 MB image part, each read", 50, OneImageShownManyTimes},
     };
     return cases;
 }

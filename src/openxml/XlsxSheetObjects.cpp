@@ -140,6 +140,13 @@ int32_t TXlsxSheetObjectLoader::PictureBlip(const std::u16string& relId)
     // "NULL" names no picture; an external picture is not in the package.
     if (rel.External || rel.Target == u"NULL")
         return 0;
+    // A part shown by many pictures is read once: reading it again for each
+    // inflated it again, and once the package's inflate budget was spent
+    // the later pictures were left out.
+    std::u16string part = ResolvePartTarget(reader_.CurrentPartName(), rel.Target);
+    if (const auto known = blipOfPart_.find(part);
+        known != blipOfPart_.end() && (!keepPictureBytes_ || pictureBytes_.contains(known->second)))
+        return known->second;
     TBytes bytes;
     std::u16string contentType;
     reader_.ReadTargetBytes(0, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
@@ -155,6 +162,7 @@ int32_t TXlsxSheetObjectLoader::PictureBlip(const std::u16string& relId)
     const int32_t index = group_.AddPicture(bytes, kind);
     if (keepPictureBytes_)
         pictureBytes_[index] = std::move(read);
+    blipOfPart_[std::move(part)] = index;
     return index;
 }
 

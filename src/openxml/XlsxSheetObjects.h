@@ -293,6 +293,8 @@ private:
     TSheet* sizedSheet_ = nullptr;
     // The pictures that shapes are filled with, read once each.
     TBlipPictureCache blipPictures_;
+    // The blip store entry of each picture part read for a picture.
+    std::map<std::u16string, int32_t> blipOfPart_;
     // The workbook's sheet names as text links read them, made once and
     // made again when a reading left something in them.
     std::unique_ptr<TFormulaBook> linkBook_;

@@ -344,6 +344,30 @@ TEST(XlsxPictures, GifBecomesPngAndUnreadablePicturesAreLeftOut)
     EXPECT_EQ(bytes[1], 'P');
 }
 
+// Many pictures showing one large image part (as Excel writes a picture
+// pasted many times) all keep it: the part is read once, not once per
+// picture, which spent the package's inflate budget (100 MB for a small
+// package) and left the later pictures out.
+TEST(XlsxPictures, ManyPicturesOfOneLargePartAllKeepIt)
+{
+    // 4 MB that deflate to some 20 KB.
+    TBytes png = SmallPng(0x40);
+    for (size_t i = 0; i < (size_t{4} << 20); ++i)
+        png.push_back(static_cast<uint8_t>(i * 7));
+    const std::string cell = Marker("from", 1, "0", 1, "0") + Marker("to", 3, "0", 4, "0");
+    constexpr int32_t count = 30;
+    std::string anchors;
+    for (int32_t i = 0; i < count; ++i)
+        anchors += TwoCell("", cell + Pic("rIdP1", "Picture " + std::to_string(i + 1)));
+    TLoaded wb(WithDrawing(anchors, {{"image1.png", png}}));
+    ASSERT_EQ(wb.File.GetImageCount(), count);
+    for (const int32_t i : {1, count}) {
+        TBytes bytes;
+        EXPECT_EQ(wb.File.GetImage(i, bytes), TXlsImgType::Png) << i;
+        EXPECT_EQ(bytes.size(), png.size()) << i;
+    }
+}
+
 // A picture whose blip names no part (neither r:embed nor r:link), or
 // whose fill has no blip, loses its bytes with a report; the object stays.
 TEST(XlsxPictures, APictureNamingNoPartIsReportedAndItsObjectKept)
