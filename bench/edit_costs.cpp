@@ -2772,6 +2772,59 @@ double DeleteARowThenEditAControl(int32_t n)
     return Since(start);
 }
 
+// n sheets, each with a rule and a name: each but the first hidden, then
+// shown again.
+double HideAndShowSheetsBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = 2; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetVisibility(0);
+    }
+    for (int32_t s = 2; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetVisibility(2);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name: each cleared.
+double ClearEachSheetBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->ClearSheet();
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name: the first copied to the front n
+// times, one call each.
+double CopyTheFirstSheetToTheFrontBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopySheets(1, 1, 1);
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name, deleted two at a time from the
+// first.
+double DeleteBlocksOfSheetsBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    while (file->GetSheetCount() > 2) {
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(2);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -2980,6 +3033,13 @@ int main()
         {"AddCheckbox and AddRadioButton in turn, n of each", 100, AddCheckBoxesAndOptionButtonsInTurn},
         {"state and link of each of n check boxes, selection of n lists", 250, ReadAndSetEachControl},
         {"delete a row then add or set a control, n times, beside n controls", 250, DeleteARowThenEditAControl},
+        {"SetActiveSheetVisibility of each of n sheets holding rules and names, hidden and shown", 250,
+         HideAndShowSheetsBesideRulesAndNames},
+        {"ClearSheet of each of n sheets holding rules and names", 250, ClearEachSheetBesideRulesAndNames},
+        {"InsertAndCopySheets of the first of n sheets holding rules and names to the front, n times", 250,
+         CopyTheFirstSheetToTheFrontBesideRulesAndNames},
+        {"DeleteSheets two at a time from the first of n sheets holding rules and names", 250,
+         DeleteBlocksOfSheetsBesideRulesAndNames},
     };
     RunCases(cases, 58);
     return 0;

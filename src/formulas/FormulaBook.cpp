@@ -598,7 +598,7 @@ void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
     std::u16string& slot = sheets_[static_cast<size_t>(sheet)];
     // One entry of the index moves: renaming each of many sheets does not
     // index every name again.
-    sheetIndex_.Retext(sheet, slot, name);
+    sheetIndex_.Retext(sheetIds_[static_cast<size_t>(sheet)], slot, name);
     slot = std::move(name);
 }
 
@@ -609,7 +609,11 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
         return;
     const auto count = static_cast<int32_t>(names.size());
     sheets_.insert(sheets_.begin() + position, names.begin(), names.end());
-    sheetIndex_.Clear();
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(NewSheetId(position + i));
+    sheetIds_.insert(sheetIds_.begin() + position, ids.begin(), ids.end());
+    sheetsStaleFrom_ = std::min(sheetsStaleFrom_, static_cast<size_t>(position));
     const auto shift = [position, count](int32_t& sheet) {
         if (sheet >= position && sheet < UnknownSheetBase)
             sheet += count;
@@ -644,11 +648,17 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
-    // The index of the sheet names follows: no name is folded again.
-    const size_t sheetsBefore = sheets_.size();
-    const std::vector<std::u16string> deleted(sheets_.begin() + first, sheets_.begin() + first + count);
+    // The index of the sheet names forgets the deleted ones alone (those it
+    // has not read yet are read first: an id is read in its turn).
+    CatchUpSheetIndex();
+    for (int32_t k = first; k < first + count; ++k) {
+        const int32_t id = sheetIds_[static_cast<size_t>(k)];
+        sheetIndex_.Forget(id, sheets_[static_cast<size_t>(k)]);
+        sheetAtId_[static_cast<size_t>(id)] = -1;
+    }
     sheets_.erase(sheets_.begin() + first, sheets_.begin() + first + count);
-    sheetIndex_.RemoveRange(first, deleted, sheetsBefore);
+    sheetIds_.erase(sheetIds_.begin() + first, sheetIds_.begin() + first + count);
+    sheetsStaleFrom_ = std::min(sheetsStaleFrom_, static_cast<size_t>(first));
 
     for (TExtern& e : externs_) {
         // Sheets the book lacks (named only in formulas) stay as they are.
@@ -742,10 +752,32 @@ void TFormulaBook::SetKeepSpellings(bool value)
         index.Sheets.KeepSpellings(value);
 }
 
+void TFormulaBook::FreshSheetPositions() const
+{
+    for (size_t p = sheetsStaleFrom_; p < sheetIds_.size(); ++p)
+        sheetAtId_[static_cast<size_t>(sheetIds_[p])] = static_cast<int32_t>(p);
+    sheetsStaleFrom_ = sheetIds_.size();
+}
+
+void TFormulaBook::CatchUpSheetIndex()
+{
+    FreshSheetPositions();
+    // Every id not read yet is a sheet of the book.
+    sheetIndex_.CatchUp(sheetAtId_.size(), [this](size_t id) -> std::u16string_view {
+        return sheets_[static_cast<size_t>(sheetAtId_[id])];
+    });
+}
+
 int32_t TFormulaBook::KnownSheet(std::u16string_view name)
 {
-    sheetIndex_.CatchUp(sheets_.size(), [this](size_t i) -> std::u16string_view { return sheets_[i]; });
-    return sheetIndex_.First(name);
+    CatchUpSheetIndex();
+    // The first position among the sheets of the name.
+    const std::vector<int32_t>* ids = sheetIndex_.Find(name);
+    int32_t first = -1;
+    for (size_t i = 0; ids && i < ids->size(); ++i)
+        if (const int32_t at = sheetAtId_[static_cast<size_t>((*ids)[i])]; at >= 0 && (first < 0 || at < first))
+            first = at;
+    return first;
 }
 
 int32_t TFormulaBook::OwnSheet(std::u16string_view name)

@@ -36,7 +36,11 @@ public:
     static constexpr int32_t DeletedSheet = -3;
     ~TFormulaBook() override;
 
-    void AddSheet(std::u16string name) { sheets_.push_back(std::move(name)); }
+    void AddSheet(std::u16string name)
+    {
+        sheets_.push_back(std::move(name));
+        sheetIds_.push_back(NewSheetId(SheetCount() - 1));
+    }
     // A sheet (0-based) of this workbook took a new name; formulas show it.
     void RenameSheet(int32_t sheet, std::u16string name);
     // Sheets inserted at the position (0-based): the extern sheets, names
@@ -418,6 +422,21 @@ private:
     mutable std::set<int32_t> scopesSeen_;
     mutable TFoldedTextIndex tableIndex_;
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
+    // sheetIndex_ holds the sheets by ids that stay through inserts and
+    // deletions of others (given in order, never again): a deletion forgets
+    // its sheets' entries and an insert adds its own, where renumbering
+    // positions would walk every entry. The position of each id (-1 gone)
+    // is written again from sheetsStaleFrom_ on at the next look-up.
+    std::vector<int32_t> sheetIds_;
+    mutable std::vector<int32_t> sheetAtId_;
+    mutable size_t sheetsStaleFrom_ = 0;
+    int32_t NewSheetId(int32_t position)
+    {
+        sheetAtId_.push_back(position);
+        return static_cast<int32_t>(sheetAtId_.size()) - 1;
+    }
+    void FreshSheetPositions() const;
+    void CatchUpSheetIndex();
     std::vector<TBookIndex> bookIndexes_;
     // Made again at the first look-up after sheets went in or out, so that
     // a run of such edits hashes the entries once.

@@ -93,6 +93,12 @@ int32_t TSheetNameList::IndexOf(std::u16string_view name) const
     return it == map_.end() ? -1 : it->second;
 }
 
+const int32_t* TSheetNameList::SlotOf(std::u16string_view name) const
+{
+    auto it = map_.find(std::u16string(name));
+    return it == map_.end() ? nullptr : &it->second;
+}
+
 int32_t TSheetNameList::GetSheetIndex(std::u16string_view name) const
 {
     int32_t index = IndexOf(name);
@@ -288,8 +294,10 @@ void TBoundSheetList::SetSheetName(int32_t index, std::u16string_view name)
     NoteFormulaHolderChange();
     TBoundSheetRecord* record = GetItem(index);
     std::u16string valid = TSheetNameList::MakeValidSheetName(name);
-    int32_t existing = IndexOf(valid);
-    if (existing >= 0 && existing != index)
+    // Another sheet's slot holds the name: asked by slot, no position is
+    // brought up to date.
+    const int32_t* existing = names_.SlotOf(valid);
+    if (existing && existing != positionSlots_[static_cast<size_t>(index)])
         RaiseXlsAdapterError(XlsErr::SheetNameExists, {valid});
     NameFreed(record->GetSheetName());
     names_.Remove(record->GetSheetName());

@@ -70,6 +70,8 @@ public:
     int32_t* Add(std::u16string_view name, int32_t index);
     // Position of the name, -1 when absent.
     int32_t IndexOf(std::u16string_view name) const;
+    // The name's slot (as Add answered it), nil when absent.
+    const int32_t* SlotOf(std::u16string_view name) const;
     // Position of the name; absent: ZvErr 9 "Sheet does not exist".
     int32_t GetSheetIndex(std::u16string_view name) const;
     void Remove(std::u16string_view name);

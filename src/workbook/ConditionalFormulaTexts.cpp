@@ -518,7 +518,8 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
         keptBook.reset();
     const bool placesStand = places && places->Sheets == &sheets && places->SheetsAt == kept.SheetsAt &&
                              places->SheetCount == before && places->NamesAt == kept.NamesAt &&
-                             places->TextsAt == kept.TextsAt && sheets.Count() + count == before;
+                             places->TextsAt == kept.TextsAt && sheets.Count() + count == before &&
+                             gone.size() == static_cast<size_t>(count);
     std::vector<std::u16string> deletedKeys;
     for (const std::u16string& name : deleted)
         deletedKeys.push_back(FoldText(name));

@@ -62,7 +62,8 @@ std::vector<TLocalName> LocalNamesOf(const TXlsFile& file, const TFormulaBook& b
 
 // Text formulas that wrote a deleted sheet's name with its prefix follow
 // the name to the workbook, under its new text when it had to change.
-void RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames)
+// Answers whether a name moved (and texts kept on the sheets may have changed).
+bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames)
 {
     std::vector<TMovedName> moved;
     for (const TLocalName& local : localNames) {
@@ -70,8 +71,11 @@ void RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const 
         if (!name.Deleted && name.Sheet == 0)
             moved.push_back({local.Sheet, local.Text, name.Text});
     }
+    if (moved.empty())
+        return false;
     for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
         RenameMovedNames(*workbook.Sheets->GetSheet(i), moved);
+    return true;
 }
 
 } // namespace
@@ -398,10 +402,13 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     // The book takes the extern sheets as they are before the sheets go in.
     EditableFormulaBook();
     const TConditionalFormulaKeptState kept = ConditionalFormulaKeptState(*workbook_);
+    const uint64_t holdersBefore = FormulaHolderChanges();
     workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
     InsertSheetsInFormulaBook(insertBefore - 1, count);
-    if (copyFrom == 0)
+    if (copyFrom == 0) {
         ConditionalFormulasFollowEmptyInsert(*workbook_, kept, insertBefore - 1, count);
+        KeptLinksFollowEmptyInsert(*workbook_, holdersBefore);
+    }
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
         ArrangeSheetCopy(source, insertBefore + i);
@@ -431,6 +438,7 @@ void TXlsFile::DeleteSheets(int32_t count)
     if (count < 1)
         return;
     Touch();
+    const uint64_t holdersBefore = FormulaHolderChanges();
     // The book takes the extern sheets as they are before the sheets go;
     // the deleted sheets' own names that no formula left uses go with them.
     TFormulaBook& book = EditableFormulaBook();
@@ -459,8 +467,8 @@ void TXlsFile::DeleteSheets(int32_t count)
         ConditionalFormulasFollowDeletion(*workbook_, keptTexts, deletedNames, freed, activeSheetIndex_ - 1);
     ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
-    RenameNamesMadeGlobal(*workbook_, book, localNames);
-    KeptLinksLoseSheets(*workbook_, deletedNames);
+    const bool namesMoved = RenameNamesMadeGlobal(*workbook_, book, localNames);
+    KeptLinksLoseSheets(*workbook_, deletedNames, freed, namesMoved ? 0 : holdersBefore);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

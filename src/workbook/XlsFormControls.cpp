@@ -584,9 +584,40 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
 // made, copied or freed, and every edit of their texts notes a change: the
 // places stand while the count does.
 struct TKeptLinkPlaces {
+    struct TPlace {
+        const TSheet* Sheet;
+        std::u16string* Text;
+    };
     const TSheetList* Sheets = nullptr;
     uint64_t HoldersAt = 0;
-    std::unordered_map<std::u16string, std::vector<std::u16string*>> ByName;
+    std::unordered_map<std::u16string, std::vector<TPlace>> ByName;
+    // The keys each sheet's texts are listed under (a key may repeat): a
+    // deleted sheet's places go without a text of it read.
+    std::unordered_map<const TSheet*, std::vector<std::u16string>> KeysOf;
+
+    void List(std::u16string key, const TPlace& place)
+    {
+        KeysOf[place.Sheet].push_back(key);
+        ByName[std::move(key)].push_back(place);
+    }
+    void Drop(const std::vector<const TSheet*>& gone)
+    {
+        for (const TSheet* sheet : gone) {
+            const auto found = KeysOf.find(sheet);
+            if (found == KeysOf.end())
+                continue;
+            std::vector<std::u16string>& keys = found->second;
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            for (const std::u16string& key : keys)
+                if (const auto listed = ByName.find(key); listed != ByName.end()) {
+                    std::erase_if(listed->second, [sheet](const TPlace& place) { return place.Sheet == sheet; });
+                    if (listed->second.empty())
+                        ByName.erase(listed);
+                }
+            KeysOf.erase(found);
+        }
+    }
 };
 
 namespace {
@@ -612,11 +643,13 @@ TKeptLinkPlaces& ReadKeptLinkPlaces(TWorkbook& workbook, uint64_t holdersAt)
     kept = std::make_shared<TKeptLinkPlaces>();
     kept->Sheets = &sheets;
     kept->HoldersAt = FormulaHolderChanges();
+    const TSheet* sheet = nullptr;
     const auto place = [&](std::u16string& text) {
         if (std::u16string key = KeptLinkSheetKey(text); !key.empty())
-            kept->ByName[std::move(key)].push_back(&text);
+            kept->List(std::move(key), {sheet, &text});
     };
     for (int32_t s = 0; s < sheets.Count(); ++s) {
+        sheet = sheets.GetSheet(s);
         TMiscRecordList* records = sheets.GetSheet(s)->OtherRecords.get();
         for (int32_t i = 0; records && i < records->Count(); ++i) {
             if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
@@ -636,17 +669,18 @@ void RenameKeptLinkSheets(TWorkbook& workbook, const std::vector<std::u16string>
                           uint64_t holdersAt)
 {
     TKeptLinkPlaces& places = ReadKeptLinkPlaces(workbook, holdersAt);
-    std::vector<std::u16string*> renamed;
+    std::vector<TKeptLinkPlaces::TPlace> renamed;
     for (const std::u16string& key : oldKeys)
         if (const auto found = places.ByName.find(key); found != places.ByName.end()) {
             renamed.insert(renamed.end(), found->second.begin(), found->second.end());
             places.ByName.erase(found);
         }
-    for (std::u16string* text : renamed) {
+    for (const TKeptLinkPlaces::TPlace& place : renamed) {
+        std::u16string* text = place.Text;
         const size_t bang = text->rfind(u'!');
         *text = (text->starts_with(u'=') ? u"=" : u"") + sheet + text->substr(bang);
         if (std::u16string key = KeptLinkSheetKey(*text); !key.empty())
-            places.ByName[std::move(key)].push_back(text);
+            places.List(std::move(key), place);
     }
     if (!renamed.empty())
         NoteFormulaHolderChange();
@@ -664,8 +698,23 @@ void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName
     RenameKeptLinkSheets(workbook, keys, TCellAddress::QuoteSheetName(newName), holdersBefore);
 }
 
-void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted)
+void KeptLinksFollowEmptyInsert(TWorkbook& workbook, uint64_t holdersBefore)
 {
+    const std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
+    if (kept && kept->Sheets == workbook.Sheets.get() && kept->HoldersAt == holdersBefore)
+        kept->HoldersAt = FormulaHolderChanges();
+}
+
+void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted,
+                         const std::vector<const TSheet*>& gone, uint64_t holdersBefore)
+{
+    // Places that stood before the deletion stand without the deleted
+    // sheets' own (freed: only compared).
+    if (const std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
+        holdersBefore != 0 && kept && kept->Sheets == workbook.Sheets.get() && kept->HoldersAt == holdersBefore) {
+        kept->Drop(gone);
+        kept->HoldersAt = FormulaHolderChanges();
+    }
     std::vector<std::u16string> keys;
     for (const std::u16string& name : deleted)
         keys.push_back(FoldText(name));

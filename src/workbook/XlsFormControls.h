@@ -249,7 +249,15 @@ std::vector<int32_t> GetControlStates(const TXlsFile& xls, const std::vector<TSh
 // changed no kept text: the places read for the last rename then stand.
 void KeptLinksFollowSheetRename(TWorkbook& workbook, std::u16string_view oldName, std::u16string_view newName,
                                 uint64_t holdersBefore);
-void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted);
+// The sheets gone (freed: only compared) with the deleted names; with
+// holdersBefore (0 for none) the changes as they stood before the deletion,
+// which changed no kept text: the places read before then stand but for
+// the gone sheets' own.
+void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted,
+                         const std::vector<const TSheet*>& gone, uint64_t holdersBefore);
+// Empty sheets went in since holdersBefore: they hold no link texts and the
+// texts name sheets by name, so the places read before stand.
+void KeptLinksFollowEmptyInsert(TWorkbook& workbook, uint64_t holdersBefore);
 
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references

@@ -100,6 +100,23 @@ TEST(KeptControlLinks, FollowSheetRenamesCopiesAndDeletions)
     file.SetActiveSheetIndex(4);
     file.SetActiveSheetName(u"My Data");
     EXPECT_EQ(Links(file, 3), afterDeletion);
+    // An empty sheet in front (the links read before it stand): a rename
+    // still reaches them.
+    file.InsertAndCopySheets(0, 1, 1);
+    ASSERT_EQ(file.GetSheetName(4), u"Main");
+    file.SetActiveSheetIndex(4);
+    file.SetActiveSheetName(u"Last");
+    EXPECT_EQ(Links(file, 4), "=#REF!$C$7+Last!$A$2 | #REF!$C$1:$C$5, Last!$A$2 | Last!$C$1:$C$5, $A$3");
+    // The second copy, holding links of its own, deleted: the links of the
+    // sheets left still follow renames.
+    file.SetActiveSheetIndex(3);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(3);
+    file.SetActiveSheetName(u"Final");
+    EXPECT_EQ(Links(file, 3), "=#REF!$C$7+Final!$A$2 | #REF!$C$1:$C$5, Final!$A$2 | Final!$C$1:$C$5, $A$3");
+    file.SetActiveSheetIndex(2);
+    file.SetActiveSheetName(u"Copy");
+    EXPECT_EQ(Links(file, 2), "=#REF!$C$7+Copy!$A$2 | #REF!$C$1:$C$5, Copy!$A$2 | Copy!$C$1:$C$5, $A$3");
 }
 
 // A binary control linked to a sheet no formula names yet: the link adds the

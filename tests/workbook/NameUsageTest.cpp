@@ -1188,7 +1188,7 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
             NoteConditionalFormulaTextChange();
         }
         const int32_t count = file.GetSheetCount();
-        const int32_t kind = pick(10);
+        const int32_t kind = pick(12);
         if (kind < 7) {
             // The first sheet now and then: its scope holds earlier deleted names.
             file.SetActiveSheetIndex(kind == 0 ? 1 : 1 + pick(count));
@@ -1201,8 +1201,19 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
                 file.InsertAndCopySheets(0, 1 + pick(count + 1), 1);
             else
                 file.InsertAndCopySheets(1 + pick(count), 1 + pick(count + 1), 1);
-        } else {
+        } else if (kind == 9) {
             file.DeleteNamedRange(1 + pick(file.GetNamedRangeCount()));
+        } else if (kind == 10) {
+            // The sheet object is replaced: nothing kept may point at the old one.
+            file.SetActiveSheetIndex(1 + pick(count));
+            file.ClearSheet();
+        } else {
+            // A rule of a sheet naming another as it is called now.
+            const int32_t named = 1 + pick(count);
+            file.SetActiveSheetIndex(1 + pick(count));
+            file.AddConditionalFormat(TConditionalFormat::Create(
+                {TXlsCellRange::Create(5, 1, 5, 1)},
+                {std::make_shared<TConditionalExpressionRule>(file.GetSheetName(named) + u"!$A$1<0", 1, false)}, false));
         }
         states.push_back(state());
     }
