@@ -2203,9 +2203,13 @@ const TKeptControls* KeptControlsToAsk(const TXlsFile& xls)
     TXlsDrawings& drawings = xls.Drawings();
     if (const TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()))
         return kept;
-    if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty())
+    if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
+        drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
         return nullptr;
-    return KeptOrReadControls(const_cast<TXlsFile&>(xls));
+    const TKeptControls* read = KeptOrReadControls(const_cast<TXlsFile&>(xls));
+    if (!read)
+        drawings.NoteControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet());
+    return read;
 }
 
 // The button that holds the group's link, else the button itself.
