@@ -2825,6 +2825,24 @@ double DeleteBlocksOfSheetsBesideRulesAndNames(int32_t n)
     return Since(start);
 }
 
+// n group boxes of two option buttons each, from the file's records: the
+// state and linked cell of each button asked by its index, then each set.
+double AskAndSetEachOptionButton(int32_t n)
+{
+    auto file = BookOfBoxedOptionButtons(n);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        for (const int32_t index : {3 * i + 2, 3 * i + 3})
+            seen += (GetRadioButtonState(*file, index) ? 1 : 0) + (GetObjectLinkedCell(*file, index).IsNull() ? 1 : 0);
+    for (int32_t i = 0; i < n; ++i)
+        SetRadioButtonState(*file, 3 * i + 3, true);
+    const double seconds = Since(start);
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return seconds;
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3040,6 +3058,8 @@ int main()
          CopyTheFirstSheetToTheFrontBesideRulesAndNames},
         {"DeleteSheets two at a time from the first of n sheets holding rules and names", 250,
          DeleteBlocksOfSheetsBesideRulesAndNames},
+        {"GetRadioButtonState and linked cell, then SetRadioButtonState, of each of n option buttons", 250,
+         AskAndSetEachOptionButton},
     };
     RunCases(cases, 58);
     return 0;

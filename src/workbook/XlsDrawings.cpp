@@ -161,6 +161,8 @@ struct TXlsDrawings::TSheetEntry {
     static constexpr uint64_t NoRangeEdit = ~uint64_t{0};
     uint64_t TreeEdits = 0;
     uint64_t ControlsRangeEditAt = NoRangeEdit;
+    // No list can be kept, as stamped above.
+    bool ControlsUnkeepable = false;
     bool KeptControlsStand(const TSheet& sheet) const
     {
         return (ControlsChanges == FormulaHolderChanges() || ControlsRangeEditAt == TreeEdits) &&
@@ -749,8 +751,25 @@ TKeptControls& TXlsDrawings::KeepControls(const TWorkbook& book, const TSheet& s
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     entry.Controls = std::move(controls);
+    entry.ControlsUnkeepable = false;
     StampKeptControls(book, sheet);
     return *entry.Controls;
+}
+
+void TXlsDrawings::NoteControlsCannotBeKept(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.Controls.reset();
+    StampKeptControls(book, sheet);
+    entry.ControlsUnkeepable = true;
+}
+
+bool TXlsDrawings::ControlsCannotBeKept(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    return entry.ControlsUnkeepable && !entry.Controls && entry.KeptControlsStand(sheet);
 }
 
 std::unique_ptr<TKeptControls> TXlsDrawings::TakeKeptControls(const TWorkbook& book, const TSheet& sheet)

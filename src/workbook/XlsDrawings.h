@@ -159,6 +159,12 @@ public:
     // list was last handed in or stamped.
     TKeptControls* KeptControls(const TWorkbook& book, const TSheet& sheet);
     TKeptControls& KeepControls(const TWorkbook& book, const TSheet& sheet, std::unique_ptr<TKeptControls> controls);
+    // The sheet's controls found not to be kept (controls inside shape
+    // groups, ids shared): true until anything changes the drawing, an
+    // object's formulas or the sheet's kept records, so that questions one
+    // after another do not try again each.
+    void NoteControlsCannotBeKept(const TWorkbook& book, const TSheet& sheet);
+    bool ControlsCannotBeKept(const TWorkbook& book, const TSheet& sheet);
     // The kept list taken out, nil as KeptControls answers: an edit that
     // changes the drawing hands it back through KeepControls once the list
     // follows the change.

@@ -161,7 +161,7 @@ void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
     c.OleUpdate = r.OleUpdate;
     c.AutoLoad = c.AutoLoad || r.AutoLoad;
     c.ShowAsIcon = c.ShowAsIcon || r.ShowAsIcon;
-    c.Properties = r.Properties;
+    c.Properties = r.Properties ? std::make_shared<const TXlsxControlProperties>(*r.Properties) : nullptr;
 }
 
 // The kept control records by object id, the first of each: the drawings
@@ -994,14 +994,23 @@ void WriteLinkedCell(TXlsFile& xls, const TSheetControl& c, const TCellValue& va
 // can be kept.
 bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected);
 
-// An option button's state answered from the kept controls when a list is
-// kept, without reading every control: false when none is.
+// An option button's state answered from the kept controls, read first
+// when none are kept, without reading every control at each question:
+// false when no list can be kept.
 bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& selected);
+// The same for the linked cell of an option button: false also when the
+// object holds none.
+bool KeptButtonLinkedCell(const TXlsFile& xls, int32_t objectIndex, TCellAddress& cell);
 
 } // namespace
 
 TCellAddress GetControlLinkedCell(const TXlsFile& xls, int32_t objectIndex)
 {
+    // An option button's link is its group's: found through the kept list.
+    if (TSheetControl alone; ReadObjectControl(xls, objectIndex, std::nullopt, alone))
+        return LinkedCellOf(xls, alone);
+    if (TCellAddress cell; KeptButtonLinkedCell(xls, objectIndex, cell))
+        return cell;
     return LinkedCellOf(xls, GetSheetControl(xls, objectIndex));
 }
 
@@ -1543,9 +1552,9 @@ std::unique_ptr<TKeptControls> ReadKeptControls(TXlsFile& xls)
     kept->ObjectSlots.Reset(static_cast<size_t>(objectCount));
     // Each group's buttons with their places as read.
     std::unordered_map<int32_t, std::vector<std::pair<int32_t, TKeptItem*>>> groups;
-    for (size_t i = 0; i < controls.size(); ++i) {
-        auto item = std::make_unique<TKeptItem>();
-        item->Control = std::move(controls[i]);
+    kept->Read = std::move(controls);
+    for (size_t i = 0; i < kept->Read.size(); ++i) {
+        auto item = std::make_unique<TKeptItem>(kept->Read[i]);
         const TSheetControl& c = item->Control;
         auto* raw = dynamic_cast<TRawClientData*>(sources[i]->ClientData.get());
         item->Obj = raw ? raw->EditObj() : nullptr;
@@ -2041,7 +2050,7 @@ namespace {
 // The object just added (1-based index, the last object) read as the whole
 // drawing would read it: one control of an id of its own with its OBJ
 // record; nil otherwise.
-std::unique_ptr<TKeptItem> ReadAddedKeptItem(TXlsFile& xls, const TKeptControls& kept, int32_t objectIndex)
+std::unique_ptr<TKeptItem> ReadAddedKeptItem(TXlsFile& xls, TKeptControls& kept, int32_t objectIndex)
 {
     if (objectIndex != kept.ObjectCount() + 1)
         return nullptr;
@@ -2056,8 +2065,8 @@ std::unique_ptr<TKeptItem> ReadAddedKeptItem(TXlsFile& xls, const TKeptControls&
     ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, &sources, &nested);
     if (read.size() != 1 || nested)
         return nullptr;
-    auto item = std::make_unique<TKeptItem>();
-    item->Control = std::move(read.front());
+    // A list that cannot take it is dropped by the caller, with the control.
+    auto item = std::make_unique<TKeptItem>(kept.Added.emplace_back(std::move(read.front())));
     auto* raw = dynamic_cast<TRawClientData*>(sources.front()->ClientData.get());
     item->Obj = raw ? raw->EditObj() : nullptr;
     const int32_t id = item->Control.ObjId;
@@ -2234,11 +2243,62 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     return true;
 }
 
+// The kept list for a question about option buttons, read when none is
+// kept (the records are then changed through it, as after an edit): buttons
+// asked one by one read the controls once. Nil when none can be kept, or
+// the drawing does not read.
+const TKeptControls* KeptControlsToAsk(const TXlsFile& xls)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    if (const TKeptControls* kept = drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()))
+        return kept;
+    if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
+        drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
+        return nullptr;
+    const TKeptControls* read = KeptOrReadControls(const_cast<TXlsFile&>(xls));
+    if (!read)
+        drawings.NoteControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet());
+    return read;
+}
+
+// The button that holds the group's link, else the button itself.
+const TKeptItem& KeptLinkHolder(const TKeptControls& kept, TKeptItem& button)
+{
+    RefreshKeptPlace(kept, button);
+    if (button.Group)
+        if (const TKeptItem* owner = KeptGroupLinkOwner(kept, *button.Group))
+            return *owner;
+    return button;
+}
+
+// The cell of the holder's link as its records hold it now (the text kept
+// may name a defined name since renamed); null for none.
+TCellAddress KeptLinkCell(const TXlsFile& xls, const TKeptControls& kept, const TKeptItem& holder)
+{
+    std::u16string text;
+    bool unreadable = false;
+    ReadKeptLink(xls, kept, holder, text, unreadable);
+    TCellAddress cell;
+    if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
+        return TCellAddress::CreateNull();
+    return cell;
+}
+
+bool KeptButtonLinkedCell(const TXlsFile& xls, int32_t objectIndex, TCellAddress& cell)
+{
+    const TKeptControls* kept = KeptControlsToAsk(xls);
+    if (!kept || objectIndex < 1 || objectIndex > kept->ObjectCount())
+        return false;
+    TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
+    if (!item || !item->Control.Data.HasRadio)
+        return false;
+    cell = KeptLinkCell(xls, *kept, KeptLinkHolder(*kept, *item));
+    return true;
+}
+
 bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& selected)
 {
-    // A question reads no list of its own: that would take the records to
-    // change.
-    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    const TKeptControls* kept = KeptControlsToAsk(xls);
     if (!kept)
         return false;
     TKeptItem* const found = KeptOptionButtonAt(*kept, objectIndex);
@@ -2248,19 +2308,8 @@ bool KeptRadioButtonState(const TXlsFile& xls, int32_t objectIndex, bool& select
         return true;
     }
     TKeptItem& button = *found;
-    RefreshKeptPlace(*kept, button);
     // The group's link as LinkedCellOf chooses it, else the button's own.
-    const TKeptItem* holder = &button;
-    if (button.Group)
-        if (const TKeptItem* owner = KeptGroupLinkOwner(*kept, *button.Group))
-            holder = owner;
-    // The text kept may name a defined name since renamed: read again.
-    std::u16string text;
-    bool unreadable = false;
-    ReadKeptLink(xls, *kept, *holder, text, unreadable);
-    TCellAddress cell;
-    if (text.empty() || unreadable || !TCellAddress::TryParse(text, cell))
-        cell = TCellAddress::CreateNull();
+    const TCellAddress cell = KeptLinkCell(xls, *kept, KeptLinkHolder(*kept, button));
     selected = RadioButtonStateFrom(xls, button.Control, cell);
     return true;
 }
@@ -2386,6 +2435,8 @@ TBytes ObjectLinkTokens(TXlsFile& xls, std::u16string_view text, bool area)
 
 TCellAddress GetObjectLinkedCell(const TXlsFile& xls, int32_t objectIndex, std::u16string_view path)
 {
+    if (path.empty())
+        return GetControlLinkedCell(xls, objectIndex);
     return LinkedCellOf(xls, Addressed(xls, objectIndex, path));
 }
 

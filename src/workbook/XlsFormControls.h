@@ -5,6 +5,7 @@
 // cell holds, as the spreadsheet shows it; without one, the state stored
 // in the control.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,9 @@ struct TSheetControl {
     bool AutoLoad = false;
     bool ShowAsIcon = false;
     // An Open XML object's controlPr / objectPr as read; none otherwise.
-    std::optional<TXlsxControlProperties> Properties;
+    // Rarely set and large: held apart, so that a sheet of many controls
+    // does not carry room for them in each.
+    std::shared_ptr<const TXlsxControlProperties> Properties;
 
     // "checkbox", ..., "ole", "activex", "autofilter".
     std::u16string KindName() const;
@@ -83,9 +86,11 @@ struct TSheetControl {
 struct TKeptControls {
     struct TGroup;
     struct TItem {
+        explicit TItem(TSheetControl& control) : Control(control) {}
         // ObjectIndex, GroupPosition and GroupFirst as read: the places now
-        // come from the slots below (RefreshKeptPlace).
-        TSheetControl Control;
+        // come from the slots below (RefreshKeptPlace). Held in Read or
+        // Added below.
+        TSheetControl& Control;
         TObjRecord* Obj = nullptr;
         // The slot of its object, and of an option button in its group.
         size_t ObjectSlot = 0;
@@ -94,6 +99,11 @@ struct TKeptControls {
         // A group box's place among Boxes; -1 for none.
         int32_t BoxPlace = -1;
     };
+    // The controls as read, and those of the objects added since: the items
+    // name them where they lie, so that reading a list holds each control
+    // once, not in the reading and again in its item.
+    std::vector<TSheetControl> Read;
+    std::deque<TSheetControl> Added;
     // The sheet's objects in drawing order, each with its control (nil for
     // an object that holds none; an object holds at most one).
     std::vector<std::unique_ptr<TItem>> Objects;

@@ -1741,6 +1741,51 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
     }
 }
 
+// Option buttons asked one by one by their index answer from the kept list,
+// read by the first question, as the full reading answers them: the state
+// and the linked cell come from the button's group.
+TEST(ControlCreation, OptionButtonsAskedByIndexAnswerFromTheKeptList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 6), u"Box", u"Box");
+    AddRadioButton(xls, At(2, 2, 3, 3), u"A", u"A");
+    AddRadioButton(xls, At(4, 2, 5, 3), u"B", u"B");
+    AddRadioButton(xls, At(12, 2, 13, 3), u"C", u"C");
+    AddRadioButton(xls, At(14, 2, 15, 3), u"D", u"D");
+    AddCheckbox(xls, At(16, 2, 17, 3), u"Tick", 1, Cell(20, 1), u"Tick");
+    // The boxed group's link on its first button, the loose group's on its
+    // second: both are the group's.
+    SetObjectLinkedCell(xls, 2, Cell(1, 10));
+    SetObjectLinkedCell(xls, 5, Cell(2, 10));
+    xls.SetCellValue(1, 10, TCellValue::FromNumber(2), -1);
+    xls.SetCellValue(2, 10, TCellValue::FromNumber(1), -1);
+    NoteFormulaHolderChange();
+    ASSERT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    const struct {
+        int32_t Index;
+        const char16_t* Name;
+        bool Selected;
+        TCellAddress Link;
+    } cases[] = {
+        {2, u"A", false, Cell(1, 10)}, {3, u"B", true, Cell(1, 10)},    {4, u"C", true, Cell(2, 10)},
+        {5, u"D", false, Cell(2, 10)}, {6, u"Tick", false, Cell(20, 1)}, {1, u"Box", false, TCellAddress::CreateNull()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Index);
+        // A path names the object itself and reads every control.
+        const std::u16string path = u"@" + std::u16string(k.Name);
+        EXPECT_EQ(GetRadioButtonState(xls, k.Index), k.Selected);
+        EXPECT_EQ(GetRadioButtonState(xls, k.Index, path), k.Selected);
+        EXPECT_EQ(GetObjectLinkedCell(xls, k.Index), k.Link);
+        EXPECT_EQ(GetControlLinkedCell(xls, k.Index), k.Link);
+        EXPECT_EQ(GetObjectLinkedCell(xls, k.Index, path), k.Link);
+    }
+    // The first question read the list, kept for those after it.
+    EXPECT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_THROW(GetRadioButtonState(xls, 7), EZuraVezCoreException);
+}
+
 // A control of another kind added between option buttons joins the kept
 // list instead of dropping it, so the next button added reads no controls;
 // the edits after it answer as on a sheet read anew before each step. A

@@ -54,6 +54,24 @@ void GroupedControls(TXlsFile& xls)
                             alone);
 }
 
+// Controls inside a shape group keep no list: a question about an option
+// button reads them all, and notes that no list can be kept, so that the
+// next question does not try again; an edit of the drawing ends the note.
+TEST(ControlPaths, ControlsOfAGroupAreNotedAsNotKept)
+{
+    TXlsFile xls;
+    GroupedControls(xls);
+    TXlsDrawings& drawings = xls.Drawings();
+    EXPECT_FALSE(drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()));
+    EXPECT_FALSE(GetRadioButtonState(xls, 1));
+    EXPECT_EQ(GetObjectLinkedCell(xls, 2), TCellAddress::CreateNull());
+    EXPECT_TRUE(drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()));
+    EXPECT_EQ(drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(GetCheckboxState(xls, 1, u"@A"), 0);
+    SetObjectAnchor(xls, 2, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 1, 0, 6, 0, 2, 0));
+    EXPECT_FALSE(drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()));
+}
+
 // The path addresses one member: its state and link are its own, the other
 // members' stay. A check box's state is that of the first check box of what
 // is addressed (the group: "A"; the label: none, 2).
