@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formulas/DvFormulas.h"
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
@@ -12,12 +15,14 @@
 #include "core/ZuraVezException.h"
 #include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
 #include "model/DataValidation.h"
 #include "model/FormulaHolderChanges.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -112,6 +117,7 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
     holders.CellSheets.assign(size, {});
     holders.ValidationSheets.assign(size, {});
     holders.Names.assign(size, {});
+    holders.RuleSheets.assign(size, {});
     for (int32_t e = 0; e < externs.Count(); ++e)
         if (const int32_t sheet = externs.SheetOf(e); sheet >= 0 && sheet < count)
             holders.Named[static_cast<size_t>(sheet)] = true;
@@ -155,6 +161,31 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
                     if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula))
                         AddTokenSheets(&tokens->Tokens(), externs, count, holders.ValidationSheets, s);
     }
+    // Rule texts name sheets by their spelling.
+    const TWorkbookGlobals& globals = *xls.Workbook().Globals;
+    std::unordered_map<std::u16string, std::vector<int32_t>> sheetsByName;
+    for (const int32_t s : sheets.SheetsWithConditionalFormats()) {
+        const TSheet& sheet = *sheets.GetSheet(s);
+        if (!sheet.ConditionalFormats || sheet.ConditionalFormats->Count() == 0)
+            continue;
+        if (sheetsByName.empty())
+            for (int32_t k = 0; k < globals.SheetCount() && k < count; ++k)
+                sheetsByName[FoldText(globals.GetSheetName(k))].push_back(k);
+        const TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
+        for (int32_t f = 0; f < list.Count(); ++f)
+            for (const TConditionalFormatRuleDXF& rule : list.GetItem(f).Rules)
+                rule.ForEachFormula([&](const std::u16string& text) {
+                    if (text.find(u'!') == std::u16string::npos)
+                        return;
+                    for (const std::u16string& key : SheetNamesSpelledIn(text))
+                        if (const auto found = sheetsByName.find(key); found != sheetsByName.end())
+                            for (const int32_t named : found->second) {
+                                std::vector<int32_t>& spelling = holders.RuleSheets[static_cast<size_t>(named)];
+                                if (spelling.empty() || spelling.back() != s)
+                                    spelling.push_back(s);
+                            }
+                });
+    }
     for (size_t i = 0; names && i < names->Names().size(); ++i)
         AddTokenSheets(names->Names()[i].Formula.get(), externs, count, holders.Names, static_cast<int32_t>(i));
     if (every) {
@@ -167,6 +198,7 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         holders.ValidationSheets.assign(size, all);
         holders.Names.assign(size, allNames);
         holders.ObjectSheets = holders.ChartSheets = all;
+        holders.RuleSheets.assign(size, all);
     }
     holders.KeepAfterRangeEdit(xls, names);
 }
@@ -179,7 +211,7 @@ bool TSheetReferenceHolders::Stands(const TXlsFile& xls, const TFormulaBook* nam
     return Sheets == &sheets && SheetsAt == sheets.Changes() && SheetCount == sheets.Count() &&
            CellsAt == CellFormulaChanges() && HoldersAt == FormulaHolderChanges() && NameBook == names &&
            NamesAt == NameChangesOf(names) && NameCount == NameCountOf(names) &&
-           ExternCount == xls.GetExternSheetCount();
+           ExternCount == xls.GetExternSheetCount() && SheetNamesAt == xls.Workbook().Globals->BoundSheets.NamesStamp();
 }
 
 void TSheetReferenceHolders::KeepAfterRangeEdit(const TXlsFile& xls, const TFormulaBook* names)
@@ -187,9 +219,12 @@ void TSheetReferenceHolders::KeepAfterRangeEdit(const TXlsFile& xls, const TForm
     const TSheetList& sheets = *xls.Workbook().Sheets;
     // An edit that added sheets, entries or names leaves the lists to be
     // read again.
+    const uint64_t sheetNames = xls.Workbook().Globals->BoundSheets.NamesStamp();
     if (Sheets && (Sheets != &sheets || SheetCount != sheets.Count() || SheetsAt != sheets.Changes() ||
-                   ExternCount != xls.GetExternSheetCount() || NameBook != names || NameCount != NameCountOf(names)))
+                   ExternCount != xls.GetExternSheetCount() || NameBook != names || NameCount != NameCountOf(names) ||
+                   SheetNamesAt != sheetNames))
         return;
+    SheetNamesAt = sheetNames;
     Sheets = &sheets;
     SheetsAt = sheets.Changes();
     SheetCount = sheets.Count();

@@ -4,6 +4,7 @@
 // of every sheet that name the edited sheet follow too.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/RangeEdit.h"
@@ -35,6 +36,11 @@ struct TSheetReferenceHolders {
     std::vector<bool> Named;
     std::vector<std::vector<int32_t>> CellSheets;
     std::vector<std::vector<int32_t>> ValidationSheets;
+    // The other sheets whose conditional format texts may spell its name.
+    std::vector<std::vector<int32_t>> RuleSheets;
+    // The sheet names as rule texts are read against, made when first
+    // needed (spellings kept).
+    std::shared_ptr<TFormulaBook> RuleSheetNames;
     // Stored positions in the formula book the names were read from.
     std::vector<std::vector<int32_t>> Names;
     // Sheets holding a cell formula whose references this system cannot
@@ -50,7 +56,7 @@ struct TSheetReferenceHolders {
     // What the lists were read against.
     const void* Sheets = nullptr;
     const TFormulaBook* NameBook = nullptr;
-    uint64_t SheetsAt = 0, CellsAt = 0, HoldersAt = 0, NamesAt = 0;
+    uint64_t SheetsAt = 0, CellsAt = 0, HoldersAt = 0, NamesAt = 0, SheetNamesAt = 0;
     size_t NameCount = 0;
     int32_t SheetCount = 0, ExternCount = 0;
     bool Stands(const TXlsFile& xls, const TFormulaBook* names) const;

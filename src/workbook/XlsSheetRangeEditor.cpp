@@ -242,22 +242,29 @@ void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const
 }
 
 // Formats keep their formulas as text: each sheet's follow the edit of the
-// edited sheet (0-based), before the formats' ranges move.
-void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const TRangeEdit& edit)
+// edited sheet (0-based), before the formats' ranges move. Of the other
+// sheets only those whose texts may spell the edited sheet's name (spelling,
+// ascending) are read.
+void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const std::vector<int32_t>& spelling,
+                               TSheetReferenceHolders& holders, const TRangeEdit& edit)
 {
     const TWorkbookGlobals& globals = *workbook.Globals;
-    std::vector<std::u16string> names;
     const TSheetList& sheets = *workbook.Sheets;
-    // Only the sheets with formats: a book of many sheets costs no walk.
-    const std::vector<int32_t> withFormats = sheets.SheetsWithConditionalFormats();
-    for (const int32_t i : withFormats) {
-        TConditionalFormatDXFList* list = sheets.GetSheet(i)->ConditionalFormats.get();
+    std::vector<int32_t> read = spelling;
+    if (!std::binary_search(read.begin(), read.end(), edited))
+        read.insert(std::upper_bound(read.begin(), read.end(), edited), edited);
+    for (const int32_t i : read) {
+        TConditionalFormatDXFList* list = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i)->ConditionalFormats.get() : nullptr;
         if (!list || list->Count() == 0)
             continue;
-        if (names.empty())
+        // Made once while the sheet names stand, not at every edit.
+        if (!holders.RuleSheetNames) {
+            holders.RuleSheetNames = std::make_shared<TFormulaBook>();
+            holders.RuleSheetNames->SetKeepSpellings(true);
             for (int32_t s = 0; s < globals.SheetCount(); ++s)
-                names.push_back(globals.GetSheetName(s));
-        ArrangeConditionalFormulas(*list, names, i, edited, edit);
+                holders.RuleSheetNames->AddSheet(globals.GetSheetName(s));
+        }
+        ArrangeConditionalFormulas(*list, *holders.RuleSheetNames, i, edited, edit);
     }
 }
 
@@ -345,6 +352,8 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
         validationSheets_ = holders_->ValidationSheets[edited];
         reachingNames_ = holders_->Names[edited];
     }
+    if (edited < holders_->RuleSheets.size())
+        ruleSheets_ = holders_->RuleSheets[edited];
     objectSheets_ = holders_->ObjectSheets;
     chartSheets_ = holders_->ChartSheets;
     if (sheet_.Cells)
@@ -742,7 +751,7 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
 
 void TSheetRangeEditor::Follow(const TRangeEdit& edit)
 {
-    FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, edit);
+    FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, ruleSheets_, *holders_, edit);
     FollowRects(edit);
     FollowPageBreaks(edit);
     FollowNames(edit);

@@ -113,6 +113,8 @@ private:
     // The other sheets whose cell formulas the edit may reach, ascending;
     // those of validations, objects and charts; the names (stored positions).
     std::vector<int32_t> cellSheets_, validationSheets_, objectSheets_, chartSheets_, reachingNames_;
+    // The other sheets whose rule texts may spell the edited sheet's name.
+    std::vector<int32_t> ruleSheets_;
     std::vector<TCommentStep> commentSteps_;
     // The comments as they were before the edit: those entered in memory
     // have no NOTE record to be read again from.

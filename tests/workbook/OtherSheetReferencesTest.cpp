@@ -115,6 +115,22 @@ TEST(OtherSheetReferences, EditsReadOnlyTheSheetsNamingTheEditedOne)
     file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet3!$A$2");
     EXPECT_EQ(FormulaOnSheet(file, 2, 1, 3), u"=Sheet1!B2");
+
+    // A rule spelling a sheet the book lacks names the sheet once one takes
+    // that name.
+    file.SetActiveSheetIndex(2);
+    auto rule2 = std::make_shared<TConditionalExpressionRule>(u"Later!$A$1>0", 1, false);
+    file.AddConditionalFormat(TConditionalFormat::Create({R(6, 1, 6, 1)}, {rule2}, false));
+    file.SetActiveSheetIndex(3);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetName(u"Later");
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    const TConditionalFormat format = file.GetConditionalFormat(1);
+    ASSERT_EQ(format.Rules.size(), 1u);
+    const auto* expression = dynamic_cast<const TConditionalExpressionRule*>(format.Rules[0].get());
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(expression->Formula, u"Later!$A$2>0");
 }
 
 // --- The same edits with the holders read again before each ------------------
