@@ -2843,6 +2843,44 @@ double AskAndSetEachOptionButton(int32_t n)
     return seconds;
 }
 
+// --- Range edits of a sheet beside many sheets holding other holders ----------------
+
+// Rows inserted at the top of the first sheet n times, each sheet holding
+// a rule and a name naming the next, and a validation naming it too.
+double InsertRowsBesideSheetsOfRulesNamingTheNext(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        TDataValidationInfo rule = WholeNumberRule();
+        rule.FirstFormula = u"=" + Text("Sheet", s % n + 1) + u"!$C$1";
+        file->AddDataValidation(TXlsCellRange::Create(2, 2, 2, 2), rule);
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// The same beside n sheets each holding a picture and a check box of its own.
+double InsertRowsBesideSheetsOfObjects(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        TImageProperties picture;
+        picture.Anchor = RowAnchor(0);
+        file->AddImage(Png(static_cast<uint32_t>(s)), TXlsImgType::Png, picture);
+        AddCheckbox(*file, RowAnchor(1), u"box", 0, TCellAddress(), u"");
+    }
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3060,6 +3098,9 @@ int main()
          DeleteBlocksOfSheetsBesideRulesAndNames},
         {"GetRadioButtonState and linked cell, then SetRadioButtonState, of each of n option buttons", 250,
          AskAndSetEachOptionButton},
+        {"insert a row n times beside n sheets of rules, names and validations naming the next", 150,
+         InsertRowsBesideSheetsOfRulesNamingTheNext},
+        {"insert a row n times beside n sheets of a picture and a check box", 100, InsertRowsBesideSheetsOfObjects},
     };
     RunCases(cases, 58);
     return 0;

@@ -216,6 +216,10 @@ public:
     {
         return tablesNamed_ && tablesNamed_->NameCount == names_.size() ? tablesNamed_.get() : nullptr;
     }
+    // Moves whenever the formulas of the names may have changed otherwise
+    // than by deletion or by names being appended: what is read from them
+    // may be kept while it and the count of names stand still.
+    uint64_t NameChanges() const { return nameChanges_; }
     void KeepTablesNamed(TTablesNamed named) { tablesNamed_ = std::make_unique<TTablesNamed>(std::move(named)); }
 
     // IWorkbookNames
@@ -379,7 +383,9 @@ private:
     {
         nameRefs_.reset();
         tablesNamed_.reset();
+        ++nameChanges_;
     }
+    uint64_t nameChanges_ = 0;
     // A name's formula is gone: its uses leave the kept references.
     void DropReferencesOf(int32_t index);
     std::vector<TBook> books_;

@@ -34,6 +34,7 @@ void AddReferenceBounds(const TParsedTokenList& tokens, TFormulaBounds& bounds)
         const TBaseParsedToken* token = tokens.GetToken(i);
         if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token); u && BaseTokenId(u->Id) == ExtendedPtg) {
             bounds.SetUnbounded();
+            bounds.Unreadable = true;
         } else if (const auto* ref = dynamic_cast<const TBaseRefToken*>(token)) {
             if (ref->IsRefError() || ref->IsNToken())
                 continue;
@@ -51,6 +52,14 @@ void AddReferenceBounds(const TParsedTokenList& tokens, TFormulaBounds& bounds)
             addCell(table->Row, table->Col);
         }
     }
+}
+
+bool HasUnreadableReference(const TParsedTokenList& tokens)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i)
+        if (const auto* u = dynamic_cast<const TUnsupportedToken*>(tokens.GetToken(i)); u && BaseTokenId(u->Id) == ExtendedPtg)
+            return true;
+    return false;
 }
 
 bool RangeEditMayReach(const TFormulaBounds& bounds, const TRangeEdit& edit, bool onEditedSheet)

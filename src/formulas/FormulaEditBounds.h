@@ -16,6 +16,10 @@ class TParsedTokenList;
 // reference this system cannot read leaves the bounds unbounded.
 void AddReferenceBounds(const TParsedTokenList& tokens, TFormulaBounds& bounds);
 
+// Whether the list holds a reference this system cannot read: an edit of
+// any sheet must look at it.
+bool HasUnreadableReference(const TParsedTokenList& tokens);
+
 // Whether an edit may change references within the bounds: false only when
 // ArrangeTokens certainly leaves them as they are. onEditedSheet: the
 // formula lies on the edited sheet.

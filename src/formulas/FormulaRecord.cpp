@@ -255,6 +255,11 @@ bool TFormulaRecord::UsesExternSheet(const TExternSheetTest& test) const
     return TokensUseExternSheet(&TokensAsStored(), test) || (Array && TokensUseExternSheet(Array->Tokens.get(), test));
 }
 
+bool TFormulaRecord::HasUnreadableReference() const
+{
+    return zv::HasUnreadableReference(TokensAsStored()) || (Array && Array->Tokens && zv::HasUnreadableReference(*Array->Tokens));
+}
+
 bool TFormulaRecord::GetSharedKey(int32_t& row, int32_t& col) const
 {
     const TParsedTokenList& stored = TokensAsStored();
@@ -424,9 +429,19 @@ void TFormulaRecord::ArrangeCopy(int32_t rowOffset, int32_t colOffset)
     Col += colOffset;
 }
 
+bool TFormulaRecord::MayFollow(const TRangeEdit& edit, const TArrangeScope& scope)
+{
+    const TFormulaBounds& bounds = ReferenceBounds();
+    if (!RangeEditMayReach(bounds, edit, scope.OnEditedSheet))
+        return false;
+    // On another sheet only a 3D reference through the edited sheet's entry
+    // moves: a formula naming other sheets alone keeps its tokens uncopied.
+    return scope.OnEditedSheet || bounds.Unreadable || UsesExternSheet(scope.IsEditedExternSheet);
+}
+
 void TFormulaRecord::CheckRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope)
 {
-    if (!RangeEditMayReach(ReferenceBounds(), edit, scope.OnEditedSheet))
+    if (!MayFollow(edit, scope))
         return;
     ArrangeOrRaise(row, col, [&] {
         CheckArrangeable(TokensAsStored());
@@ -439,7 +454,7 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
 {
     // An edit that cannot meet the references leaves the tokens as they are:
     // only the cell and its array move.
-    if (RangeEditMayReach(ReferenceBounds(), edit, scope.OnEditedSheet)) {
+    if (MayFollow(edit, scope)) {
         // Both lists are checked before either changes.
         std::unique_ptr<TParsedTokenList> tokens = OwnTokens().Clone();
         ArrangeOrRaise(row, col, [&] { ArrangeTokens(*tokens, edit, scope); });

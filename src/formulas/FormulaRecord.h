@@ -111,6 +111,9 @@ public:
     const TSingleFormulaValue* StoredResult() const override { return &result_; }
     // Its own tokens and those of its ARRAY record.
     bool UsesExternSheet(const TExternSheetTest& test) const override;
+    // Its tokens or its ARRAY record's hold a reference this system cannot
+    // read.
+    bool HasUnreadableReference() const;
     void SetResult(const TSingleFormulaValue& value) { result_ = value; }
     bool TakeStoredResult(const TSingleFormulaValue& value) override
     {
@@ -155,6 +158,8 @@ private:
     // What the references of the tokens and of the ARRAY record reach, kept
     // from one range edit to the next while neither list changes.
     const TFormulaBounds& ReferenceBounds();
+    // Whether the edit may change the tokens (or the ARRAY record's).
+    bool MayFollow(const TRangeEdit& edit, const TArrangeScope& scope);
     void TokensChanged()
     {
         NoteCellFormulaChange();

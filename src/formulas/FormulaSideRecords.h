@@ -59,6 +59,8 @@ public:
     int32_t FirstSheet = -1, LastSheet = -1;
     int32_t FirstRow = -1, LastRow = -1;
     int32_t FirstCol = -1, LastCol = -1;
+    // A reference this system cannot read: an edit of any sheet meets it.
+    bool Unreadable = false;
 
 private:
     static void Widen(int32_t& low, int32_t& high, int32_t value);

@@ -47,6 +47,7 @@ class IFormulaGlobals;
 class TFunctionCache;
 class TWorkbookLoader;
 struct TConditionalFormulaPlaces;
+struct TSheetReferenceHolders;
 
 // WRITEPROT, WRITEACCESS, FILESHARING and the records between INTERFACEHDR
 // and INTERFACEEND.
@@ -276,6 +277,10 @@ public:
     // Where the conditional format texts that may name a sheet stand, by the
     // folded sheet names they spell; the rename keeps it good for itself.
     std::shared_ptr<TConditionalFormulaPlaces> ConditionalFormulaPlaces;
+    // Which holders of formulas reach each sheet through 3D references, so
+    // that a range edit of one sheet reads those alone; it knows when it
+    // stands.
+    std::shared_ptr<TSheetReferenceHolders> SheetReferenceHolders;
     TMiscRecordList Names;
     TMiscRecordList RtdRecords;
     TMiscRecordList HeaderImageGroup;

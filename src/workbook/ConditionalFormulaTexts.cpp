@@ -686,6 +686,13 @@ void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vect
                                 int32_t sheet, int32_t edited, const TRangeEdit& edit)
 {
     TFormulaTexts texts(names, sheet);
+    ArrangeConditionalFormulas(list, texts.Book(), sheet, edited, edit);
+}
+
+void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, TFormulaBook& sheetNames, int32_t sheet,
+                                int32_t edited, const TRangeEdit& edit)
+{
+    TFormulaTexts texts(sheetNames, sheet);
     TFormulaBook& book = texts.Book();
     const TArrangeScope scope{sheet == edited, [&book, edited](int32_t externSheet) {
                                   return externSheet >= 0 && externSheet < book.ExternSheetCount() &&
@@ -697,5 +704,7 @@ void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vect
         return !tokens.SameTokens(before.get());
     });
 }
+
+std::vector<std::u16string> SheetNamesSpelledIn(std::u16string_view text) { return SheetNamesSpelled(text); }
 
 } // namespace zv

@@ -6,12 +6,14 @@
 // written back.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv {
 
 class TConditionalFormatDXFList;
 class TSheet;
+class TFormulaBook;
 class TWorkbook;
 class TWorkbookGlobals;
 struct TRangeEdit;
@@ -60,5 +62,13 @@ void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditiona
 // sheet only their references to the edited one move.
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vector<std::u16string>& names,
                                 int32_t sheet, int32_t edited, const TRangeEdit& edit);
+// The same read through a book of the sheet names kept by the caller
+// (spellings kept), made once for many edits.
+void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, TFormulaBook& sheetNames, int32_t sheet,
+                                int32_t edited, const TRangeEdit& edit);
+// The folded sheet names the references of a text may spell (more than
+// the reader finds, never less): a text not listing a sheet's name does
+// not name that sheet.
+std::vector<std::u16string> SheetNamesSpelledIn(std::u16string_view text);
 
 } // namespace zv

@@ -45,12 +45,28 @@ std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
 
 // Every binary link of every sheet, with the sheet (0-based); the charts
 // whose text changed are described again.
+// The sheets to look at: those listed (0-based, ascending) that the book
+// holds, or every sheet.
+std::vector<int32_t> SheetsToVisit(const TXlsFile& file, const std::vector<int32_t>* only)
+{
+    const int32_t count = file.Workbook().Sheets->Count();
+    std::vector<int32_t> sheets;
+    if (only) {
+        for (const int32_t s : *only)
+            if (s >= 0 && s < count)
+                sheets.push_back(s);
+        return sheets;
+    }
+    for (int32_t s = 0; s < count; ++s)
+        sheets.push_back(s);
+    return sheets;
+}
+
 template <typename F>
-void ForEachBinaryLink(TXlsFile& file, F&& step)
+void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr)
 {
     NoteFormulaHolderChange();
-    const int32_t sheets = file.Workbook().Sheets->Count();
-    for (int32_t s = 0; s < sheets; ++s)
+    for (const int32_t s : SheetsToVisit(file, only))
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
@@ -63,11 +79,11 @@ void ForEachBinaryLink(TXlsFile& file, F&& step)
 // Every formula of the Open XML charts, with the sheet (0-based) and the
 // book its extern sheets belong to.
 template <typename F>
-void ForEachOpenXmlLink(TXlsFile& file, F&& step)
+void ForEachOpenXmlLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr)
 {
     NoteFormulaHolderChange();
     const TSheetList& sheets = *file.Workbook().Sheets;
-    for (int32_t s = 0; s < sheets.Count(); ++s) {
+    for (const int32_t s : SheetsToVisit(file, only)) {
         TSheet& sheet = *sheets.GetSheet(s);
         for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
             if (auto* record = dynamic_cast<TXlsxChartRecord*>(sheet.ChartDef->GetItem(i)); record && record->Space)
@@ -90,13 +106,13 @@ void ArrangeOrRaise(F&& arrange)
 
 } // namespace
 
-void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
+void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, const std::vector<int32_t>* sheets)
 {
     const TArrangeScope other{false, ExternSheetTest(file, sheet)};
     const TArrangeScope own{true, other.IsEditedExternSheet};
-    ForEachBinaryLink(file, [&](int32_t s, TChartAIRecord& link) {
-        link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other);
-    });
+    ForEachBinaryLink(
+        file, [&](int32_t s, TChartAIRecord& link) { link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
+        sheets);
     // A part's formulas name sheets through the part's own book.
     ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
         const std::shared_ptr<TFormulaBook> book = space.Book;
@@ -106,16 +122,15 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit)
         std::unique_ptr<TParsedTokenList> tokens = formula.Tokens->Clone();
         ArrangeOrRaise([&] { ArrangeTokens(*tokens, edit, scope); });
         formula.Tokens = std::move(tokens);
-    });
+    }, sheets);
 }
 
-void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit)
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets)
 {
     const auto check = [](const TParsedTokenList& tokens) {
         ArrangeOrRaise([&] { CheckArrangeable(tokens); });
     };
-    const int32_t sheets = file.Workbook().Sheets->Count();
-    for (int32_t s = 0; s < sheets; ++s)
+    for (const int32_t s : SheetsToVisit(file, sheets))
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
@@ -123,7 +138,8 @@ void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit)
                 if (link->Tokens && link->Tokens->Count() > 0 && link->MayBeReachedBy(edit))
                     check(*link->Tokens);
         }
-    ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& formula) { check(*formula.Tokens); });
+    ForEachOpenXmlLink(
+        file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& formula) { check(*formula.Tokens); }, sheets);
 }
 
 void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16string_view newName)

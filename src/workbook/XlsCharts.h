@@ -117,11 +117,13 @@ std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet
 // so a range edit asks CheckChartLinksFollow before anything changes.
 // A sheet whose drawing does not read has no charts to follow.
 
-// A range edit of the sheet (1-based), whose cells have moved.
-void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit);
+// A range edit of the sheet (1-based), whose cells have moved. sheets: the
+// sheets (0-based, ascending) that may hold charts; nil for every sheet.
+void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit,
+                       const std::vector<int32_t>* sheets = nullptr);
 // XlsErr 28 with its token id when a link the edit would arrange cannot
 // follow it; nothing changes.
-void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit);
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets = nullptr);
 // A copy (destSheet, 1-based) of a sheet of this workbook: its binary charts
 // take the source's trees as they are now, edits included; what named the
 // source names the copy; map turns the source's extern sheets into the

@@ -729,16 +729,18 @@ void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
     ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 
-void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit)
+void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const std::vector<int32_t>* only)
 {
     const int32_t active = xls.GetActiveSheetIndex();
     const std::u16string editedSheet = xls.GetActiveSheetName();
     const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, active);
     const TSheetList& sheets = *xls.Workbook().Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
-        TSheet& sheet = *sheets.GetSheet(i);
-        if (i == active - 1)
+    const int32_t count = only ? static_cast<int32_t>(only->size()) : sheets.Count();
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = only ? (*only)[static_cast<size_t>(k)] : k;
+        if (i == active - 1 || i < 0 || i >= sheets.Count())
             continue;
+        TSheet& sheet = *sheets.GetSheet(i);
         // A drawing made since the load lives in its tree alone, its
         // records still empty.
         if ((sheet.Drawing && sheet.Drawing->Count() > 0) || xls.Drawings().Tree(xls.Workbook(), sheet).Root()) {

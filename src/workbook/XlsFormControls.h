@@ -274,8 +274,9 @@ void KeptLinksFollowEmptyInsert(TWorkbook& workbook, uint64_t holdersBefore);
 // to other sheets stay.
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit);
 // The same edit for the objects of the other sheets: their references to
-// the active sheet follow it.
-void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit);
+// the active sheet follow it. sheets: those (0-based, ascending) that may
+// hold objects or kept link texts; nil for every sheet.
+void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const std::vector<int32_t>* sheets = nullptr);
 
 // Setters: the state is stored in the control (in memory) and, when the
 // control has a linked cell, written there as the spreadsheet would: FALSE,

@@ -1,15 +1,30 @@
 #include "workbook/XlsFormulaRangeEdits.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "formulas/DvFormulas.h"
+#include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaRecord.h"
+#include "formulas/ParsedTokenList.h"
 #include "formulas/WorkbookNames.h"
+#include "core/ZuraVezException.h"
+#include "model/CellFormulaChanges.h"
 #include "model/CellList.h"
+#include "model/ConditionalFormatDXF.h"
+#include "model/DataValidation.h"
+#include "model/FormulaHolderChanges.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/ConditionalFormulaTexts.h"
+#include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -47,13 +62,213 @@ bool ExternSheetNamesSheet(const TXlsFile& xls, int32_t sheet)
     return false;
 }
 
-void ArrangeOtherSheetsFormulas(TXlsFile& xls, int32_t sheet, const TRangeEdit& edit)
+namespace {
+
+// The sheets of the book (0-based) that the extern sheets name alone, -1
+// for the others, read once per entry.
+class TExternSheetSheets {
+public:
+    explicit TExternSheetSheets(const TXlsFile& xls) : xls_(xls), sheets_(static_cast<size_t>(xls.GetExternSheetCount()), -2) {}
+
+    int32_t SheetOf(int32_t externSheet)
+    {
+        if (externSheet < 0 || static_cast<size_t>(externSheet) >= sheets_.size())
+            return -1;
+        int32_t& sheet = sheets_[static_cast<size_t>(externSheet)];
+        if (sheet == -2)
+            sheet = OneLocalSheet(xls_.GetExternSheet(externSheet));
+        return sheet;
+    }
+    int32_t Count() const { return static_cast<int32_t>(sheets_.size()); }
+
+private:
+    const TXlsFile& xls_;
+    std::vector<int32_t> sheets_;
+};
+
+// Adds holder to the list of each sheet the tokens name through an extern
+// sheet; any token that names one counts, more than the edits move.
+void AddTokenSheets(const TParsedTokenList* tokens, TExternSheetSheets& externs, int32_t sheetCount,
+                    std::vector<std::vector<int32_t>>& bySheet, int32_t holder)
+{
+    for (int32_t i = 0; tokens && i < tokens->Count(); ++i) {
+        const int32_t sheet = externs.SheetOf(tokens->GetToken(i)->GetExternSheet());
+        if (sheet >= 0 && sheet < sheetCount) {
+            std::vector<int32_t>& holders = bySheet[static_cast<size_t>(sheet)];
+            if (holders.empty() || holders.back() != holder)
+                holders.push_back(holder);
+        }
+    }
+}
+
+uint64_t NameChangesOf(const TFormulaBook* names) { return names ? names->NameChanges() : 0; }
+size_t NameCountOf(const TFormulaBook* names) { return names ? names->Names().size() : 0; }
+
+void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetReferenceHolders& holders)
+{
+    const TSheetList& sheets = *xls.Workbook().Sheets;
+    const int32_t count = sheets.Count();
+    TExternSheetSheets externs(xls);
+    const bool every = holders.EveryHolder;
+    holders = TSheetReferenceHolders();
+    holders.EveryHolder = every;
+    const auto size = static_cast<size_t>(count);
+    holders.Named.assign(size, false);
+    holders.CellSheets.assign(size, {});
+    holders.ValidationSheets.assign(size, {});
+    holders.Names.assign(size, {});
+    holders.RuleSheets.assign(size, {});
+    for (int32_t e = 0; e < externs.Count(); ++e)
+        if (const int32_t sheet = externs.SheetOf(e); sheet >= 0 && sheet < count)
+            holders.Named[static_cast<size_t>(sheet)] = true;
+    for (int32_t s = 0; s < count; ++s) {
+        const TSheet& sheet = *sheets.GetSheet(s);
+        if (const TCellList* cells = sheet.Cells.get()) {
+            bool unreadable = false;
+            cells->FormulaCache().ForEachToRead([&](int32_t, int32_t, const TBaseRowColRecord& record) {
+                // Only asked, never answered: every extern sheet is listed.
+                record.UsesExternSheet([&](int32_t externSheet) {
+                    const int32_t named = externs.SheetOf(externSheet);
+                    if (named >= 0 && named < count) {
+                        std::vector<int32_t>& list = holders.CellSheets[static_cast<size_t>(named)];
+                        if (list.empty() || list.back() != s)
+                            list.push_back(s);
+                    }
+                    return false;
+                });
+                if (!unreadable)
+                    if (const auto* formula = dynamic_cast<const TFormulaRecord*>(&record))
+                        unreadable = formula->HasUnreadableReference();
+            });
+            if (unreadable)
+                holders.UnreadableCellSheets.push_back(s);
+        }
+        bool objects = (sheet.Drawing && sheet.Drawing->Count() > 0) || (sheet.OtherRecords && sheet.OtherRecords->Count() > 0);
+        bool charts = sheet.ChartDef && sheet.ChartDef->Count() > 0;
+        try {
+            objects = objects || xls.Drawings().Tree(xls.Workbook(), sheet).Root() != nullptr;
+            charts = charts || !ListXlsCharts(xls, s).empty();
+        } catch (const EZuraVezException&) {
+            // A drawing that does not read holds nothing an edit follows.
+        }
+        if (objects)
+            holders.ObjectSheets.push_back(s);
+        if (charts)
+            holders.ChartSheets.push_back(s);
+        if (const TDataValidationList* list = sheet.DataValidations.get(); list && list->MayNameExternSheets())
+            for (int32_t i = 0; i < list->Count(); ++i)
+                for (const TDvFormula* formula : {list->GetItem(i).Formula1.get(), list->GetItem(i).Formula2.get()})
+                    if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula))
+                        AddTokenSheets(&tokens->Tokens(), externs, count, holders.ValidationSheets, s);
+    }
+    // Rule texts name sheets by their spelling.
+    const TWorkbookGlobals& globals = *xls.Workbook().Globals;
+    std::unordered_map<std::u16string, std::vector<int32_t>> sheetsByName;
+    for (const int32_t s : sheets.SheetsWithConditionalFormats()) {
+        const TSheet& sheet = *sheets.GetSheet(s);
+        if (!sheet.ConditionalFormats || sheet.ConditionalFormats->Count() == 0)
+            continue;
+        if (sheetsByName.empty())
+            for (int32_t k = 0; k < globals.SheetCount() && k < count; ++k)
+                sheetsByName[FoldText(globals.GetSheetName(k))].push_back(k);
+        const TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
+        for (int32_t f = 0; f < list.Count(); ++f)
+            for (const TConditionalFormatRuleDXF& rule : list.GetItem(f).Rules)
+                rule.ForEachFormula([&](const std::u16string& text) {
+                    if (text.find(u'!') == std::u16string::npos)
+                        return;
+                    for (const std::u16string& key : SheetNamesSpelledIn(text))
+                        if (const auto found = sheetsByName.find(key); found != sheetsByName.end())
+                            for (const int32_t named : found->second) {
+                                std::vector<int32_t>& spelling = holders.RuleSheets[static_cast<size_t>(named)];
+                                if (spelling.empty() || spelling.back() != s)
+                                    spelling.push_back(s);
+                            }
+                });
+    }
+    for (size_t i = 0; names && i < names->Names().size(); ++i)
+        AddTokenSheets(names->Names()[i].Formula.get(), externs, count, holders.Names, static_cast<int32_t>(i));
+    if (every) {
+        std::vector<int32_t> all(size), allNames(NameCountOf(names));
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<int32_t>(i);
+        for (size_t i = 0; i < allNames.size(); ++i)
+            allNames[i] = static_cast<int32_t>(i);
+        holders.CellSheets.assign(size, all);
+        holders.ValidationSheets.assign(size, all);
+        holders.Names.assign(size, allNames);
+        holders.ObjectSheets = holders.ChartSheets = all;
+        holders.RuleSheets.assign(size, all);
+    }
+    holders.KeepAfterRangeEdit(xls, names);
+}
+
+} // namespace
+
+bool TSheetReferenceHolders::Stands(const TXlsFile& xls, const TFormulaBook* names) const
+{
+    const TSheetList& sheets = *xls.Workbook().Sheets;
+    return Sheets == &sheets && SheetsAt == sheets.Changes() && SheetCount == sheets.Count() &&
+           CellsAt == CellFormulaChanges() && HoldersAt == FormulaHolderChanges() && NameBook == names &&
+           NamesAt == NameChangesOf(names) && NameCount == NameCountOf(names) &&
+           ExternCount == xls.GetExternSheetCount() && SheetNamesAt == xls.Workbook().Globals->BoundSheets.NamesStamp();
+}
+
+void TSheetReferenceHolders::KeepAfterRangeEdit(const TXlsFile& xls, const TFormulaBook* names)
+{
+    const TSheetList& sheets = *xls.Workbook().Sheets;
+    // An edit that added sheets, entries or names leaves the lists to be
+    // read again.
+    const uint64_t sheetNames = xls.Workbook().Globals->BoundSheets.NamesStamp();
+    if (Sheets && (Sheets != &sheets || SheetCount != sheets.Count() || SheetsAt != sheets.Changes() ||
+                   ExternCount != xls.GetExternSheetCount() || NameBook != names || NameCount != NameCountOf(names) ||
+                   SheetNamesAt != sheetNames))
+        return;
+    SheetNamesAt = sheetNames;
+    Sheets = &sheets;
+    SheetsAt = sheets.Changes();
+    SheetCount = sheets.Count();
+    ExternCount = xls.GetExternSheetCount();
+    NameBook = names;
+    NameCount = NameCountOf(names);
+    NamesAt = NameChangesOf(names);
+    CellsAt = CellFormulaChanges();
+    HoldersAt = FormulaHolderChanges();
+}
+
+const TSheetReferenceHolders& SheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names)
+{
+    std::shared_ptr<TSheetReferenceHolders>& kept = xls.Workbook().Globals->SheetReferenceHolders;
+    if (!kept)
+        kept = std::make_shared<TSheetReferenceHolders>();
+    if (!kept->Stands(xls, names))
+        ReadSheetReferenceHolders(xls, names, *kept);
+    return *kept;
+}
+
+void ForgetSheetReferenceHolders(TXlsFile& xls, bool everyHolder)
+{
+    auto fresh = std::make_shared<TSheetReferenceHolders>();
+    fresh->EveryHolder = everyHolder;
+    xls.Workbook().Globals->SheetReferenceHolders = std::move(fresh);
+}
+
+void ArrangeOtherSheetsFormulas(TXlsFile& xls, int32_t sheet, const std::vector<int32_t>& otherSheets,
+                                const TRangeEdit& edit)
 {
     const TArrangeScope scope{false, ExternSheetTest(xls, sheet)};
     const TSheetList& sheets = *xls.Workbook().Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i)
-        if (i != sheet - 1 && sheets.GetSheet(i)->Cells)
+    for (const int32_t i : otherSheets)
+        if (i != sheet - 1 && i >= 0 && i < sheets.Count() && sheets.GetSheet(i)->Cells)
             sheets.GetSheet(i)->Cells->ArrangeFormulas(edit, scope);
+}
+
+void ArrangeOtherSheetsFormulas(TXlsFile& xls, int32_t sheet, const TRangeEdit& edit)
+{
+    std::vector<int32_t> every(static_cast<size_t>(xls.Workbook().Sheets->Count()));
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<int32_t>(i);
+    ArrangeOtherSheetsFormulas(xls, sheet, every, edit);
 }
 
 } // namespace zv

@@ -1,9 +1,11 @@
 #include "workbook/XlsSheetRangeEditor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "biff/NoteRecords.h"
 #include "core/SheetLimits.h"
@@ -240,22 +242,29 @@ void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const
 }
 
 // Formats keep their formulas as text: each sheet's follow the edit of the
-// edited sheet (0-based), before the formats' ranges move.
-void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const TRangeEdit& edit)
+// edited sheet (0-based), before the formats' ranges move. Of the other
+// sheets only those whose texts may spell the edited sheet's name (spelling,
+// ascending) are read.
+void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const std::vector<int32_t>& spelling,
+                               TSheetReferenceHolders& holders, const TRangeEdit& edit)
 {
     const TWorkbookGlobals& globals = *workbook.Globals;
-    std::vector<std::u16string> names;
     const TSheetList& sheets = *workbook.Sheets;
-    // Only the sheets with formats: a book of many sheets costs no walk.
-    const std::vector<int32_t> withFormats = sheets.SheetsWithConditionalFormats();
-    for (const int32_t i : withFormats) {
-        TConditionalFormatDXFList* list = sheets.GetSheet(i)->ConditionalFormats.get();
+    std::vector<int32_t> read = spelling;
+    if (!std::binary_search(read.begin(), read.end(), edited))
+        read.insert(std::upper_bound(read.begin(), read.end(), edited), edited);
+    for (const int32_t i : read) {
+        TConditionalFormatDXFList* list = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i)->ConditionalFormats.get() : nullptr;
         if (!list || list->Count() == 0)
             continue;
-        if (names.empty())
+        // Made once while the sheet names stand, not at every edit.
+        if (!holders.RuleSheetNames) {
+            holders.RuleSheetNames = std::make_shared<TFormulaBook>();
+            holders.RuleSheetNames->SetKeepSpellings(true);
             for (int32_t s = 0; s < globals.SheetCount(); ++s)
-                names.push_back(globals.GetSheetName(s));
-        ArrangeConditionalFormulas(*list, names, i, edited, edit);
+                holders.RuleSheetNames->AddSheet(globals.GetSheetName(s));
+        }
+        ArrangeConditionalFormulas(*list, *holders.RuleSheetNames, i, edited, edit);
     }
 }
 
@@ -337,7 +346,23 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     if (xls_.GetNamedRangeCount() > 0)
         names_ = &xls_.EditableFormulaBook();
     ownExternSheet_ = ExternSheetTest(xls_, sheetIndex_);
-    namedElsewhere_ = ExternSheetNamesSheet(xls_, sheetIndex_);
+    SheetReferenceHolders(xls_, names_);
+    holders_ = xls_.Workbook().Globals->SheetReferenceHolders;
+    const auto edited = static_cast<size_t>(sheetIndex_ - 1);
+    namedElsewhere_ = edited < holders_->Named.size() && holders_->Named[edited];
+    if (namedElsewhere_) {
+        // Those naming the sheet, and those no edit passes by.
+        const std::vector<int32_t>& naming = holders_->CellSheets[edited];
+        const std::vector<int32_t>& unreadable = holders_->UnreadableCellSheets;
+        std::set_union(naming.begin(), naming.end(), unreadable.begin(), unreadable.end(), std::back_inserter(cellSheets_));
+        std::erase(cellSheets_, sheetIndex_ - 1);
+        validationSheets_ = holders_->ValidationSheets[edited];
+        reachingNames_ = holders_->Names[edited];
+    }
+    if (edited < holders_->RuleSheets.size())
+        ruleSheets_ = holders_->RuleSheets[edited];
+    objectSheets_ = holders_->ObjectSheets;
+    chartSheets_ = holders_->ChartSheets;
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest(ownExternSheet_);
     // A drawing that cannot be read has no objects or comments to move.
@@ -364,6 +389,8 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
 
 TSheetRangeEditor::~TSheetRangeEditor()
 {
+    if (holders_ && holders_ == xls_.Workbook().Globals->SheetReferenceHolders)
+        holders_->KeepAfterRangeEdit(xls_, names_);
     if (hasComments_)
         try {
             xls_.Drawings().ReleaseComments(xls_.Workbook(), sheet_);
@@ -426,19 +453,21 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
 void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
 {
     const TSheetList& sheets = *xls_.Workbook().Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i) {
-        const TCellList* cells = sheets.GetSheet(i)->Cells.get();
-        if (!cells || (i != sheetIndex_ - 1 && !namedElsewhere_))
+    // As the edit arranges them: the sheet's own, and the 3D references of
+    // the others that may reach it, in the order of the sheets.
+    std::vector<int32_t> checked = cellSheets_;
+    checked.insert(std::upper_bound(checked.begin(), checked.end(), sheetIndex_ - 1), sheetIndex_ - 1);
+    for (const int32_t i : checked) {
+        const TCellList* cells = i >= 0 && i < sheets.Count() ? sheets.GetSheet(i)->Cells.get() : nullptr;
+        if (!cells)
             continue;
-        // As the edit arranges them: the sheet's own, and the 3D references
-        // of the others.
         const TArrangeScope scope{i == sheetIndex_ - 1, ownExternSheet_};
         cells->FormulaCache().ForEach([&](int32_t row, int32_t col, TBaseRowColRecord& record) {
             if (auto* formula = dynamic_cast<TFormulaRecord*>(&record))
                 formula->CheckRangeEdit(row, col, edit, scope);
         });
     }
-    CheckChartLinksFollow(xls_, edit);
+    CheckChartLinksFollow(xls_, edit, &chartSheets_);
 }
 
 // --- The steps -----------------------------------------------------------------
@@ -734,18 +763,20 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
 
 void TSheetRangeEditor::Follow(const TRangeEdit& edit)
 {
-    FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, edit);
+    FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, ruleSheets_, *holders_, edit);
     FollowRects(edit);
     FollowPageBreaks(edit);
     FollowNames(edit);
     if (namedElsewhere_)
-        ArrangeOtherSheetsFormulas(xls_, sheetIndex_, edit);
-    ArrangeOtherSheetsObjectLinks(xls_, edit);
-    ArrangeChartLinks(xls_, sheetIndex_, edit);
+        ArrangeOtherSheetsFormulas(xls_, sheetIndex_, cellSheets_, edit);
+    ArrangeOtherSheetsObjectLinks(xls_, edit, &objectSheets_);
+    ArrangeChartLinks(xls_, sheetIndex_, edit, &chartSheets_);
     const TSheetList& sheets = *xls_.Workbook().Sheets;
-    for (int32_t i = 0; i < sheets.Count(); ++i)
-        if (TDataValidationList* list = sheets.GetSheet(i)->DataValidations.get(); list && i != sheetIndex_ - 1)
-            ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
+    if (namedElsewhere_)
+        for (const int32_t i : validationSheets_)
+            if (TDataValidationList* list = i < sheets.Count() ? sheets.GetSheet(i)->DataValidations.get() : nullptr;
+                list && i != sheetIndex_ - 1)
+                ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
     TNoteList* notes = sheet_.Notes.get();
     commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
         ArrangeComments(all, edit);
@@ -782,8 +813,11 @@ void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
         return;
     TFormulaBook& book = *names_;
     const TArrangeScope scope{false, ownExternSheet_};
-    for (size_t i = 0; i < book.Names().size(); ++i) {
-        const std::shared_ptr<TParsedTokenList>& formula = book.NameAt(static_cast<int32_t>(i)).Formula;
+    // Only the names whose formulas name the sheet through an extern sheet.
+    for (const int32_t i : reachingNames_) {
+        if (static_cast<size_t>(i) >= book.Names().size())
+            continue;
+        const std::shared_ptr<TParsedTokenList>& formula = book.NameAt(i).Formula;
         if (!formula)
             continue;
         MakeAbsolute3dReferencesPlain(*formula);

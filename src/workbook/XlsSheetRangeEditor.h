@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
@@ -19,6 +20,7 @@ namespace zv {
 
 class TFormulaBook;
 class TSheet;
+struct TSheetReferenceHolders;
 class TXlsFile;
 
 class TSheetRangeEditor {
@@ -105,6 +107,14 @@ private:
     // Some extern sheet names the edited sheet: the formulas of the other
     // sheets may reach it.
     bool namedElsewhere_ = true;
+    // The holders of the book by the sheets they name, read before the
+    // edit; kept good for the next edit when this one finishes.
+    std::shared_ptr<TSheetReferenceHolders> holders_;
+    // The other sheets whose cell formulas the edit may reach, ascending;
+    // those of validations, objects and charts; the names (stored positions).
+    std::vector<int32_t> cellSheets_, validationSheets_, objectSheets_, chartSheets_, reachingNames_;
+    // The other sheets whose rule texts may spell the edited sheet's name.
+    std::vector<int32_t> ruleSheets_;
     std::vector<TCommentStep> commentSteps_;
     // The comments as they were before the edit: those entered in memory
     // have no NOTE record to be read again from.

@@ -1,0 +1,320 @@
+// Range edits of a sheet that the formulas of other sheets name: only the
+// holders whose 3D references reach the edited sheet are rewritten, and the
+// results are those of a walk over every holder of the book.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formulas/FormulaEditBounds.h"
+#include "model/ConditionalFormat.h"
+#include "core/ZuraVezException.h"
+#include "platform/FormatSettings.h"
+#include "platform/Utf.h"
+#include "workbook/EditTestSupport.h"
+#include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
+
+namespace zv {
+namespace {
+
+using test::R;
+
+std::u16string RefNum(int32_t n) { return Utf8ToUtf16(std::to_string(n)); }
+
+std::u16string FormulaOnSheet(TXlsFile& file, int32_t sheet, int32_t row, int32_t col)
+{
+    file.SetActiveSheetIndex(sheet);
+    const TCellValue v = file.GetCellValue(row, col);
+    return v.Kind() == TCellValueKind::Formula ? v.AsFormula().Text() : u"";
+}
+
+// Formulas of another sheet that name only sheets other than the edited one
+// keep their tokens: their lists are not copied and rewritten.
+TEST(OtherSheetReferences, FormulasNamingOtherSheetsAloneKeepTheirTokens)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    constexpr int32_t Rows = 50;
+    TXlsFile file;
+    file.NewFile(3);
+    file.SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= Rows; ++r)
+        file.SetCellFormula(r, 1, u"=Sheet3!A" + RefNum(r) + u"+1", -1);
+    file.SetCellFormula(1, 2, u"=Sheet3!A1+Sheet1!A5", -1);
+    file.SetActiveSheetIndex(1);
+
+    int64_t before = ArrangedFormulaTokenLists();
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, 1);
+    before = ArrangedFormulaTokenLists();
+    file.MoveRange(R(6, 1, 6, 1), 9, 2, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, 1);
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 2), u"=Sheet3!A1+Sheet1!B9");
+    EXPECT_EQ(FormulaOnSheet(file, 2, Rows, 1), u"=Sheet3!A" + RefNum(Rows) + u"+1");
+
+    // An edit of the sheet they name reaches them all.
+    file.SetActiveSheetIndex(3);
+    before = ArrangedFormulaTokenLists();
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ArrangedFormulaTokenLists() - before, Rows + 1);
+    EXPECT_EQ(FormulaOnSheet(file, 2, Rows, 1), u"=Sheet3!A" + RefNum(Rows + 1) + u"+1");
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 2), u"=Sheet3!A2+Sheet1!B9");
+}
+
+
+// An edit reads the formulas of the sheets that name the edited one alone:
+// those of a sheet naming none never work out what they reach. Holders
+// entered between edits are found by the next one.
+TEST(OtherSheetReferences, EditsReadOnlyTheSheetsNamingTheEditedOne)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    constexpr int32_t Rows = 200;
+    TXlsFile file;
+    file.NewFile(3);
+    file.SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= Rows; ++r)
+        file.SetCellFormula(r, 1, u"=A" + RefNum(r + 1) + u"*2", -1);
+    file.SetActiveSheetIndex(3);
+    file.SetCellFormula(1, 1, u"=Sheet1!A5", -1);
+    file.SetActiveSheetIndex(1);
+
+    const int64_t filled = FilledFormulaBounds();
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(FilledFormulaBounds() - filled, 1);
+    EXPECT_EQ(FormulaOnSheet(file, 3, 1, 1), u"=Sheet1!A6");
+
+    // A cell formula, a name and a validation that name the sheet, entered
+    // between two edits.
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(1, 3, u"=Sheet1!B2", -1);
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=Sheet1!$C$3";
+    rule.SecondFormula = u"=9";
+    file.AddDataValidation(R(4, 4, 4, 4), rule);
+    TXlsFile::TNamedRangeText name;
+    name.Name = u"Later";
+    name.Formula = u"Sheet1!$A$2:$B$3";
+    file.AddNamedRange(name);
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 3), u"=Sheet1!B3");
+    EXPECT_EQ(FormulaOnSheet(file, 3, 1, 1), u"=Sheet1!A7");
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet1!$A$3:$B$4");
+    file.SetActiveSheetIndex(2);
+    TXlsCellRange at;
+    EXPECT_EQ(file.GetDataValidation(4, 4, at).FirstFormula, u"Sheet1!$C$4");
+
+    // The name changed to name another sheet no longer follows Sheet1.
+    name.Formula = u"Sheet3!$A$2";
+    file.ModifyNamedRange(1, name);
+    file.SetActiveSheetIndex(1);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetNamedRange(1).Formula, u"Sheet3!$A$2");
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 3), u"=Sheet1!B2");
+
+    // A rule spelling a sheet the book lacks names the sheet once one takes
+    // that name.
+    file.SetActiveSheetIndex(2);
+    auto rule2 = std::make_shared<TConditionalExpressionRule>(u"Later!$A$1>0", 1, false);
+    file.AddConditionalFormat(TConditionalFormat::Create({R(6, 1, 6, 1)}, {rule2}, false));
+    file.SetActiveSheetIndex(3);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetName(u"Later");
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    const TConditionalFormat format = file.GetConditionalFormat(1);
+    ASSERT_EQ(format.Rules.size(), 1u);
+    const auto* expression = dynamic_cast<const TConditionalExpressionRule*>(format.Rules[0].get());
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(expression->Formula, u"Later!$A$2>0");
+}
+
+// --- The same edits with the holders read again before each ------------------
+
+// Everything the formulas of a book say: cell formulas, names, validations
+// and the formulas and ranges of conditional formats, sheet by sheet.
+std::string FormulaHoldersText(TXlsFile& file)
+{
+    std::ostringstream out;
+    for (int32_t s = 1; s <= file.GetSheetCount(); ++s) {
+        file.SetActiveSheetIndex(s);
+        out << "sheet " << Utf16ToUtf8(file.GetSheetName(s)) << "\n";
+        for (int32_t r = 1; r <= file.GetSheetRowCount(s); ++r)
+            for (int32_t i = 1; i <= file.ColCountInRow(s, r); ++i) {
+                const int32_t c = file.ColFromIndex(s, r, i);
+                const TCellValue v = file.GetCellValue(r, c);
+                if (v.Kind() == TCellValueKind::Formula)
+                    out << r << "," << c << " " << Utf16ToUtf8(v.AsFormula().Text()) << "\n";
+            }
+        for (int32_t i = 1; i <= file.GetDataValidationCount(); ++i) {
+            out << "dv " << Utf16ToUtf8(file.GetDataValidationInfo(i).FirstFormula);
+            for (const TXlsCellRange& r : file.GetDataValidationRanges(i))
+                out << " " << r.Top << ":" << r.Left << ":" << r.Bottom << ":" << r.Right;
+            out << "\n";
+        }
+        for (int32_t i = 1; i <= file.GetConditionalFormatCount(); ++i) {
+            const TConditionalFormat format = file.GetConditionalFormat(i);
+            out << "cf";
+            for (const IConditionalFormatRule& rule : format.Rules)
+                if (const auto* expression = dynamic_cast<const TConditionalExpressionRule*>(rule.get()))
+                    out << " " << Utf16ToUtf8(expression->Formula);
+            for (const TXlsCellRange& r : format.Ranges)
+                out << " " << r.Top << ":" << r.Left << ":" << r.Bottom << ":" << r.Right;
+            out << "\n";
+        }
+    }
+    for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
+        const TXlsFile::TNamedRangeText name = file.GetNamedRange(i);
+        out << "name " << Utf16ToUtf8(name.Name) << " " << name.SheetIndex << " " << Utf16ToUtf8(name.Formula) << "\n";
+    }
+    return out.str();
+}
+
+// One step of a run, drawn from the generator before either book takes it.
+struct THolderEditStep {
+    int32_t Kind, Sheet, Row, Col, Other, Count;
+    std::u16string Text;
+};
+
+std::u16string NamedSheet(int32_t sheet) { return u"Sheet" + RefNum(sheet); }
+
+std::vector<THolderEditStep> HolderEditSteps(uint32_t seed, int32_t count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    std::vector<THolderEditStep> steps;
+    for (int32_t i = 0; i < count; ++i) {
+        THolderEditStep step{pick(0, 9), pick(1, 4), pick(1, 20), pick(1, 5), pick(1, 4), pick(1, 3), u""};
+        const std::u16string cell = u"A" + RefNum(pick(1, 25));
+        switch (step.Kind) {
+        case 0:  // a cell formula naming one or two sheets, or none
+            step.Text = pick(0, 3) == 0   ? u"=" + cell + u"*2"
+                        : pick(0, 1) == 0 ? u"=" + NamedSheet(step.Other) + u"!" + cell + u"+1"
+                                          : u"=SUM(" + NamedSheet(step.Other) + u"!$B$2:C" + RefNum(pick(3, 30)) + u")+" +
+                                                NamedSheet(pick(1, 4)) + u"!" + cell;
+            break;
+        case 1:  // a name, new or redefined
+            step.Text = NamedSheet(step.Other) + u"!$A$" + RefNum(pick(1, 10)) + u":$B$" + RefNum(pick(11, 30));
+            break;
+        case 2:  // a validation
+            step.Text = u"=" + NamedSheet(step.Other) + u"!$C$" + RefNum(pick(1, 25));
+            break;
+        case 3:  // a conditional format
+            step.Text = u"=" + NamedSheet(step.Other) + u"!$A" + RefNum(pick(1, 25)) + u">0";
+            break;
+        default:
+            break;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// The step taken on the book; the holders read again first when forget is
+// set. The error code it raised, 0 for none.
+int32_t TakeHolderEditStep(TXlsFile& file, const THolderEditStep& step, bool forget)
+{
+    try {
+        file.SetActiveSheetIndex(std::min(step.Sheet, file.GetSheetCount()));
+        if (forget)
+            ForgetSheetReferenceHolders(file);
+        switch (step.Kind) {
+        case 0:
+            file.SetCellFormula(step.Row, step.Col, step.Text, -1);
+            break;
+        case 1: {
+            TXlsFile::TNamedRangeText name;
+            name.Name = u"Name" + RefNum(step.Row % 6);
+            name.SheetIndex = step.Col % 2 == 0 ? 0 : step.Sheet;
+            name.Formula = step.Text;
+            file.AddNamedRange(name);
+            break;
+        }
+        case 2: {
+            TDataValidationInfo rule;
+            rule.Kind = 1;
+            rule.FirstFormula = step.Text;
+            rule.SecondFormula = u"=9";
+            file.AddDataValidation(R(step.Row, step.Col, step.Row + step.Count, step.Col), rule);
+            break;
+        }
+        case 3: {
+            auto rule = std::make_shared<TConditionalExpressionRule>(step.Text, 1, false);
+            file.AddConditionalFormat(
+                TConditionalFormat::Create({R(step.Row, step.Col, step.Row + step.Count, step.Col)}, {rule}, false));
+            break;
+        }
+        case 4:
+            file.InsertAndCopyRange(R(step.Row, 1, step.Row + step.Count - 1, 1), TFlxInsertMode::ShiftRowDown);
+            break;
+        case 5:
+            file.DeleteRange(R(step.Row, 1, step.Row + step.Count - 1, 1), TFlxInsertMode::ShiftRowDown);
+            break;
+        case 6:
+            file.InsertAndCopyRange(R(1, step.Col, 1, step.Col), TFlxInsertMode::ShiftColRight);
+            break;
+        case 7:
+            file.MoveRange(R(step.Row, 1, step.Row + step.Count, 3), step.Row + step.Other * 3, step.Col,
+                           TFlxInsertMode::NoneDown);
+            break;
+        case 8:
+            file.InsertAndCopyRange(R(step.Row, 1, step.Row, 5), step.Row + 1, 1, step.Count, TFlxInsertMode::ShiftRowDown);
+            break;
+        case 9:
+            if (file.GetSheetCount() < 6)
+                file.InsertAndCopySheets(step.Sheet, file.GetSheetCount() + 1, 1);
+            else
+                file.DeleteRange(R(step.Row, step.Col, step.Row, step.Col), TFlxInsertMode::ShiftColRight);
+            break;
+        default:
+            break;
+        }
+    } catch (const EZuraVezCoreException& e) {
+        return static_cast<int32_t>(e.ErrorCode()) + 1;
+    }
+    return 0;
+}
+
+// Range edits on several sheets naming one another, among formula, name,
+// validation, rule and sheet edits: the book whose holders are kept from one
+// edit to the next ends as the one that reads them again before each edit,
+// and as the one that walks every holder of the book at each edit.
+TEST(OtherSheetReferences, KeptHoldersAnswerAsAWalkOverEveryHolder)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<THolderEditStep> steps = HolderEditSteps(seed, 160);
+        TXlsFile kept, read, every;
+        kept.NewFile(4);
+        read.NewFile(4);
+        every.NewFile(4);
+        ForgetSheetReferenceHolders(every, true);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int32_t raised = TakeHolderEditStep(kept, steps[i], false);
+            ASSERT_EQ(raised, TakeHolderEditStep(read, steps[i], true));
+            ASSERT_EQ(raised, TakeHolderEditStep(every, steps[i], false));
+            if (i % 40 == 39) {
+                const std::string now = FormulaHoldersText(kept);
+                ASSERT_EQ(now, FormulaHoldersText(read));
+                ASSERT_EQ(now, FormulaHoldersText(every));
+            }
+        }
+        const std::string end = FormulaHoldersText(kept);
+        EXPECT_EQ(end, FormulaHoldersText(read));
+        EXPECT_EQ(end, FormulaHoldersText(every));
+        // The run reached other sheets' holders.
+        EXPECT_NE(end.find("=Sheet"), std::string::npos);
+        EXPECT_GT(kept.GetNamedRangeCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace zv
