@@ -14,6 +14,7 @@
 #include "drawingmodel/chart/ChartObjects.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "core/ByteArray.h"
+#include "core/SharedBytes.h"
 #include "formulas/ParsedTokenList.h"
 #include "model/BaseRecord.h"
 #include "model/FormulaHolderChanges.h"
@@ -77,7 +78,8 @@ struct TXlsxChartPicture {
     const TXlsxChartElement* Element = nullptr;
     std::u16string RelId;
     std::u16string PartName;
-    TBytes Bytes;
+    // Shared with the other charts and pictures showing the part.
+    TSharedBytes Bytes;
     // Why the bytes are missing: the id names no part, or the part does not
     // read.
     std::u16string Error;

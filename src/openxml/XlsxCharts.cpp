@@ -47,8 +47,9 @@ TBytes ReadPartBytes(TPackageReader& package, const std::u16string& partName)
 }
 
 // The picture's part (related to source by its id) and bytes; what went
-// wrong in its Error.
-void LoadPicture(TPackageReader& package, const std::u16string& source, TXlsxChartPicture& picture)
+// wrong in its Error. A part read before (in parts) is not read again.
+void LoadPicture(TPackageReader& package, const std::u16string& source, TXlsxChartPicture& picture,
+                 TXlsxChartPictureParts& parts)
 {
     try {
         const TRelationship rel = package.GetRelationshipById(source, picture.RelId);
@@ -57,14 +58,25 @@ void LoadPicture(TPackageReader& package, const std::u16string& source, TXlsxCha
             return;
         }
         picture.PartName = ResolvePartTarget(source, rel.Target);
-        picture.Bytes = ReadPartBytes(package, picture.PartName);
     } catch (const Exception& e) {
         picture.Error = e.Message();
+        return;
     }
+    auto [read, added] = parts.try_emplace(picture.PartName);
+    if (added) {
+        try {
+            read->second.Bytes = ReadPartBytes(package, picture.PartName);
+        } catch (const Exception& e) {
+            read->second.Error = e.Message();
+        }
+    }
+    picture.Bytes = read->second.Bytes;
+    picture.Error = read->second.Error;
 }
 
 // The a:blip elements of the chart (picture fills), each with its bytes.
-void LoadChartPictures(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space)
+void LoadChartPictures(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space,
+                       TXlsxChartPictureParts& parts)
 {
     if (!space.Chart)
         return;
@@ -76,7 +88,7 @@ void LoadChartPictures(TPackageReader& package, const std::u16string& partName, 
             TXlsxChartPicture picture;
             picture.Element = e;
             picture.RelId = std::u16string(e->Attribute(u"embed"));
-            LoadPicture(package, partName, picture);
+            LoadPicture(package, partName, picture, parts);
             space.Pictures.push_back(std::move(picture));
         }
         for (size_t i = e->Children.size(); i-- > 0;)
@@ -85,7 +97,8 @@ void LoadChartPictures(TPackageReader& package, const std::u16string& partName, 
 }
 
 // The chart's own drawing: the userShapes part c:userShapes names.
-void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space)
+void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXlsxChartSpace& space,
+                    TXlsxChartPictureParts& parts)
 {
     if (space.UserShapesId.empty())
         return;
@@ -99,7 +112,7 @@ void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXl
         const size_t first = space.Pictures.size();
         space.UserShapes = ReadXlsxChartUserShapes(xml, space.Pictures);
         for (size_t i = first; i < space.Pictures.size(); ++i)
-            LoadPicture(package, shapesName, space.Pictures[i]);
+            LoadPicture(package, shapesName, space.Pictures[i], parts);
     } catch (const Exception& e) {
         space.UserShapes.clear();
         space.UserShapesError = e.Message();
@@ -108,7 +121,8 @@ void LoadUserShapes(TPackageReader& package, const std::u16string& partName, TXl
 
 // The chart part, named by a relationship of relType.
 TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u16string& partName,
-                                           std::u16string_view relType, const TXlsxChartLoadContext& context)
+                                           std::u16string_view relType, const TXlsxChartLoadContext& context,
+                                           TXlsxChartPictureParts& parts)
 {
     auto record = MakeRecord<TXlsxChartRecord>(nullptr);
     record->PartName = partName;
@@ -119,8 +133,8 @@ TRecordPtr<TXlsxChartRecord> ReadChartPart(TPackageReader& package, const std::u
             TXmlReader xml(part->GetStream());
             space = ReadXlsxChartSpace(xml, context);
         }
-        LoadChartPictures(package, partName, *space);
-        LoadUserShapes(package, partName, *space);
+        LoadChartPictures(package, partName, *space, parts);
+        LoadUserShapes(package, partName, *space, parts);
         record->Space = std::move(space);
     } catch (const TChartFormulaFailure& failure) {
         std::rethrow_exception(failure.Error);
@@ -147,10 +161,13 @@ void AdoptChartPrintSettings(TSheet& sheet, const TXlsxChartSpace& space)
 } // namespace
 
 void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& sheet, int32_t sheetIndex,
-                         const std::u16string& fileName, bool raiseOnInvalidFormula)
+                         const std::u16string& fileName, bool raiseOnInvalidFormula,
+                         TXlsxChartPictureParts* pictureParts)
 {
     if (!sheet.ChartDef || !sheet.OtherRecords)
         return;
+    TXlsxChartPictureParts ownParts;
+    TXlsxChartPictureParts& parts = pictureParts ? *pictureParts : ownParts;
     TXlsxChartLoadContext context{nullptr, sheetIndex, fileName, raiseOnInvalidFormula};
     // The chart frames the drawing loader kept, in drawing order.
     std::vector<const TXlsxGraphicFrameRecord*> frames;
@@ -171,7 +188,8 @@ void ReadXlsxSheetCharts(TPackageReader& package, TWorkbook& workbook, TSheet& s
             record->Error = u"The drawing names no chart part for " + frame->RelationshipId + u".";
         } else {
             const TRelationship* rel = package.Relationships(frame->DrawingPartName).Find(frame->RelationshipId);
-            record = ReadChartPart(package, frame->PartName, rel ? std::u16string_view(rel->Type) : u"", context);
+            record = ReadChartPart(package, frame->PartName, rel ? std::u16string_view(rel->Type) : u"", context,
+                                   parts);
             if (record->Space)
                 AdoptChartPrintSettings(sheet, *record->Space);
         }

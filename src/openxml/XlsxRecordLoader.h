@@ -5,6 +5,7 @@
 // merged cells and hyperlinks. The workbook model calls the part operations
 // in package order (TWorkbook::LoadFromXlsx).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -13,9 +14,11 @@
 #include "formulas/FormulaBook.h"
 #include "model/CellRecords.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxCharts.h"
 
 namespace zv {
 
+enum class TXlsImgType : int32_t;
 class TFormulaBook;
 class TFormulaRecord;
 class TXlsxSheetFormulas;
@@ -203,6 +206,17 @@ private:
     const TSheet* backgroundSheet_ = nullptr;
     const TBaseRecord* background_ = nullptr;
     int32_t backgroundAt_ = -1;
+    // The background pictures read, by part name: sheets showing one part
+    // share its bytes. Reading it again for each sheet spent the package's
+    // inflate budget again and lost the later sheets' pictures.
+    struct TBackgroundPart {
+        TSharedBytes Bytes;
+        TXlsImgType Kind;
+        bool Usable = false;
+    };
+    std::map<std::u16string, TBackgroundPart> backgroundParts_;
+    // The picture parts the charts read, likewise.
+    TXlsxChartPictureParts chartPictureParts_;
 
     TOpenXmlReader& reader_;
     TXlsxLoadOptions options_;

@@ -238,7 +238,8 @@ void TXlsxRecordLoader::ReadSheetCharts(TWorkbook& workbook, TSheet& sheet)
 {
     if (reader_.Package())
         ReadXlsxSheetCharts(*reader_.Package(), workbook, sheet, workbook.Sheets->Count(), reader_.FileName(),
-                            (options_.ErrorActions & ErrorActionInvalidChartFormula) != 0 && !options_.RecoveryMode);
+                            (options_.ErrorActions & ErrorActionInvalidChartFormula) != 0 && !options_.RecoveryMode,
+                            &chartPictureParts_);
 }
 
 void TXlsxRecordLoader::ReadWorksheetElement(TWorkbook& workbook, TSheet& sheet)

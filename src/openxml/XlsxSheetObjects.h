@@ -14,6 +14,7 @@
 
 #include "core/RichString.h"
 #include "core/RowColSize.h"
+#include "core/SharedBytes.h"
 #include "model/FormulaHolderChanges.h"
 #include "drawing/sheetdrawing/HeaderFooterPictures.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
@@ -284,7 +285,7 @@ private:
     // The bytes of the pictures read for a chart sheet, by blip index: a
     // picture over its chart leaves the drawing with them.
     bool keepPictureBytes_ = false;
-    std::map<int32_t, TBytes> pictureBytes_;
+    std::map<int32_t, TSharedBytes> pictureBytes_;
     // The rectangles (x, y, width, height in EMU) of the absolute anchors of
     // the sheet being read, by the object's place as read (0-based): exact
     // where the anchor's cells round.

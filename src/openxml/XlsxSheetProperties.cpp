@@ -104,11 +104,24 @@ void TXlsxRecordLoader::ReadBackgroundPicture(TSheet& sheet)
     }
     if (rel.External)
         return;
-    TBytes bytes;
-    std::u16string contentType;
-    reader_.ReadTargetBytes(0, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
-    TXlsImgType kind = TXlsImgType::Unknown;
-    if (!PrepareBlipPicture(bytes, kind, contentType))
+    auto [part, added] = backgroundParts_.try_emplace(ResolvePartTarget(reader_.CurrentPartName(), rel.Target));
+    TBackgroundPart& read = part->second;
+    if (added) {
+        TBytes bytes;
+        std::u16string contentType;
+        read.Kind = TXlsImgType::Unknown;
+        try {
+            reader_.ReadTargetBytes(0, 0, bytes, contentType, rel.Target, reader_.CurrentPartName());
+            read.Usable = PrepareBlipPicture(bytes, read.Kind, contentType);
+        } catch (...) {
+            // Not known to be unusable: a later sheet tries again.
+            backgroundParts_.erase(part);
+            throw;
+        }
+        if (read.Usable)
+            read.Bytes = std::move(bytes);
+    }
+    if (!read.Usable)
         return;
     TMiscRecordList& records = *sheet.OtherRecords;
     if (backgroundSheet_ == &sheet && backgroundAt_ >= 0 && backgroundAt_ < records.Count() &&
@@ -120,7 +133,7 @@ void TXlsxRecordLoader::ReadBackgroundPicture(TSheet& sheet)
             if (records[i]->GetId() == TBackgroundPictureRecord::RecordId)
                 records.Delete(i);
     }
-    backgroundAt_ = records.Add(MakeRecord<TBackgroundPictureRecord>(kind, std::move(bytes)));
+    backgroundAt_ = records.Add(MakeRecord<TBackgroundPictureRecord>(read.Kind, read.Bytes));
     background_ = records[backgroundAt_];
     backgroundSheet_ = &sheet;
 }

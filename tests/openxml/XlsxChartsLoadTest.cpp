@@ -171,6 +171,53 @@ TEST(XlsxChartsLoad, PicturesAndUserShapesOfAChartPart)
     ExpectUserShape(space.UserShapes[1], {u"pic", u"Logo", false, 0.1, 0.2, 914400, 457200, u"", 2});
 }
 
+// Many charts filled with one large picture part all keep it, sharing one
+// copy: reading the part once per chart spent the package's inflate budget
+// (100 MB for a small package) and left the later charts without it.
+TEST(XlsxChartsLoad, ManyChartsOfOneLargePicturePartAllKeepIt)
+{
+    // 4 MB that deflate to some 20 KB.
+    std::string image = "\x89PNG\r\n\x1a\n";
+    for (size_t i = 0; i < (size_t{4} << 20); ++i)
+        image.push_back(static_cast<char>(i * 7));
+    constexpr int count = 30;
+    TPackageBuilder package;
+    package.Workbook("<sheetData/><drawing r:id=\"rId1\"/>");
+    package.Rel("/xl/worksheets/sheet1.xml", {"rId1", RelBase + "drawing", "../drawings/drawing1.xml"});
+    std::string frames;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i), chart = "/xl/charts/chart" + n + ".xml";
+        frames += Frame(Corner(0, i), Corner(1, i + 1), "Chart " + n, "rIdC" + n);
+        package.Rel("/xl/drawings/drawing1.xml", {"rIdC" + n, RelBase + "chart", "../charts/chart" + n + ".xml"});
+        package.Part(chart, "<c:chartSpace xmlns:c=\"" + CNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" + RelNs +
+                                "\"><c:chart><c:plotArea><c:spPr><a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill>"
+                                "</c:spPr></c:plotArea></c:chart></c:chartSpace>");
+        package.Rel(chart, {"rId1", RelBase + "image", "../media/image1.png"});
+    }
+    package.Part("/xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs +
+                                                  "\" xmlns:c=\"" + CNs + "\" xmlns:r=\"" + RelNs + "\">" + frames +
+                                                  "</xdr:wsDr>");
+    package.Part("/xl/media/image1.png", image, "image/png");
+    TMemoryStream stream(package.Build());
+    TXlsFile file;
+    file.OpenStream(stream, 0);
+    const TSheet* sheet = file.Workbook().Sheets->GetSheet(0);
+    ASSERT_TRUE(sheet->ChartDef);
+    ASSERT_EQ(sheet->ChartDef->Count(), count);
+    const auto picture = [&](int i) {
+        const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet->ChartDef->GetItem(i));
+        EXPECT_TRUE(chart && chart->Space && chart->Space->Pictures.size() == 1) << i;
+        return chart && chart->Space && !chart->Space->Pictures.empty() ? chart->Space->Pictures[0]
+                                                                          : TXlsxChartPicture();
+    };
+    for (const int i : {0, count - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(picture(i).Error, u"");
+        EXPECT_EQ(picture(i).Bytes, TBytes(image.begin(), image.end()));
+    }
+    EXPECT_TRUE(picture(0).Bytes.SharesWith(picture(count - 1).Bytes));
+}
+
 TEST(XlsxChartsLoad, WorksheetExtensionUrisIgnoreCase)
 {
     // The data-validation extension with its uri in lower case is still read.

@@ -8,6 +8,7 @@
 #include "LoadedPackage.h"
 #include "ReportCollector.h"
 #include "drawing/officeart/PictureToPng.h"
+#include "drawing/sheetdrawing/ImageDataRecord.h"
 #include "model/SheetDataHolders.h"
 #include "model/SheetGlobals.h"
 #include "model/SheetRecords.h"
@@ -100,6 +101,63 @@ TEST(XlsxSheetProperties, PictureElementIsTheBackground)
     TReportCollector reports;
     TLoadedPackage wb(b);
     EXPECT_TRUE(reports.Mentions(u"rIdNone"));
+}
+
+// Many sheets showing one large background part all keep it, sharing one
+// copy: reading the part once per sheet spent the package's inflate budget
+// (100 MB for a small package) and left the later sheets without their
+// background. Setting another background on one sheet leaves the others'.
+TEST(XlsxSheetProperties, ManySheetsOfOneLargeBackgroundAllKeepIt)
+{
+    TBytes png;
+    ASSERT_TRUE(RgbaToPng(TBytes{0x10, 0x20, 0x30, 0xFF}, 1, 1, png));
+    // 4 MB that deflate to some 20 KB.
+    for (size_t i = 0; i < (size_t{4} << 20); ++i)
+        png.push_back(static_cast<uint8_t>(i * 7));
+    constexpr int32_t count = 30;
+    TPackageBuilder b;
+    std::string sheets;
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        sheets += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        b.Rel("/xl/workbook.xml", {"rId" + n, RelBase + "worksheet", "worksheets/sheet" + n + ".xml"});
+        b.Part("/xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                                        "\"><sheetData/><picture r:id=\"rIdP\"/></worksheet>");
+        b.Rel("/xl/worksheets/sheet" + n + ".xml", {"rIdP", RelBase + "image", "../media/image1.png"});
+    }
+    b.Part("/xl/workbook.xml",
+           "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets>" + sheets + "</sheets></workbook>");
+    b.Part("/xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    TLoadedPackage wb(b);
+    ASSERT_EQ(wb.File.GetSheetCount(), count);
+    const auto background = [&](int32_t sheet) {
+        wb.File.SetActiveSheetIndex(sheet);
+        TXlsImgType kind = TXlsImgType::Unknown;
+        std::vector<uint8_t> bytes;
+        wb.File.GetBackgroundImage(kind, bytes);
+        return std::make_pair(kind, bytes);
+    };
+    const auto record = [&](int32_t sheet) -> const TBackgroundPictureRecord* {
+        const TMiscRecordList& records = *wb.File.Workbook().Sheets->GetSheet(sheet - 1)->OtherRecords;
+        for (int32_t i = 0; i < records.Count(); ++i)
+            if (const auto* r = dynamic_cast<const TBackgroundPictureRecord*>(records[i]))
+                return r;
+        return nullptr;
+    };
+    for (const int32_t i : {1, count}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(background(i), std::make_pair(TXlsImgType::Png, png));
+    }
+    ASSERT_TRUE(record(1) && record(count));
+    EXPECT_TRUE(record(1)->Picture.SharesWith(record(count)->Picture));
+
+    TBytes other;
+    ASSERT_TRUE(RgbaToPng(TBytes{0xFF, 0, 0, 0xFF}, 1, 1, other));
+    wb.File.SetActiveSheetIndex(2);
+    wb.File.SetBackgroundImage(other);
+    EXPECT_EQ(background(2), std::make_pair(TXlsImgType::Png, other));
+    EXPECT_EQ(background(1), std::make_pair(TXlsImgType::Png, png));
+    EXPECT_EQ(background(3), std::make_pair(TXlsImgType::Png, png));
 }
 
 } // namespace

@@ -37,14 +37,14 @@ bool TImageData::ToPng(TBytes& png, int32_t& width, int32_t& height) const
     return Format == FormatBitmap && DibToPng(Bytes, png, width, height);
 }
 
-TBackgroundPictureRecord::TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes)
-    : TxBaseRecord(RecordId, std::move(bytes)), Kind(kind)
+TBackgroundPictureRecord::TBackgroundPictureRecord(TXlsImgType kind, TSharedBytes picture)
+    : TxBaseRecord(RecordId, TBytes()), Kind(kind), Picture(std::move(picture))
 {
 }
 
 TRecordPtr<TBaseRecord> TBackgroundPictureRecord::Clone() const
 {
-    return MakeRecord<TBackgroundPictureRecord>(Kind, Data);
+    return MakeRecord<TBackgroundPictureRecord>(Kind, Picture);
 }
 
 namespace {
@@ -80,7 +80,7 @@ TXlsImgType BackgroundPicture(const TxBaseRecord& record, TBytes& bytes, int32_t
             return TXlsImgType::Unknown;
         return BitmapAsPng(std::move(image), bytes, width, height);
     }
-    const TBytes& data = file->Data;
+    const TBytes& data = file->Picture.Get();
     if (file->Kind == TXlsImgType::Bmp) {
         TImageData image;
         image.Format = TImageData::FormatBitmap;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/ByteArray.h"
+#include "core/SharedBytes.h"
 #include "drawing/officeart/BlipStore.h"
 #include "model/BaseRecord.h"
 
@@ -24,14 +25,17 @@ struct TImageData {
 };
 
 // A sheet background set from a picture file in memory: the BITMAP
-// record's id, its bytes the file as given rather than a BIFF body.
+// record's id, with the file as given rather than a BIFF body (the body
+// stays empty). Sheets showing one picture part share its bytes, and so do
+// copies of the record.
 class TBackgroundPictureRecord : public TxBaseRecord {
 public:
     static constexpr int32_t RecordId = 0x00E9;
-    TBackgroundPictureRecord(TXlsImgType kind, TBytes bytes);
+    TBackgroundPictureRecord(TXlsImgType kind, TSharedBytes picture);
     TRecordPtr<TBaseRecord> Clone() const override;
 
     const TXlsImgType Kind;
+    const TSharedBytes Picture;
 };
 
 // The picture of a sheet's BITMAP record: a bitmap (a BIFF body or a BMP
