@@ -92,27 +92,6 @@ void TFoldedTextIndex::Forget(int32_t position, std::u16string_view text)
         DropFoldedPosition(spelled_, std::u16string(text), position);
 }
 
-void TFoldedTextIndex::RemoveRange(int32_t first, const std::vector<std::u16string>& texts, size_t listCountBefore)
-{
-    const auto count = static_cast<int32_t>(texts.size());
-    if (covered_ != listCountBefore || first < 0 || static_cast<size_t>(first) + texts.size() > covered_) {
-        Clear();
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        Forget(first + i, texts[static_cast<size_t>(i)]);
-    const auto shift = [first, count](std::unordered_map<std::u16string, std::vector<int32_t>>& index) {
-        for (auto& [text, positions] : index)
-            for (int32_t& position : positions)
-                if (position >= first + count)
-                    position -= count;
-    };
-    shift(positions_);
-    if (keepSpellings_)
-        shift(spelled_);
-    covered_ -= texts.size();
-}
-
 void TFoldedTextIndex::Clear()
 {
     positions_.clear();

@@ -48,10 +48,6 @@ public:
     // Item position, of that text, left the list without the later ones
     // moving: it is found no more.
     void Forget(int32_t position, std::u16string_view text);
-    // Items first..first+count-1, of the texts given, left the list and the
-    // later ones moved down: the positions follow without a text folded
-    // again (an index not covering the whole list is made anew instead).
-    void RemoveRange(int32_t first, const std::vector<std::u16string>& texts, size_t listCountBefore);
     // For a list that lost or changed items: index it anew.
     void Clear();
 

@@ -425,8 +425,11 @@ void TXlsFile::ClearSheet()
         for (int32_t i = 0; i < sheet.XlsxTableList.Count(); ++i)
             book.RemoveTable(sheet.XlsxTableList.GetItem(i).DisplayName);
     }
+    // Only the replaced sheet is freed: the stores forget it alone, not by
+    // a look over every sheet.
+    const std::vector<const TSheet*> freed{&sheet};
     workbook_->Sheets->SetSheet(activeSheetIndex_ - 1, sheet.ClearSheet());
-    ForgetFreedSheets(*this);
+    ForgetFreedSheets(*this, freed);
     CacheActiveSheet(activeSheetIndex_);
 }
 

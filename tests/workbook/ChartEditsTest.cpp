@@ -152,7 +152,7 @@ TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
     }
 }
 
-// A deleted sheet's charts go with it: sheets made later (at whatever
+// A deleted or cleared sheet's charts go with it: sheets made later (at whatever
 // address) list their own charts, never the deleted ones' trees.
 TEST(ChartCopies, ChartsOfDeletedSheetsAreNotHandedToNewSheets)
 {
@@ -172,6 +172,14 @@ TEST(ChartCopies, ChartsOfDeletedSheetsAreNotHandedToNewSheets)
             }
             EXPECT_TRUE(ChartsOf(file, copy)[0]->Summary.Series.empty());
         }
+        // A cleared copy loses its charts; the other copy and the source
+        // keep theirs, edits included.
+        file.SetActiveSheetIndex(4);
+        file.ClearSheet();
+        EXPECT_TRUE(ChartsOf(file, 4).empty());
+        ASSERT_EQ(ChartsOf(file, 3).size(), 2u);
+        EXPECT_TRUE(ChartsOf(file, 3)[0]->Summary.Series.empty());
+        EXPECT_EQ(ChartsOf(file, 2)[0]->Summary.Series.size(), 3u);
         file.SetActiveSheetIndex(3);
         file.DeleteSheets(2);
         // Empty sheets in their place have no charts; new copies have the
