@@ -6,6 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawing/officeart/EscherRecord.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
+#include "drawing/sheetdrawing/ObjRecord.h"
+#include "drawingmodel/chart/ChartRecords.h"
+#include "drawingmodel/chart/ChartTree.h"
 #include "formulas/DvFormulas.h"
 #include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
@@ -22,6 +28,9 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "openxml/XlsxChartSpace.h"
+#include "openxml/XlsxControls.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsDrawings.h"
@@ -101,6 +110,80 @@ void AddTokenSheets(const TParsedTokenList* tokens, TExternSheetSheets& externs,
     }
 }
 
+// Adds holder to the list of each sheet an object of the sheet names:
+// through the extern sheets of its OBJ formulas, and by the name the kept
+// link texts spell (byName: folded sheet names).
+void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TExternSheetSheets& externs,
+                         const std::unordered_map<std::u16string, std::vector<int32_t>>& byName,
+                         std::vector<std::vector<int32_t>>& bySheet)
+{
+    const auto add = [&](int32_t named) {
+        if (named < 0 || static_cast<size_t>(named) >= bySheet.size())
+            return;
+        std::vector<int32_t>& holders = bySheet[static_cast<size_t>(named)];
+        if (holders.empty() || holders.back() != holder)
+            holders.push_back(holder);
+    };
+    if (const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root())
+        ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
+            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+            if (!obj)
+                return;
+            obj->ForEachFormulaToRead([&](const TObjFormula& f) {
+                TBytes tokens = f.Tokens;
+                MapLinkExternSheet(tokens, [&](int32_t externSheet) {
+                    add(externs.SheetOf(externSheet));
+                    return externSheet;
+                });
+            });
+        });
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    const auto addText = [&](std::u16string_view text) {
+        TLinkTarget target;
+        if (text.find(u'!') == std::u16string_view::npos || !ReadLinkTarget(text, target) || target.Sheet.empty())
+            return;
+        if (const auto found = byName.find(FoldText(target.Sheet)); found != byName.end())
+            for (const int32_t named : found->second)
+                add(named);
+    };
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
+            addText(link->Formula);
+        else if (const auto* control = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
+                 control && !control->LinkUnreadable) {
+            addText(control->LinkedCell);
+            addText(control->InputRange);
+        }
+    }
+}
+
+// Adds holder to the list of each sheet a chart series of the sheet names.
+void AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder, TExternSheetSheets& externs,
+                        std::vector<std::vector<int32_t>>& bySheet)
+{
+    const auto count = static_cast<int32_t>(bySheet.size());
+    for (const TWorkbookChartPtr& chart : ListXlsCharts(xls, holder))
+        if (chart->Def)
+            for (const TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
+                AddTokenSheets(link->Tokens.get(), externs, count, bySheet, holder);
+    for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {
+        const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+        if (!record || !record->Space)
+            continue;
+        const std::shared_ptr<TFormulaBook> book = record->Space->Book;
+        for (const TXlsxChartFormula& formula : record->Space->Formulas)
+            for (int32_t t = 0; book && formula.Tokens && t < formula.Tokens->Count(); ++t) {
+                const int32_t named = OneLocalSheet(*book, formula.Tokens->GetToken(t)->GetExternSheet());
+                if (named >= 0 && named < count) {
+                    std::vector<int32_t>& holders = bySheet[static_cast<size_t>(named)];
+                    if (holders.empty() || holders.back() != holder)
+                        holders.push_back(holder);
+                }
+            }
+    }
+}
+
 uint64_t NameChangesOf(const TFormulaBook* names) { return names ? names->NameChanges() : 0; }
 size_t NameCountOf(const TFormulaBook* names) { return names ? names->Names().size() : 0; }
 
@@ -118,6 +201,10 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
     holders.ValidationSheets.assign(size, {});
     holders.Names.assign(size, {});
     holders.RuleSheets.assign(size, {});
+    holders.ObjectLinkSheets.assign(size, {});
+    holders.ChartLinkSheets.assign(size, {});
+    const TWorkbookGlobals& globals = *xls.Workbook().Globals;
+    std::unordered_map<std::u16string, std::vector<int32_t>> sheetsByName;
     for (int32_t e = 0; e < externs.Count(); ++e)
         if (const int32_t sheet = externs.SheetOf(e); sheet >= 0 && sheet < count)
             holders.Named[static_cast<size_t>(sheet)] = true;
@@ -151,10 +238,33 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         } catch (const EZuraVezException&) {
             // A drawing that does not read holds nothing an edit follows.
         }
-        if (objects)
+        if (objects || charts) {
+            // Sheets the kept link texts may spell, by folded name.
+            if (sheetsByName.empty())
+                for (int32_t k = 0; k < globals.SheetCount() && k < count; ++k)
+                    sheetsByName[FoldText(globals.GetSheetName(k))].push_back(k);
+        }
+        const auto everySheetHolds = [&](std::vector<std::vector<int32_t>>& bySheet) {
+            for (std::vector<int32_t>& list : bySheet)
+                if (list.empty() || list.back() != s)
+                    list.push_back(s);
+        };
+        if (objects) {
             holders.ObjectSheets.push_back(s);
-        if (charts)
+            try {
+                AddObjectLinkSheets(xls, sheet, s, externs, sheetsByName, holders.ObjectLinkSheets);
+            } catch (const EZuraVezException&) {
+                everySheetHolds(holders.ObjectLinkSheets);
+            }
+        }
+        if (charts) {
             holders.ChartSheets.push_back(s);
+            try {
+                AddChartLinkSheets(xls, sheet, s, externs, holders.ChartLinkSheets);
+            } catch (const EZuraVezException&) {
+                everySheetHolds(holders.ChartLinkSheets);
+            }
+        }
         if (const TDataValidationList* list = sheet.DataValidations.get(); list && list->MayNameExternSheets())
             for (int32_t i = 0; i < list->Count(); ++i)
                 for (const TDvFormula* formula : {list->GetItem(i).Formula1.get(), list->GetItem(i).Formula2.get()})
@@ -162,8 +272,6 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
                         AddTokenSheets(&tokens->Tokens(), externs, count, holders.ValidationSheets, s);
     }
     // Rule texts name sheets by their spelling.
-    const TWorkbookGlobals& globals = *xls.Workbook().Globals;
-    std::unordered_map<std::u16string, std::vector<int32_t>> sheetsByName;
     for (const int32_t s : sheets.SheetsWithConditionalFormats()) {
         const TSheet& sheet = *sheets.GetSheet(s);
         if (!sheet.ConditionalFormats || sheet.ConditionalFormats->Count() == 0)
@@ -198,6 +306,8 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         holders.ValidationSheets.assign(size, all);
         holders.Names.assign(size, allNames);
         holders.ObjectSheets = holders.ChartSheets = all;
+        holders.ObjectLinkSheets.assign(size, all);
+        holders.ChartLinkSheets.assign(size, all);
         holders.RuleSheets.assign(size, all);
     }
     holders.KeepAfterRangeEdit(xls, names);

@@ -52,6 +52,10 @@ struct TSheetReferenceHolders {
     // Sheets holding a drawing or kept records (objects and their link
     // texts), and sheets holding charts, whatever they name.
     std::vector<int32_t> ObjectSheets, ChartSheets;
+    // By sheet: the other sheets whose object links (3D link formulas, kept
+    // link texts by the sheet name they spell) or chart series may name it.
+    // A drawing that does not read counts as naming every sheet.
+    std::vector<std::vector<int32_t>> ObjectLinkSheets, ChartLinkSheets;
 
     // What the lists were read against.
     const void* Sheets = nullptr;

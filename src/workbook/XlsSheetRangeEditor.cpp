@@ -361,8 +361,17 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     }
     if (edited < holders_->RuleSheets.size())
         ruleSheets_ = holders_->RuleSheets[edited];
-    objectSheets_ = holders_->ObjectSheets;
-    chartSheets_ = holders_->ChartSheets;
+    if (edited < holders_->ObjectLinkSheets.size())
+        objectSheets_ = holders_->ObjectLinkSheets[edited];
+    if (edited < holders_->ChartLinkSheets.size()) {
+        // The edited sheet's own charts follow it too.
+        chartSheets_ = holders_->ChartLinkSheets[edited];
+        if (std::binary_search(holders_->ChartSheets.begin(), holders_->ChartSheets.end(), sheetIndex_ - 1) &&
+            !std::binary_search(chartSheets_.begin(), chartSheets_.end(), sheetIndex_ - 1)) {
+            chartSheets_.push_back(sheetIndex_ - 1);
+            std::sort(chartSheets_.begin(), chartSheets_.end());
+        }
+    }
     if (sheet_.Cells)
         sheet_.Cells->SetOwnExternSheetTest(ownExternSheet_);
     // A drawing that cannot be read has no objects or comments to move.

@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TestData.h"
+#include "drawingmodel/chart/ChartSummary.h"
 #include "formulas/FormulaEditBounds.h"
 #include "model/ConditionalFormat.h"
 #include "core/ZuraVezException.h"
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 #include "workbook/EditTestSupport.h"
+#include "workbook/XlsChartAccess.h"
+#include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormControls.h"
 #include "workbook/XlsFormulaRangeEdits.h"
 
 namespace zv {
@@ -166,6 +173,10 @@ std::string FormulaHoldersText(TXlsFile& file)
                 out << " " << r.Top << ":" << r.Left << ":" << r.Bottom << ":" << r.Right;
             out << "\n";
         }
+        for (int32_t i = 1; i <= file.GetObjectCount(); ++i) {
+            const TCellAddress link = GetObjectLinkedCell(file, i);
+            out << "link " << Utf16ToUtf8(link.Sheet()) << "!" << link.Row() << "," << link.Col() << "\n";
+        }
     }
     for (int32_t i = 1; i <= file.GetNamedRangeCount(); ++i) {
         const TXlsFile::TNamedRangeText name = file.GetNamedRange(i);
@@ -190,7 +201,7 @@ std::vector<THolderEditStep> HolderEditSteps(uint32_t seed, int32_t count)
     };
     std::vector<THolderEditStep> steps;
     for (int32_t i = 0; i < count; ++i) {
-        THolderEditStep step{pick(0, 9), pick(1, 4), pick(1, 20), pick(1, 5), pick(1, 4), pick(1, 3), u""};
+        THolderEditStep step{pick(0, 10), pick(1, 4), pick(1, 20), pick(1, 5), pick(1, 4), pick(1, 3), u""};
         const std::u16string cell = u"A" + RefNum(pick(1, 25));
         switch (step.Kind) {
         case 0:  // a cell formula naming one or two sheets, or none
@@ -266,6 +277,11 @@ int32_t TakeHolderEditStep(TXlsFile& file, const THolderEditStep& step, bool for
         case 8:
             file.InsertAndCopyRange(R(step.Row, 1, step.Row, 5), step.Row + 1, 1, step.Count, TFlxInsertMode::ShiftRowDown);
             break;
+        case 10:  // a check box linked to a cell of another sheet
+            AddCheckbox(file, test::At(step.Row, step.Col, step.Row + 1, step.Col + 1), u"box", 0,
+                        TCellAddress::CreateWithSheet(NamedSheet(step.Other), step.Row + step.Count, 3, true, false),
+                        u"");
+            break;
         case 9:
             if (file.GetSheetCount() < 6)
                 file.InsertAndCopySheets(step.Sheet, file.GetSheetCount() + 1, 1);
@@ -282,9 +298,10 @@ int32_t TakeHolderEditStep(TXlsFile& file, const THolderEditStep& step, bool for
 }
 
 // Range edits on several sheets naming one another, among formula, name,
-// validation, rule and sheet edits: the book whose holders are kept from one
-// edit to the next ends as the one that reads them again before each edit,
-// and as the one that walks every holder of the book at each edit.
+// validation, rule, linked check box and sheet edits: the book whose holders
+// are kept from one edit to the next ends as the one that reads them again
+// before each edit, and as the one that walks every holder of the book at
+// each edit.
 TEST(OtherSheetReferences, KeptHoldersAnswerAsAWalkOverEveryHolder)
 {
     TScopedFormatSettings settings{TFormatSettings::EnUS()};
@@ -312,8 +329,60 @@ TEST(OtherSheetReferences, KeptHoldersAnswerAsAWalkOverEveryHolder)
         EXPECT_EQ(end, FormulaHoldersText(every));
         // The run reached other sheets' holders.
         EXPECT_NE(end.find("=Sheet"), std::string::npos);
+        EXPECT_NE(end.find("link SHEET"), std::string::npos) << end;
         EXPECT_GT(kept.GetNamedRangeCount(), 0);
     }
+}
+
+// The series of every chart of the book, by sheet.
+std::string ChartSeriesText(const TXlsFile& file)
+{
+    std::ostringstream out;
+    for (int32_t s = 0; s < file.GetSheetCount(); ++s)
+        for (const TWorkbookChartPtr& chart : ListXlsCharts(file, s))
+            for (const TChartSeriesSummary& series : chart->Summary.Series)
+                out << s << " " << Utf16ToUtf8(series.Name) << " | " << Utf16ToUtf8(series.Categories) << " | "
+                    << Utf16ToUtf8(series.Values) << "\n";
+    return out.str();
+}
+
+// Charts of two sheets naming the data sheet, and series added and set to
+// name another chart's sheet: edits of either sheet move the series of the
+// book whose holders are kept as those of the book walking every holder.
+TEST(OtherSheetReferences, KeptChartHoldersAnswerAsAWalkOverEveryHolder)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    using M = TFlxInsertMode;
+    const std::vector<std::pair<int32_t, std::function<void(TXlsFile&)>>> steps = {
+        {1, [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 2, 10), M::ShiftRowDown); }},
+        {2, [](TXlsFile& f) { ASSERT_TRUE(f.GetChart(1, u"")->AddSeries(u"Extra", u"=Sheet3!$B$2:$B$6", u"")); }},
+        {3, [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 3, 10), M::ShiftRowDown); }},
+        {2, [](TXlsFile& f) { ASSERT_TRUE(f.GetChart(2, u"")->SetSeriesLink(0, 1, u"=Sheet3!$D$2:$D$6")); }},
+        {3, [](TXlsFile& f) { f.DeleteRange(R(1, 1, 1, 10), M::ShiftRowDown); }},
+        {1, [](TXlsFile& f) { f.MoveRange(R(1, 1, 8, 5), 11, 3, M::NoneDown); }},
+        {3, [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 1, 10), M::ShiftRowDown); }},
+    };
+    TXlsFile kept, every;
+    kept.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    every.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    ForgetSheetReferenceHolders(every, true);
+    const std::string start = ChartSeriesText(kept);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (TXlsFile* file : {&kept, &every}) {
+            file->SetActiveSheetIndex(steps[i].first);
+            steps[i].second(*file);
+        }
+        ASSERT_EQ(ChartSeriesText(kept), ChartSeriesText(every));
+    }
+    const std::string end = ChartSeriesText(kept);
+    EXPECT_NE(end, start);
+    // Three rows in, one out, one in: the series added naming the third sheet.
+    EXPECT_NE(end.find("Sheet3!$B$5:$B$9"), std::string::npos) << end;
+    // The series set after the first insert followed only the later two.
+    EXPECT_NE(end.find("Sheet3!$D$2:$D$6"), std::string::npos) << end;
+    // The data: two rows in, then rows 1..8 of columns A..E moved to C11.
+    EXPECT_NE(end.find("Sheet1!$F$13:$F$18"), std::string::npos) << end;
 }
 
 } // namespace
