@@ -15,6 +15,7 @@
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "openxml/XlsxChartSpace.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -781,6 +782,85 @@ std::function<void()> OneImageShownManyTimes(int64_t n)
     };
 }
 
+// n worksheets whose background is the same image part (1 MB), opened and
+// each background read.
+std::function<void()> OneBackgroundOfManySheets(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), part = "xl/worksheets/sheet" + k + ".xml";
+        sheets += "<sheet name=\"Sheet" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({part,
+                           "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                               "\"><sheetData/><picture r:id=\"rIdP\"/></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+        b.Rels.push_back({part, "rIdP", "image", "../media/image1.png"});
+    }
+    const std::vector<uint8_t> png = SeededPng(1, 1 << 20);
+    b.Parts.push_back({"xl/media/image1.png", std::string(png.begin(), png.end()), ""});
+    AddWorkbookPart(b, sheets);
+    return [file = ZipOf(b.Entries(), {})] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t bytes = 0, shown = 0;
+        for (int32_t i = 1; i <= workbook.GetSheetCount(); ++i) {
+            workbook.SetActiveSheetIndex(i);
+            TXlsImgType kind;
+            std::vector<uint8_t> image;
+            workbook.GetBackgroundImage(kind, image);
+            bytes += image.size();
+            shown += !image.empty();
+        }
+        Show("backgrounds " + std::to_string(shown) + ", bytes " + std::to_string(bytes) + "\n");
+    };
+}
+
+// One worksheet of n charts whose plot areas are filled with the same image
+// part (1 MB), opened and each chart's picture counted.
+std::function<void()> OneFillOfManyCharts(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets, anchors;
+    const std::string drawing = "xl/drawings/drawing1.xml";
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), chart = "xl/charts/chart" + k + ".xml";
+        anchors += TwoCellAnchor("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+                                 std::to_string(i + 2) + "\" name=\"Chart " + k + "\"/><xdr:cNvGraphicFramePr/>"
+                                 "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+                                 "<a:graphic><a:graphicData uri=\"" + kChartNs + "\"><c:chart r:id=\"rIdC" + k +
+                                 "\"/></a:graphicData></a:graphic></xdr:graphicFrame>");
+        b.Rels.push_back({drawing, "rIdC" + k, "chart", "../charts/chart" + k + ".xml"});
+        b.Parts.push_back({chart,
+                           "<c:chartSpace xmlns:c=\"" + kChartNs + "\" xmlns:a=\"" + kDmlNs + "\" xmlns:r=\"" + kRelNs +
+                               "\"><c:chart><c:plotArea><c:spPr><a:blipFill><a:blip r:embed=\"rIdP\"/></a:blipFill>"
+                               "</c:spPr></c:plotArea></c:chart></c:chartSpace>",
+                           "drawingml.chart+xml"});
+        b.Rels.push_back({chart, "rIdP", "image", "../media/image1.png"});
+    }
+    AddSheetWithDrawing(b, sheets, "1", "worksheet", "Sheet", "<sheetData/>", anchors);
+    const std::vector<uint8_t> png = SeededPng(1, 1 << 20);
+    b.Parts.push_back({"xl/media/image1.png", std::string(png.begin(), png.end()), ""});
+    AddWorkbookPart(b, sheets);
+    return [file = ZipOf(b.Entries(), {})] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.OpenFromStream(stream);
+        size_t bytes = 0, shown = 0;
+        const TSheet& sheet = *workbook.Workbook().Sheets->GetSheet(0);
+        for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+            if (const auto* chart = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+                chart && chart->Space)
+                for (const TXlsxChartPicture& picture : chart->Space->Pictures) {
+                    bytes += picture.Bytes.size();
+                    shown += !picture.Bytes.empty();
+                }
+        Show("chart pictures " + std::to_string(shown) + ", bytes " + std::to_string(bytes) + "\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -820,6 +900,9 @@ const std::vector<TCase>& Cases()
         {"agiledrawingofmany", "shapes + pictures + charts of one drawing, encrypted, dumped", 250,
          [](int64_t n) { return OpenEncryptedAndDump(XlsxDrawingOfMany(n)); }},
         {"oneimagemanytimes", "pictures of one 1 MB image part, each read", 50, OneImageShownManyTimes},
+        {"onebackgroundmanysheets", "sheets whose background is one 1 MB image part, each read", 50,
+         OneBackgroundOfManySheets},
+        {"onefillmanycharts", "charts filled with one 1 MB image part", 50, OneFillOfManyCharts},
     };
     return cases;
 }

@@ -48,6 +48,15 @@ std::string SeedName(const fs::path& data, const fs::path& file)
     return name;
 }
 
+// The grid_import target's input: a byte of import options, then the
+// workbook; the options vary from one file to the next.
+void GridImportSeed(const fs::path& out, const std::string& name, const std::vector<uint8_t>& bytes, int index)
+{
+    std::vector<uint8_t> seed{static_cast<uint8_t>((index * 37) & 0x7F)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    Write(out / "grid_import", name, seed);
+}
+
 // The xlsx_formulas target's input: a mode byte, then what a part holds
 // inside sheetData (0), definedNames (1) or externalLink (2).
 void FormulaSeed(const fs::path& out, const std::string& seed, const std::string& part, const std::vector<uint8_t>& bytes)
@@ -524,6 +533,7 @@ int main(int argc, char** argv)
                 Write(out / "virtual_read", name, bytes);
                 Write(out / "picture_edit", name, bytes);
                 Write(out / "range_edits", name, bytes);
+                GridImportSeed(out, name, bytes, counts[0] + counts[1]);
                 ++counts[0];
                 counts[3] += OfficeArtSeeds(e.path(), out, name);
                 LinkSeeds(e.path(), out, name);
@@ -538,6 +548,7 @@ int main(int argc, char** argv)
                 Write(out / "pagesetup", name, bytes);
                 Write(out / "virtual_read", name, bytes);
                 Write(out / "range_edits", name, bytes);
+                GridImportSeed(out, name, bytes, counts[0] + counts[1]);
                 ++counts[1];
                 counts[2] += XmlSeeds(bytes, out, name);
             } else if (bytes[0] == 0x09 || bytes[0] == 0x00) {
