@@ -19,6 +19,7 @@
 #include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "workbook/SheetKeyedPlaces.h"
 
 namespace zv {
 
@@ -27,43 +28,17 @@ namespace zv {
 // renames, deletions and inserts that keep it) and every list's texts stand
 // still. A place holds its sheet, not the sheet's position: a deletion or an
 // insert moves none, and a deleted sheet's places are found by its keys.
-struct TConditionalFormulaPlaces {
-    struct TPlace {
-        const TSheet* Sheet;
-        int32_t Format, Rule, Formula;  // the formula's turn in ForEachFormula
-        auto operator<=>(const TPlace&) const = default;
-    };
-    std::unordered_map<std::u16string, std::vector<TPlace>> ByName;
-    // The keys each sheet has places under (a key may repeat).
-    std::unordered_map<const TSheet*, std::vector<std::u16string>> KeysOf;
+struct TConditionalFormulaPlace {
+    const TSheet* Sheet;
+    int32_t Format, Rule, Formula;  // the formula's turn in ForEachFormula
+    auto operator<=>(const TConditionalFormulaPlace&) const = default;
+};
+
+struct TConditionalFormulaPlaces : TSheetKeyedPlaces<TConditionalFormulaPlace> {
+    using TPlace = TConditionalFormulaPlace;
     const TSheetList* Sheets = nullptr;
     uint64_t SheetsAt = 0, NamesAt = 0, TextsAt = 0;
     int32_t SheetCount = 0;
-
-    void List(const std::u16string& key, const TPlace& place)
-    {
-        ByName[key].push_back(place);
-        KeysOf[place.Sheet].push_back(key);
-    }
-    // The places of sheets gone from the list; nothing but their keys is read.
-    void Drop(const std::vector<const TSheet*>& gone)
-    {
-        for (const TSheet* sheet : gone) {
-            const auto found = KeysOf.find(sheet);
-            if (found == KeysOf.end())
-                continue;
-            std::vector<std::u16string>& keys = found->second;
-            std::sort(keys.begin(), keys.end());
-            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-            for (const std::u16string& key : keys)
-                if (const auto listed = ByName.find(key); listed != ByName.end()) {
-                    std::erase_if(listed->second, [sheet](const TPlace& place) { return place.Sheet == sheet; });
-                    if (listed->second.empty())
-                        ByName.erase(listed);
-                }
-            KeysOf.erase(found);
-        }
-    }
 };
 
 namespace {

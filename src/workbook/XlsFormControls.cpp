@@ -1,6 +1,7 @@
 #include "model/FormulaHolderChanges.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFormulaRangeEdits.h"
+#include "workbook/SheetKeyedPlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -583,41 +584,15 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
 // records hold a formula holder mark, so the change count moves when one is
 // made, copied or freed, and every edit of their texts notes a change: the
 // places stand while the count does.
-struct TKeptLinkPlaces {
-    struct TPlace {
-        const TSheet* Sheet;
-        std::u16string* Text;
-    };
+struct TKeptLinkPlace {
+    const TSheet* Sheet;
+    std::u16string* Text;
+};
+
+struct TKeptLinkPlaces : TSheetKeyedPlaces<TKeptLinkPlace> {
+    using TPlace = TKeptLinkPlace;
     const TSheetList* Sheets = nullptr;
     uint64_t HoldersAt = 0;
-    std::unordered_map<std::u16string, std::vector<TPlace>> ByName;
-    // The keys each sheet's texts are listed under (a key may repeat): a
-    // deleted sheet's places go without a text of it read.
-    std::unordered_map<const TSheet*, std::vector<std::u16string>> KeysOf;
-
-    void List(std::u16string key, const TPlace& place)
-    {
-        KeysOf[place.Sheet].push_back(key);
-        ByName[std::move(key)].push_back(place);
-    }
-    void Drop(const std::vector<const TSheet*>& gone)
-    {
-        for (const TSheet* sheet : gone) {
-            const auto found = KeysOf.find(sheet);
-            if (found == KeysOf.end())
-                continue;
-            std::vector<std::u16string>& keys = found->second;
-            std::sort(keys.begin(), keys.end());
-            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-            for (const std::u16string& key : keys)
-                if (const auto listed = ByName.find(key); listed != ByName.end()) {
-                    std::erase_if(listed->second, [sheet](const TPlace& place) { return place.Sheet == sheet; });
-                    if (listed->second.empty())
-                        ByName.erase(listed);
-                }
-            KeysOf.erase(found);
-        }
-    }
 };
 
 namespace {
