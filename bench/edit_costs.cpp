@@ -2863,6 +2863,62 @@ double InsertRowsBesideSheetsOfRulesNamingTheNext(int32_t n)
     return Since(start);
 }
 
+// n sheets, each with a rule and a name naming the next, and a cell
+// formula naming the next sheet's name: deleted one by one from the last,
+// each deletion makes the deleted sheet's name a workbook name (renamed,
+// as the workbook holds one of its text already).
+double DeleteSheetsWhoseNamesGoGlobal(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetCellFormula(2, 2, u"=" + Text("Sheet", s % n + 1) + u"!Local", -1);
+    }
+    const auto start = TClock::now();
+    for (int32_t s = n; s >= 2; --s) {
+        file->SetActiveSheetIndex(s);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name naming the next: the last moved
+// to the front n times (copied there, the source deleted).
+double MoveTheLastSheetToTheFrontBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t last = file->GetSheetCount();
+        file->InsertAndCopySheets(last, 1, 1);
+        file->SetActiveSheetIndex(last + 1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name: the first copied to the front
+// n times in one call.
+double CopyTheFirstSheetNTimesBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 1, n);
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name: each renamed.
+double RenameEachSheetBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
 // The same beside n sheets each holding a picture and a check box of its own.
 double InsertRowsBesideSheetsOfObjects(int32_t n)
 {
@@ -3101,6 +3157,13 @@ int main()
         {"insert a row n times beside n sheets of rules, names and validations naming the next", 150,
          InsertRowsBesideSheetsOfRulesNamingTheNext},
         {"insert a row n times beside n sheets of a picture and a check box", 100, InsertRowsBesideSheetsOfObjects},
+        {"DeleteSheets of each of n sheets whose names a formula uses, from the last", 250,
+         DeleteSheetsWhoseNamesGoGlobal},
+        {"move the last of n sheets holding rules and names to the front, n times", 250,
+         MoveTheLastSheetToTheFrontBesideRulesAndNames},
+        {"InsertAndCopySheets of the first of n sheets holding rules and names, count n", 250,
+         CopyTheFirstSheetNTimesBesideRulesAndNames},
+        {"SetActiveSheetName of each of n sheets holding rules and names", 250, RenameEachSheetBesideRulesAndNames},
     };
     RunCases(cases, 58);
     return 0;

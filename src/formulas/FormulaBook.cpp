@@ -65,17 +65,23 @@ bool AllDigits(std::u16string_view s)
     return true;
 }
 
-// A name's text and scope as one key: the scope's digits first, so that no
-// text can read as another scope.
-std::u16string ScopedNameKey(std::u16string_view text, int32_t sheet)
+// A name's text and scope token as one key: the token's digits first, so
+// that no text can read as another scope.
+std::u16string ScopedNameKey(std::u16string_view text, int64_t scope)
 {
     std::u16string key;
-    for (const char c : std::to_string(sheet))
+    for (const char c : std::to_string(scope))
         key += static_cast<char16_t>(c);
     key += u'\x01';
     key += text;
     return key;
 }
+
+// Kinds of scope token, in its two low bits.
+constexpr int64_t PlainScope = 0, SheetIdScope = 1, PastSheetsScope = 2;
+
+int64_t ScopeTokenKind(int64_t token) { return token & 3; }
+int64_t ScopeTokenValue(int64_t token) { return (token - ScopeTokenKind(token)) / 4; }
 
 } // namespace
 
@@ -104,9 +110,9 @@ void TFormulaBook::ReplaceName(int32_t index, TName name)
     if (slot.Implicit != name.Implicit || slot.Deleted != name.Deleted)
         listedValid_ = false;
     nameIndex_.Retext(index, slot.Text, name.Text);
-    scopedNameIndex_.Retext(index, ScopedNameKey(slot.Text, slot.Sheet), ScopedNameKey(name.Text, name.Sheet));
-    scopesSeen_.insert(name.Sheet);
+    const std::u16string oldText = std::move(slot.Text);
     slot = std::move(name);
+    Rescope(index, oldText, slot);
     if (!slot.Implicit && !slot.Deleted)
         JoinInventedSlots(index);
 }
@@ -266,13 +272,68 @@ const std::vector<int32_t>* TFormulaBook::PositionsOfText(std::u16string_view te
     return nameIndex_.Find(text);
 }
 
+int64_t TFormulaBook::ScopeToken(int32_t sheet) const
+{
+    const int32_t count = SheetCount();
+    if (sheet >= 1 && sheet <= count)
+        return static_cast<int64_t>(sheetIds_[static_cast<size_t>(sheet - 1)]) * 4 + SheetIdScope;
+    if (sheet > count)
+        return static_cast<int64_t>(sheet - count) * 4 + PastSheetsScope;
+    return static_cast<int64_t>(sheet) * 4 + PlainScope;
+}
+
+void TFormulaBook::CatchUpScopes() const
+{
+    indexedNameEntries.fetch_add(static_cast<int64_t>(names_.size() - scopeOf_.size()));
+    for (size_t i = scopeOf_.size(); i < names_.size(); ++i) {
+        const int32_t sheet = names_[i].Sheet;
+        const int64_t token = ScopeToken(sheet);
+        scopeOf_.push_back(token);
+        byScope_[token].push_back(static_cast<int32_t>(i));
+        if (ScopeTokenKind(token) == PastSheetsScope)
+            scopesPastSheets_.insert(static_cast<int32_t>(ScopeTokenValue(token)));
+        else if (sheet < 0)
+            scopesBeforeBook_.insert(sheet);
+    }
+    scopedNameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string {
+        return ScopedNameKey(names_[i].Text, scopeOf_[i]);
+    });
+}
+
+void TFormulaBook::Rescope(int32_t index, const std::u16string& oldText, const TName& now)
+{
+    // A name not covered yet is filed as it stands at the next look-up.
+    if (index < 0 || static_cast<size_t>(index) >= scopeOf_.size())
+        return;
+    const int64_t before = scopeOf_[static_cast<size_t>(index)], after = ScopeToken(now.Sheet);
+    scopedNameIndex_.Retext(index, ScopedNameKey(oldText, before), ScopedNameKey(now.Text, after));
+    if (before == after)
+        return;
+    scopeOf_[static_cast<size_t>(index)] = after;
+    if (const auto found = byScope_.find(before); found != byScope_.end()) {
+        std::vector<int32_t>& list = found->second;
+        if (const auto at = std::lower_bound(list.begin(), list.end(), index); at != list.end() && *at == index)
+            list.erase(at);
+    }
+    std::vector<int32_t>& list = byScope_[after];
+    list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+    if (ScopeTokenKind(after) == PastSheetsScope)
+        scopesPastSheets_.insert(static_cast<int32_t>(ScopeTokenValue(after)));
+    else if (now.Sheet < 0)
+        scopesBeforeBook_.insert(now.Sheet);
+}
+
 const std::vector<int32_t>* TFormulaBook::PositionsOfScopedText(std::u16string_view text, int32_t sheet) const
 {
-    scopedNameIndex_.CatchUp(names_.size(), [this](size_t i) -> std::u16string {
-        scopesSeen_.insert(names_[i].Sheet);
-        return ScopedNameKey(names_[i].Text, names_[i].Sheet);
-    });
-    return scopedNameIndex_.Find(ScopedNameKey(text, sheet));
+    CatchUpScopes();
+    return scopedNameIndex_.Find(ScopedNameKey(text, ScopeToken(sheet)));
+}
+
+std::vector<int32_t> TFormulaBook::NamesOfScope(int32_t sheet) const
+{
+    CatchUpScopes();
+    const auto found = byScope_.find(ScopeToken(sheet));
+    return found == byScope_.end() ? std::vector<int32_t>() : found->second;
 }
 
 int32_t TFormulaBook::FirstDefinedNameOfScope(std::u16string_view text, int32_t sheet) const
@@ -298,10 +359,16 @@ int32_t TFormulaBook::FirstWorkbookDefinedName(std::u16string_view text, int32_t
         if (const int32_t at = FirstDefinedNameOfScope(text, sheet); at >= 0 && (first < 0 || at < first))
             first = at;
     };
-    for (auto it = scopesSeen_.begin(); it != scopesSeen_.end() && *it < 0; ++it)
-        consider(*it);
-    for (auto it = scopesSeen_.upper_bound(std::max(sheetCount, 0)); it != scopesSeen_.end(); ++it)
-        consider(*it);
+    for (const int32_t sheet : scopesBeforeBook_)
+        consider(sheet);
+    const int32_t past = std::max(sheetCount, 0);
+    // The book's own sheets past those asked about (the two counts agree
+    // but for a caller that kept an older one).
+    for (int32_t sheet = past + 1; sheet <= SheetCount(); ++sheet)
+        consider(sheet);
+    for (const int32_t beyond : scopesPastSheets_)
+        if (SheetCount() + beyond > past)
+            consider(SheetCount() + beyond);
     return first;
 }
 
@@ -607,6 +674,9 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     ForgetNameReadings();
     if (position < 0 || position > SheetCount() || names.empty())
         return;
+    // Filed under the sheets as they stand: the tokens stay valid through
+    // the insert.
+    CatchUpScopes();
     const auto count = static_cast<int32_t>(names.size());
     sheets_.insert(sheets_.begin() + position, names.begin(), names.end());
     std::vector<int32_t> ids;
@@ -627,7 +697,6 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     for (TName& name : names_)
         if (name.Sheet > position)  // 1-based scope
             name.Sheet += count;
-    ForgetScopes();
     // Tables know their sheet 1-based, as names do.
     for (auto& table : tables_)
         if (table.second > position)
@@ -648,6 +717,9 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     if (count <= 0 || first < 0 || first >= SheetCount())
         return;
     count = std::min(count, SheetCount() - first);
+    // Filed under the sheets as they stand: the names that stay keep their
+    // tokens, those made global move to the workbook's.
+    CatchUpScopes();
     // The index of the sheet names forgets the deleted ones alone (those it
     // has not read yet are read first: an id is read in its turn).
     CatchUpSheetIndex();
@@ -690,7 +762,6 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     }
     if (nameRefs_)
         nameRefs_->HasSheetUses = sheetUses;
-    ForgetScopes();
     // With no name made global, no text changes and the index by text and
     // the list of names (which deletions keep up to date) stand.
     if (!madeGlobal.empty())
@@ -716,30 +787,34 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
     // moves the earlier deleted names of its scope).
     if (std::any_of(madeGlobal.begin(), madeGlobal.end(), [this](size_t i) { return !names_[i].Deleted; }))
         ForgetNameReadings();
-    nameIndex_.Clear();
-    ForgetScopes();
-    listedValid_ = false;
-    std::vector<bool> isNew(names_.size(), false);
-    for (size_t i : madeGlobal)
-        isNew[i] = true;
-    std::vector<std::u16string> texts;
-    for (size_t i = 0; i < names_.size(); ++i)
-        if (names_[i].Sheet == 0 && !names_[i].Deleted && !names_[i].Implicit && !isNew[i])
-            texts.push_back(names_[i].Text);
-    TFoldedTextIndex taken;
+    // The workbook's names through the scoped index: those made global join
+    // it one by one, each after its text is settled, so that a name takes a
+    // text neither the workbook's names nor those made global before it hold.
+    // A name made global before holds its text whatever it is.
+    CatchUpScopes();
+    const int64_t book = ScopeToken(0);
+    std::set<size_t> joined;
     auto isTaken = [&](std::u16string_view text) {
-        taken.CatchUp(texts.size(), [&](size_t i) -> std::u16string_view { return texts[i]; });
-        return taken.First(text) >= 0;
+        const std::vector<int32_t>* found = scopedNameIndex_.Find(ScopedNameKey(text, book));
+        for (size_t k = 0; found && k < found->size(); ++k) {
+            const auto at = static_cast<size_t>((*found)[k]);
+            if ((!names_[at].Deleted && !names_[at].Implicit) || joined.contains(at))
+                return true;
+        }
+        return false;
     };
     for (size_t i : madeGlobal) {
         TName& name = names_[i];
+        const std::u16string before = name.Text;
         if (isTaken(name.Text)) {
             std::u16string renamed;
             for (int32_t n = 0; renamed.empty() || isTaken(renamed); ++n)
                 renamed = u"ref?" + IntToText(n) + u"_" + name.Text;
             name.Text = std::move(renamed);
+            nameIndex_.Retext(static_cast<int32_t>(i), before, name.Text);
         }
-        texts.push_back(name.Text);
+        Rescope(static_cast<int32_t>(i), before, name);
+        joined.insert(i);
     }
 }
 

@@ -21,8 +21,9 @@
 namespace zv {
 
 // Names (process-wide, since start) the books walked to index their
-// names: by text, and the list of defined names. Tests read it to show that
-// adding and finding names costs no walk over every name.
+// names: by text, by text and scope, and the list of defined names. Tests
+// read it to show that adding and finding names, and changing the sheets
+// beside them, costs no walk over every name.
 int64_t IndexedNameEntries();
 
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
@@ -40,6 +41,9 @@ public:
     {
         sheets_.push_back(std::move(name));
         sheetIds_.push_back(NewSheetId(SheetCount() - 1));
+        // A scope past the sheets is one nearer their end now.
+        if (!scopesPastSheets_.empty())
+            ForgetScopes();
     }
     // A sheet (0-based) of this workbook took a new name; formulas show it.
     void RenameSheet(int32_t sheet, std::u16string name);
@@ -251,6 +255,10 @@ public:
     int32_t FirstWorkbookDefinedName(std::u16string_view text, int32_t sheetCount) const;
     // The first defined name of the text in any scope; -1 when none.
     int32_t FirstDefinedNameWithText(std::u16string_view text) const;
+    // Stored positions (ascending) of the names of the scope (1-based sheet,
+    // 0 the workbook), deleted and invented ones among them: the names of
+    // one sheet cost no walk over the others.
+    std::vector<int32_t> NamesOfScope(int32_t sheet) const;
 
     // IFormulaParserWorkbook
     TFunctionCache& GetFunctionCache() override { return *cache_; }
@@ -345,8 +353,20 @@ private:
     void ForgetScopes()
     {
         scopedNameIndex_.Clear();
-        scopesSeen_.clear();
+        scopeOf_.clear();
+        byScope_.clear();
+        scopesBeforeBook_.clear();
+        scopesPastSheets_.clear();
     }
+    // A scope (1-based sheet, 0 the workbook) as the scoped index files it:
+    // a sheet of the book by its id, a scope past the sheets by how far past
+    // the last it is, any other by its number. Inserts and deletions of
+    // sheets leave the token of every name that stays where it was.
+    int64_t ScopeToken(int32_t sheet) const;
+    // Indexes the names appended since the last look-up under their scopes.
+    void CatchUpScopes() const;
+    // The name at index changed its scope or text: its entries move.
+    void Rescope(int32_t index, const std::u16string& oldText, const TName& now);
     // A sheet of this book by its name (0-based), or -1.
     int32_t KnownSheet(std::u16string_view name);
     int32_t OwnSheet(std::u16string_view name);
@@ -422,10 +442,17 @@ private:
     // The names by text and scope together: many sheets each holding a
     // name of one text (a print area, a filter) cost no walk over the
     // others when a name of a sheet is looked up or defined.
+    // Its keys hold scope tokens (ScopeToken), so that sheets going in or
+    // out leave it standing: copying or deleting sheets one by one beside
+    // many local names indexes each name once.
     mutable TFoldedTextIndex scopedNameIndex_;
-    // Every scope a name the scoped index covers has (and perhaps more): a
+    // The token each name covered was filed under, and the names of each token.
+    mutable std::vector<int64_t> scopeOf_;
+    mutable std::unordered_map<int64_t, std::vector<int32_t>> byScope_;
+    // The scopes below the workbook's, and how far past the last sheet the
+    // others outside the sheets are, of the names covered (perhaps more): a
     // workbook look-up asks only the scopes outside the book's sheets.
-    mutable std::set<int32_t> scopesSeen_;
+    mutable std::set<int32_t> scopesBeforeBook_, scopesPastSheets_;
     mutable TFoldedTextIndex tableIndex_;
     TFoldedTextIndex sheetIndex_, unknownSheetIndex_, bookByName_;
     // sheetIndex_ holds the sheets by ids that stay through inserts and

@@ -3,6 +3,7 @@
 // its drawing takes ids of its own; from another workbook object, the
 // sheet's settings, validations, conditional formats, drawing and comments
 // come along too.
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <map>
@@ -320,10 +321,17 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     const std::vector<std::pair<std::u16string, std::u16string>> tableRenames =
         FileTableCopies(*this, *workbook_->Globals, SheetAt(sourceSheet), copy, book, destSheet);
     // The source's own names, and the workbook's names of the source sheet
-    // alone, become names of the copy.
-    const std::vector<TFormulaBook::TName> names = book.Names();
+    // alone, become names of the copy, in their order: only the names of
+    // those two scopes are looked at (and copied, as adding names moves the
+    // list).
+    std::vector<int32_t> candidates = book.NamesOfScope(sourceSheet);
+    const std::vector<int32_t> workbookNames = book.NamesOfScope(0);
+    const auto ownCount = static_cast<std::ptrdiff_t>(candidates.size());
+    candidates.insert(candidates.end(), workbookNames.begin(), workbookNames.end());
+    std::inplace_merge(candidates.begin(), candidates.begin() + ownCount, candidates.end());
     std::map<int32_t, int32_t> takenOver;  // a name's position, its copy's
-    for (const TFormulaBook::TName& name : names) {
+    for (const int32_t position : candidates) {
+        const TFormulaBook::TName name = book.Names()[static_cast<size_t>(position)];
         if (name.Implicit || name.Deleted)
             continue;
         const bool own = name.Sheet == sourceSheet;
@@ -344,7 +352,7 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
         }
         const int32_t added = book.AddName(local.Text, destSheet);
         book.ReplaceName(added, std::move(local));
-        takenOver.emplace(static_cast<int32_t>(&name - names.data()), added);
+        takenOver.emplace(position, added);
     }
     RenameCopiedNames(copy, book, takenOver);
     CopySheetDrawing(*this, SheetAt(sourceSheet), *this, copy, map);

@@ -316,6 +316,48 @@ TEST(NameTokens, AddingAndFindingNamesWalksNoListOfNames)
     EXPECT_EQ(file.GetNamedRange(Count).Formula, u"Sheet1!$B$1");
 }
 
+// The first sheet copied to the front again and again, then the copies
+// deleted one by one, beside many sheets each holding a local name: the
+// index of the names by scope stands through each change of the sheets, so
+// the names indexed grow with the names (made again per change, it would
+// index about 130,000). Each sheet ends with its own name as it began.
+TEST(NameTokens, SheetCopiesAndDeletionsIndexEachNameOnce)
+{
+    constexpr int32_t Sheets = 300, Copies = 150;
+    TXlsFile file;
+    file.NewFile(Sheets, 0);
+    const auto sheet = [](int32_t s) { return u"Sheet" + Utf8ToUtf16(std::to_string(s)); };
+    for (int32_t s = 1; s <= Sheets; ++s)
+        file.AddNamedRange(Named(u"Local", s, sheet(s) + u"!$A$1"));
+    file.AddNamedRange(Named(u"Book", 0, u"Sheet1!$B$1"));
+    const int64_t before = IndexedNameEntries();
+    for (int32_t i = 1; i <= Copies; ++i) {
+        file.InsertAndCopySheets(i, 1, 1);
+        // The copy holds a name of its own that names it, and so does the
+        // workbook's name of the source sheet alone.
+        const int32_t local = file.FindNamedRange(u"Local", 1);
+        ASSERT_GT(local, 0);
+        ASSERT_EQ(file.GetSheetName(1), sheet(Sheets + i));
+        EXPECT_EQ(file.GetNamedRange(local).Formula, sheet(Sheets + i) + u"!$A$1");
+        ASSERT_GT(file.FindNamedRange(u"Book", 1), 0);
+        EXPECT_EQ(file.GetNamedRange(file.FindNamedRange(u"Book", 1)).SheetIndex, 1);
+    }
+    for (int32_t i = 0; i < Copies; ++i) {
+        file.SetActiveSheetIndex(1);
+        file.DeleteSheets(1);
+    }
+    EXPECT_LT(IndexedNameEntries() - before, 8 * (Sheets + Copies));
+    ASSERT_EQ(file.GetSheetCount(), Sheets);
+    EXPECT_EQ(file.GetNamedRangeCount(), Sheets + 1);
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        const int32_t local = file.FindNamedRange(u"Local", s);
+        ASSERT_GT(local, 0) << s;
+        EXPECT_EQ(file.GetNamedRange(local).Formula, sheet(s) + u"!$A$1");
+        EXPECT_EQ(file.FindNamedRange(u"Book", s), -1);
+    }
+    EXPECT_EQ(file.GetNamedRange(file.FindNamedRange(u"Book", 0)).Formula, u"Sheet1!$B$1");
+}
+
 // Indexes outside the names: XlsErr 31 naming "Index" (0-based, as the list
 // counts) for changes, ZvErr 5 naming "NamedRangeIndex" for reading.
 TEST(NameTokens, IndexesOutsideTheNames)
