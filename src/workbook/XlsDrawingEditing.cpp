@@ -296,8 +296,25 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
+    // The objects the moved cells cover go: their option buttons leave
+    // their groups as a deletion's do.
+    std::vector<int32_t> buttons;
+    std::vector<TSheetControl> controls;
+    if (TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()) {
+        std::vector<int32_t> covered =
+            TDrawingEditor(root).FindObjectsCoveredByMove(ZeroBased(range), destRow - 1, destCol - 1);
+        for (int32_t& i : covered)
+            ++i;
+        if (AnyChangesRadioGroups(xls, covered) && !ReleaseKeptRangeControls(xls, covered))
+            buttons = ButtonsLeavingWith(xls, covered, false, controls);
+    }
+    ReleaseRadioButtons(xls, buttons, std::move(controls));
+    // The controls kept follow the move, as they follow inserts and deletions.
+    TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
     ReleaseBlips(xls, Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
+    FollowKeptRangeEdit(xls, std::move(kept));
+    JoinReleasedRadioButtons(xls, buttons);
 }
 
 } // namespace zv

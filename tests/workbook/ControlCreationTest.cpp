@@ -1575,9 +1575,13 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                 } else if (op == 10 && !buttons.empty()) {
                     SetObjectLinkedCell(xls, buttons[pick % buttons.size()], Cell(row, 10));
                 } else if (op == 11) {
-                    // The list follows range edits: it stays kept through them.
+                    // The list follows range edits and moves: it stays kept through them.
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
-                    if (pick < 300)
+                    if (pick % 5 == 0)
+                        // Moved cells take their objects along and cover others.
+                        xls.MoveRange(TXlsCellRange::Create(row, 1, row + 3 + pick % 7, 4 + col),
+                                      1 + static_cast<int32_t>(pick * 7 % 60), 1 + pick % 3, TFlxInsertMode::NoneDown);
+                    else if (pick < 300)
                         xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 2, 1), TFlxInsertMode::ShiftRowDown);
                     else if (pick < 500)
                         xls.DeleteRange(TXlsCellRange::Create(row, 1, row + 3, 16), TFlxInsertMode::ShiftRowDown);
@@ -1704,6 +1708,15 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
         {"columns inserted left",
          [](TXlsFile& x) { x.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), TFlxInsertMode::ShiftColRight); },
          At(12, 9, 13, 10)},
+        {"the box and its button moved down",
+         [](TXlsFile& x) { x.MoveRange(TXlsCellRange::Create(9, 1, 21, 8), 50, 1, TFlxInsertMode::NoneDown); },
+         At(53, 3, 54, 4)},
+        {"the box moved over the second loose button",
+         [](TXlsFile& x) { x.MoveRange(TXlsCellRange::Create(9, 1, 21, 8), 30, 1, TFlxInsertMode::NoneDown); },
+         At(33, 3, 34, 4)},
+        {"cells moved over the box's button",
+         [](TXlsFile& x) { x.MoveRange(TXlsCellRange::Create(60, 3, 61, 4), 12, 3, TFlxInsertMode::NoneDown); },
+         At(14, 3, 15, 4)},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -1938,26 +1951,33 @@ TEST(ControlCreation, ButtonsOfAClearedRangeLeaveTheirGroupsAsDeletedOnes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TXlsFile cleared, deleted;
+        TXlsFile cleared, deleted, covered;
         build(cleared);
         build(deleted);
+        build(covered);
         std::vector<int32_t> inside;
         for (const TSheetControl& control : GetSheetControls(deleted))
             if (control.Data.HasRadio && control.Anchor.Row1 >= c.Top && control.Anchor.Row2 <= c.Bottom)
                 inside.push_back(control.ObjectIndex);
         ASSERT_FALSE(inside.empty());
         cleared.DeleteRange(TXlsCellRange::Create(c.Top, 1, c.Bottom, 13), TFlxInsertMode::NoneDown);
+        // Empty cells moved over them take them as well.
+        covered.MoveRange(TXlsCellRange::Create(60, 1, 60 + c.Bottom - c.Top, 13), c.Top, 1, TFlxInsertMode::NoneDown);
         for (auto at = inside.rbegin(); at != inside.rend(); ++at)
             DeleteObject(deleted, *at);
         EXPECT_EQ(ControlLines(cleared), ControlLines(deleted));
+        EXPECT_EQ(ControlLines(covered), ControlLines(deleted));
         // Selecting the last button of each group answers alike too.
-        for (TXlsFile* xls : {&cleared, &deleted})
+        for (TXlsFile* xls : {&cleared, &deleted, &covered})
             for (const TSheetControl& control : GetSheetControls(*xls))
                 if (control.Data.HasRadio)
                     SetRadioButtonState(*xls, control.ObjectIndex, true);
         EXPECT_EQ(ControlLines(cleared), ControlLines(deleted));
-        for (int32_t row = 1; row <= 3; ++row)
+        EXPECT_EQ(ControlLines(covered), ControlLines(deleted));
+        for (int32_t row = 1; row <= 3; ++row) {
             EXPECT_EQ(cleared.GetCellValue(row, 14), deleted.GetCellValue(row, 14)) << row;
+            EXPECT_EQ(covered.GetCellValue(row, 14), deleted.GetCellValue(row, 14)) << row;
+        }
     }
 }
 

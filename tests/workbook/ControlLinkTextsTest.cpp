@@ -4,11 +4,17 @@
 // sheet renames, copies and deletions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "EditTestSupport.h"
 #include "core/StringComparer.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFile.h"
 
 namespace zv {
 namespace {
@@ -168,6 +174,145 @@ TEST(BinaryControlLinks, ALinkToAnotherSheetAddsItsEntry)
     const std::vector<TSheetControl> listed = GetSheetControls(view);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].LinkedCell + u" " + listed[1].LinkedCell, u"Inputs!$B$5 Inputs!$B$6");
+}
+
+
+// Sheets S and T of an Open XML book, each with a check box linked to
+// C$5 and a list box filling from $C$5:$C$8 into $C$6 (T's naming S's
+// cells), and cell formulas in Z40:Z42 naming the same cells.
+TPackageBuilder LinkedControlsBook()
+{
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"T\" "
+                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    for (const int sheet : {1, 2}) {
+        const std::string n = std::to_string(sheet);
+        const std::string on = sheet == 1 ? "" : "S!";
+        b.Rel("/xl/workbook.xml", {"rId" + n, RelBase + "worksheet", "worksheets/sheet" + n + ".xml"});
+        b.Part("/xl/worksheets/sheet" + n + ".xml",
+               "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData>"
+               "<row r=\"40\"><c r=\"Z40\"><f>" + on + "C$5</f><v>0</v></c></row>"
+               "<row r=\"41\"><c r=\"Z41\"><f>SUM(" + on + "$C$5:$C$8)</f><v>0</v></c></row>"
+               "<row r=\"42\"><c r=\"Z42\"><f>" + on + "$C$6</f><v>0</v></c></row>"
+               "</sheetData><legacyDrawing r:id=\"rVml\"/></worksheet>");
+        b.Rel("/xl/worksheets/sheet" + n + ".xml",
+              {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing" + n + ".xml"});
+        b.Part("/xl/drawings/vmlDrawing" + n + ".xml",
+               "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+               "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+               "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\">"
+               "<x:Anchor>10, 0, 20, 0, 11, 0, 21, 0</x:Anchor><x:FmlaLink>" + on + "C$5</x:FmlaLink>"
+               "</x:ClientData></v:shape>"
+               "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"List\">"
+               "<x:Anchor>10, 0, 24, 0, 11, 0, 26, 0</x:Anchor><x:FmlaRange>" + on + "$C$5:$C$8</x:FmlaRange>"
+               "<x:FmlaLink>" + on + "$C$6</x:FmlaLink></x:ClientData></v:shape></xml>",
+               "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    }
+    return b;
+}
+
+// The same book made in the binary format: the links as tokens.
+void MakeLinkedControlsBook(TXlsFile& file)
+{
+    file.NewFile(2);
+    file.SetActiveSheetIndex(1);
+    file.SetActiveSheetName(u"S");
+    file.SetActiveSheetIndex(2);
+    file.SetActiveSheetName(u"T");
+    for (const int32_t sheet : {1, 2}) {
+        file.SetActiveSheetIndex(sheet);
+        const std::u16string on = sheet == 1 ? u"" : u"S!";
+        file.SetCellFromText(40, 26, u"=" + on + u"C$5", -1);
+        file.SetCellFromText(41, 26, u"=SUM(" + on + u"$C$5:$C$8)", -1);
+        file.SetCellFromText(42, 26, u"=" + on + u"$C$6", -1);
+        const int32_t box = AddCheckbox(file, At(21, 11, 22, 12), u"Tick", 0, TCellAddress(), u"Box");
+        SetControlLinkedCell(file, box, on + u"C$5");
+        const int32_t list = AddListBox(file, At(25, 11, 27, 12), u"List", TCellAddress(), TCellAddressRange(), 0, 0);
+        SetControlInputRange(file, list, on + u"$C$5:$C$8");
+        SetControlLinkedCell(file, list, on + u"$C$6");
+    }
+    file.SetActiveSheetIndex(1);
+}
+
+// "link | range | link" of the controls of a sheet and the same from its
+// cell formulas, which must read alike.
+std::pair<std::string, std::string> ControlAndCellLinks(TXlsFile& file, int32_t sheet)
+{
+    const int32_t active = file.GetActiveSheetIndex();
+    file.SetActiveSheetIndex(sheet);
+    std::string controls;
+    for (const TSheetControl& c : GetSheetControls(file))
+        controls += Utf16ToUtf8(c.LinkedCell) + (c.InputRange.empty() ? "" : " | " + Utf16ToUtf8(c.InputRange)) + " | ";
+    // The three formulas, wherever the edit took them, in row order.
+    std::vector<std::string> formulas;
+    for (int32_t row = 30; row <= 45; ++row)
+        for (int32_t col = 20; col <= 30; ++col)
+            if (const TCellValue v = file.GetCellValue(row, col); v.IsFormula())
+                formulas.push_back(Utf16ToUtf8(v.AsFormula().Text()));
+    std::string cells;
+    if (formulas.size() == 3)
+        cells = formulas[0].substr(1) + " | " + formulas[2].substr(1) + " | " +
+                formulas[1].substr(5, formulas[1].size() - 6) + " | ";
+    file.SetActiveSheetIndex(active);
+    return {controls, cells};
+}
+
+// Range edits of sheet S, column-limited or whole lines, move the links of
+// the controls on S and on T exactly as they move the cell formulas naming
+// the same cells: a deletion of A3:A4 leaves links to column C alone.
+TEST(ControlLinkEdits, LinksFollowRangeEditsAsCellFormulasDo)
+{
+    using TEdit = std::function<void(TXlsFile&)>;
+    const struct {
+        const char* Name;
+        TEdit Edit;
+        // The check box's link on S afterwards.
+        const char* BoxLink;
+    } edits[] = {
+        {"A3:A4 deleted, cells up",
+         [](TXlsFile& f) { f.DeleteRange(R(3, 1, 4, 1), TFlxInsertMode::ShiftRangeDown); }, "C$5"},
+        {"A3:A4 inserted, cells down",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(3, 1, 4, 1), TFlxInsertMode::ShiftRangeDown); }, "C$5"},
+        {"C3:C4 deleted, cells up",
+         [](TXlsFile& f) { f.DeleteRange(R(3, 3, 4, 3), TFlxInsertMode::ShiftRangeDown); }, "C$3"},
+        {"B3:D4 inserted, cells down",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(3, 2, 4, 4), TFlxInsertMode::ShiftRangeDown); }, "C$7"},
+        {"rows 3:4 deleted",
+         [](TXlsFile& f) { f.DeleteRange(R(3, 1, 4, 1), TFlxInsertMode::ShiftRowDown); }, "C$3"},
+        {"A5:A6 deleted, cells left",
+         [](TXlsFile& f) { f.DeleteRange(R(5, 1, 6, 1), TFlxInsertMode::ShiftRangeRight); }, "B$5"},
+        {"A1:B1 deleted, cells left",
+         [](TXlsFile& f) { f.DeleteRange(R(1, 1, 1, 2), TFlxInsertMode::ShiftRangeRight); }, "C$5"},
+        {"A5:A5 inserted, cells right",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(5, 1, 5, 1), TFlxInsertMode::ShiftRangeRight); }, "D$5"},
+        {"column A deleted",
+         [](TXlsFile& f) { f.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftColRight); }, "B$5"},
+        {"A3:A4 moved to A10",
+         [](TXlsFile& f) { f.MoveRange(R(3, 1, 4, 1), 10, 1, TFlxInsertMode::NoneDown); }, "C$5"},
+        {"C5:C6 moved to E5",
+         [](TXlsFile& f) { f.MoveRange(R(5, 3, 6, 3), 5, 5, TFlxInsertMode::NoneDown); }, "E$5"},
+        {"C5:C8 moved to C1",
+         [](TXlsFile& f) { f.MoveRange(R(5, 3, 8, 3), 1, 3, TFlxInsertMode::NoneDown); }, "C$1"},
+    };
+    for (const bool binary : {true, false}) {
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(std::string(binary ? "xls: " : "xlsx: ") + edit.Name);
+            TLoaded book(LinkedControlsBook());
+            TXlsFile& file = book.File;
+            if (binary)
+                MakeLinkedControlsBook(file);
+            ASSERT_EQ(ControlAndCellLinks(file, 1).first, "C$5 | $C$6 | $C$5:$C$8 | ");
+            ASSERT_EQ(ControlAndCellLinks(file, 2).first, "S!C$5 | S!$C$6 | S!$C$5:$C$8 | ");
+            // The controls are asked first on both sheets: a kept list must follow too.
+            file.SetActiveSheetIndex(1);
+            edit.Edit(file);
+            const auto own = ControlAndCellLinks(file, 1), other = ControlAndCellLinks(file, 2);
+            EXPECT_EQ(own.first, own.second);
+            EXPECT_EQ(other.first, other.second);
+            EXPECT_TRUE(own.first.starts_with(std::string(edit.BoxLink) + " | ")) << own.first;
+        }
+    }
 }
 
 } // namespace

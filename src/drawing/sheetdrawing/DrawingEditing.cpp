@@ -397,6 +397,25 @@ std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int
     return blips;
 }
 
+std::vector<int32_t> TDrawingEditor::FindObjectsCoveredByMove(const TXlsCellRange& range, int32_t destRow,
+                                                              int32_t destCol) const
+{
+    const TEscherSpgrContainerRecord& patriarch = Patriarch();
+    const TXlsCellRange dest = TXlsCellRange::Create(destRow, destCol, range.Bottom + destRow - range.Top,
+                                                     range.Right + destCol - range.Left);
+    std::vector<int32_t> covered;
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
+        const TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
+        if (!record || record->IsNoteBox())
+            continue;
+        const TClientAnchor a = record->GetAnchor();
+        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range);
+        if (!moves && Inside(a, dest))
+            covered.push_back(i - 1);
+    }
+    return covered;
+}
+
 std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();

@@ -72,6 +72,9 @@ public:
 
     // Objects whose anchors lie wholly inside the range, in drawing order.
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
+    // The objects MoveRange would delete: those lying wholly inside the
+    // destination that do not move with the range (note boxes stay).
+    std::vector<int32_t> FindObjectsCoveredByMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol) const;
 
     // Rows inserted above the range's top row and columns left of its left
     // column (negative counts: deleted there), for the cells of the range's
