@@ -3244,6 +3244,56 @@ double CopyBinaryFormulaBlock(int32_t n, bool biff5)
 double CopyBiff8FormulaBlock(int32_t n) { return CopyBinaryFormulaBlock(n, false); }
 double CopyBiff5FormulaBlock(int32_t n) { return CopyBinaryFormulaBlock(n, true); }
 
+// A BIFF5 book of n sheets: sheet i holds a number, a formula naming the
+// next sheet, a note and a local name of its cells.
+std::unique_ptr<TXlsFile> LoadedBiff5Sheets(int32_t n)
+{
+    using test::Bytes;
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, 0x0500), test::Window1(0)};
+    for (int i = 0; i < 5; ++i)
+        book.Globals.push_back(
+            {0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5).chars("Arial").v});
+    for (int i = 0; i < 16; ++i)
+        book.Globals.push_back({0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10).v});
+    const auto sheets = static_cast<unsigned>(n);
+    for (unsigned i = 0; i < sheets; ++i) {
+        const std::string name = "S" + std::to_string(i + 1);
+        book.Globals.push_back({0x0085, Bytes().u32(0).u16(0).u8(static_cast<unsigned>(name.size())).chars(name).v});
+    }
+    for (unsigned i = 0; i < sheets; ++i) {
+        // Local "Block" = S<i+1>!$A$1:$B$5
+        const Bytes area = Bytes().u8(0x3B).u16(0xFFFF).zeros(8).u16(i).u16(i).u16(0).u16(4).u8(0).u8(1);
+        book.Globals.push_back({0x0018, Bytes().u16(0).u8(0).u8(5).u16(static_cast<unsigned>(area.v.size())).u16(0)
+                                            .u16(i + 1).u32(0).chars("Block").append(area.v).v});
+    }
+    book.Globals.push_back(test::Eof());
+    for (unsigned i = 0; i < sheets; ++i) {
+        const unsigned next = (i + 1) % sheets;
+        const Bytes tokens = Bytes().u8(0x3A).u16(0xFFFF).zeros(8).u16(next).u16(next).u16(0xC000).u8(0);
+        book.Sheets.push_back({test::Bof(0x10, 0x0500),
+                               {0x0203, Bytes().u16(0).u16(0).u16(15).f64(i).v},
+                               {0x0006, Bytes().u16(1).u16(1).u16(15).f64(0).u16(0).u32(0)
+                                            .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v},
+                               {0x001C, Bytes().u16(0).u16(2).u16(4).chars("note").v},
+                               test::Eof()});
+    }
+    return OpenBytes(test::CompoundFile({{u"Book", book.Build()}}));
+}
+
+// A row inserted and deleted n times on the first of n loaded BIFF5 sheets.
+double EditOneOfManyBiff5Sheets(int32_t n)
+{
+    auto file = LoadedBiff5Sheets(n);
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3482,6 +3532,8 @@ int main()
          EditInsideBiff5Formulas},
         {"InsertAndCopyRange count n of 4 loaded BIFF8 rows of SHRFMLA, ARRAY and TABLE", 500, CopyBiff8FormulaBlock},
         {"InsertAndCopyRange count n of 4 loaded BIFF5 rows of SHRFMLA, ARRAY and TABLE", 500, CopyBiff5FormulaBlock},
+        {"insert and delete a row n times beside n loaded BIFF5 sheets of notes, names and 3D formulas", 150,
+         EditOneOfManyBiff5Sheets},
     };
     RunCases(cases, 58);
     return 0;
