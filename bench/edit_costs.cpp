@@ -2954,14 +2954,17 @@ enum TRowLayers : unsigned {
     kLinksMergesNotes = 8,
     kStyles = 16,         // a cell format and named style of its own
     kManyTables = 32,     // a table of its own every four rows
+    kNamingNext = 64,     // the rules, names and formulas name the next sheet
 };
 
 // Sheet k (from 1) of n rows holding the layers asked for; its related parts
 // go into the package, its local names into names.
-std::string LayeredSheet(TLoadPackage& p, int32_t k, int32_t n, unsigned layers, std::string& names)
+std::string LayeredSheet(TLoadPackage& p, int32_t k, int32_t sheets, int32_t n, unsigned layers, std::string& names)
 {
     const std::string part = "xl/worksheets/sheet" + Num(k) + ".xml";
     const std::string sheetName = "Sheet" + Num(k);
+    // The sheet the rules name: this one, or the next (the last naming the first).
+    const std::string ruled = layers & kNamingNext ? "Sheet" + Num(k % sheets + 1) + "!" : "";
     std::string rows, merges, cf, dv, links, comments, shapes, tableParts;
     for (int32_t r = 1; r <= n; ++r) {
         const std::string R = Num(r);
@@ -2975,13 +2978,13 @@ std::string LayeredSheet(TLoadPackage& p, int32_t k, int32_t n, unsigned layers,
                            : "<c r=\"D" + R + "\"><v>0</v></c>";
         }
         if (layers & kRules) {
-            rows += "<c r=\"E" + R + "\"><f>Local" + R + "*2</f><v>0</v></c>";
-            names += "<definedName name=\"Local" + R + "\" localSheetId=\"" + Num(k - 1) + "\">" + sheetName + "!$A$" + R +
-                     "</definedName>";
+            rows += "<c r=\"E" + R + "\"><f>Local" + R + "*2+" + ruled + "A" + R + "</f><v>0</v></c>";
+            names += "<definedName name=\"Local" + R + "\" localSheetId=\"" + Num(k - 1) + "\">" +
+                     (ruled.empty() ? sheetName + "!" : ruled) + "$A$" + R + "</definedName>";
             dv += "<dataValidation type=\"whole\" allowBlank=\"1\" errorTitle=\"Rule" + R + "\" sqref=\"F" + R +
-                  "\"><formula1>1</formula1><formula2>" + R + "</formula2></dataValidation>";
+                  "\"><formula1>1</formula1><formula2>" + ruled + "$A$" + R + "</formula2></dataValidation>";
             cf += "<conditionalFormatting sqref=\"G" + R + "\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"" + R +
-                  "\"><formula>$A" + R + "&gt;" + R + "</formula></cfRule></conditionalFormatting>";
+                  "\"><formula>" + ruled + "$A" + R + "&gt;" + R + "</formula></cfRule></conditionalFormatting>";
         }
         if (layers & kLinksMergesNotes) {
             rows += "<c r=\"H" + R + "\" t=\"inlineStr\"><is><t>link</t></is></c>";
@@ -3072,7 +3075,7 @@ std::vector<uint8_t> LayeredPackage(int32_t sheets, int32_t n, unsigned layers)
     TLoadPackage p;
     std::string list, names;
     for (int32_t k = 1; k <= sheets; ++k)
-        list += LayeredSheet(p, k, n, layers, names);
+        list += LayeredSheet(p, k, sheets, n, layers, names);
     p.Add("xl/styles.xml", StylesOfOwnFormats(layers & kStyles ? n : 0),
           "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
     p.Relate("xl/workbook.xml", "rIdStyles", "styles", "styles.xml");
@@ -3290,6 +3293,45 @@ double EditOneOfManyBiff5Sheets(int32_t n)
     for (int32_t i = 0; i < n; ++i) {
         file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
         file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// Four loaded .xlsx rows of every layer (a table of their own among them)
+// copied below themselves n times in one call.
+double CopyFourLoadedRowsManyTimes(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, 4, kEveryLayer));
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 13), 5, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// 16 cells inserted and deleted, shifting only their columns, inside n
+// loaded .xlsx rows of every layer.
+double ShiftRangesInsideLoadedRows(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, n, kEveryLayer));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < 16; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n / 2, 1, n / 2, 13), TFlxInsertMode::ShiftRangeDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 13), TFlxInsertMode::ShiftRangeDown);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 2, n, 2), TFlxInsertMode::ShiftRangeRight);
+        file->DeleteRange(TXlsCellRange::Create(1, 2, n, 2), TFlxInsertMode::ShiftRangeRight);
+    }
+    return Since(start);
+}
+
+// n loaded sheets of four rows of rules, names and formulas naming the next
+// sheet; a row inserted and deleted n times on the first.
+double EditOneOfManyLoadedSheetsNamingTheNext(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(n, 4, kRules | kNamingNext));
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
     }
     return Since(start);
 }
@@ -3534,6 +3576,11 @@ int main()
         {"InsertAndCopyRange count n of 4 loaded BIFF5 rows of SHRFMLA, ARRAY and TABLE", 500, CopyBiff5FormulaBlock},
         {"insert and delete a row n times beside n loaded BIFF5 sheets of notes, names and 3D formulas", 150,
          EditOneOfManyBiff5Sheets},
+        {"copy 4 loaded .xlsx rows of every layer and a table n times in one call", 250, CopyFourLoadedRowsManyTimes},
+        {"16 cells inserted and deleted by range inside n loaded .xlsx rows of every layer", 500,
+         ShiftRangesInsideLoadedRows},
+        {"insert and delete a row n times beside n loaded .xlsx sheets of rules and names naming the next", 100,
+         EditOneOfManyLoadedSheetsNamingTheNext},
     };
     RunCases(cases, 58);
     return 0;
