@@ -3336,6 +3336,19 @@ double EditOneOfManyLoadedSheetsNamingTheNext(int32_t n)
     return Since(start);
 }
 
+// A loaded .xlsx sheet of four rows of every layer (its table, notes and
+// local names) copied n times in one call: within its book, then from it
+// into a new book.
+double CopyLoadedSheetNTimes(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, 4, kEveryLayer));
+    auto dest = NewBook();
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, n);
+    dest->InsertAndCopySheets(1, 2, n, file.get());
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3581,6 +3594,8 @@ int main()
          ShiftRangesInsideLoadedRows},
         {"insert and delete a row n times beside n loaded .xlsx sheets of rules and names naming the next", 100,
          EditOneOfManyLoadedSheetsNamingTheNext},
+        {"InsertAndCopySheets count n of a loaded .xlsx sheet of every layer, in its book and into another", 100,
+         CopyLoadedSheetNTimes},
     };
     RunCases(cases, 58);
     return 0;
