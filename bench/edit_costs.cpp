@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -2937,6 +2938,473 @@ double InsertRowsBesideSheetsOfObjects(int32_t n)
     return Since(start);
 }
 
+// --- Books loaded from packages and binary files, then edited --------------------------
+
+const std::string kLoadMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kLoadRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// An Open XML package put together part by part: each part with its
+// content type, each relationship with its source part.
+struct TLoadPackage {
+    std::string Overrides;
+    std::map<std::string, std::string> Rels;
+    std::vector<std::pair<std::string, std::string>> Parts;
+
+    void Add(const std::string& name, const std::string& xml, const std::string& type)
+    {
+        Parts.push_back({name, xml});
+        Overrides += "<Override PartName=\"/" + name + "\" ContentType=\"" + type + "\"/>";
+    }
+    void Relate(const std::string& source, const std::string& id, const std::string& type, const std::string& target)
+    {
+        Rels[source] += "<Relationship Id=\"" + id + "\" Type=\"" + kLoadRelNs + "/" + type + "\" Target=\"" + target +
+                        (target.rfind("http", 0) == 0 ? "\" TargetMode=\"External" : "") + "\"/>";
+    }
+    std::vector<uint8_t> Build() const
+    {
+        std::vector<std::pair<std::string, std::string>> entries{
+            {"[Content_Types].xml",
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>" +
+                 Overrides + "</Types>"}};
+        std::map<std::string, std::string> rels = Rels;
+        rels[""] += "<Relationship Id=\"rId1\" Type=\"" + kLoadRelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/>";
+        for (const auto& [source, list] : rels) {
+            const size_t slash = source.rfind('/');
+            const std::string name =
+                source.empty() ? "_rels/.rels" : source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
+            entries.push_back({name, "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                                         list + "</Relationships>"});
+        }
+        entries.insert(entries.end(), Parts.begin(), Parts.end());
+        return test::ZipArchive(entries);
+    }
+};
+
+const std::string kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+// With BENCH_SAVE set to a path, the file built goes there too, to check
+// with the dump tool that it holds what the case means.
+std::unique_ptr<TXlsFile> OpenBytes(const std::vector<uint8_t>& bytes)
+{
+    if (const char* path = std::getenv("BENCH_SAVE"))
+        if (FILE* out = std::fopen(path, "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+    auto file = std::make_unique<TXlsFile>();
+    TMemoryStream stream(bytes);
+    file->OpenFromStream(stream);
+    return file;
+}
+
+std::string Num(int64_t i) { return std::to_string(i); }
+
+// What a loaded sheet holds on each of its rows.
+enum TRowLayers : unsigned {
+    kSharedFormulas = 1,  // a shared formula, an array formula, a data table
+    kOneTable = 2,        // one table over all rows
+    kRules = 4,           // a validation, a conditional format, a local name used by a formula
+    kLinksMergesNotes = 8,
+    kStyles = 16,         // a cell format and named style of its own
+    kManyTables = 32,     // a table of its own every four rows
+    kNamingNext = 64,     // the rules, names and formulas name the next sheet
+};
+
+// Sheet k (from 1) of n rows holding the layers asked for; its related parts
+// go into the package, its local names into names.
+std::string LayeredSheet(TLoadPackage& p, int32_t k, int32_t sheets, int32_t n, unsigned layers, std::string& names)
+{
+    const std::string part = "xl/worksheets/sheet" + Num(k) + ".xml";
+    const std::string sheetName = "Sheet" + Num(k);
+    // The sheet the rules name: this one, or the next (the last naming the first).
+    const std::string ruled = layers & kNamingNext ? "Sheet" + Num(k % sheets + 1) + "!" : "";
+    std::string rows, merges, cf, dv, links, comments, shapes, tableParts;
+    for (int32_t r = 1; r <= n; ++r) {
+        const std::string R = Num(r);
+        const std::string style = layers & kStyles ? " s=\"" + Num(r) + "\"" : "";
+        rows += "<row r=\"" + R + "\"><c r=\"A" + R + "\"" + style + "><v>" + R + "</v></c>";
+        if (layers & kSharedFormulas) {
+            rows += r == 1 ? "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B" + Num(n) + "\" si=\"0\">A1*2+$A$1</f><v>0</v></c>"
+                           : "<c r=\"B" + R + "\"><f t=\"shared\" si=\"0\"/><v>0</v></c>";
+            rows += "<c r=\"C" + R + "\"><f t=\"array\" ref=\"C" + R + "\">SUM(A" + R + ":B" + R + ")</f><v>0</v></c>";
+            rows += r == 1 ? "<c r=\"D1\"><f t=\"dataTable\" ref=\"D1:D" + Num(n) + "\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>0</v></c>"
+                           : "<c r=\"D" + R + "\"><v>0</v></c>";
+        }
+        if (layers & kRules) {
+            rows += "<c r=\"E" + R + "\"><f>Local" + R + "*2+" + ruled + "A" + R + "</f><v>0</v></c>";
+            names += "<definedName name=\"Local" + R + "\" localSheetId=\"" + Num(k - 1) + "\">" +
+                     (ruled.empty() ? sheetName + "!" : ruled) + "$A$" + R + "</definedName>";
+            dv += "<dataValidation type=\"whole\" allowBlank=\"1\" errorTitle=\"Rule" + R + "\" sqref=\"F" + R +
+                  "\"><formula1>1</formula1><formula2>" + ruled + "$A$" + R + "</formula2></dataValidation>";
+            cf += "<conditionalFormatting sqref=\"G" + R + "\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"" + R +
+                  "\"><formula>" + ruled + "$A" + R + "&gt;" + R + "</formula></cfRule></conditionalFormatting>";
+        }
+        if (layers & kLinksMergesNotes) {
+            rows += "<c r=\"H" + R + "\" t=\"inlineStr\"><is><t>link</t></is></c>";
+            merges += "<mergeCell ref=\"I" + R + ":J" + R + "\"/>";
+            links += "<hyperlink ref=\"H" + R + "\" r:id=\"rIdL" + R + "\"/>";
+            p.Relate(part, "rIdL" + R, "hyperlink", "https://example.com/" + R);
+            comments += "<comment ref=\"K" + R + "\" authorId=\"0\"><text><r><t>Note " + R + "</t></r></text></comment>";
+            shapes += "<v:shape id=\"_x0000_s" + Num(1024 + r) + "\" type=\"#_x0000_t202\" "
+                      "style=\"position:absolute;width:108pt;height:59pt;visibility:hidden\" fillcolor=\"#ffffe1\">"
+                      "<v:fill color2=\"#ffffe1\"/><v:textbox/><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/>"
+                      "<x:Anchor>11, 15, " + Num(r - 1) + ", 10, 13, 15, " + Num(r + 3) + ", 4</x:Anchor>"
+                      "<x:AutoFill>False</x:AutoFill><x:Row>" + Num(r - 1) + "</x:Row><x:Column>10</x:Column>"
+                      "</x:ClientData></v:shape>";
+        }
+        if (layers & kOneTable)
+            rows += "<c r=\"L" + R + "\" t=\"inlineStr\"><is><t>" + (r == 1 ? "Key" : "k" + R) + "</t></is></c><c r=\"M" +
+                    R + "\" t=\"inlineStr\"><is><t>" + (r == 1 ? "Value" : "v" + R) + "</t></is></c>";
+        rows += "</row>";
+    }
+    int32_t tables = 0;
+    const auto addTable = [&](int32_t top, int32_t bottom) {
+        ++tables;
+        const std::string id = Num(k * 100000 + tables), target = "../tables/table" + id + ".xml";
+        p.Add("xl/tables/table" + id + ".xml",
+              "<table xmlns=\"" + kLoadMainNs + "\" id=\"" + id + "\" name=\"Table" + id + "\" displayName=\"Table" + id +
+                  "\" ref=\"L" + Num(top) + ":M" + Num(bottom) + "\"><tableColumns count=\"2\"><tableColumn id=\"1\" "
+                  "name=\"Key\"/><tableColumn id=\"2\" name=\"Value\"/></tableColumns></table>",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+        p.Relate(part, "rIdT" + Num(tables), "table", target);
+        tableParts += "<tablePart r:id=\"rIdT" + Num(tables) + "\"/>";
+    };
+    if (layers & kOneTable)
+        addTable(1, n);
+    if (layers & kManyTables)
+        for (int32_t r = 1; r + 2 <= n; r += 4)
+            addTable(r, r + 2);
+    std::string xml = "<worksheet xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs + "\"><sheetData>" + rows +
+                      "</sheetData>";
+    if (!merges.empty())
+        xml += "<mergeCells>" + merges + "</mergeCells>";
+    xml += cf;
+    if (!dv.empty())
+        xml += "<dataValidations>" + dv + "</dataValidations>";
+    if (!links.empty())
+        xml += "<hyperlinks>" + links + "</hyperlinks>";
+    if (!comments.empty()) {
+        p.Add("xl/comments" + Num(k) + ".xml",
+              "<comments xmlns=\"" + kLoadMainNs + "\"><authors><author>A</author></authors><commentList>" + comments +
+                  "</commentList></comments>",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+        p.Parts.push_back({"xl/drawings/vmlDrawing" + Num(k) + ".vml",
+                           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t202\" "
+                           "coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"/>" + shapes + "</xml>"});
+        p.Relate(part, "rIdC", "comments", "../comments" + Num(k) + ".xml");
+        p.Relate(part, "rIdV", "vmlDrawing", "../drawings/vmlDrawing" + Num(k) + ".vml");
+        xml += "<legacyDrawing r:id=\"rIdV\"/>";
+    }
+    if (tables > 0)
+        xml += "<tableParts count=\"" + Num(tables) + "\">" + tableParts + "</tableParts>";
+    p.Add(part, xml + "</worksheet>", kSheetType);
+    p.Relate("xl/workbook.xml", "rIdS" + Num(k), "worksheet", "worksheets/sheet" + Num(k) + ".xml");
+    return "<sheet name=\"" + sheetName + "\" sheetId=\"" + Num(k) + "\" r:id=\"rIdS" + Num(k) + "\"/>";
+}
+
+// Styles of n + 1 cell formats, each but the first with a font and a named
+// style of its own, and the red font the conditional formats use.
+std::string StylesOfOwnFormats(int32_t n)
+{
+    std::string fonts = "<font><sz val=\"11\"/><name val=\"Calibri\"/></font>", styleXfs = "<xf fontId=\"0\"/>",
+                cellXfs = "<xf fontId=\"0\" xfId=\"0\"/>", styles = "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>";
+    for (int32_t i = 1; i <= n; ++i) {
+        fonts += "<font><sz val=\"" + Num(8 + i % 40) + "\"/><name val=\"Font" + Num(i) + "\"/></font>";
+        styleXfs += "<xf fontId=\"" + Num(i) + "\" applyFont=\"1\"/>";
+        cellXfs += "<xf fontId=\"" + Num(i) + "\" xfId=\"" + Num(i) + "\" applyFont=\"1\"/>";
+        styles += "<cellStyle name=\"Style" + Num(i) + "\" xfId=\"" + Num(i) + "\"/>";
+    }
+    return "<styleSheet xmlns=\"" + kLoadMainNs + "\"><fonts count=\"" + Num(n + 1) + "\">" + fonts +
+           "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+           "patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/></borders><cellStyleXfs>" + styleXfs +
+           "</cellStyleXfs><cellXfs>" + cellXfs + "</cellXfs><cellStyles>" + styles +
+           "</cellStyles><dxfs count=\"1\"><dxf><font><color rgb=\"FFFF0000\"/></font></dxf></dxfs></styleSheet>";
+}
+
+// A package of the given sheets, each of n rows holding the layers asked for.
+std::vector<uint8_t> LayeredPackage(int32_t sheets, int32_t n, unsigned layers)
+{
+    TLoadPackage p;
+    std::string list, names;
+    for (int32_t k = 1; k <= sheets; ++k)
+        list += LayeredSheet(p, k, sheets, n, layers, names);
+    p.Add("xl/styles.xml", StylesOfOwnFormats(layers & kStyles ? n : 0),
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+    p.Relate("xl/workbook.xml", "rIdStyles", "styles", "styles.xml");
+    p.Add("xl/workbook.xml",
+          "<workbook xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs + "\"><sheets>" + list + "</sheets>" +
+              (names.empty() ? "" : "<definedNames>" + names + "</definedNames>") + "</workbook>",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+    return p.Build();
+}
+
+// 16 rows inserted inside the n rows of a loaded sheet, each followed by
+// the first row deleted (above everything the rows hold).
+double InsertAndDeleteInsideALoadedSheet(int32_t n, unsigned layers)
+{
+    auto file = OpenBytes(LayeredPackage(1, n, layers));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < 16; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n / 2, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+double EditInsideLoadedSharedFormulas(int32_t n) { return InsertAndDeleteInsideALoadedSheet(n, kSharedFormulas); }
+double EditInsideALoadedTable(int32_t n) { return InsertAndDeleteInsideALoadedSheet(n, kOneTable); }
+double EditBesideLoadedTables(int32_t n) { return InsertAndDeleteInsideALoadedSheet(n, kManyTables); }
+double EditInsideLoadedRules(int32_t n) { return InsertAndDeleteInsideALoadedSheet(n, kRules); }
+double EditInsideLoadedLinksMergesNotes(int32_t n) { return InsertAndDeleteInsideALoadedSheet(n, kLinksMergesNotes); }
+
+constexpr unsigned kEveryLayer = kSharedFormulas | kOneTable | kRules | kLinksMergesNotes;
+
+// The n rows of a loaded sheet of every layer copied below it in one call,
+// then the first half of the rows deleted in one call.
+double CopyAndDeleteLoadedRows(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, n, kEveryLayer));
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 13), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    file->DeleteRange(TXlsCellRange::Create(1, 1, n / 2, 13), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n loaded sheets of four rows of every layer; a row inserted and deleted n
+// times on the first.
+double EditOneOfManyLoadedSheets(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(n, 4, kEveryLayer));
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// Each of the n rows of a loaded sheet of every layer and formats of their
+// own copied one by one into a new book.
+double CopyLoadedRowsIntoAnotherBook(int32_t n)
+{
+    auto source = OpenBytes(LayeredPackage(1, n, kEveryLayer | kStyles));
+    auto dest = NewBook();
+    const auto start = TClock::now();
+    for (int32_t r = 1; r <= n; ++r)
+        dest->CopyCellsFromFile(*source, 1, 1, r, 1, r, 13, TXlsFile::CopyAll);
+    return Since(start);
+}
+
+// A loaded sheet of n rows of every layer and formats of their own copied
+// into a new book, then its rows copied and moved there.
+double CopyLoadedSheetIntoAnotherBook(int32_t n)
+{
+    auto source = OpenBytes(LayeredPackage(1, n, kEveryLayer | kStyles));
+    auto dest = NewBook();
+    dest->SetActiveSheetName(u"Target");
+    const auto start = TClock::now();
+    dest->CopySheetsFromFile({1}, 1, source.get());
+    dest->SetActiveSheetIndex(1);
+    dest->InsertAndCopyRange(TXlsCellRange::Create(1, 1, n, 13), n + 1, 1, 1, TFlxInsertMode::ShiftRowDown);
+    dest->MoveRange(TXlsCellRange::Create(1, 1, n, 13), 2 * n + 1, 1, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// A binary sheet of n rows (BIFF8, or BIFF5 when asked): a number in A, a
+// formula in B shared by all rows (=A1*2+$A$1 moved down), an array
+// formula of its own in C (=SUM(An:Bn)) and a one-input data table over
+// column D.
+std::unique_ptr<TXlsFile> LoadedBinaryFormulas(int32_t n, bool biff5)
+{
+    using test::Bytes;
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, biff5 ? 0x0500 : 0x0600), test::Window1(0)};
+    if (biff5) {
+        for (int i = 0; i < 5; ++i)
+            book.Globals.push_back(
+                {0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5).chars("Arial").v});
+        for (int i = 0; i < 16; ++i)
+            book.Globals.push_back({0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10).v});
+        book.Globals.push_back({0x0085, Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v});
+    } else {
+        book.Globals.push_back(test::BoundSheet("Sheet1"));
+    }
+    book.Globals.push_back(test::Eof());
+    std::vector<test::TRec> s = {test::Bof(0x10, biff5 ? 0x0500 : 0x0600)};
+    const auto col = [biff5](Bytes& b, unsigned c) -> Bytes& { return biff5 ? b.u8(c & 0xFF) : b.u16(c); };
+    const auto formula = [](unsigned row, unsigned c, const Bytes& tokens, unsigned options) {
+        return test::TRec{0x0006, Bytes().u16(row).u16(c).u16(15).f64(0).u16(options).u32(0)
+                                      .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v};
+    };
+    const auto last = static_cast<unsigned>(n - 1);
+    for (unsigned r = 0; r <= last; ++r) {
+        s.push_back({0x0203, Bytes().u16(r).u16(0).u16(15).f64(r + 1.0).v});
+        s.push_back(formula(r, 1, Bytes().u8(0x01).u16(0).u16(1), 0x0008));
+        if (r == 0) {
+            // A1*2+$A$1 relative to the cell: one column left, the same row.
+            Bytes tokens;
+            if (biff5)
+                tokens.u8(0x2C).u16(0xC000).u8(0xFF);
+            else
+                tokens.u8(0x2C).u16(0).u16(0xC0FF);
+            tokens.raw({0x1E, 2, 0, 0x05}).u8(0x24).u16(0);
+            col(tokens, 0).u8(0x03);
+            s.push_back({0x04BC, Bytes().u16(0).u16(last).u8(1).u8(1).u8(0).u8(static_cast<unsigned>(n & 0xFF))
+                                     .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v});
+        }
+        s.push_back(formula(r, 2, Bytes().u8(0x01).u16(r).u16(2), 0));
+        Bytes area;
+        if (biff5)
+            area.u8(0x25).u16(0xC000 | r).u16(0xC000 | r).u8(0).u8(1);
+        else
+            area.u8(0x25).u16(r).u16(r).u16(0xC000).u16(0xC001);
+        area.raw({0x22, 0x01, 0x04, 0x00});
+        s.push_back({0x0221, Bytes().u16(r).u16(r).u8(2).u8(2).u16(0).u32(0)
+                                 .u16(static_cast<unsigned>(area.v.size())).append(area.v).v});
+        s.push_back(formula(r, 3, Bytes().u8(0x02).u16(0).u16(3), 0));
+        if (r == 0)
+            s.push_back({0x0236, Bytes().u16(0).u16(last).u8(3).u8(3).u16(0).u16(0).u16(0).u16(0).u16(0).v});
+    }
+    s.push_back(test::Eof());
+    book.Sheets.push_back(std::move(s));
+    return OpenBytes(test::CompoundFile({{biff5 ? u"Book" : u"Workbook", book.Build()}}));
+}
+
+double EditInsideBinaryFormulas(int32_t n, bool biff5)
+{
+    auto file = LoadedBinaryFormulas(n, biff5);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < 16; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n / 2, 1, n / 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+double EditInsideBiff8Formulas(int32_t n) { return EditInsideBinaryFormulas(n, false); }
+double EditInsideBiff5Formulas(int32_t n) { return EditInsideBinaryFormulas(n, true); }
+
+// A block of four loaded rows of shared and array formulas and a data table
+// copied below itself n times in one call, then the copies deleted in one.
+double CopyBinaryFormulaBlock(int32_t n, bool biff5)
+{
+    auto file = LoadedBinaryFormulas(4, biff5);
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 4), 5, 1, n, TFlxInsertMode::ShiftRowDown);
+    file->DeleteRange(TXlsCellRange::Create(5, 1, 4 * n + 4, 4), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+double CopyBiff8FormulaBlock(int32_t n) { return CopyBinaryFormulaBlock(n, false); }
+double CopyBiff5FormulaBlock(int32_t n) { return CopyBinaryFormulaBlock(n, true); }
+
+// A BIFF5 book of n sheets: sheet i holds a number, a formula naming the
+// next sheet, a note and a local name of its cells.
+std::unique_ptr<TXlsFile> LoadedBiff5Sheets(int32_t n)
+{
+    using test::Bytes;
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, 0x0500), test::Window1(0)};
+    for (int i = 0; i < 5; ++i)
+        book.Globals.push_back(
+            {0x0031, Bytes().u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).u8(5).chars("Arial").v});
+    for (int i = 0; i < 16; ++i)
+        book.Globals.push_back({0x00E0, Bytes().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).zeros(10).v});
+    const auto sheets = static_cast<unsigned>(n);
+    for (unsigned i = 0; i < sheets; ++i) {
+        const std::string name = "S" + std::to_string(i + 1);
+        book.Globals.push_back({0x0085, Bytes().u32(0).u16(0).u8(static_cast<unsigned>(name.size())).chars(name).v});
+    }
+    for (unsigned i = 0; i < sheets; ++i) {
+        // Local "Block" = S<i+1>!$A$1:$B$5
+        const Bytes area = Bytes().u8(0x3B).u16(0xFFFF).zeros(8).u16(i).u16(i).u16(0).u16(4).u8(0).u8(1);
+        book.Globals.push_back({0x0018, Bytes().u16(0).u8(0).u8(5).u16(static_cast<unsigned>(area.v.size())).u16(0)
+                                            .u16(i + 1).u32(0).chars("Block").append(area.v).v});
+    }
+    book.Globals.push_back(test::Eof());
+    for (unsigned i = 0; i < sheets; ++i) {
+        const unsigned next = (i + 1) % sheets;
+        const Bytes tokens = Bytes().u8(0x3A).u16(0xFFFF).zeros(8).u16(next).u16(next).u16(0xC000).u8(0);
+        book.Sheets.push_back({test::Bof(0x10, 0x0500),
+                               {0x0203, Bytes().u16(0).u16(0).u16(15).f64(i).v},
+                               {0x0006, Bytes().u16(1).u16(1).u16(15).f64(0).u16(0).u32(0)
+                                            .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v},
+                               {0x001C, Bytes().u16(0).u16(2).u16(4).chars("note").v},
+                               test::Eof()});
+    }
+    return OpenBytes(test::CompoundFile({{u"Book", book.Build()}}));
+}
+
+// A row inserted and deleted n times on the first of n loaded BIFF5 sheets.
+double EditOneOfManyBiff5Sheets(int32_t n)
+{
+    auto file = LoadedBiff5Sheets(n);
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// Four loaded .xlsx rows of every layer (a table of their own among them)
+// copied below themselves n times in one call.
+double CopyFourLoadedRowsManyTimes(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, 4, kEveryLayer));
+    const auto start = TClock::now();
+    file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 13), 5, 1, n, TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// 16 cells inserted and deleted, shifting only their columns, inside n
+// loaded .xlsx rows of every layer.
+double ShiftRangesInsideLoadedRows(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, n, kEveryLayer));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < 16; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n / 2, 1, n / 2, 13), TFlxInsertMode::ShiftRangeDown);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 13), TFlxInsertMode::ShiftRangeDown);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 2, n, 2), TFlxInsertMode::ShiftRangeRight);
+        file->DeleteRange(TXlsCellRange::Create(1, 2, n, 2), TFlxInsertMode::ShiftRangeRight);
+    }
+    return Since(start);
+}
+
+// n loaded sheets of four rows of rules, names and formulas naming the next
+// sheet; a row inserted and deleted n times on the first.
+double EditOneOfManyLoadedSheetsNamingTheNext(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(n, 4, kRules | kNamingNext));
+    file->SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// A loaded .xlsx sheet of four rows of every layer (its table, notes and
+// local names) copied n times in one call: within its book, then from it
+// into a new book.
+double CopyLoadedSheetNTimes(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, 4, kEveryLayer));
+    auto dest = NewBook();
+    const auto start = TClock::now();
+    file->InsertAndCopySheets(1, 2, n);
+    dest->InsertAndCopySheets(1, 2, n, file.get());
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3164,6 +3632,33 @@ int main()
         {"InsertAndCopySheets of the first of n sheets holding rules and names, count n", 250,
          CopyTheFirstSheetNTimesBesideRulesAndNames},
         {"SetActiveSheetName of each of n sheets holding rules and names", 250, RenameEachSheetBesideRulesAndNames},
+        {"16 rows inserted and deleted inside n loaded .xlsx rows of shared and array formulas, a data table", 2000,
+         EditInsideLoadedSharedFormulas},
+        {"16 rows inserted and deleted inside a loaded .xlsx table of n rows", 2000, EditInsideALoadedTable},
+        {"16 rows inserted and deleted among n/4 loaded .xlsx tables", 2000, EditBesideLoadedTables},
+        {"16 rows inserted and deleted inside n loaded .xlsx rows of rules and local names", 1000, EditInsideLoadedRules},
+        {"16 rows inserted and deleted inside n loaded .xlsx rows of links, merges and notes", 500,
+         EditInsideLoadedLinksMergesNotes},
+        {"copy n loaded .xlsx rows of every layer below, delete half", 500, CopyAndDeleteLoadedRows},
+        {"insert and delete a row n times beside n loaded .xlsx sheets of every layer", 100, EditOneOfManyLoadedSheets},
+        {"CopyCellsFromFile of each of n loaded .xlsx rows of every layer and style", 250, CopyLoadedRowsIntoAnotherBook},
+        {"CopySheetsFromFile of n loaded .xlsx rows of every layer and style, copy and move", 250,
+         CopyLoadedSheetIntoAnotherBook},
+        {"16 rows inserted and deleted inside n loaded BIFF8 rows of SHRFMLA, ARRAY and TABLE", 2000,
+         EditInsideBiff8Formulas},
+        {"16 rows inserted and deleted inside n loaded BIFF5 rows of SHRFMLA, ARRAY and TABLE", 2000,
+         EditInsideBiff5Formulas},
+        {"InsertAndCopyRange count n of 4 loaded BIFF8 rows of SHRFMLA, ARRAY and TABLE", 500, CopyBiff8FormulaBlock},
+        {"InsertAndCopyRange count n of 4 loaded BIFF5 rows of SHRFMLA, ARRAY and TABLE", 500, CopyBiff5FormulaBlock},
+        {"insert and delete a row n times beside n loaded BIFF5 sheets of notes, names and 3D formulas", 150,
+         EditOneOfManyBiff5Sheets},
+        {"copy 4 loaded .xlsx rows of every layer and a table n times in one call", 250, CopyFourLoadedRowsManyTimes},
+        {"16 cells inserted and deleted by range inside n loaded .xlsx rows of every layer", 500,
+         ShiftRangesInsideLoadedRows},
+        {"insert and delete a row n times beside n loaded .xlsx sheets of rules and names naming the next", 100,
+         EditOneOfManyLoadedSheetsNamingTheNext},
+        {"InsertAndCopySheets count n of a loaded .xlsx sheet of every layer, in its book and into another", 100,
+         CopyLoadedSheetNTimes},
     };
     RunCases(cases, 58);
     return 0;
