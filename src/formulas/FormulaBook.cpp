@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 std::atomic<int64_t> indexedNameEntries{0};
+std::atomic<int64_t> indexedSheetEntries{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
@@ -86,6 +87,7 @@ int64_t ScopeTokenValue(int64_t token) { return (token - ScopeTokenKind(token)) 
 } // namespace
 
 int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
+int64_t IndexedSheetEntries() { return indexedSheetEntries.load(); }
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
@@ -837,6 +839,7 @@ void TFormulaBook::FreshSheetPositions() const
 void TFormulaBook::CatchUpSheetIndex()
 {
     FreshSheetPositions();
+    indexedSheetEntries.fetch_add(static_cast<int64_t>(sheetAtId_.size() - sheetIndex_.Covered()));
     // Every id not read yet is a sheet of the book.
     sheetIndex_.CatchUp(sheetAtId_.size(), [this](size_t id) -> std::u16string_view {
         return sheets_[static_cast<size_t>(sheetAtId_[id])];

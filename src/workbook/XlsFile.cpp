@@ -408,6 +408,8 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     if (copyFrom == 0) {
         ConditionalFormulasFollowEmptyInsert(*workbook_, kept, insertBefore - 1, count);
         KeptLinksFollowEmptyInsert(*workbook_, holdersBefore);
+    } else {
+        ConditionalFormulaSheetsFollowInsert(*workbook_, kept, insertBefore - 1, count);
     }
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
