@@ -709,8 +709,8 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 {
     // What name formulas name stays (positions do not move, and deleted
     // names take their uses out); what holders use is read again, but the
-    // uses by sheet, which the caller brings up to date. A name made global
-    // drops it all (see MakeGlobalNamesUnique).
+    // uses by sheet, which the caller brings up to date (see
+    // MakeGlobalNamesUnique for names made global).
     tablesNamed_.reset();
     if (nameRefs_) {
         nameRefs_->HasCellUses = false;
@@ -784,11 +784,13 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
-    // A name made global may be found by texts that found none before; a
-    // deleted one is found by none (deleting the first sheet again and again
-    // moves the earlier deleted names of its scope).
-    if (std::any_of(madeGlobal.begin(), madeGlobal.end(), [this](size_t i) { return !names_[i].Deleted; }))
-        ForgetNameReadings();
+    // What name formulas name stays: they name by position. What each
+    // sheet's holders use stays too: a text that finds a name made global
+    // now finds a workbook name, which no deletion asks about, and the texts
+    // that named it through its sheet are read again by the caller when
+    // they change. Readings by text and of the tables go.
+    tablesNamed_.reset();
+    ++nameChanges_;
     // The workbook's names through the scoped index: those made global join
     // it one by one, each after its text is settled, so that a name takes a
     // text neither the workbook's names nor those made global before it hold.
