@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 std::atomic<int64_t> indexedNameEntries{0};
+std::atomic<int64_t> indexedSheetEntries{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
@@ -86,6 +87,7 @@ int64_t ScopeTokenValue(int64_t token) { return (token - ScopeTokenKind(token)) 
 } // namespace
 
 int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
+int64_t IndexedSheetEntries() { return indexedSheetEntries.load(); }
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
@@ -707,8 +709,8 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 {
     // What name formulas name stays (positions do not move, and deleted
     // names take their uses out); what holders use is read again, but the
-    // uses by sheet, which the caller brings up to date. A name made global
-    // drops it all (see MakeGlobalNamesUnique).
+    // uses by sheet, which the caller brings up to date (see
+    // MakeGlobalNamesUnique for names made global).
     tablesNamed_.reset();
     if (nameRefs_) {
         nameRefs_->HasCellUses = false;
@@ -782,11 +784,13 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
 // "ref?", a number, "_" and its text: the first such text no workbook name has.
 void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
 {
-    // A name made global may be found by texts that found none before; a
-    // deleted one is found by none (deleting the first sheet again and again
-    // moves the earlier deleted names of its scope).
-    if (std::any_of(madeGlobal.begin(), madeGlobal.end(), [this](size_t i) { return !names_[i].Deleted; }))
-        ForgetNameReadings();
+    // What name formulas name stays: they name by position. What each
+    // sheet's holders use stays too: a text that finds a name made global
+    // now finds a workbook name, which no deletion asks about, and the texts
+    // that named it through its sheet are read again by the caller when
+    // they change. Readings by text and of the tables go.
+    tablesNamed_.reset();
+    ++nameChanges_;
     // The workbook's names through the scoped index: those made global join
     // it one by one, each after its text is settled, so that a name takes a
     // text neither the workbook's names nor those made global before it hold.
@@ -837,6 +841,7 @@ void TFormulaBook::FreshSheetPositions() const
 void TFormulaBook::CatchUpSheetIndex()
 {
     FreshSheetPositions();
+    indexedSheetEntries.fetch_add(static_cast<int64_t>(sheetAtId_.size() - sheetIndex_.Covered()));
     // Every id not read yet is a sheet of the book.
     sheetIndex_.CatchUp(sheetAtId_.size(), [this](size_t id) -> std::u16string_view {
         return sheets_[static_cast<size_t>(sheetAtId_[id])];

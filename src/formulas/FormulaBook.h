@@ -25,6 +25,9 @@ namespace zv {
 // read it to show that adding and finding names, and changing the sheets
 // beside them, costs no walk over every name.
 int64_t IndexedNameEntries();
+// Sheet names (process-wide, since start) the books indexed: tests read it
+// to show that a run of sheet edits makes no book of every sheet per edit.
+int64_t IndexedSheetEntries();
 
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:

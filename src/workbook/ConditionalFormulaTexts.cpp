@@ -625,25 +625,34 @@ TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbo
     return {workbook.Sheets->Changes(), workbook.Globals->BoundSheets.NamesStamp(), ConditionalFormulaTextChanges()};
 }
 
+void ConditionalFormulaSheetsFollowInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
+                                          int32_t count)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    // The book had the names before the insert: as many sheets fewer.
+    std::shared_ptr<TFormulaBook> kept = std::dynamic_pointer_cast<TFormulaBook>(globals.ConditionalFormulaSheets);
+    globals.ConditionalFormulaSheets.reset();
+    if (!kept || globals.ConditionalFormulaSheetsStamp != before.NamesAt || count <= 0 || at < 0 ||
+        at + count > globals.SheetCount() || kept->SheetCount() + count != globals.SheetCount())
+        return;
+    std::vector<std::u16string> names;
+    for (int32_t k = at; k < at + count; ++k)
+        names.push_back(globals.GetSheetName(k));
+    kept->InsertSheets(at, names);
+    globals.ConditionalFormulaSheets = kept;
+    globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
+}
+
 void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
                                           int32_t count)
 {
     TWorkbookGlobals& globals = *workbook.Globals;
     const TSheetList& sheets = *workbook.Sheets;
-    std::shared_ptr<TFormulaBook> kept = KeptConditionalFormulaSheets(globals, before.NamesAt);
     std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
-    globals.ConditionalFormulaSheets.reset();
+    ConditionalFormulaSheetsFollowInsert(workbook, before, at, count);
     if (count <= 0 || at < 0 || at + count > sheets.Count())
         return;
-    std::vector<std::u16string> names;
-    for (int32_t k = at; k < at + count; ++k)
-        names.push_back(globals.GetSheetName(k));
     const uint64_t namesNow = globals.BoundSheets.NamesStamp();
-    if (kept && kept->SheetCount() + count == globals.SheetCount()) {
-        kept->InsertSheets(at, names);
-        globals.ConditionalFormulaSheets = kept;
-        globals.ConditionalFormulaSheetsStamp = namesNow;
-    }
     // Empty sheets hold no texts (the empty lists made for them move the
     // count of text changes); the places hold their sheets, which stay.
     if (!places || places->Sheets != &sheets || places->SheetsAt != before.SheetsAt ||

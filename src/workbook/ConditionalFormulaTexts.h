@@ -57,6 +57,11 @@ TConditionalFormulaKeptState ConditionalFormulaKeptState(const TWorkbook& workbo
 // of being read again.
 void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
                                           int32_t count);
+// Sheets of any content (count, at a 0-based position) inserted since the
+// state was taken: the kept book of sheet names takes them in place, so
+// that the copies' rules are read against it without a book made anew per copy.
+void ConditionalFormulaSheetsFollowInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
+                                          int32_t count);
 // The formats' texts of a sheet (0-based) follow a range edit of the edited
 // sheet as a cell formula at each format's first cell would; on another
 // sheet only their references to the edited one move.

@@ -345,7 +345,7 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
 }
 
 void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const std::vector<const TSheet*>& freed,
-                               const std::vector<int32_t>& rewritten, bool kept)
+                               const std::vector<int32_t>& rewritten, bool kept, const std::vector<int32_t>& renamed)
 {
     TFormulaBook::TNameReferences* refs = book.KeptNameReferences();
     if (!refs)
@@ -368,8 +368,13 @@ void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const s
     const uint64_t holdersAt = FormulaHolderChanges();
     std::vector<std::pair<const TSheet*, std::vector<int32_t>>> reread;
     const bool readAgain = file.Workbook().Globals->BoundSheets.IndexOf(u"REF") >= 0;
+    std::vector<int32_t> toRead = renamed;
+    if (readAgain)
+        toRead.insert(toRead.end(), rewritten.begin(), rewritten.end());
+    std::sort(toRead.begin(), toRead.end());
+    toRead.erase(std::unique(toRead.begin(), toRead.end()), toRead.end());
     TNameUsage usage(file, book);
-    for (const int32_t s : readAgain ? rewritten : std::vector<int32_t>{}) {
+    for (const int32_t s : toRead) {
         if (s < 0 || s >= sheets.Count())
             continue;
         std::vector<int32_t> uses;
@@ -688,11 +693,12 @@ void TNameUsage::Mark(int32_t position)
 
 namespace zv {
 
-void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
+bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
 {
     if (moved.empty())
-        return;
-    const auto rewrite = [&moved](std::u16string& text) { RewriteMovedNames(text, moved); };
+        return false;
+    bool changed = false;
+    const auto rewrite = [&moved, &changed](std::u16string& text) { changed |= RewriteMovedNames(text, moved); };
     if (sheet.ConditionalFormats)
         for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
             for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules)
@@ -716,6 +722,7 @@ void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
             rewrite(link->Formula);
         }
     }
+    return changed;
 }
 
 } // namespace zv

@@ -29,7 +29,8 @@ struct TMovedName {
 // Formula text kept as written on the sheet (conditional formats, table
 // formulas, Open XML control and text links) that named a moved name with
 // its sheet's prefix names the workbook name instead.
-void RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved);
+// Answers whether a text changed.
+bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved);
 
 class TNameUsage {
 public:
@@ -63,9 +64,12 @@ public:
     // Sheets were deleted after UsedOutsideSheets: the freed ones' uses go
     // from the kept uses by sheet, and those of the sheets (0-based, as they
     // stand now) whose holders the deletion rewrote are read again; the rest
-    // stays. Not kept before: nothing is kept.
+    // stays. Not kept before: nothing is kept. Rule texts rewritten to name
+    // #REF! are read again only when a sheet has that name; the sheets of
+    // renamed (texts that named a name made global) always are.
     static void SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const std::vector<const TSheet*>& freed,
-                              const std::vector<int32_t>& rewritten, bool kept);
+                              const std::vector<int32_t>& rewritten, bool kept,
+                              const std::vector<int32_t>& renamed = {});
 
     // Without the kept uses of cells and other holders (see
     // ScanHoldersOutsideNames), which IsUsed answers too.

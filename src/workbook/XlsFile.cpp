@@ -62,8 +62,10 @@ std::vector<TLocalName> LocalNamesOf(const TXlsFile& file, const TFormulaBook& b
 
 // Text formulas that wrote a deleted sheet's name with its prefix follow
 // the name to the workbook, under its new text when it had to change.
-// Answers whether a name moved (and texts kept on the sheets may have changed).
-bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames)
+// Answers whether a name moved (and texts kept on the sheets may have
+// changed); renamed takes the sheets (0-based) whose texts changed.
+bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames,
+                           std::vector<int32_t>& renamed)
 {
     std::vector<TMovedName> moved;
     for (const TLocalName& local : localNames) {
@@ -74,7 +76,8 @@ bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const 
     if (moved.empty())
         return false;
     for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
-        RenameMovedNames(*workbook.Sheets->GetSheet(i), moved);
+        if (RenameMovedNames(*workbook.Sheets->GetSheet(i), moved))
+            renamed.push_back(i);
     return true;
 }
 
@@ -408,6 +411,8 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     if (copyFrom == 0) {
         ConditionalFormulasFollowEmptyInsert(*workbook_, kept, insertBefore - 1, count);
         KeptLinksFollowEmptyInsert(*workbook_, holdersBefore);
+    } else {
+        ConditionalFormulaSheetsFollowInsert(*workbook_, kept, insertBefore - 1, count);
     }
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
@@ -470,12 +475,13 @@ void TXlsFile::DeleteSheets(int32_t count)
         ConditionalFormulasFollowDeletion(*workbook_, keptTexts, deletedNames, freed, activeSheetIndex_ - 1);
     ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
-    const bool namesMoved = RenameNamesMadeGlobal(*workbook_, book, localNames);
+    std::vector<int32_t> renamed;
+    const bool namesMoved = RenameNamesMadeGlobal(*workbook_, book, localNames, renamed);
     KeptLinksLoseSheets(*workbook_, deletedNames, freed, namesMoved ? 0 : holdersBefore);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);
-    TNameUsage::SheetsDeleted(*this, book, freed, rewritten, usesKept);
+    TNameUsage::SheetsDeleted(*this, book, freed, rewritten, usesKept, renamed);
 }
 
 // --- Cells ---------------------------------------------------------------------------

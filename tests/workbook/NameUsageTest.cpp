@@ -1091,8 +1091,12 @@ TEST(NameUsage, NamesAskedForBySheetAreWhatAWalkFinds)
                 }
                 break;
             case 5:
-                if (file.GetSheetCount() < 8)
-                    file.InsertAndCopySheets(0, pick(file.GetSheetCount()) + 1, 1);
+                // An empty sheet, or a copy of a sheet with its local names
+                // (the front included).
+                if (file.GetSheetCount() < 8) {
+                    const int32_t from = pick(2) ? 0 : pick(file.GetSheetCount()) + 1;
+                    file.InsertAndCopySheets(from, pick(file.GetSheetCount()) + 1, 1);
+                }
                 break;
             case 6:
                 if (file.GetSheetCount() > 2) {
@@ -1188,7 +1192,7 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
             NoteConditionalFormulaTextChange();
         }
         const int32_t count = file.GetSheetCount();
-        const int32_t kind = pick(12);
+        const int32_t kind = pick(13);
         if (kind < 7) {
             // The first sheet now and then: its scope holds earlier deleted names.
             file.SetActiveSheetIndex(kind == 0 ? 1 : 1 + pick(count));
@@ -1207,6 +1211,12 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
             // The sheet object is replaced: nothing kept may point at the old one.
             file.SetActiveSheetIndex(1 + pick(count));
             file.ClearSheet();
+        } else if (kind == 12) {
+            // A sheet moved to the front: copied there, the source deleted.
+            const int32_t from = 1 + pick(count);
+            file.InsertAndCopySheets(from, 1, 1);
+            file.SetActiveSheetIndex(from + 1);
+            file.DeleteSheets(1);
         } else {
             // A rule of a sheet naming another as it is called now.
             const int32_t named = 1 + pick(count);

@@ -14,6 +14,7 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
+#include "formulas/FormulaBook.h"
 #include "formulas/StructRefToken.h"
 #include "model/ModelTestUtil.h"
 #include "platform/Utf.h"
@@ -289,6 +290,48 @@ TEST(SheetCopyInBook, FormulasFollowSheetsInsertedAndDeletedBeforeWhatTheyName)
     // workbook name naming #REF!; an unused one goes.
     EXPECT_EQ(file.GetNamedRange(u"OnBeta", 0).Formula, u"#REF!$A$1");
     EXPECT_EQ(file.GetNamedRange(u"Gone", 0).Name, u"");
+}
+
+// The first sheet copied to the front again and again beside many sheets
+// whose rules name the next: the copy's rule naming its source names the
+// copy, and the book of sheet names the rules are read against takes each
+// copy in place (made anew per copy, it would index about 37,000 sheets).
+TEST(SheetCopyInBook, CopiesBesideManyRulesMakeNoBookOfEverySheetPerCopy)
+{
+    constexpr int32_t Sheets = 300, Copies = 100;
+    TXlsFile file;
+    file.NewFile(Sheets);
+    const auto sheet = [](int32_t s) { return u"Sheet" + Utf8ToUtf16(std::to_string(s)); };
+    const auto addRule = [&file](int32_t row, const std::u16string& text) {
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(row, 1, row, 1)}, {std::make_shared<TConditionalExpressionRule>(text, 1, false)},
+            false));
+    };
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        file.SetActiveSheetIndex(s);
+        addRule(1, sheet(s % Sheets + 1) + u"!$A$1>0");
+    }
+    file.SetActiveSheetIndex(1);
+    addRule(2, u"Sheet1!$B$1>0");
+    const auto ruleTexts = [&file](int32_t s) {
+        file.SetActiveSheetIndex(s);
+        std::vector<std::u16string> texts;
+        for (int32_t f = 1; f <= file.GetConditionalFormatCount(); ++f)
+            for (const auto& rule : file.GetConditionalFormat(f).Rules)
+                texts.push_back(dynamic_cast<const TConditionalExpressionRule&>(*rule).Formula);
+        return texts;
+    };
+    const int64_t before = IndexedSheetEntries();
+    for (int32_t i = 1; i <= Copies; ++i)
+        file.InsertAndCopySheets(i, 1, 1);
+    EXPECT_LT(IndexedSheetEntries() - before, 8 * (Sheets + Copies));
+    for (int32_t i = 1; i <= Copies; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t at = Copies - i + 1;
+        ASSERT_EQ(file.GetSheetName(at), sheet(Sheets + i));
+        EXPECT_EQ(ruleTexts(at), (std::vector<std::u16string>{u"Sheet2!$A$1>0", sheet(Sheets + i) + u"!$B$1>0"}));
+    }
+    EXPECT_EQ(ruleTexts(Copies + 1), (std::vector<std::u16string>{u"Sheet2!$A$1>0", u"Sheet1!$B$1>0"}));
 }
 
 // Links of controls that name the source sheet name the copy: binary
