@@ -2078,21 +2078,45 @@ TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
     return taken;
 }
 
+namespace {
+
+// The records of the new control (object id objId) the sheet keeps beside
+// the drawing since the list was taken (a macro kept as text makes one),
+// in appended; false when the records changed otherwise.
+bool KeptRecordsAppendedFor(const TXlsFile& xls, const TKeptControlsForPlainAdd& taken, int32_t objId,
+                            std::vector<TXlsxControlRecord*>& appended)
+{
+    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    // A list made for the new records holds only them.
+    if ((taken.RecordsList && taken.RecordsList != list) || count < taken.RecordsCount ||
+        (taken.RecordsList && taken.RecordsLayout != list->SlotLayout()) ||
+        (taken.RecordsCount > 0 && taken.RecordsLast != list->GetItem(taken.RecordsCount - 1)))
+        return false;
+    for (int32_t i = taken.RecordsCount; i < count; ++i) {
+        auto* record = dynamic_cast<TXlsxControlRecord*>(list->GetItem(i));
+        if (!record || record->ObjId != objId)
+            return false;
+        appended.push_back(record);
+    }
+    return true;
+}
+
+} // namespace
+
 bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t objectIndex)
 {
     if (!taken.Kept)
         return false;
-    // A record kept beside the drawing for the new control is not in the
-    // list's records.
-    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
-    const int32_t count = list ? list->Count() : 0;
-    if (taken.RecordsList != list || taken.RecordsCount != count ||
-        taken.RecordsLast != (count > 0 ? list->GetItem(count - 1) : nullptr) ||
-        taken.RecordsLayout != (list ? list->SlotLayout() : 0))
-        return false;
     std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *taken.Kept, objectIndex);
     if (!item || item->Control.Data.HasRadio || item->Control.Data.Kind() == TFormControlKind::GroupBox)
         return false;
+    // The list holds the first record of each object id.
+    std::vector<TXlsxControlRecord*> appended;
+    if (!KeptRecordsAppendedFor(xls, taken, item->Control.ObjId, appended))
+        return false;
+    if (!appended.empty())
+        taken.Kept->Records.emplace(item->Control.ObjId, appended.front());
     KeepAddedKeptItem(xls, std::move(taken.Kept), std::move(item));
     return true;
 }
