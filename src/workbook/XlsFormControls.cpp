@@ -1301,9 +1301,15 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     }
 }
 
+bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
 void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text,
                     TLinkKind link)
 {
+    // An option button's group comes from the kept list: linking the
+    // buttons one by one then reads every control once, not at each.
+    if (path.empty() && link == TLinkKind::LinkedCell && SetKeptRadioLink(xls, objectIndex, text))
+        return;
     const TSheetControl c = Addressed(xls, objectIndex, path);
     // Checked first: a text that is no link fails whatever the control.
     TLinkTarget target;
@@ -2240,6 +2246,45 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
             TCellAddress::TryParse(holder->Control.LinkedCell, cell))
             WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
     }
+    drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return true;
+}
+
+// The linked cell of the option button at the object index (1-based) set
+// through the kept list as SetControlLink sets it: stored on its group's
+// first button, the list changed along. False, with nothing changed, when
+// no list can be kept or the object holds no grouped option button.
+bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
+        drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
+        return false;
+    TKeptControls* kept = KeptOrReadControls(xls);
+    if (!kept) {
+        drawings.NoteControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet());
+        return false;
+    }
+    if (objectIndex < 1 || objectIndex > kept->ObjectCount())
+        return false;
+    TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
+    if (!item || !item->Control.Data.HasRadio || !item->Group || KeptGroupSize(*item->Group) == 0)
+        return false;
+    // Checked first: a text that is no link fails whatever the control.
+    TLinkTarget target;
+    CheckedLinkText(xls, text, TLinkKind::LinkedCell, target);
+    RefreshKeptPlace(*kept, *item);
+    TKeptGroup& group = *item->Group;
+    TKeptItem& owner = KeptMemberAt(group, 0);
+    // Notes the change for the drawing's other readers; the list is
+    // stamped again below.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    StoreControlLink(xls, item->Control, owner.Control.ObjId, text, TLinkKind::LinkedCell, owner.Obj, &kept->Records);
+    ReadKeptLinkAgain(xls, *kept, owner);
+    if (owner.Control.LinkedCell.empty())
+        group.Linked.erase(&owner);
+    else
+        group.Linked.insert(&owner);
     drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
     return true;
 }

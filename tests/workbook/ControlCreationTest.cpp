@@ -1849,6 +1849,43 @@ TEST(ControlCreation, OptionButtonsAskedByIndexAnswerFromTheKeptList)
     EXPECT_THROW(GetRadioButtonState(xls, 7), EZuraVezCoreException);
 }
 
+// Linked cells set on option buttons one by one go to their groups' first
+// buttons through the kept list, which stays: the buttons answer with the
+// group's link and write their place there.
+TEST(ControlCreation, OptionButtonLinksSetOneByOneKeepTheControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 6), u"Box", u"Box");
+    AddRadioButton(xls, At(2, 2, 3, 3), u"A", u"A");
+    AddRadioButton(xls, At(4, 2, 5, 3), u"B", u"B");
+    AddRadioButton(xls, At(12, 2, 13, 3), u"C", u"C");
+    AddRadioButton(xls, At(14, 2, 15, 3), u"D", u"D");
+    NoteFormulaHolderChange();
+    EXPECT_FALSE(GetRadioButtonState(xls, 3));
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_NE(kept, nullptr);
+    SetObjectLinkedCell(xls, 3, Cell(1, 10));
+    SetObjectLinkedCell(xls, 5, Cell(2, 10));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(GetObjectLinkedCell(xls, 2), Cell(1, 10));
+    EXPECT_EQ(GetObjectLinkedCell(xls, 5), Cell(2, 10));
+    std::vector<std::u16string> links;
+    for (const TSheetControl& c : GetSheetControls(xls))
+        links.push_back(c.LinkedCell);
+    EXPECT_EQ(links, (std::vector<std::u16string>{u"", u"$J$1", u"", u"$J$2", u""}));
+    SetRadioButtonState(xls, 5, true);
+    EXPECT_EQ(xls.GetCellValue(2, 10).AsNumber(), 2);
+    // An empty link removes the group's.
+    SetObjectLinkedCell(xls, 2, TCellAddress::CreateNull());
+    EXPECT_TRUE(GetObjectLinkedCell(xls, 3).IsNull());
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(ControlLines(xls), [&] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    }());
+}
+
 // A control of another kind added between option buttons joins the kept
 // list instead of dropping it, so the next button added reads no controls;
 // the edits after it answer as on a sheet read anew before each step; a
