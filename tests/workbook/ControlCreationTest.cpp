@@ -1796,8 +1796,9 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
         bool keptFresh = false, keptFollowed = false;
         const auto fresh = run(true, keptFresh);
         const auto followed = run(false, keptFollowed);
-        if (!buttonStays)
+        if (!buttonStays) {
             EXPECT_TRUE(keptFollowed);
+        }
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
