@@ -3405,6 +3405,114 @@ double CopyLoadedSheetNTimes(int32_t n)
     return Since(start);
 }
 
+// --- Control edits that read every control of the sheet ---------------------------
+
+// n option buttons of one group, one every other row: n times a cell moved
+// beside them (no object moves), then a button selected.
+double MoveACellThenSelectAButton(int32_t n)
+{
+    auto file = BookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->MoveRange(TXlsCellRange::Create(1, 8, 1, 8), 1, 9 + i % 2, TFlxInsertMode::NoneDown);
+        SetRadioButtonState(*file, i + 1, true);
+    }
+    return Since(start);
+}
+
+// n loose option buttons, one every other row: a group box added around
+// each, taking it in.
+double AddAGroupBoxAroundEachButton(int32_t n)
+{
+    auto file = BookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        AddGroupBox(*file, TClientAnchor::Create(TZvAnchorType::MoveAndResize, 1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 3, 0),
+                    u"Box", u"");
+    return Since(start);
+}
+
+// n option buttons of one group: n group boxes added below them, taking in
+// none, a button selected after each.
+double AddEmptyGroupBoxesBesideButtons(int32_t n)
+{
+    auto file = BookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddGroupBox(*file, RowAnchor(n + i), u"Box", u"");
+        SetRadioButtonState(*file, i + 1, true);
+    }
+    return Since(start);
+}
+
+// n group boxes of two option buttons each, as a file gives them, with
+// the anchor kinds given to the boxes and to the buttons.
+std::unique_ptr<TXlsFile> BookOfBoxedButtonsAnchored(int32_t n, TZvAnchorType boxes, TZvAnchorType buttons)
+{
+    auto file = NewBook();
+    TSheetDrawingBuilder drawing;
+    const auto add = [&drawing](int32_t objType, TZvAnchorType type, int32_t row1, int32_t row2, bool first,
+                                int32_t next) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(objType);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(type, row1, 0, 1, 0, row2, 0, 4, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = objType;
+        shape.Control->HasRadio = objType == 12;
+        shape.Control->FirstInGroup = first;
+        shape.Control->NextRadioId = next;
+        return drawing.Add(shape);
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        add(19, boxes, 4 * i, 4 * i + 3, false, 0);
+        const int32_t first = 3 * i + 2;
+        add(12, buttons, 4 * i + 1, 4 * i + 2, true, first + 1);
+        add(12, buttons, 4 * i + 2, 4 * i + 3, false, first);
+    }
+    TDrawingGroupBuilder group;
+    TSheet& sheet = file->ActiveSheet();
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    return file;
+}
+
+// n fixed group boxes of two option buttons each: the rows of each box
+// deleted, from the last; the box stays, its buttons go.
+double DeleteRowsUnderFixedGroupBoxes(int32_t n)
+{
+    auto file = BookOfBoxedButtonsAnchored(n, TZvAnchorType::DontMoveAndDontResize, TZvAnchorType::MoveAndResize);
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        file->DeleteRange(TXlsCellRange::Create(4 * i + 1, 1, 4 * i + 4, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n group boxes of two fixed option buttons each: the rows of each box
+// deleted, from the last; the box goes, its group keeping its buttons.
+double DeleteRowsOfBoxesKeepingTheirButtons(int32_t n)
+{
+    auto file = BookOfBoxedButtonsAnchored(n, TZvAnchorType::MoveAndResize, TZvAnchorType::DontMoveAndDontResize);
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i)
+        file->DeleteRange(TXlsCellRange::Create(4 * i + 1, 1, 4 * i + 4, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// A button running a macro and an option button in turn, n of each.
+double AddMacroButtonsAndOptionButtonsInTurn(int32_t n)
+{
+    auto file = NewBook();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddButton(*file, RowAnchor(2 * i), u"Run", u"", u"Macro1");
+        AddRadioButton(*file, RowAnchor(2 * i + 1), u"pick", u"");
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3659,6 +3767,16 @@ int main()
          EditOneOfManyLoadedSheetsNamingTheNext},
         {"InsertAndCopySheets count n of a loaded .xlsx sheet of every layer, in its book and into another", 100,
          CopyLoadedSheetNTimes},
+        {"MoveRange of a cell then SetRadioButtonState, n times beside n option buttons", 250,
+         MoveACellThenSelectAButton},
+        {"AddGroupBox around each of n loose option buttons", 250, AddAGroupBoxAroundEachButton},
+        {"AddGroupBox then SetRadioButtonState, n times beside n option buttons", 250,
+         AddEmptyGroupBoxesBesideButtons},
+        {"delete the rows of each of n fixed group boxes of option buttons, from the last", 250,
+         DeleteRowsUnderFixedGroupBoxes},
+        {"delete the rows of each of n group boxes of fixed option buttons, from the last", 250,
+         DeleteRowsOfBoxesKeepingTheirButtons},
+        {"AddButton with a macro and AddRadioButton in turn, n of each", 250, AddMacroButtonsAndOptionButtonsInTurn},
     };
     RunCases(cases, 58);
     return 0;

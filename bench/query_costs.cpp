@@ -754,6 +754,76 @@ double RadioStatesOfAnXlsxSheet(int32_t n)
     return seconds;
 }
 
+// n option buttons of an .xlsx sheet: a check box linked to a cell and an
+// option button added below them in turn, n of each.
+double AddLinkedBoxesAndButtonsOnAnXlsxSheet(int32_t n)
+{
+    auto file = XlsxBookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddCheckbox(*file, RowAnchor(n + 2 * i), u"box", 1, TCellAddress::Create(1 + i, 9), u"");
+        AddRadioButton(*file, RowAnchor(n + 2 * i + 1), u"pick", u"");
+    }
+    return Since(start);
+}
+
+// n option buttons of an .xlsx sheet: a linked cell set on each, then each
+// button's linked cell and state asked, then each selected.
+double LinkAndAskEachButtonOfAnXlsxSheet(int32_t n)
+{
+    auto file = XlsxBookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = 2; i <= n; ++i)
+        SetObjectLinkedCell(*file, i, TCellAddress::Create(i, 9));
+    int32_t seen = 0;
+    for (int32_t i = 1; i <= n; ++i)
+        seen += GetObjectLinkedCell(*file, i).Row() + (GetRadioButtonState(*file, i) ? 1 : 0);
+    for (int32_t i = 1; i <= n; ++i)
+        SetRadioButtonState(*file, i, true);
+    QuerySink = QuerySink + seen;
+    return Since(start);
+}
+
+// n option buttons of an .xlsx sheet: n times a row inserted above them, a
+// button selected, the row deleted again and the button asked.
+double RowEditsBetweenStatesOnAnXlsxSheet(int32_t n)
+{
+    auto file = XlsxBookOfOptionButtons(n);
+    const auto start = TClock::now();
+    int32_t on = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        SetRadioButtonState(*file, i, true);
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        on += GetRadioButtonState(*file, i) ? 1 : 0;
+    }
+    const double seconds = Since(start);
+    if (on != n)
+        std::fprintf(stderr, "GetRadioButtonState: %d of %d on\n", on, n);
+    return seconds;
+}
+
+// n check boxes and n shapes of an .xlsx sheet: each object's check state
+// set and asked, its linked cell set and asked, then every object deleted
+// from the last.
+double SetAskAndDeleteEachXlsxCheckBox(int32_t n)
+{
+    auto file = XlsxBookOfBoxesAndShapes(n);
+    const int32_t count = file->GetObjectCount();
+    const auto start = TClock::now();
+    int32_t seen = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        SetCheckboxState(*file, i, 1);
+        seen += GetCheckboxState(*file, i);
+        SetObjectLinkedCell(*file, i, TCellAddress::Create(i, 9));
+        seen += GetObjectLinkedCell(*file, i).Row();
+    }
+    for (int32_t i = count; i >= 1; --i)
+        DeleteObject(*file, i);
+    QuerySink = QuerySink + seen;
+    return Since(start);
+}
+
 } // namespace
 
 double RadioStateOfEachButton(int32_t n)
@@ -951,6 +1021,14 @@ int main()
         {"SetRadioButtonState, GetRadioButtonState of each, DeleteObject of n option buttons of an .xlsx sheet", 250,
          RadioStatesOfAnXlsxSheet},
         {"grid import: n links over one cell", 1000, GridImport(BookOfStackedLinks)},
+        {"AddCheckbox linked and AddRadioButton in turn beside n option buttons of an .xlsx sheet", 250,
+         AddLinkedBoxesAndButtonsOnAnXlsxSheet},
+        {"SetObjectLinkedCell, then the link and state, then SetRadioButtonState of n .xlsx option buttons", 250,
+         LinkAndAskEachButtonOfAnXlsxSheet},
+        {"insert a row, SetRadioButtonState, delete the row, n times on an .xlsx sheet of n option buttons", 250,
+         RowEditsBetweenStatesOnAnXlsxSheet},
+        {"set and ask state and link of each of n .xlsx check boxes beside n shapes, then delete each", 250,
+         SetAskAndDeleteEachXlsxCheckBox},
     };
     RunCases(cases, 62);
     return 0;

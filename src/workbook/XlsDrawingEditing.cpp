@@ -241,8 +241,9 @@ namespace {
 // The objects of the range whose option buttons and group boxes leave
 // through the kept controls: those the deletion takes, when every object
 // holding buttons or a box either goes or is fixed and stays (as the full
-// way finds them), and no fixed box stays among them (the full way lets its
-// buttons go and join again). False when the full way must read them.
+// way finds them); with them the fixed boxes that stay, whose groups the
+// full way lets go to join again: the kept way takes them only when every
+// button of the group goes. False when the full way must read them.
 bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, const TXlsCellRange& range,
                       std::vector<int32_t>& going)
 {
@@ -260,9 +261,9 @@ bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, 
             return false;
         const bool stays = anchor->GetAnchor().AnchorType == TZvAnchorType::DontMoveAndDontResize;
         const bool goes = anchor->IsInsideRange(ZeroBased(range));
-        if (stays == goes || (stays && roles.GroupBox))
+        if (stays == goes)
             return false;
-        if (goes)
+        if (goes || (stays && roles.GroupBox))
             going.push_back(objectIndex);
     }
     return true;

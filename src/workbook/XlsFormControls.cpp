@@ -1301,9 +1301,15 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     }
 }
 
+bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
+
 void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text,
                     TLinkKind link)
 {
+    // An option button's group comes from the kept list: linking the
+    // buttons one by one then reads every control once, not at each.
+    if (path.empty() && link == TLinkKind::LinkedCell && SetKeptRadioLink(xls, objectIndex, text))
+        return;
     const TSheetControl c = Addressed(xls, objectIndex, path);
     // Checked first: a text that is no link fails whatever the control.
     TLinkTarget target;
@@ -2078,21 +2084,45 @@ TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
     return taken;
 }
 
+namespace {
+
+// The records of the new control (object id objId) the sheet keeps beside
+// the drawing since the list was taken (a macro kept as text makes one),
+// in appended; false when the records changed otherwise.
+bool KeptRecordsAppendedFor(const TXlsFile& xls, const TKeptControlsForPlainAdd& taken, int32_t objId,
+                            std::vector<TXlsxControlRecord*>& appended)
+{
+    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
+    const int32_t count = list ? list->Count() : 0;
+    // A list made for the new records holds only them.
+    if ((taken.RecordsList && taken.RecordsList != list) || count < taken.RecordsCount ||
+        (taken.RecordsList && taken.RecordsLayout != list->SlotLayout()) ||
+        (taken.RecordsCount > 0 && taken.RecordsLast != list->GetItem(taken.RecordsCount - 1)))
+        return false;
+    for (int32_t i = taken.RecordsCount; i < count; ++i) {
+        auto* record = dynamic_cast<TXlsxControlRecord*>(list->GetItem(i));
+        if (!record || record->ObjId != objId)
+            return false;
+        appended.push_back(record);
+    }
+    return true;
+}
+
+} // namespace
+
 bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t objectIndex)
 {
     if (!taken.Kept)
         return false;
-    // A record kept beside the drawing for the new control is not in the
-    // list's records.
-    const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get();
-    const int32_t count = list ? list->Count() : 0;
-    if (taken.RecordsList != list || taken.RecordsCount != count ||
-        taken.RecordsLast != (count > 0 ? list->GetItem(count - 1) : nullptr) ||
-        taken.RecordsLayout != (list ? list->SlotLayout() : 0))
-        return false;
     std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *taken.Kept, objectIndex);
     if (!item || item->Control.Data.HasRadio || item->Control.Data.Kind() == TFormControlKind::GroupBox)
         return false;
+    // The list holds the first record of each object id.
+    std::vector<TXlsxControlRecord*> appended;
+    if (!KeptRecordsAppendedFor(xls, taken, item->Control.ObjId, appended))
+        return false;
+    if (!appended.empty())
+        taken.Kept->Records.emplace(item->Control.ObjId, appended.front());
     KeepAddedKeptItem(xls, std::move(taken.Kept), std::move(item));
     return true;
 }
@@ -2216,6 +2246,45 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
             TCellAddress::TryParse(holder->Control.LinkedCell, cell))
             WriteCellOfLink(xls, cell, TCellValue::FromNumber(c.GroupPosition));
     }
+    drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
+    return true;
+}
+
+// The linked cell of the option button at the object index (1-based) set
+// through the kept list as SetControlLink sets it: stored on its group's
+// first button, the list changed along. False, with nothing changed, when
+// no list can be kept or the object holds no grouped option button.
+bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
+        drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
+        return false;
+    TKeptControls* kept = KeptOrReadControls(xls);
+    if (!kept) {
+        drawings.NoteControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet());
+        return false;
+    }
+    if (objectIndex < 1 || objectIndex > kept->ObjectCount())
+        return false;
+    TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
+    if (!item || !item->Control.Data.HasRadio || !item->Group || KeptGroupSize(*item->Group) == 0)
+        return false;
+    // Checked first: a text that is no link fails whatever the control.
+    TLinkTarget target;
+    CheckedLinkText(xls, text, TLinkKind::LinkedCell, target);
+    RefreshKeptPlace(*kept, *item);
+    TKeptGroup& group = *item->Group;
+    TKeptItem& owner = KeptMemberAt(group, 0);
+    // Notes the change for the drawing's other readers; the list is
+    // stamped again below.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    StoreControlLink(xls, item->Control, owner.Control.ObjId, text, TLinkKind::LinkedCell, owner.Obj, &kept->Records);
+    ReadKeptLinkAgain(xls, *kept, owner);
+    if (owner.Control.LinkedCell.empty())
+        group.Linked.erase(&owner);
+    else
+        group.Linked.insert(&owner);
     drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
     return true;
 }

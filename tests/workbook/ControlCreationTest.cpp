@@ -1531,7 +1531,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
                 } else if (op == 3) {
                     // Controls of other kinds added between the buttons: the
-                    // list follows them (a macro kept as text drops it).
+                    // list follows them, a macro kept as text too.
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     const TClientAnchor a = At(row, col, row + 1, col + 1);
                     if (pick < 400)
@@ -1754,6 +1754,57 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
     }
 }
 
+// Rows deleted under a fixed group box: the box stays, and when every
+// button of its group goes the kept list follows, the box holding no group
+// then; a button that stays (fixed) sends the deletion the full way. Both
+// answer as a sheet read anew, and a button added in the box makes its
+// group.
+TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
+{
+    constexpr TZvAnchorType fixed = TZvAnchorType::DontMoveAndDontResize;
+    for (const bool buttonStays : {false, true}) {
+        SCOPED_TRACE(buttonStays ? "a fixed button stays" : "every button goes");
+        const auto run = [buttonStays](bool readAnew, bool& kept) {
+            TXlsFile xls;
+            xls.NewFile(1);
+            std::vector<std::vector<std::string>> answers;
+            const auto step = [&](const std::function<void()>& edit) {
+                if (readAnew)
+                    NoteFormulaHolderChange();
+                edit();
+                answers.push_back(ControlLines(xls));
+            };
+            step([&] { AddGroupBox(xls, At(2, 1, 12, 8), u"Box", u""); });
+            step([&] { SetObjectAnchor(xls, 1, TClientAnchor::Create(fixed, 2, 0, 1, 0, 12, 0, 8, 0)); });
+            step([&] { AddRadioButton(xls, At(4, 2, 5, 3), u"A", u""); });
+            step([&] { AddRadioButton(xls, At(6, 2, 7, 3), u"B", u""); });
+            step([&] { SetObjectLinkedCell(xls, 2, Cell(1, 10)); });
+            if (buttonStays)
+                step([&] { SetObjectAnchor(xls, 3, TClientAnchor::Create(fixed, 6, 0, 2, 0, 7, 0, 3, 0)); });
+            step([&] { AddRadioButton(xls, At(20, 2, 21, 3), u"Loose", u""); });
+            step([&] { SetRadioButtonState(xls, 4, true); });
+            step([&] {
+                // The list followed is the one kept before, not one read again.
+                const TKeptControls* before = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+                xls.DeleteRange(TXlsCellRange::Create(3, 1, 8, 1), TFlxInsertMode::ShiftRowDown);
+                kept = before && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) == before;
+            });
+            step([&] { AddRadioButton(xls, At(9, 2, 10, 3), u"New", u""); });
+            step([&] { SetRadioButtonState(xls, GetObjectCount(xls), true); });
+            return answers;
+        };
+        bool keptFresh = false, keptFollowed = false;
+        const auto fresh = run(true, keptFresh);
+        const auto followed = run(false, keptFollowed);
+        if (!buttonStays) {
+            EXPECT_TRUE(keptFollowed);
+        }
+        ASSERT_EQ(followed.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    }
+}
+
 // Option buttons asked one by one by their index answer from the kept list,
 // read by the first question, as the full reading answers them: the state
 // and the linked cell come from the button's group.
@@ -1799,10 +1850,47 @@ TEST(ControlCreation, OptionButtonsAskedByIndexAnswerFromTheKeptList)
     EXPECT_THROW(GetRadioButtonState(xls, 7), EZuraVezCoreException);
 }
 
+// Linked cells set on option buttons one by one go to their groups' first
+// buttons through the kept list, which stays: the buttons answer with the
+// group's link and write their place there.
+TEST(ControlCreation, OptionButtonLinksSetOneByOneKeepTheControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(1, 1, 10, 6), u"Box", u"Box");
+    AddRadioButton(xls, At(2, 2, 3, 3), u"A", u"A");
+    AddRadioButton(xls, At(4, 2, 5, 3), u"B", u"B");
+    AddRadioButton(xls, At(12, 2, 13, 3), u"C", u"C");
+    AddRadioButton(xls, At(14, 2, 15, 3), u"D", u"D");
+    NoteFormulaHolderChange();
+    EXPECT_FALSE(GetRadioButtonState(xls, 3));
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_NE(kept, nullptr);
+    SetObjectLinkedCell(xls, 3, Cell(1, 10));
+    SetObjectLinkedCell(xls, 5, Cell(2, 10));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(GetObjectLinkedCell(xls, 2), Cell(1, 10));
+    EXPECT_EQ(GetObjectLinkedCell(xls, 5), Cell(2, 10));
+    std::vector<std::u16string> links;
+    for (const TSheetControl& c : GetSheetControls(xls))
+        links.push_back(c.LinkedCell);
+    EXPECT_EQ(links, (std::vector<std::u16string>{u"", u"$J$1", u"", u"$J$2", u""}));
+    SetRadioButtonState(xls, 5, true);
+    EXPECT_EQ(xls.GetCellValue(2, 10).AsNumber(), 2);
+    // An empty link removes the group's.
+    SetObjectLinkedCell(xls, 2, TCellAddress::CreateNull());
+    EXPECT_TRUE(GetObjectLinkedCell(xls, 3).IsNull());
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(ControlLines(xls), [&] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    }());
+}
+
 // A control of another kind added between option buttons joins the kept
 // list instead of dropping it, so the next button added reads no controls;
-// the edits after it answer as on a sheet read anew before each step. A
-// macro kept as text beside the drawing drops the list.
+// the edits after it answer as on a sheet read anew before each step; a
+// macro kept as text beside the drawing joins the list with its record.
 TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
 {
     using TAdd = std::function<void(TXlsFile&, const TClientAnchor&)>;
@@ -1824,7 +1912,7 @@ TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
         {"scroll bar", [](TXlsFile& x, const TClientAnchor& a) { AddScrollBar(x, a, u"", {}, kSpin); }, true},
         {"button", [](TXlsFile& x, const TClientAnchor& a) { AddButton(x, a, u"Run", u"", {}); }, true},
         {"button with a macro",
-         [](TXlsFile& x, const TClientAnchor& a) { AddButton(x, a, u"Run", u"", u"Macro1"); }, false},
+         [](TXlsFile& x, const TClientAnchor& a) { AddButton(x, a, u"Run", u"", u"Macro1"); }, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
