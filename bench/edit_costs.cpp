@@ -3513,6 +3513,43 @@ double AddMacroButtonsAndOptionButtonsInTurn(int32_t n)
     return Since(start);
 }
 
+// n comments, one every other row: a row inserted at the top n times.
+double InsertRowsBesideComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCommentText(2 * i + 1, 1, u"note");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n pictures, one every other row: the first row deleted n times.
+double DeleteRowsBesidePictures(int32_t n)
+{
+    auto file = BookOfPictures(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
+// n copies of an embedded chart below it: a row inserted at the top n times.
+double InsertRowsBesideCharts(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.SetActiveSheetIndex(2);
+    const TClientAnchor at = ListXlsCharts(file, 1).at(0)->Anchor;
+    file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, n - 1,
+                            TFlxInsertMode::ShiftRowDown);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3777,6 +3814,9 @@ int main()
         {"delete the rows of each of n group boxes of fixed option buttons, from the last", 250,
          DeleteRowsOfBoxesKeepingTheirButtons},
         {"AddButton with a macro and AddRadioButton in turn, n of each", 250, AddMacroButtonsAndOptionButtonsInTurn},
+        {"insert a row n times beside n comments", 250, InsertRowsBesideComments},
+        {"delete a row n times beside n pictures", 250, DeleteRowsBesidePictures},
+        {"insert a row n times beside n embedded charts", 50, InsertRowsBesideCharts},
     };
     RunCases(cases, 58);
     return 0;

@@ -266,9 +266,9 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
     FindOldObjCharts(*sheet, sheetName, build, found);
     const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
     if (const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root())
-        ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-            const auto* client = dynamic_cast<const TEscherClientDataRecord*>(&r);
-            const auto* data = client ? dynamic_cast<const TRawClientData*>(client->ClientData.get()) : nullptr;
+        ForEachClientRecord(*root, [&](const TEscherClientDataRecord& record) {
+            const TEscherClientDataRecord* client = &record;
+            const auto* data = dynamic_cast<const TRawClientData*>(client->ClientData.get());
             if (!data || !data->Obj())
                 return;
             // Only a chart's OBJ has a substream after it: one whose OBJ does

@@ -66,9 +66,8 @@ TRadioRoles RadioRolesInTree(const TDrawingEditor& editor, int32_t objectIndex)
     TRadioRoles roles;
     if (objectIndex < 1 || objectIndex > editor.ObjectCount())
         return roles;
-    ForEachEscherRecord(*editor.PatriarchOf().Children[objectIndex], [&roles](const TEscherRecord& r, int) {
-        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
-        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+    ForEachClientRecord(*editor.PatriarchOf().Children[objectIndex], [&roles](const TEscherClientDataRecord& data) {
+        const TObjRecord* obj = data.ExpectedKind() == TClientType::Object ? ObjOf(data) : nullptr;
         if (!obj)
             return;
         roles.Buttons = roles.Buttons || obj->Find(TObjRecord::FtRadioData);

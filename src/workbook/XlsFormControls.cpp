@@ -109,10 +109,10 @@ std::u16string ObjectFormulaText(const TXlsFile& xls, const TBytes& tokens)
 // The anchor of a top-level object: its own, or its group's first shape's.
 TClientAnchor TopAnchor(const TEscherRecord& top)
 {
-    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&top);
-    if (!shape)
-        if (const auto* group = dynamic_cast<const TEscherContainerRecord*>(&top); group && group->Children.Count() > 0)
-            shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children[0]);
+    const TEscherSpContainerRecord* shape = AsShapeContainer(top);
+    if (!shape && top.IsContainer())
+        if (const auto& group = static_cast<const TEscherContainerRecord&>(top); group.Children.Count() > 0)
+            shape = AsShapeContainer(*group.Children[0]);
     const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
 }
@@ -481,8 +481,12 @@ void ForEachEditableObjIn(TEscherContainerRecord& container, const std::function
         for (const auto& child : c.Children) {
             if (depth > 64)
                 return;
-            if (auto* inner = dynamic_cast<TEscherContainerRecord*>(child.get()))
-                walk(*inner, depth + 1);
+            // Only containers and client data are cast: the other atoms of
+            // every shape pass at the cost of a comparison.
+            if (child->IsContainer())
+                walk(static_cast<TEscherContainerRecord&>(*child), depth + 1);
+            else if (child->Id != 0xF011)
+                continue;
             else if (auto* data = dynamic_cast<TEscherClientDataRecord*>(child.get());
                      data && data->ExpectedKind() == TClientType::Object)
                 if (auto* raw = dynamic_cast<TRawClientData*>(data->ClientData.get()); raw && raw->EditObj())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/officeart/EscherRecord.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
@@ -125,9 +126,8 @@ void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TEx
             holders.push_back(holder);
     };
     if (const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root())
-        ForEachEscherRecord(*root, [&](const TEscherRecord& r, int) {
-            const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
-            const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        ForEachClientRecord(*root, [&](const TEscherClientDataRecord& data) {
+            const TObjRecord* obj = data.ExpectedKind() == TClientType::Object ? ObjOf(data) : nullptr;
             if (!obj)
                 return;
             obj->ForEachFormulaToRead([&](const TObjFormula& f) {

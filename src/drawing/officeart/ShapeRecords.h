@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -359,5 +360,55 @@ public:
     using TEscherDataRecord::TEscherDataRecord;
     static std::unique_ptr<TEscherSplitMenuRecord> CreateDefault();
 };
+
+// Visits the client records (client data and client text boxes) under the
+// record, in file order. Only containers are opened and only atoms of those
+// ids are cast: a search for OBJ or TXO records, made at every range edit
+// beside many objects, passes over each shape's other atoms at the cost of
+// a comparison. The id switch gives these classes those ids alone.
+namespace escherwalk {
+template <typename F>
+void ClientRecords(const TEscherRecord& root, F& visit)
+{
+    if (root.IsContainer()) {
+        for (const auto& child : static_cast<const TEscherContainerRecord&>(root).Children)
+            ClientRecords(*child, visit);
+        return;
+    }
+    if (root.Id != 0xF011 && root.Id != 0xF00D)
+        return;
+    if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&root))
+        visit(*data);
+}
+} // namespace escherwalk
+
+template <typename F>
+void ForEachClientRecord(const TEscherRecord& root, F&& visit)
+{
+    escherwalk::ClientRecords(root, visit);
+}
+
+template <typename F>
+void ForEachClientRecord(TEscherRecord& root, F&& visit)
+{
+    // The tree is the caller's to change.
+    const auto editable = [&visit](const TEscherClientDataRecord& data) {
+        visit(const_cast<TEscherClientDataRecord&>(data));
+    };
+    escherwalk::ClientRecords(root, editable);
+}
+
+// The top-level object's shape container, or nil for a group or any other
+// record: asked by id first, where a cast that fails costs a search of the
+// class tree.
+inline const TEscherSpContainerRecord* AsShapeContainer(const TEscherRecord& record)
+{
+    return record.Id == 0xF004 && record.IsContainer() ? dynamic_cast<const TEscherSpContainerRecord*>(&record)
+                                                       : nullptr;
+}
+inline TEscherSpContainerRecord* AsShapeContainer(TEscherRecord& record)
+{
+    return const_cast<TEscherSpContainerRecord*>(AsShapeContainer(std::as_const(record)));
+}
 
 } // namespace zv

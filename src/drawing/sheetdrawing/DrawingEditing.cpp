@@ -34,11 +34,12 @@ constexpr int32_t MaxEditedGroupDepth = 16;
 // group's first shape.
 const TEscherSpContainerRecord* AnchorShape(const TEscherRecord& top)
 {
-    if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&top))
+    if (const TEscherSpContainerRecord* shape = AsShapeContainer(top))
         return shape;
-    const auto* group = dynamic_cast<const TEscherContainerRecord*>(&top);
-    return group && group->Children.Count() > 0 ? dynamic_cast<const TEscherSpContainerRecord*>(group->Children[0])
-                                                : nullptr;
+    if (!top.IsContainer())
+        return nullptr;
+    const auto& group = static_cast<const TEscherContainerRecord&>(top);
+    return group.Children.Count() > 0 ? AsShapeContainer(*group.Children[0]) : nullptr;
 }
 
 TEscherImageAnchorRecord* AnchorOf(const TEscherRecord& top)
