@@ -3349,6 +3349,23 @@ double CopyLoadedSheetNTimes(int32_t n)
     return Since(start);
 }
 
+// A row inserted and deleted n times below n rows of formulas of the same
+// sheet, each naming its own row.
+double EditBelowASheetOfFormulas(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n + 2, 1, n + 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(n + 2, 1, n + 2, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3596,6 +3613,7 @@ int main()
          EditOneOfManyLoadedSheetsNamingTheNext},
         {"InsertAndCopySheets count n of a loaded .xlsx sheet of every layer, in its book and into another", 100,
          CopyLoadedSheetNTimes},
+        {"insert and delete a row n times below n rows of formulas", 1000, EditBelowASheetOfFormulas},
     };
     RunCases(cases, 58);
     return 0;
