@@ -3591,7 +3591,7 @@ int main()
         {"16 rows inserted and deleted inside a loaded .xlsx table of n rows", 2000, EditInsideALoadedTable},
         {"16 rows inserted and deleted among n/4 loaded .xlsx tables", 2000, EditBesideLoadedTables},
         {"16 rows inserted and deleted inside n loaded .xlsx rows of rules and local names", 1000, EditInsideLoadedRules},
-        {"16 rows inserted and deleted inside n loaded .xlsx rows of links, merges and notes", 500,
+        {"16 rows inserted and deleted inside n loaded .xlsx rows of links, merges and notes", 1000,
          EditInsideLoadedLinksMergesNotes},
         {"copy n loaded .xlsx rows of every layer below, delete half", 500, CopyAndDeleteLoadedRows},
         {"insert and delete a row n times beside n loaded .xlsx sheets of every layer", 100, EditOneOfManyLoadedSheets},
