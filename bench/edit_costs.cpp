@@ -3550,6 +3550,23 @@ double InsertRowsBesideCharts(int32_t n)
     return Since(start);
 }
 
+// A row inserted and deleted n times below n rows of formulas of the same
+// sheet, each naming its own row.
+double EditBelowASheetOfFormulas(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t r = 1; r <= n; ++r) {
+        file->SetCellValueNumber(r, 1, r, -1);
+        file->SetCellFormula(r, 2, u"=A" + Text("", r) + u"*2", -1);
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(n + 2, 1, n + 2, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(n + 2, 1, n + 2, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3782,7 +3799,7 @@ int main()
         {"16 rows inserted and deleted inside a loaded .xlsx table of n rows", 2000, EditInsideALoadedTable},
         {"16 rows inserted and deleted among n/4 loaded .xlsx tables", 2000, EditBesideLoadedTables},
         {"16 rows inserted and deleted inside n loaded .xlsx rows of rules and local names", 1000, EditInsideLoadedRules},
-        {"16 rows inserted and deleted inside n loaded .xlsx rows of links, merges and notes", 500,
+        {"16 rows inserted and deleted inside n loaded .xlsx rows of links, merges and notes", 1000,
          EditInsideLoadedLinksMergesNotes},
         {"copy n loaded .xlsx rows of every layer below, delete half", 500, CopyAndDeleteLoadedRows},
         {"insert and delete a row n times beside n loaded .xlsx sheets of every layer", 100, EditOneOfManyLoadedSheets},
@@ -3817,6 +3834,7 @@ int main()
         {"insert a row n times beside n comments", 250, InsertRowsBesideComments},
         {"delete a row n times beside n pictures", 250, DeleteRowsBesidePictures},
         {"insert a row n times beside n embedded charts", 50, InsertRowsBesideCharts},
+        {"insert and delete a row n times below n rows of formulas", 1000, EditBelowASheetOfFormulas},
     };
     RunCases(cases, 58);
     return 0;

@@ -480,6 +480,29 @@ void TFormulaRecord::ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit
     }
 }
 
+int32_t TFormulaRecord::LastRowReached(int32_t row, int32_t col)
+{
+    // A record whose own places disagree with its cell would be set right by
+    // the next edit that walks it: it must not be passed by.
+    if (Row != row || Col != col || (Array && (Array->FirstRow != row || Array->FirstCol != col)) ||
+        (Table && (Table->FirstRow != row || Table->FirstCol != col)))
+        return UnboundedRowReach;
+    // Only bounds an edit already worked out: a walk that reads no bounds
+    // must not cost their reading.
+    const TParsedTokenList* arrayTokens = Array ? Array->Tokens.get() : nullptr;
+    if (!bounds_ || bounds_->Stale || bounds_->ArrayTokens != arrayTokens)
+        return UnboundedRowReach;
+    const TFormulaBounds& bounds = bounds_->Bounds;
+    if (bounds.FirstSheet == TFormulaBounds::Unbounded || bounds.Unreadable)
+        return UnboundedRowReach;
+    int32_t reach = std::max(row, bounds.LastRow);
+    if (Array)
+        reach = std::max(reach, Array->LastRow);
+    if (Table)
+        reach = std::max({reach, Table->LastRow, Table->Input1Row, Table->Input2Row});
+    return reach;
+}
+
 const TFormulaBounds& TFormulaRecord::ReferenceBounds()
 {
     if (!bounds_)

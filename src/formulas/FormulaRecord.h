@@ -94,6 +94,7 @@ public:
     // (row, col) after it. A token that cannot follow: XlsErr 8 with row + 1,
     // col + 1 and the token's id, the formula unchanged.
     void ArrangeRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope) override;
+    int32_t LastRowReached(int32_t row, int32_t col) override;
     // Raises as ArrangeRangeEdit would for a token that cannot follow the
     // edit, and changes nothing: an edit checks every formula first.
     void CheckRangeEdit(int32_t row, int32_t col, const TRangeEdit& edit, const TArrangeScope& scope);

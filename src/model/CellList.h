@@ -57,6 +57,7 @@ public:
     // Takes the other's ROW record over (the other is left without one).
     void MoveRowRecordFrom(TBaseRowColRecordList* other) override;
     bool HasRecords() const override { return Count() > 0 || rowHandle_ != 0; }
+    bool MayHoldFormulas() const override { return formulas_ > 0; }
     // Copies the cells and the ROW record.
     void CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info) override;
 

@@ -39,9 +39,24 @@ public:
     // formulas inside `skip` are left alone.
     void ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope,
                           std::span<const TCellRect> skip = {}) const;
+    // True when the edit certainly changes no formula of the sheet: it lies
+    // on this sheet, wholly below every row its formulas sit on or reach, as
+    // the last walk found them and nothing has changed a formula or moved a
+    // row of them since. False whenever that is not known.
+    bool EditPassesBelow(const TRangeEdit& edit, const TArrangeScope& scope) const;
+    // Drops what is kept of the reach: the next edit walks every formula.
+    void ForgetReach() const { reachKept_ = false; }
+    // Walks of the formulas of a sheet that edits passed by in this process:
+    // what edits cost, whatever the clock says.
+    static int64_t PassedWalks();
 
 private:
     const TCellList& cells_;
+    // The last row the formulas sit on or reach, as the last full walk of
+    // ForEach found it, and the count of formula changes it stands for.
+    mutable int32_t rowReach_ = 0;
+    mutable uint64_t reachAt_ = 0;
+    mutable bool reachKept_ = false;
 };
 
 } // namespace zv

@@ -243,12 +243,15 @@ void TBaseRowColRecordList::ShiftColumnsForInsert(int32_t firstCol, int32_t delt
 
 void TRowSlots::Add(std::unique_ptr<TBaseRowColRecordList> row)
 {
+    NoteArrival(row.get(), slots_.Count());
     slots_.Add(row.get());
     row.release();
 }
 
 void TRowSlots::Insert(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
 {
+    NoteMoveAt(index);
+    NoteArrival(row.get(), index);
     slots_.Insert(index, row.get());
     row.release();
 }
@@ -256,12 +259,15 @@ void TRowSlots::Insert(int32_t index, std::unique_ptr<TBaseRowColRecordList> row
 void TRowSlots::Put(int32_t index, std::unique_ptr<TBaseRowColRecordList> row)
 {
     std::unique_ptr<TBaseRowColRecordList> old(slots_.Get(index));
+    NoteMoveAt(index);
+    NoteArrival(row.get(), index);
     slots_[index] = row.release();
 }
 
 std::unique_ptr<TBaseRowColRecordList> TRowSlots::Take(int32_t index)
 {
     std::unique_ptr<TBaseRowColRecordList> row(slots_.Get(index));
+    NoteMoveAt(index);
     slots_[index] = nullptr;
     return row;
 }
@@ -269,6 +275,7 @@ std::unique_ptr<TBaseRowColRecordList> TRowSlots::Take(int32_t index)
 void TRowSlots::Delete(int32_t index)
 {
     std::unique_ptr<TBaseRowColRecordList> old(slots_.Get(index));
+    NoteMoveAt(index);
     slots_.Delete(index);
 }
 
@@ -278,6 +285,7 @@ void TRowSlots::DeleteRange(int32_t index, int32_t count)
         return;
     if (index < 0 || count > slots_.Count() - index)
         RaiseIndexOutOfBounds();
+    NoteMoveAt(index);
     for (int32_t i = index + count - 1; i >= index; --i)
         Put(i, nullptr);
     slots_.DeleteRange(index, count);
@@ -291,6 +299,7 @@ void TRowSlots::Grow(int32_t count)
 
 void TRowSlots::Clear()
 {
+    NoteMoveAt(-1);
     for (int32_t i = slots_.Count() - 1; i >= 0; --i)
         Put(i, nullptr);
     slots_.Clear();

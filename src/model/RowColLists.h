@@ -2,6 +2,8 @@
 // Two-level storage of records addressed by row and column (cells, notes,
 // chart data cells): a list of rows indexed by the 0-based row number, each
 // row a column-sorted array of packed entries.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,6 +61,8 @@ public:
     virtual void CopyRowRecordFrom(const TBaseRowColRecordList* /*other*/, TSheetInfo* /*info*/, bool /*take*/) {}
     virtual void MoveRowRecordFrom(TBaseRowColRecordList* /*other*/) {}
     virtual bool HasRecords() const { return Count() > 0; }
+    // Whether the row may hold formula cells (unknown: it may).
+    virtual bool MayHoldFormulas() const { return true; }
     // Appends deep copies of the other list's entries (AfterInsert for each).
     // nil does nothing; the list itself: XlsErr 0.
     virtual void CopyFrom(const TBaseRowColRecordList* other, TSheetInfo* info);
@@ -148,7 +152,11 @@ public:
     // Frees the slot's list and removes the slot (later rows move up).
     void Delete(int32_t index);
     // Opens count nil slots at index, later rows moving down in one move.
-    void InsertNil(int32_t index, int32_t count) { slots_.InsertZeroed(index, count); }
+    void InsertNil(int32_t index, int32_t count)
+    {
+        NoteMoveAt(index);
+        slots_.InsertZeroed(index, count);
+    }
     // Frees the lists of count slots from index (the last first) and
     // removes the slots, later rows moving up in one move.
     void DeleteRange(int32_t index, int32_t count);
@@ -159,8 +167,22 @@ public:
     TBaseRowColRecordList* const* begin() const { return slots_.begin(); }
     TBaseRowColRecordList* const* end() const { return slots_.end(); }
 
+    // The first slot whose list may have moved (or been freed) since
+    // ForgetMoves; -1 once a list that may hold formulas came in anywhere,
+    // or before the first ForgetMoves. What is kept about the formulas of
+    // the rows above it stands.
+    int32_t FirstMovedSlot() const { return firstMoved_; }
+    void ForgetMoves() const { firstMoved_ = INT32_MAX; }
+
 private:
+    void NoteMoveAt(int32_t index) { firstMoved_ = std::min(firstMoved_, std::max(index, -1)); }
+    void NoteArrival(const TBaseRowColRecordList* row, int32_t index)
+    {
+        NoteMoveAt(row && row->MayHoldFormulas() ? -1 : index);
+    }
+
     TPodList<TBaseRowColRecordList*> slots_;
+    mutable int32_t firstMoved_ = -1;
 };
 
 // The rows: slot r holds the entry list of row r, or nil for a row with
@@ -212,6 +234,8 @@ public:
     int32_t Count() const { return rows_.Count(); }
     // Outside 0..Count-1: "Index out of bounds"; nil for a row with nothing.
     TBaseRowColRecordList* GetRow(int32_t index) const { return rows_.Get(index); }
+    // The row slots, for what is kept about the rows between edits.
+    const TRowSlots& RowSlots() const { return rows_; }
     void AddRowList(std::unique_ptr<TBaseRowColRecordList> row);
     // Inserts at the index (later rows move down); more than MaxRow + 1 rows:
     // XlsErr 49, nothing changed.

@@ -66,6 +66,12 @@ public:
                                   const TArrangeScope& /*scope*/)
     {
     }
+    // The last row a range edit of rows at or above it may change in the
+    // record when it sits at (row, col): its cell, and for a formula what its
+    // plain references, array and data table reach on its own sheet.
+    // UnboundedRowReach when that cannot be told (the default).
+    static constexpr int32_t UnboundedRowReach = INT32_MAX;
+    virtual int32_t LastRowReached(int32_t /*row*/, int32_t /*col*/) { return UnboundedRowReach; }
     // A formula keeps the value as its stored result and answers true;
     // other records answer false.
     virtual bool TakeStoredResult(const TSingleFormulaValue& /*value*/) { return false; }

@@ -471,6 +471,8 @@ void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
         if (!cells)
             continue;
         const TArrangeScope scope{i == sheetIndex_ - 1, ownExternSheet_};
+        if (cells->FormulaCache().EditPassesBelow(edit, scope))
+            continue;
         cells->FormulaCache().ForEach([&](int32_t row, int32_t col, TBaseRowColRecord& record) {
             if (auto* formula = dynamic_cast<TFormulaRecord*>(&record))
                 formula->CheckRangeEdit(row, col, edit, scope);
