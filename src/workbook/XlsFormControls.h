@@ -184,7 +184,7 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
 
 // The kept controls taken before a control that joins no group (neither an
 // option button nor a group box) is added, with the sheet's kept records as
-// they were: an add that changes those (a macro kept as text) drops the list.
+// they were: records the add writes besides its own drop the list.
 struct TKeptControlsForPlainAdd {
     std::unique_ptr<TKeptControls> Kept;
     const void* RecordsList = nullptr;
