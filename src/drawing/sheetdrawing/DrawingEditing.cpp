@@ -54,6 +54,28 @@ bool Inside(const TClientAnchor& a, const TXlsCellRange& r)
     return a.Row1 >= r.Top && a.Row2 <= r.Bottom && a.Col1 >= r.Left && a.Col2 <= r.Right;
 }
 
+// The cells a range moved to (destRow, destCol) covers.
+TXlsCellRange MoveDestination(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
+{
+    return TXlsCellRange::Create(destRow, destCol, range.Bottom + destRow - range.Top,
+                                 range.Right + destCol - range.Left);
+}
+
+// What a range move does with an object: it moves along when it lies in the
+// range and is not fixed; it goes when the moved cells cover it; note boxes
+// stay with their notes.
+enum class TMoveFate { Stays, Moves, Covered };
+
+TMoveFate MoveFateOf(const TEscherImageAnchorRecord& record, const TXlsCellRange& range, const TXlsCellRange& dest)
+{
+    if (record.IsNoteBox())
+        return TMoveFate::Stays;
+    const TClientAnchor a = record.GetAnchor();
+    if (record.GetBehaviour() != BehaviourFixed && Inside(a, range))
+        return TMoveFate::Moves;
+    return Inside(a, dest) ? TMoveFate::Covered : TMoveFate::Stays;
+}
+
 // One corner coordinate after cells [at, at + |count|) were inserted
 // (count > 0) or deleted (count < 0): cells after them move; a corner in a
 // deleted band goes to its start with no offset.
@@ -402,18 +424,12 @@ std::vector<int32_t> TDrawingEditor::FindObjectsCoveredByMove(const TXlsCellRang
                                                               int32_t destCol) const
 {
     const TEscherSpgrContainerRecord& patriarch = Patriarch();
-    const TXlsCellRange dest = TXlsCellRange::Create(destRow, destCol, range.Bottom + destRow - range.Top,
-                                                     range.Right + destCol - range.Left);
+    const TXlsCellRange dest = MoveDestination(range, destRow, destCol);
     std::vector<int32_t> covered;
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
-        const TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
-        if (!record || record->IsNoteBox())
-            continue;
-        const TClientAnchor a = record->GetAnchor();
-        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range);
-        if (!moves && Inside(a, dest))
+    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
+        if (const TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
+            record && MoveFateOf(*record, range, dest) == TMoveFate::Covered)
             covered.push_back(i - 1);
-    }
     return covered;
 }
 
@@ -422,22 +438,21 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
     TEscherSpgrContainerRecord& patriarch = Patriarch();
     std::unordered_set<const TEscherRecord*> covered;
     const int32_t rows = destRow - range.Top, cols = destCol - range.Left;
-    const TXlsCellRange dest =
-        TXlsCellRange::Create(destRow, destCol, range.Bottom + rows, range.Right + cols);
+    const TXlsCellRange dest = MoveDestination(range, destRow, destCol);
     for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
         const TEscherRecord& top = *patriarch.Children[i];
         TEscherImageAnchorRecord* record = AnchorOf(top);
         if (!record)
             continue;
-        TClientAnchor a = record->GetAnchor();
-        const bool moves = record->GetBehaviour() != BehaviourFixed && Inside(a, range) && !record->IsNoteBox();
-        if (moves) {
+        const TMoveFate fate = MoveFateOf(*record, range, dest);
+        if (fate == TMoveFate::Moves) {
+            TClientAnchor a = record->GetAnchor();
             a.Row1 = std::clamp(a.Row1 + rows, 0, MaxRow());
             a.Row2 = std::clamp(a.Row2 + rows, 0, MaxRow());
             a.Col1 = std::clamp(a.Col1 + cols, 0, MaxColumn());
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
             record->SetAnchor(a);
-        } else if (Inside(a, dest) && !record->IsNoteBox()) {
+        } else if (fate == TMoveFate::Covered) {
             covered.insert(&top);
         }
     }
