@@ -3567,6 +3567,21 @@ double EditBelowASheetOfFormulas(int32_t n)
     return Since(start);
 }
 
+// n sheets, the last holding a note: the first deleted n - 1 times, one by
+// one, the drawing group standing beside.
+double DeleteSheetsBesideOneThatDraws(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    file->SetActiveSheetIndex(n);
+    file->SetCommentText(1, 1, u"note");
+    const auto start = TClock::now();
+    for (int32_t i = 1; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3835,6 +3850,8 @@ int main()
         {"delete a row n times beside n pictures", 250, DeleteRowsBesidePictures},
         {"insert a row n times beside n embedded charts", 50, InsertRowsBesideCharts},
         {"insert and delete a row n times below n rows of formulas", 1000, EditBelowASheetOfFormulas},
+        {"DeleteSheets of the first of n sheets one by one, the last holding a note", 500,
+         DeleteSheetsBesideOneThatDraws},
     };
     RunCases(cases, 58);
     return 0;

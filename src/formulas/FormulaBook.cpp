@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<int64_t> indexedNameEntries{0};
 std::atomic<int64_t> indexedSheetEntries{0};
+std::atomic<int64_t> madeGlobalTextsTried{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
@@ -88,6 +89,7 @@ int64_t ScopeTokenValue(int64_t token) { return (token - ScopeTokenKind(token)) 
 
 int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
 int64_t IndexedSheetEntries() { return indexedSheetEntries.load(); }
+int64_t MadeGlobalTextsTried() { return madeGlobalTextsTried.load(); }
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
@@ -178,6 +180,8 @@ void TFormulaBook::MarkDeleted(int32_t index)
         else
             listedValid_ = false;
     }
+    if (name.Sheet == 0 && !name.Deleted)
+        nextMadeGlobal_.clear();
     name.Deleted = true;
     name.Formula = std::make_shared<TParsedTokenList>();
     // Formula text that named this name may name another of its text now:
@@ -811,9 +815,14 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
         TName& name = names_[i];
         const std::u16string before = name.Text;
         if (isTaken(name.Text)) {
+            // The lowest number free: those below the kept one are taken.
+            int32_t& next = nextMadeGlobal_.try_emplace(FoldText(name.Text), 0).first->second;
             std::u16string renamed;
-            for (int32_t n = 0; renamed.empty() || isTaken(renamed); ++n)
+            for (int32_t n = next; renamed.empty() || isTaken(renamed); ++n) {
                 renamed = u"ref?" + IntToText(n) + u"_" + name.Text;
+                next = n + 1;
+                ++madeGlobalTextsTried;
+            }
             name.Text = std::move(renamed);
             nameIndex_.Retext(static_cast<int32_t>(i), before, name.Text);
         }
@@ -1079,6 +1088,7 @@ void TFormulaBook::EndParse(bool failed)
         }
         if (names_.size() > parseMark_.Names) {
             names_.resize(parseMark_.Names);
+            nextMadeGlobal_.clear();
             nameIndex_.Clear();
             ForgetScopes();
             listedValid_ = false;

@@ -25,6 +25,10 @@ namespace zv {
 // read it to show that adding and finding names, and changing the sheets
 // beside them, costs no walk over every name.
 int64_t IndexedNameEntries();
+// "ref?" texts (process-wide, since start) tried for names made workbook
+// names beside one of their text: tests read it to show that many such
+// names of one text do not try every number each.
+int64_t MadeGlobalTextsTried();
 // Sheet names (process-wide, since start) the books indexed: tests read it
 // to show that a run of sheet edits makes no book of every sheet per edit.
 int64_t IndexedSheetEntries();
@@ -185,6 +189,12 @@ public:
         std::vector<int32_t> SheetUseCount;
         uint64_t SheetUsesCellsAt = 0, SheetUsesHoldersAt = 0;
         bool HasSheetUses = false;
+        // The sheet prefixes (folded) of text words that named no sheet when
+        // read, with the sheets whose texts spell them: a sheet given such a
+        // name later makes those texts find its names. Sheets gone may stay
+        // listed; only those SheetUses holds are asked.
+        using TSheetsSpelling = std::unordered_map<std::u16string, std::vector<const void*>>;
+        TSheetsSpelling SheetsSpellingUnknown;
         // Whether a name formula other than that of position uses position.
         bool NamedByOthers(int32_t position) const;
     };
@@ -200,6 +210,14 @@ public:
     {
         nameRefs_ = std::make_unique<TNameReferences>(std::move(references));
     }
+    // Taken out (nil when none matches the names) around an edit whose
+    // changes of the names the caller follows itself, and put back once they
+    // match the names again.
+    std::unique_ptr<TNameReferences> TakeNameReferences()
+    {
+        return KeptNameReferences() ? std::move(nameRefs_) : nullptr;
+    }
+    void PutNameReferences(std::unique_ptr<TNameReferences> references) { nameRefs_ = std::move(references); }
     // The formulas of names, cells, tables' columns and charts that name
     // each table (by its name upper-cased), read when the counts of cell and
     // holder formula changes stood at CellsAt and HoldersAt: a renamed table
@@ -407,7 +425,14 @@ private:
         nameRefs_.reset();
         tablesNamed_.reset();
         ++nameChanges_;
+        // A workbook name may have been renamed or deleted: a lower number
+        // may be free again.
+        nextMadeGlobal_.clear();
     }
+    // By folded text, the number after which the "ref?" texts of names made
+    // global are all taken, while no workbook name was renamed or deleted
+    // since: a run of such names of one text does not try every number again.
+    std::unordered_map<std::u16string, int32_t> nextMadeGlobal_;
     uint64_t nameChanges_ = 0;
     // A name's formula is gone: its uses leave the kept references.
     void DropReferencesOf(int32_t index);

@@ -1,6 +1,7 @@
 #include "workbook/ConditionalFormulaTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <compare>
 #include <functional>
 #include <memory>
@@ -262,28 +263,35 @@ std::u16string* TextAt(TConditionalFormatDXFList& list, const TConditionalFormul
     return found;
 }
 
+std::atomic<int64_t> conditionalFormulaPlacesListed{0};
+
+// The places of one sheet's texts join the others.
+void ListConditionalFormulaPlaces(TConditionalFormulaPlaces& places, const TSheet& sheet)
+{
+    if (!HasConditionalFormats(sheet))
+        return;
+    const TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
+    for (int32_t f = 0; f < list.Count(); ++f) {
+        const std::vector<TConditionalFormatRuleDXF>& rules = list.GetItem(f).Rules;
+        for (size_t r = 0; r < rules.size(); ++r) {
+            int32_t turn = 0;
+            rules[r].ForEachFormula([&](const std::u16string& text) {
+                const TConditionalFormulaPlaces::TPlace place{&sheet, f, static_cast<int32_t>(r), turn++};
+                conditionalFormulaPlacesListed.fetch_add(1, std::memory_order_relaxed);
+                if (text.find(u'!') != std::u16string::npos)
+                    for (const std::u16string& key : SheetNamesSpelled(text))
+                        places.List(key, place);
+            });
+        }
+    }
+}
+
 std::shared_ptr<TConditionalFormulaPlaces> ReadConditionalFormulaPlaces(const TWorkbook& workbook)
 {
     auto places = std::make_shared<TConditionalFormulaPlaces>();
     const TSheetList& sheets = *workbook.Sheets;
-    for (const int32_t i : sheets.SheetsWithConditionalFormats()) {
-        const TSheet& sheet = *sheets.GetSheet(i);
-        if (!HasConditionalFormats(sheet))
-            continue;
-        const TConditionalFormatDXFList& list = *sheet.ConditionalFormats;
-        for (int32_t f = 0; f < list.Count(); ++f) {
-            const std::vector<TConditionalFormatRuleDXF>& rules = list.GetItem(f).Rules;
-            for (size_t r = 0; r < rules.size(); ++r) {
-                int32_t turn = 0;
-                rules[r].ForEachFormula([&](const std::u16string& text) {
-                    const TConditionalFormulaPlaces::TPlace place{&sheet, f, static_cast<int32_t>(r), turn++};
-                    if (text.find(u'!') != std::u16string::npos)
-                        for (const std::u16string& key : SheetNamesSpelled(text))
-                            places->List(key, place);
-                });
-            }
-        }
-    }
+    for (const int32_t i : sheets.SheetsWithConditionalFormats())
+        ListConditionalFormulaPlaces(*places, *sheets.GetSheet(i));
     places->Sheets = &sheets;
     places->SheetsAt = sheets.Changes();
     places->SheetCount = sheets.Count();
@@ -642,6 +650,67 @@ void ConditionalFormulaSheetsFollowInsert(TWorkbook& workbook, const TConditiona
     globals.ConditionalFormulaSheets = kept;
     globals.ConditionalFormulaSheetsStamp = globals.BoundSheets.NamesStamp();
 }
+
+void ConditionalFormulaPlacesFollowCopies(TWorkbook& workbook, const TConditionalFormulaKeptState& before,
+                                          int32_t at, int32_t count)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const TSheetList& sheets = *workbook.Sheets;
+    std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
+    if (!places || count <= 0 || at < 0 || at + count > sheets.Count() || places->Sheets != &sheets ||
+        places->SheetsAt != before.SheetsAt || places->SheetCount + count != sheets.Count() ||
+        places->NamesAt != before.NamesAt || places->TextsAt != before.TextsAt)
+        return;
+    // The copies changed no text but their own; the places hold their
+    // sheets, which stay where they are listed.
+    for (int32_t k = at; k < at + count; ++k)
+        ListConditionalFormulaPlaces(*places, *sheets.GetSheet(k));
+    places->SheetsAt = sheets.Changes();
+    places->SheetCount = sheets.Count();
+    places->NamesAt = globals.BoundSheets.NamesStamp();
+    places->TextsAt = ConditionalFormulaTextChanges();
+    globals.ConditionalFormulaPlaces = std::move(places);
+}
+
+bool ConditionalFormulasSpellingSheets(TWorkbook& workbook, const std::vector<std::u16string>& sheetNames,
+                                       const std::function<bool(std::u16string&)>& rewrite,
+                                       std::vector<int32_t>& changed)
+{
+    TWorkbookGlobals& globals = *workbook.Globals;
+    const TSheetList& sheets = *workbook.Sheets;
+    const std::shared_ptr<TConditionalFormulaPlaces>& places = globals.ConditionalFormulaPlaces;
+    if (!places || places->Sheets != &sheets || places->SheetsAt != sheets.Changes() ||
+        places->SheetCount != sheets.Count() || places->NamesAt != globals.BoundSheets.NamesStamp() ||
+        places->TextsAt != ConditionalFormulaTextChanges())
+        return false;
+    std::vector<TConditionalFormulaPlaces::TPlace> spelled;
+    for (const std::u16string& name : sheetNames)
+        if (const auto found = places->ByName.find(FoldText(name)); found != places->ByName.end())
+            spelled.insert(spelled.end(), found->second.begin(), found->second.end());
+    for (const TPlaceAt& at : PlacesInSheetOrder(sheets, spelled)) {
+        TSheet* sheet = sheets.GetSheet(at.Sheet);
+        if (!sheet || !HasConditionalFormats(*sheet))
+            continue;
+        TConditionalFormatDXF* format = nullptr;
+        std::u16string* text = TextAt(*sheet->ConditionalFormats, at.Place, format);
+        if (!text)
+            continue;
+        const std::vector<std::u16string> before = SheetNamesSpelled(*text);
+        if (!rewrite(*text))
+            continue;
+        sheet->ConditionalFormats->Changed = true;
+        if (changed.empty() || changed.back() != at.Sheet)
+            changed.push_back(at.Sheet);
+        // Listed under the names it spells now too.
+        for (const std::u16string& key : SheetNamesSpelled(*text))
+            if (!std::binary_search(before.begin(), before.end(), key))
+                places->List(key, at.Place);
+    }
+    places->TextsAt = ConditionalFormulaTextChanges();
+    return true;
+}
+
+int64_t ConditionalFormulaPlacesListed() { return conditionalFormulaPlacesListed.load(std::memory_order_relaxed); }
 
 void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
                                           int32_t count)

@@ -5,6 +5,7 @@
 // a text is read as tokens against the sheet names alone, changed, and
 // written back.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,23 @@ void ConditionalFormulasFollowEmptyInsert(TWorkbook& workbook, const TConditiona
 // that the copies' rules are read against it without a book made anew per copy.
 void ConditionalFormulaSheetsFollowInsert(TWorkbook& workbook, const TConditionalFormulaKeptState& before, int32_t at,
                                           int32_t count);
+// Copies of sheets (count, at a 0-based position) inserted since the state
+// was taken, each copy's texts already following it, no other text
+// changed: their places join those kept, so that the next deletion or
+// rename reads no text but those spelling its sheets.
+void ConditionalFormulaPlacesFollowCopies(TWorkbook& workbook, const TConditionalFormulaKeptState& before,
+                                          int32_t at, int32_t count);
+// The rule texts that may spell one of the sheet names given, read through
+// the places kept, each given to rewrite (true: it changed, and the places
+// follow); changed takes the sheets (0-based, ascending) whose texts
+// changed. False, with nothing done, when the places do not stand: the
+// caller reads every text.
+bool ConditionalFormulasSpellingSheets(TWorkbook& workbook, const std::vector<std::u16string>& sheetNames,
+                                       const std::function<bool(std::u16string&)>& rewrite,
+                                       std::vector<int32_t>& changed);
+// How many rule texts have been listed by the sheet names they spell, over
+// all workbooks (for tests that count work).
+int64_t ConditionalFormulaPlacesListed();
 // The formats' texts of a sheet (0-based) follow a range edit of the edited
 // sheet as a cell formula at each format's first cell would; on another
 // sheet only their references to the edited one move.

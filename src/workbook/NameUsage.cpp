@@ -1,6 +1,7 @@
 #include "workbook/NameUsage.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/DefinedNameSyntax.h"
 #include "core/StringComparer.h"
@@ -165,7 +166,10 @@ bool RewriteMovedNames(std::u16string& text, const std::vector<TMovedName>& move
 
 } // namespace
 
-TNameUsage::TNameUsage(const TXlsFile& file, const IWorkbookNames& names) : file_(file), names_(names) {}
+TNameUsage::TNameUsage(const TXlsFile& file, const IWorkbookNames& names)
+    : file_(file), names_(names), book_(dynamic_cast<const TFormulaBook*>(&names))
+{
+}
 TNameUsage::~TNameUsage() = default;
 
 bool TNameUsage::IsUsed(int32_t position) const
@@ -269,14 +273,22 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
                                                 int32_t count, bool& kept)
 {
     kept = SheetUsesStand(book.KeptNameReferences());
-    // Only the deleted sheets' own names are asked about (1-based scopes).
-    std::vector<int32_t> asked(book.Names().size(), -1);
+    // Only the deleted sheets' own names are asked about (1-based scopes),
+    // found through the book's names by scope, not a walk over every name.
+    std::vector<int32_t> ofScopes;
+    for (int32_t scope = first + 1; scope <= first + count; ++scope) {
+        const std::vector<int32_t> names = book.NamesOfScope(scope);
+        ofScopes.insert(ofScopes.end(), names.begin(), names.end());
+    }
+    std::sort(ofScopes.begin(), ofScopes.end());
+    ofScopes.erase(std::unique(ofScopes.begin(), ofScopes.end()), ofScopes.end());
+    std::unordered_map<int32_t, int32_t> asked;
     std::vector<int32_t> candidates;
-    for (size_t i = 0; i < book.Names().size(); ++i) {
-        const TFormulaBook::TName& name = book.Names()[i];
+    for (const int32_t i : ofScopes) {
+        const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(i)];
         if (!name.Deleted && !name.Implicit && name.Sheet > first && name.Sheet <= first + count) {
-            asked[i] = static_cast<int32_t>(candidates.size());
-            candidates.push_back(static_cast<int32_t>(i));
+            asked.emplace(i, static_cast<int32_t>(candidates.size()));
+            candidates.push_back(i);
         }
     }
     if (candidates.empty())
@@ -288,13 +300,11 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
         const uint64_t holdersAt = FormulaHolderChanges();
         std::unordered_map<const void*, std::vector<int32_t>> bySheet;
         std::vector<int32_t> counts;
+        TFormulaBook::TNameReferences::TSheetsSpelling spelling;
         // One reader for all: the names by text are indexed once.
         TNameUsage usage(file, book);
         for (int32_t s = 0; s < sheets.Count(); ++s) {
-            std::vector<int32_t> uses;
-            usage.recording_ = &uses;
-            usage.ScanSheet(s);
-            usage.recording_ = nullptr;
+            std::vector<int32_t> uses = usage.ReadSheetUses(s, spelling);
             CountSheetUses(counts, uses, 1);
             bySheet[sheets.GetSheet(s)] = std::move(uses);
         }
@@ -307,6 +317,7 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
         }
         refs->SheetUses = std::move(bySheet);
         refs->SheetUseCount = std::move(counts);
+        refs->SheetsSpellingUnknown = std::move(spelling);
         refs->SheetUsesCellsAt = CellFormulaChanges();
         refs->SheetUsesHoldersAt = holdersAt;
         refs->HasSheetUses = true;
@@ -316,8 +327,8 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
     std::vector<int64_t> uses(candidates.size(), 0);
     const auto count_ = [&](const std::vector<int32_t>& list, int64_t step) {
         for (const int32_t position : list)
-            if (position >= 0 && static_cast<size_t>(position) < asked.size() && asked[static_cast<size_t>(position)] >= 0)
-                uses[static_cast<size_t>(asked[static_cast<size_t>(position)])] += step;
+            if (const auto found = asked.find(position); found != asked.end())
+                uses[static_cast<size_t>(found->second)] += step;
     };
     // Every sheet's, less the deleted ones'.
     for (size_t c = 0; c < candidates.size(); ++c) {
@@ -331,10 +342,10 @@ std::vector<bool> TNameUsage::UsedOutsideSheets(const TXlsFile& file, TFormulaBo
         if (const auto found = refs.SheetUses.find(sheets.GetSheet(s)); found != refs.SheetUses.end())
             count_(found->second, -1);
     // Every name formula's, less those of the deleted sheets' names.
-    for (size_t i = 0; i < book.Names().size() && i < refs.Of.size(); ++i) {
-        const int32_t scope = book.Names()[i].Sheet;
-        if (scope > first && scope <= first + count)
-            count_(refs.Of[i], -1);
+    for (const int32_t i : ofScopes) {
+        const int32_t scope = book.Names()[static_cast<size_t>(i)].Sheet;
+        if (static_cast<size_t>(i) < refs.Of.size() && scope > first && scope <= first + count)
+            count_(refs.Of[static_cast<size_t>(i)], -1);
     }
     TNameUsage pivots(file, book);
     pivots.ScanPivotCaches();
@@ -374,18 +385,20 @@ void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const s
     std::sort(toRead.begin(), toRead.end());
     toRead.erase(std::unique(toRead.begin(), toRead.end()), toRead.end());
     TNameUsage usage(file, book);
+    TFormulaBook::TNameReferences::TSheetsSpelling spelling;
     for (const int32_t s : toRead) {
         if (s < 0 || s >= sheets.Count())
             continue;
-        std::vector<int32_t> uses;
-        usage.recording_ = &uses;
-        usage.ScanSheet(s);
-        usage.recording_ = nullptr;
+        std::vector<int32_t> uses = usage.ReadSheetUses(s, spelling);
         reread.emplace_back(sheets.GetSheet(s), std::move(uses));
     }
     refs = book.KeptNameReferences();
     if (!refs || !refs->HasSheetUses)
         return;
+    for (auto& [prefix, spellers] : spelling) {
+        std::vector<const void*>& listed = refs->SheetsSpellingUnknown[prefix];
+        listed.insert(listed.end(), spellers.begin(), spellers.end());
+    }
     for (auto& [sheet, uses] : reread) {
         std::vector<int32_t>& slot = refs->SheetUses[sheet];
         CountSheetUses(refs->SheetUseCount, slot, -1);
@@ -394,6 +407,104 @@ void TNameUsage::SheetsDeleted(const TXlsFile& file, TFormulaBook& book, const s
     }
     refs->SheetUsesCellsAt = CellFormulaChanges();
     refs->SheetUsesHoldersAt = holdersAt;
+}
+
+namespace {
+
+std::atomic<int64_t> sheetsReadForUses{0};
+
+} // namespace
+
+int64_t TNameUsage::SheetsReadForUses() { return sheetsReadForUses.load(std::memory_order_relaxed); }
+
+std::vector<int32_t> TNameUsage::ReadSheetUses(int32_t sheet,
+                                               TFormulaBook::TNameReferences::TSheetsSpelling& spelling)
+{
+    sheetsReadForUses.fetch_add(1, std::memory_order_relaxed);
+    std::vector<int32_t> uses;
+    std::vector<std::u16string> unknown;
+    recording_ = &uses;
+    unknownPrefixes_ = &unknown;
+    ScanSheet(sheet);
+    recording_ = nullptr;
+    unknownPrefixes_ = nullptr;
+    std::sort(unknown.begin(), unknown.end());
+    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+    const void* key = file_.Workbook().Sheets->GetSheet(sheet);
+    for (std::u16string& prefix : unknown)
+        spelling[std::move(prefix)].push_back(key);
+    return uses;
+}
+
+std::unique_ptr<TFormulaBook::TNameReferences> TNameUsage::BeforeSheetCopies(TFormulaBook& book)
+{
+    return SheetUsesStand(book.KeptNameReferences()) ? book.TakeNameReferences() : nullptr;
+}
+
+void TNameUsage::SheetsCopied(const TXlsFile& file, TFormulaBook& book,
+                              std::unique_ptr<TFormulaBook::TNameReferences> kept, size_t namesBefore, int32_t at,
+                              int32_t count)
+{
+    // Readings made since are the book's own.
+    if (!kept || book.KeptNameReferences())
+        return;
+    const std::vector<TFormulaBook::TName>& names = book.Names();
+    const TSheetList& sheets = *file.Workbook().Sheets;
+    if (names.size() < namesBefore || kept->Of.size() != namesBefore || count <= 0 || at < 0 ||
+        at + count > sheets.Count())
+        return;
+    // Only names of the copies were added: the others' formulas stand, and
+    // what a holder found by position or through another sheet stays.
+    for (size_t p = namesBefore; p < names.size(); ++p)
+        if (names[p].Sheet <= at || names[p].Sheet > at + count)
+            return;
+    // Counted before the reading, as in ScanHoldersOutsideNames.
+    const uint64_t holdersAt = FormulaHolderChanges();
+    TNameUsage usage(file, book);
+    kept->Of.resize(names.size());
+    for (size_t p = namesBefore; p < names.size(); ++p) {
+        usage.recording_ = &kept->Of[p];
+        if (const TParsedTokenList* formula = names[p].Formula.get())
+            usage.ScanTokens(*formula);
+        usage.recording_ = nullptr;
+        CountSheetUses(kept->Count, kept->Of[p], 1);
+    }
+    if (kept->Count.size() < names.size())
+        kept->Count.resize(names.size(), 0);
+    // The copies, and the sheets whose texts spelled a copy's name before
+    // the copy had it (those the uses by sheet hold are alive).
+    std::vector<int32_t> toRead;
+    for (int32_t s = at; s < at + count; ++s) {
+        toRead.push_back(s);
+        const auto found = kept->SheetsSpellingUnknown.find(FoldText(file.Workbook().Globals->GetSheetName(s)));
+        if (found == kept->SheetsSpellingUnknown.end())
+            continue;
+        for (const void* sheet : found->second)
+            if (kept->SheetUses.contains(sheet))
+                if (const int32_t index = sheets.IndexOf(static_cast<const TSheet*>(sheet)); index >= 0)
+                    toRead.push_back(index);
+    }
+    std::sort(toRead.begin(), toRead.end());
+    toRead.erase(std::unique(toRead.begin(), toRead.end()), toRead.end());
+    TFormulaBook::TNameReferences::TSheetsSpelling spelling;
+    for (const int32_t s : toRead) {
+        std::vector<int32_t> uses = usage.ReadSheetUses(s, spelling);
+        std::vector<int32_t>& slot = kept->SheetUses[sheets.GetSheet(s)];
+        CountSheetUses(kept->SheetUseCount, slot, -1);
+        slot = std::move(uses);
+        CountSheetUses(kept->SheetUseCount, slot, 1);
+    }
+    // The reading may have changed the names (nothing is kept then).
+    if (book.KeptNameReferences() || book.Names().size() != kept->Of.size())
+        return;
+    for (auto& [prefix, spellers] : spelling) {
+        std::vector<const void*>& listed = kept->SheetsSpellingUnknown[prefix];
+        listed.insert(listed.end(), spellers.begin(), spellers.end());
+    }
+    kept->HasCellUses = kept->HasHolderUses = false;
+    kept->SheetUsesCellsAt = CellFormulaChanges();
+    kept->SheetUsesHoldersAt = holdersAt;
+    book.PutNameReferences(std::move(kept));
 }
 
 void TNameUsage::ScanPivotCaches()
@@ -617,7 +728,8 @@ void TNameUsage::ScanText(std::u16string_view text, int32_t sheet)
 
 void TNameUsage::EnsureTextIndex()
 {
-    if (byText_)
+    // A formula book finds names by text and scope itself.
+    if (byText_ || book_)
         return;
     byText_ = std::make_unique<TFoldedTextIndex>();
     for (int32_t i = 0; i < names_.DefinedNameCount(); ++i) {
@@ -632,13 +744,39 @@ void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, 
 {
     bool builtIn = false;
     const std::u16string stored = BuiltInNameToInternal(word, builtIn);
-    const std::vector<int32_t>* found = byText_->Find(stored);
-    if (!found)
+    if (book_) {
+        // Through the book's index of names by text and scope, which stands
+        // through the edits of the names: a reading costs its words alone.
+        if (!prefix.empty()) {
+            sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
+            if (sheet < 0) {
+                if (unknownPrefixes_)
+                    unknownPrefixes_->push_back(FoldText(prefix));
+                return;
+            }
+        }
+        int32_t listed = book_->FirstDefinedNameOfScope(stored, sheet + 1);
+        if (listed < 0 && sheet >= 0)
+            listed = book_->FirstDefinedNameOfScope(stored, 0);
+        if (listed >= 0)
+            Mark(book_->DefinedNamePosition(listed));
         return;
+    }
+    const std::vector<int32_t>* found = byText_->Find(stored);
+    if (!found) {
+        // A word no name has now may find a name a copy adds under a
+        // sheet it names.
+        if (unknownPrefixes_ && !prefix.empty() && file_.Workbook().Globals->BoundSheets.IndexOf(prefix) < 0)
+            unknownPrefixes_->push_back(FoldText(prefix));
+        return;
+    }
     if (!prefix.empty()) {
         sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
-        if (sheet < 0)
+        if (sheet < 0) {
+            if (unknownPrefixes_)
+                unknownPrefixes_->push_back(FoldText(prefix));
             return;
+        }
     }
     // The first name of the text local to each sheet, and the first
     // workbook name, read once per text: many sheets may each have one.
@@ -678,9 +816,8 @@ void TNameUsage::Mark(int32_t position)
     if (recording_)
         recording_->push_back(position);
     // An invented slot that a defined name joined is a use of that name.
-    const auto* book = dynamic_cast<const TFormulaBook*>(&names_);
-    if (book && static_cast<size_t>(position) < book->Names().size())
-        if (const int32_t joined = book->Names()[static_cast<size_t>(position)].SameAs; joined >= 0) {
+    if (book_ && static_cast<size_t>(position) < book_->Names().size())
+        if (const int32_t joined = book_->Names()[static_cast<size_t>(position)].SameAs; joined >= 0) {
             if (static_cast<size_t>(joined) >= used_.size())
                 used_.resize(static_cast<size_t>(joined) + 1, false);
             used_[static_cast<size_t>(joined)] = true;
@@ -693,13 +830,18 @@ void TNameUsage::Mark(int32_t position)
 
 namespace zv {
 
-bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved)
+bool RewriteMovedNameText(std::u16string& text, const std::vector<TMovedName>& moved)
+{
+    return RewriteMovedNames(text, moved);
+}
+
+bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved, bool formats)
 {
     if (moved.empty())
         return false;
     bool changed = false;
     const auto rewrite = [&moved, &changed](std::u16string& text) { changed |= RewriteMovedNames(text, moved); };
-    if (sheet.ConditionalFormats)
+    if (formats && sheet.ConditionalFormats)
         for (int32_t i = 0; i < sheet.ConditionalFormats->Count(); ++i)
             for (TConditionalFormatRuleDXF& rule : sheet.ConditionalFormats->GetItem(i).Rules)
                 rule.ForEachFormula(rewrite);

@@ -29,8 +29,11 @@ struct TMovedName {
 // Formula text kept as written on the sheet (conditional formats, table
 // formulas, Open XML control and text links) that named a moved name with
 // its sheet's prefix names the workbook name instead.
-// Answers whether a text changed.
-bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved);
+// Answers whether a text changed. Without formats, the conditional
+// formats' texts are left to the caller.
+bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved, bool formats = true);
+// One such text; whether it changed.
+bool RewriteMovedNameText(std::u16string& text, const std::vector<TMovedName>& moved);
 
 class TNameUsage {
 public:
@@ -71,6 +74,19 @@ public:
                               const std::vector<int32_t>& rewritten, bool kept,
                               const std::vector<int32_t>& renamed = {});
 
+    // Sheets copied (count, at a 0-based position), the names from
+    // namesBefore on added for them: the uses by sheet taken out before the
+    // copies (see BeforeSheetCopies) gain the copies' and their names', and
+    // those of the sheets whose texts spelled a copy's name before it
+    // existed are read again; the rest stays. Nil: nothing is kept.
+    static std::unique_ptr<TFormulaBook::TNameReferences> BeforeSheetCopies(TFormulaBook& book);
+    static void SheetsCopied(const TXlsFile& file, TFormulaBook& book,
+                             std::unique_ptr<TFormulaBook::TNameReferences> kept, size_t namesBefore, int32_t at,
+                             int32_t count);
+    // How many sheets have been read for the uses by sheet, over all
+    // workbooks (for tests that count work).
+    static int64_t SheetsReadForUses();
+
     // Without the kept uses of cells and other holders (see
     // ScanHoldersOutsideNames), which IsUsed answers too.
     const std::vector<bool>& Used() const { return used_; }
@@ -101,12 +117,18 @@ private:
 
     const TXlsFile& file_;
     const IWorkbookNames& names_;
+    const TFormulaBook* book_;  // names_ when it is a formula book
     std::vector<bool> used_;
     // The cells' uses kept by the formula book, when read from there.
     const std::vector<bool>* keptCells_ = nullptr;
     const std::vector<bool>* keptHolders_ = nullptr;
     // While set, each use marked is also listed here.
     std::vector<int32_t>* recording_ = nullptr;
+    // While set, the prefixes (folded) of text words that name no sheet.
+    std::vector<std::u16string>* unknownPrefixes_ = nullptr;
+    // A sheet read for the uses by sheet: its uses; its unknown prefixes
+    // join spelling.
+    std::vector<int32_t> ReadSheetUses(int32_t sheet, TFormulaBook::TNameReferences::TSheetsSpelling& spelling);
     // Names by folded text, built on the first text formula.
     std::unique_ptr<TFoldedTextIndex> byText_;
     std::vector<std::u16string> texts_;

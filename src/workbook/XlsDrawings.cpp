@@ -431,12 +431,19 @@ void TXlsDrawings::ClearGroupIfNoSheetDraws(const TWorkbook& book)
     // empty. Sheets not read yet still draw on it by their records.
     if (!group_ || groupError_)
         return;
-    for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
+    // The look starts at the place of the sheet found drawing last time (and
+    // goes round): deleting sheets one by one beside a sheet that draws
+    // finds one at once instead of walking the sheets before it each time.
+    const int32_t count = book.Sheets->Count();
+    const int32_t start = count > 0 ? std::clamp(drawingSheetHint_, 0, count - 1) : 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = (start + k) % count;
         const TSheet* sheet = book.Sheets->GetSheet(i);
-        if (sheet->Drawing && sheet->Drawing->Count() > 0)
+        const auto found = sheets_.find(sheet);
+        if ((sheet->Drawing && sheet->Drawing->Count() > 0) || (found != sheets_.end() && found->second->Tree.Root())) {
+            drawingSheetHint_ = i;
             return;
-        if (const auto found = sheets_.find(sheet); found != sheets_.end() && found->second->Tree.Root())
-            return;
+        }
     }
     group_->ClearIfEmpty();
 }

@@ -281,6 +281,9 @@ private:
     std::exception_ptr groupError_;
     std::u16string groupErrorText_;
     std::map<const TSheet*, std::unique_ptr<TSheetEntry>> sheets_;
+    // Where a sheet that draws stood at the last look (a place, not a sheet:
+    // that one may be gone).
+    int32_t drawingSheetHint_ = 0;
 };
 
 // A text object's text with its runs in the workbook's fonts.

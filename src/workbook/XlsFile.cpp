@@ -52,33 +52,59 @@ struct TLocalName {
 
 std::vector<TLocalName> LocalNamesOf(const TXlsFile& file, const TFormulaBook& book, int32_t first, int32_t count)
 {
+    // Through the book's names by scope: no walk over every name.
+    std::vector<int32_t> positions;
+    for (int32_t scope = first + 1; scope <= first + count; ++scope) {
+        const std::vector<int32_t> ofScope = book.NamesOfScope(scope);
+        positions.insert(positions.end(), ofScope.begin(), ofScope.end());
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     std::vector<TLocalName> result;
     const std::vector<TFormulaBook::TName>& names = book.Names();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!names[i].Deleted && !names[i].Implicit && names[i].Sheet > first && names[i].Sheet <= first + count)
-            result.push_back({static_cast<int32_t>(i), file.GetSheetName(names[i].Sheet), names[i].Text});
+    for (const int32_t i : positions) {
+        const TFormulaBook::TName& name = names[static_cast<size_t>(i)];
+        if (!name.Deleted && !name.Implicit && name.Sheet > first && name.Sheet <= first + count)
+            result.push_back({i, file.GetSheetName(name.Sheet), name.Text});
+    }
     return result;
 }
 
 // Text formulas that wrote a deleted sheet's name with its prefix follow
 // the name to the workbook, under its new text when it had to change.
-// Answers whether a name moved (and texts kept on the sheets may have
-// changed); renamed takes the sheets (0-based) whose texts changed.
+// Answers whether texts kept on the sheets other than the rules may have
+// changed; renamed takes the sheets (0-based) whose texts changed.
 bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames,
                            std::vector<int32_t>& renamed)
 {
     std::vector<TMovedName> moved;
+    std::vector<std::u16string> sheetNames;
     for (const TLocalName& local : localNames) {
         const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(local.Position)];
-        if (!name.Deleted && name.Sheet == 0)
+        if (!name.Deleted && name.Sheet == 0) {
             moved.push_back({local.Sheet, local.Text, name.Text});
+            sheetNames.push_back(local.Sheet);
+        }
     }
     if (moved.empty())
         return false;
-    for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
-        if (RenameMovedNames(*workbook.Sheets->GetSheet(i), moved))
+    // The rules that spell a deleted sheet are found through the places
+    // kept of their texts; only when those do not stand is every rule read.
+    const bool rulesFound = ConditionalFormulasSpellingSheets(
+        workbook, sheetNames, [&moved](std::u16string& text) { return RewriteMovedNameText(text, moved); }, renamed);
+    bool others = !rulesFound;
+    for (int32_t i = 0; i < workbook.Sheets->Count(); ++i) {
+        TSheet& sheet = *workbook.Sheets->GetSheet(i);
+        const bool holdsOthers =
+            sheet.XlsxTableList.Count() > 0 || (sheet.OtherRecords && sheet.OtherRecords->Count() > 0);
+        if ((holdsOthers || !rulesFound) && RenameMovedNames(sheet, moved, !rulesFound)) {
             renamed.push_back(i);
-    return true;
+            others = true;
+        }
+    }
+    std::sort(renamed.begin(), renamed.end());
+    renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
+    return others;
 }
 
 } // namespace
@@ -403,8 +429,13 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
         drawings_->CheckReadable(Workbook(), SheetAt(copyFrom));
     Touch();
     // The book takes the extern sheets as they are before the sheets go in.
-    EditableFormulaBook();
+    TFormulaBook& book = EditableFormulaBook();
     const TConditionalFormulaKeptState kept = ConditionalFormulaKeptState(*workbook_);
+    // What each sheet's holders use follows the copies instead of being read
+    // again at the next deletion.
+    const size_t namesBefore = book.Names().size();
+    std::unique_ptr<TFormulaBook::TNameReferences> uses =
+        copyFrom > 0 ? TNameUsage::BeforeSheetCopies(book) : nullptr;
     const uint64_t holdersBefore = FormulaHolderChanges();
     workbook_->InsertAndCopySheets(false, copyFrom - 1, nullptr, count, insertBefore - 1);
     InsertSheetsInFormulaBook(insertBefore - 1, count);
@@ -417,6 +448,11 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
     for (int32_t i = 0; copyFrom > 0 && i < count; ++i)
         ArrangeSheetCopy(source, insertBefore + i);
+    if (copyFrom > 0) {
+        ConditionalFormulaPlacesFollowCopies(*workbook_, kept, insertBefore - 1, count);
+        if (&EditableFormulaBook() == &book)
+            TNameUsage::SheetsCopied(*this, book, std::move(uses), namesBefore, insertBefore - 1, count);
+    }
     SetActiveSheetIndex(activeSheetIndex_);
 }
 
@@ -476,8 +512,8 @@ void TXlsFile::DeleteSheets(int32_t count)
     ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     std::vector<int32_t> renamed;
-    const bool namesMoved = RenameNamesMadeGlobal(*workbook_, book, localNames, renamed);
-    KeptLinksLoseSheets(*workbook_, deletedNames, freed, namesMoved ? 0 : holdersBefore);
+    const bool othersRenamed = RenameNamesMadeGlobal(*workbook_, book, localNames, renamed);
+    KeptLinksLoseSheets(*workbook_, deletedNames, freed, othersRenamed ? 0 : holdersBefore);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);

@@ -22,6 +22,7 @@
 #include "core/NumberConversions.h"
 #include "model/FormulaHolderChanges.h"
 #include "platform/Utf.h"
+#include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/NameUsage.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -1157,6 +1158,14 @@ std::vector<std::string> EditSheetsAtRandom(uint32_t seed, bool readAfresh)
         }
     }
     file.AddNamedRange({u"Total", 0, 0, u"", u"Sheet5!Used5+Sheet2!$A$1"});
+    // Rules naming the local names of sheets not there yet: an insert or a
+    // copy given such a name makes them use its names.
+    for (int32_t s = 1; s <= 3; ++s) {
+        file.SetActiveSheetIndex(s * 4);
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(6, 1, 6, 1)},
+            {std::make_shared<TConditionalExpressionRule>(sheet(Sheets + s) + u"!Local>0", 1, false)}, false));
+    }
     const auto state = [&file] {
         std::string s;
         for (int32_t i = 1; i <= file.GetSheetCount(); ++i) {
@@ -1244,5 +1253,151 @@ TEST(NameUsage, SheetDeletionsAmongOtherEditsAnswerAsAReadingAfresh)
         ASSERT_EQ(kept.size(), afresh.size());
         for (size_t i = 0; i < kept.size(); ++i)
             ASSERT_EQ(kept[i], afresh[i]) << "step " << i;
+    }
+}
+
+// The last of many sheets, each holding a rule naming the next sheet and a
+// local name, moved to the front again and again (copied there, the source
+// deleted): the rule texts listed by the sheets they name and the sheets
+// read for the names in use are the copies', not every sheet's per move
+// (read again per move, each count would pass 20,000).
+TEST(NameUsage, SheetMovesReadTheCopiesAlone)
+{
+    constexpr int32_t Sheets = 200, Moves = 100;
+    TXlsFile file;
+    file.NewFile(Sheets);
+    const auto sheet = [](int32_t s) { return u"Sheet" + IntToStr(s); };
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        file.SetActiveSheetIndex(s);
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)},
+            {std::make_shared<TConditionalExpressionRule>(sheet(s % Sheets + 1) + u"!$A$1>0", 1, false)}, false));
+        file.AddNamedRange({u"Local", s, 0, u"", sheet(s % Sheets + 1) + u"!$B$1"});
+    }
+    // A rule of the first sheet uses the local name of the sheet next after.
+    file.SetActiveSheetIndex(1);
+    file.AddConditionalFormat(TConditionalFormat::Create(
+        {TXlsCellRange::Create(2, 1, 2, 1)}, {std::make_shared<TConditionalExpressionRule>(u"Sheet2!Local>0", 1, false)},
+        false));
+    const int64_t placesBefore = ConditionalFormulaPlacesListed(), readBefore = TNameUsage::SheetsReadForUses();
+    std::vector<std::u16string> moved;
+    for (int32_t i = 0; i < Moves; ++i) {
+        const int32_t last = file.GetSheetCount();
+        moved.push_back(file.GetSheetName(last));
+        file.InsertAndCopySheets(last, 1, 1);
+        file.SetActiveSheetIndex(last + 1);
+        file.DeleteSheets(1);
+    }
+    EXPECT_LT(ConditionalFormulaPlacesListed() - placesBefore, 4 * (Sheets + Moves));
+    EXPECT_LT(TNameUsage::SheetsReadForUses() - readBefore, 4 * (Sheets + Moves));
+    ASSERT_EQ(file.GetSheetCount(), Sheets);
+    // The names of the sources went with them (no formula used them); the
+    // copies have theirs, and Sheet2's stays for the rule that uses it.
+    EXPECT_EQ(file.GetNamedRangeCount(), Sheets);
+    const int32_t used = file.FindNamedRange(u"Local", Moves + 2);
+    ASSERT_GT(used, 0);
+    EXPECT_EQ(file.GetSheetName(Moves + 2), u"Sheet2");
+    // The first sheet is the copy of the last moved, its rule and name
+    // naming the sheet its source named; that was deleted before it.
+    file.SetActiveSheetIndex(1);
+    ASSERT_EQ(file.GetConditionalFormatCount(), 1);
+    const TConditionalFormat format = file.GetConditionalFormat(1);
+    const auto* rule = dynamic_cast<const TConditionalExpressionRule*>(format.Rules.at(0).get());
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Formula, u"#REF!$A$1>0");
+    EXPECT_EQ(file.GetNamedRange(file.FindNamedRange(u"Local", 1)).Formula, u"#REF!$B$1");
+}
+
+// Many sheets, each with a local name of one text that a formula of the
+// sheet before uses, deleted one by one from the last: each name becomes a
+// workbook name, the first keeping its text and each other taking the
+// lowest "ref?" number free. The numbers tried grow with the names (tried
+// from 0 per name, they would pass 20,000), and the rule texts are not
+// listed again per deletion. A number freed is taken again.
+TEST(NameUsage, NamesMadeGlobalTakeTheLowestNumberFree)
+{
+    constexpr int32_t Sheets = 200;
+    TXlsFile file;
+    file.NewFile(Sheets);
+    const auto sheet = [](int32_t s) { return u"Sheet" + IntToStr(s); };
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        const std::u16string next = sheet(s % Sheets + 1);
+        file.SetActiveSheetIndex(s);
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(next + u"!$A$1>0", 1, false)},
+            false));
+        file.AddNamedRange({u"Local", s, 0, u"", next + u"!$B$1"});
+    }
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        file.SetActiveSheetIndex(s);
+        file.SetCellFormula(2, 2, u"=" + sheet(s % Sheets + 1) + u"!Local", -1);
+    }
+    const int64_t triedBefore = MadeGlobalTextsTried(), placesBefore = ConditionalFormulaPlacesListed();
+    for (int32_t s = Sheets; s >= 2; --s) {
+        file.SetActiveSheetIndex(s);
+        file.DeleteSheets(1);
+    }
+    EXPECT_LT(MadeGlobalTextsTried() - triedBefore, 4 * Sheets);
+    EXPECT_LT(ConditionalFormulaPlacesListed() - placesBefore, 4 * Sheets);
+    ASSERT_EQ(file.GetSheetCount(), 1);
+    EXPECT_GT(file.FindNamedRange(u"Local", 0), 0);
+    EXPECT_GT(file.FindNamedRange(u"Local", 1), 0);
+    for (const int32_t n : {0, 100, Sheets - 3})
+        EXPECT_GT(file.FindNamedRange(u"ref?" + IntToStr(n) + u"_Local", 0), 0) << n;
+    EXPECT_EQ(file.FindNamedRange(u"ref?" + IntToStr(Sheets - 2) + u"_Local", 0), -1);
+    // Deleted, ref?5 is the lowest number free: the next name made global
+    // takes it, and the formula that used the name names it.
+    file.DeleteNamedRange(file.FindNamedRange(u"ref?5_Local", 0));
+    file.InsertAndCopySheets(0, 2, 1);
+    file.AddNamedRange({u"LOCAL", 2, 0, u"", u"Sheet1!$C$1"});
+    file.SetActiveSheetIndex(1);
+    file.SetCellFormula(3, 2, u"=" + file.GetSheetName(2) + u"!Local", -1);
+    file.SetActiveSheetIndex(2);
+    file.DeleteSheets(1);
+    const int32_t taken = file.FindNamedRange(u"ref?5_LOCAL", 0);
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(file.GetNamedRange(taken).Formula, u"Sheet1!$C$1");
+    file.SetActiveSheetIndex(1);
+    const TCellValue cell = file.GetCellValue(3, 2);
+    ASSERT_TRUE(cell.IsFormula());
+    EXPECT_EQ(cell.AsFormula().Text(), u"=ref?5_LOCAL");
+}
+
+// A rule written for a sheet not there yet names the local name of the copy
+// that takes the sheet's name: deleting the copy keeps that name, as a
+// reading afresh finds, though the uses by sheet were kept from before.
+TEST(NameUsage, ACopyTakesTheNameARuleSpelled)
+{
+    for (const bool afresh : {false, true}) {
+        SCOPED_TRACE(afresh);
+        TXlsFile file;
+        file.NewFile(5);
+        file.SetActiveSheetIndex(4);
+        file.DeleteSheets(1);
+        file.SetActiveSheetIndex(1);
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(u"Sheet4!Local>0", 1, false)},
+            false));
+        file.AddNamedRange({u"Local", 2, 0, u"", u"Sheet2!$A$1"});
+        file.AddNamedRange({u"Gone", 4, 0, u"", u"Sheet5!$A$1"});
+        // The uses by sheet are read at this deletion (of a sheet holding a
+        // name) and kept.
+        file.SetActiveSheetIndex(4);
+        file.DeleteSheets(1);
+        file.InsertAndCopySheets(2, 4, 1);
+        ASSERT_EQ(file.GetSheetName(4), u"Sheet4");
+        if (afresh)
+            NoteFormulaHolderChange();
+        file.SetActiveSheetIndex(4);
+        file.DeleteSheets(1);
+        const int32_t kept = file.FindNamedRange(u"Local", 0);
+        ASSERT_GT(kept, 0);
+        EXPECT_EQ(file.GetNamedRange(kept).Formula, u"#REF!$A$1");
+        // The rule names the workbook name it became.
+        file.SetActiveSheetIndex(1);
+        const TConditionalFormat format = file.GetConditionalFormat(1);
+        const auto* rule = dynamic_cast<const TConditionalExpressionRule*>(format.Rules.at(0).get());
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->Formula, u"Local>0");
     }
 }
