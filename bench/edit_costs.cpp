@@ -3582,6 +3582,53 @@ double DeleteSheetsBesideOneThatDraws(int32_t n)
     return Since(start);
 }
 
+// n sheets, each with a rule and a name naming the next: the first moved to
+// the middle n times (copied there, the source deleted).
+double MoveTheFirstSheetToTheMiddleBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopySheets(1, n / 2 + 1, 1);
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name: the sheets of another book of n
+// such sheets copied in, one call each.
+double CopySheetsFromFileOneByOneBesideRulesAndNames(int32_t n)
+{
+    auto source = SheetsWithRulesAndNames(n);
+    auto file = SheetsWithRulesAndNames(n);
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Own", s));
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 1; i <= n; ++i)
+        file->CopySheetsFromFile({i}, file->GetSheetCount() + 1, source.get());
+    return Since(start);
+}
+
+// n sheets, each with a rule and a name naming the next, every other one
+// hidden: the hidden ones deleted one by one from the last.
+double DeleteHiddenSheetsBesideRulesAndNames(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(n);
+    for (int32_t s = 2; s <= n; s += 2) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetVisibility(1);
+    }
+    const auto start = TClock::now();
+    for (int32_t s = n - n % 2; s >= 2; s -= 2) {
+        file->SetActiveSheetIndex(s);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3852,6 +3899,12 @@ int main()
         {"insert and delete a row n times below n rows of formulas", 1000, EditBelowASheetOfFormulas},
         {"DeleteSheets of the first of n sheets one by one, the last holding a note", 500,
          DeleteSheetsBesideOneThatDraws},
+        {"move the first of n sheets holding rules and names to the middle, n times", 250,
+         MoveTheFirstSheetToTheMiddleBesideRulesAndNames},
+        {"CopySheetsFromFile of each of n sheets holding rules and names, one call each", 100,
+         CopySheetsFromFileOneByOneBesideRulesAndNames},
+        {"DeleteSheets of each of n/2 hidden sheets holding rules and names, from the last", 250,
+         DeleteHiddenSheetsBesideRulesAndNames},
     };
     RunCases(cases, 58);
     return 0;
