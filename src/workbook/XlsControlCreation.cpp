@@ -426,9 +426,14 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
     // there. They leave their groups before the box changes where they lie.
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const auto add = [&] { return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name); };
+    // The controls kept across edits follow the add: boxes added one by one
+    // then read the sheet's controls once.
+    if (const int32_t index = AddKeptGroupBox(xls, anchor, add); index > 0)
+        return index;
     const std::vector<int32_t> takenIn = ButtonsTakenIn(GetSheetControls(xls), anchor);
     ReleaseRadioButtons(xls, takenIn);
-    const int32_t index = AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
+    const int32_t index = add();
     JoinReleasedRadioButtons(xls, takenIn);
     return index;
 }

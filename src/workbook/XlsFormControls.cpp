@@ -2072,19 +2072,24 @@ void KeepAddedKeptItem(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, std::
     xls.Drawings().KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
 }
 
-} // namespace
-
-TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
+// The sheet's kept records as they are, for the list taken.
+void NoteKeptRecordsNow(const TXlsFile& xls, TKeptControlsForPlainAdd& taken)
 {
-    const TSheet& sheet = xls.ActiveSheet();
-    TKeptControlsForPlainAdd taken;
-    taken.Kept = xls.Drawings().TakeKeptControls(xls.Workbook(), sheet);
-    if (const TMiscRecordList* list = sheet.OtherRecords.get()) {
+    if (const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get()) {
         taken.RecordsList = list;
         taken.RecordsCount = list->Count();
         taken.RecordsLast = taken.RecordsCount > 0 ? list->GetItem(taken.RecordsCount - 1) : nullptr;
         taken.RecordsLayout = list->SlotLayout();
     }
+}
+
+} // namespace
+
+TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
+{
+    TKeptControlsForPlainAdd taken;
+    taken.Kept = xls.Drawings().TakeKeptControls(xls.Workbook(), xls.ActiveSheet());
+    NoteKeptRecordsNow(xls, taken);
     return taken;
 }
 
@@ -2179,6 +2184,100 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
         group->Checked.insert(&button);
     KeepAddedKeptItem(xls, std::move(kept), std::move(item));
     return true;
+}
+
+int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::function<int32_t()>& add)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
+    if (!kept)
+        return -1;
+    // The loose buttons it takes in: those lying in it that no box holds
+    // yet, in drawing order; with whether each is stored checked and
+    // carries a link, which their groups note.
+    struct TTakenIn {
+        TKeptItem* Button;
+        bool Checked, Linked;
+    };
+    std::vector<TTakenIn> takenIn;
+    std::vector<TKeptItem*> buttons;
+    for (const std::unique_ptr<TKeptItem>& object : kept->Objects) {
+        TKeptItem* item = object.get();
+        if (!item || !item->Control.Data.HasRadio || !item->Control.Anchor.IsSet() ||
+            !AnchorLiesInside(item->Control.Anchor, anchor) || KeptBoxOf(*kept, *item) != 0)
+            continue;
+        if (!item->Group) {
+            drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+            return -1;
+        }
+        takenIn.push_back({item, item->Group->Checked.count(item) > 0, item->Group->Linked.count(item) > 0});
+        buttons.push_back(item);
+    }
+    // Notes the change for the drawing's other readers; the list is
+    // stamped when handed back.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    if (!ReleaseKeptButtons(xls, *kept, buttons)) {
+        drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+        return -1;
+    }
+    TKeptControlsForPlainAdd records;
+    NoteKeptRecordsNow(xls, records);
+    const int32_t index = add();
+    std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *kept, index);
+    std::vector<TXlsxControlRecord*> appended;
+    // The box read as it was given: the buttons taken in are those a
+    // reading finds in it.
+    if (!item || item->Control.Data.Kind() != TFormControlKind::GroupBox || !item->Control.Anchor.IsSet() ||
+        !AnchorLiesInside(item->Control.Anchor, anchor) || !AnchorLiesInside(anchor, item->Control.Anchor) ||
+        !KeptRecordsAppendedFor(xls, records, item->Control.ObjId, appended) || !appended.empty() ||
+        kept->GroupOfBox.count(item->Control.ObjId)) {
+        // The list cannot follow: the buttons released join their groups
+        // from a reading.
+        std::vector<int32_t> ids;
+        for (const TTakenIn& taken : takenIn)
+            ids.push_back(taken.Button->Control.ObjId);
+        kept.reset();
+        JoinReleasedRadioButtons(xls, ids);
+        return index;
+    }
+    TKeptItem& box = *item;
+    box.BoxPlace = static_cast<int32_t>(kept->Boxes.size());
+    kept->Boxes.push_back(&box);
+    kept->BoxIndex.Append(box.Control.Anchor);
+    if (!takenIn.empty()) {
+        // The box's group: its buttons in drawing order, a ring as read.
+        auto made = std::make_unique<TKeptGroup>();
+        TKeptGroup& group = *made;
+        for (const TTakenIn& taken : takenIn) {
+            TKeptItem& button = *taken.Button;
+            button.Group = &group;
+            button.GroupSlot = group.Members.size();
+            group.Members.push_back(&button);
+            if (taken.Checked)
+                group.Checked.insert(&button);
+            if (taken.Linked)
+                group.Linked.insert(&button);
+        }
+        group.MemberSlots.Reset(group.Members.size());
+        const size_t size = group.Members.size();
+        for (size_t place = 0; place < size; ++place)
+            SetKeptRing(*group.Members[place], group.Members[(place + 1) % size]->Control.ObjId, place == 0);
+        TKeptItem& first = *group.Members.front();
+        kept->GroupOfBox[box.Control.ObjId] = &group;
+        kept->Groups.emplace(first.Control.ObjId, std::move(made));
+        // Each link of theirs goes to the first button, in drawing order:
+        // the last handed on stays.
+        for (size_t place = 1; place < size; ++place) {
+            TKeptItem& button = *group.Members[place];
+            ReadKeptLinkAgain(xls, *kept, button);
+            if (button.Control.LinkedCell.empty() || button.Control.LinkUnreadable)
+                continue;
+            HandKeptRadioLink(xls, *kept, button, first, group);
+            group.Linked.erase(&button);
+        }
+    }
+    KeepAddedKeptItem(xls, std::move(kept), std::move(item));
+    return index;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // in the control.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,16 @@ std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls);
 // following the add, is handed back to the drawings. False, with nothing
 // changed and the list dropped, when the list cannot follow it.
 bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex);
+
+// A group box at the anchor added by add (which returns its 1-based object
+// index, the last object) through the kept controls (read first when none
+// are kept): the loose option buttons it takes in leave their groups as
+// ReleaseRadioButtons has them leave, and once it is added make its group
+// as a reading groups them, their links handed to its first button; the
+// list follows, a box added costing no reading of the controls. -1, with
+// nothing done, when no list can be kept or the buttons cannot leave
+// through it.
+int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::function<int32_t()>& add);
 
 // The kept controls taken before a control that joins no group (neither an
 // option button nor a group box) is added, with the sheet's kept records as

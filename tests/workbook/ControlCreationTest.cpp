@@ -1504,7 +1504,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
     // Each workbook runs alone: a change anywhere drops a kept list.
     const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
                         int32_t& keptAdds, int32_t& keptBoxDeletions, int32_t& keptPlainAdds,
-                        int32_t& keptRangeEdits) {
+                        int32_t& keptRangeEdits, int32_t& keptBoxAdds) {
         TXlsFile xls;
         xls.NewFile(1);
         // Formulas in cells: a range edit changes them after the drawing.
@@ -1556,11 +1556,14 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     TObjectProperties p;
                     p.Anchor = At(row, col, row + 1, col + 1);
                     AddAutoShape(xls, p, 1);
-                } else if (op == 5 && pick < 200) {
-                    AddGroupBox(xls, At(row, 1, row + 12, 8), u"Box", name);
                 } else if (op == 5 && pick < 400) {
                     // Nested and overlapping boxes: buttons go to the next.
-                    AddGroupBox(xls, At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3), u"Box", name);
+                    const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    AddGroupBox(xls,
+                                pick < 200 ? At(row, 1, row + 12, 8)
+                                           : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3),
+                                u"Box", name);
+                    keptBoxAdds += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op == 6 && pick < 400 && !boxes.empty()) {
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     DeleteObject(xls, boxes[pick % boxes.size()]);
@@ -1654,11 +1657,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         }
         int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
         int32_t keptBoxes = 0, freshBoxes = 0, keptPlainAdds = 0, freshPlainAdds = 0;
-        int32_t keptRangeEdits = 0, freshRangeEdits = 0;
-        const auto fresh =
-            run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds, freshRangeEdits);
-        const auto kept =
-            run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds, keptRangeEdits);
+        int32_t keptRangeEdits = 0, freshRangeEdits = 0, keptBoxAdds = 0, freshBoxAdds = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds,
+                               freshRangeEdits, freshBoxAdds);
+        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds,
+                              keptRangeEdits, keptBoxAdds);
         // The list was followed through deletions, state sets and adds, not
         // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
@@ -1670,7 +1673,10 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         EXPECT_GT(keptPlainAdds, 0) << keptPlainAdds;
         // Range edits, row and column inserts among them, kept the list.
         EXPECT_GT(keptRangeEdits, 2) << keptRangeEdits;
-        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds + freshRangeEdits, 0);
+        // Group boxes added kept the list.
+        EXPECT_GT(keptBoxAdds, 0) << keptBoxAdds;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds + freshRangeEdits + freshBoxAdds,
+                  0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
@@ -1885,6 +1891,66 @@ TEST(ControlCreation, OptionButtonLinksSetOneByOneKeepTheControlList)
         NoteFormulaHolderChange();
         return ControlLines(xls);
     }());
+}
+
+// Group boxes added beside option buttons follow the kept list: loose
+// buttons in a new box make its group (the loose group's first taking its
+// link along to the next loose one), buttons of an older box stay there,
+// and each step answers as a sheet read anew.
+TEST(ControlCreation, GroupBoxesAddedKeepTheControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(20, 1, 30, 6), u"Old", u"Old");
+    for (int32_t i = 0; i < 6; ++i)
+        AddRadioButton(xls, At(2 + 2 * i, 2, 3 + 2 * i, 3), u"L", u"L" + Utf8ToUtf16(std::to_string(i + 1)));
+    AddRadioButton(xls, At(22, 2, 23, 3), u"P", u"P1");
+    AddRadioButton(xls, At(24, 2, 25, 3), u"P", u"P2");
+    SetObjectLinkedCell(xls, 2, Cell(1, 10));
+    SetRadioButtonState(xls, 4, true);
+    NoteFormulaHolderChange();
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_NE(kept, nullptr);
+    const auto fresh = [&xls] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    };
+    const struct {
+        TClientAnchor Box;
+        std::vector<int32_t> Buttons;  // object indexes of its group
+    } steps[] = {
+        {At(1, 1, 7, 6), {2, 3, 4}},     // the loose group's first among them
+        {At(19, 1, 31, 7), {}},          // round the old box: its buttons stay
+        {At(1, 1, 3, 4), {}},            // inside the first new box
+        {At(1, 1, 40, 9), {5, 6, 7}},    // the loose buttons left
+        {At(50, 1, 52, 3), {}},          // holding nothing
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Box.Row1);
+        const int32_t index = AddGroupBox(xls, step.Box, u"Box", u"");
+        EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+        std::vector<int32_t> buttons;
+        for (const int32_t id : GroupBoxButtons(xls, index))
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.ObjId == id)
+                    buttons.push_back(c.ObjectIndex);
+        EXPECT_EQ(buttons, step.Buttons);
+        const std::vector<std::string> lines = ControlLines(xls);
+        EXPECT_EQ(lines, fresh());
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("not stored")) << line;
+        kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+        ASSERT_NE(kept, nullptr);
+    }
+    // The loose group's link went on with it: L4, first of the last box's
+    // group, holds it, and a button set there writes its place.
+    EXPECT_EQ(GetObjectLinkedCell(xls, 5), Cell(1, 10));
+    SetRadioButtonState(xls, 6, true);
+    EXPECT_EQ(xls.GetCellValue(1, 10).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(ControlLines(xls), fresh());
 }
 
 // A control of another kind added between option buttons joins the kept
