@@ -1757,6 +1757,7 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -1808,6 +1809,7 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -2021,7 +2023,128 @@ TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
+}
+
+// Rows deleted under group boxes whose groups keep fixed buttons: the boxes
+// go (or, fixed, stay), the buttons left join the groups of the boxes they
+// lie in once the rows are gone, links handed to those groups' first
+// buttons; the control list follows, and every step answers as a sheet read
+// anew.
+TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
+{
+    const auto fixed = [](TClientAnchor a) {
+        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+        return a;
+    };
+    const auto run = [&fixed](bool readAnew, int32_t& keptEdits) {
+        TXlsFile xls;
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 4, 6), u"A", u"A");                  // 1, goes
+        AddRadioButton(xls, fixed(At(2, 2, 3, 3)), u"a1", u"a1");      // 2
+        AddRadioButton(xls, fixed(At(3, 2, 4, 3)), u"a2", u"a2");      // 3
+        AddGroupBox(xls, At(5, 1, 12, 6), u"B", u"B");                 // 4, moves up over a1 and a2
+        AddRadioButton(xls, At(10, 2, 11, 3), u"b1", u"b1");           // 5
+        AddRadioButton(xls, At(20, 2, 21, 3), u"loose", u"loose");     // 6
+        AddGroupBox(xls, fixed(At(30, 1, 33, 6)), u"C", u"C");         // 7, fixed, stays
+        AddRadioButton(xls, At(30, 2, 31, 3), u"c1", u"c1");           // 8, goes
+        AddRadioButton(xls, fixed(At(32, 2, 33, 3)), u"c2", u"c2");    // 9, stays
+        AddRadioButton(xls, At(36, 2, 37, 3), u"c3", u"c3");           // 10, loose, moves into C
+        SetObjectLinkedCell(xls, 2, Cell(41, 10));
+        SetObjectLinkedCell(xls, 5, Cell(42, 10));
+        SetObjectLinkedCell(xls, 8, Cell(43, 10));
+        SetRadioButtonState(xls, 3, true);
+        SetRadioButtonState(xls, 10, true);
+        std::vector<std::vector<std::string>> answers;
+        const auto step = [&](const std::function<void()>& edit) {
+            if (readAnew)
+                NoteFormulaHolderChange();
+            else
+                GetRadioButtonState(xls, 1);  // a list kept before the edit
+            const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            edit();
+            keptEdits += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            answers.push_back(ControlLines(xls));
+            std::string places;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                places += Utf16ToUtf8(c.Name) + "@" + std::to_string(c.Anchor.Row1) + " ";
+            answers.back().push_back(places);
+        };
+        // The rows of the fixed box C: c1 goes, c2 makes C's group again,
+        // c3 moves into C and stays with the loose buttons.
+        step([&] { xls.DeleteRange(TXlsCellRange::Create(30, 1, 33, 16), TFlxInsertMode::ShiftRowDown); });
+        step([&] { SetRadioButtonState(xls, 8, true); });
+        // Box A's rows: a1 and a2 stay, and lie in B once it moves up.
+        step([&] { xls.DeleteRange(TXlsCellRange::Create(1, 1, 4, 1), TFlxInsertMode::ShiftRowDown); });
+        step([&] { SetRadioButtonState(xls, 4, true); });
+        // The links moved up with the rows.
+        const TCellValue cells[] = {xls.GetCellValue(33, 10), xls.GetCellValue(34, 10), xls.GetCellValue(35, 10)};
+        std::vector<std::string> values;
+        for (const TCellValue& v : cells)
+            values.push_back(v.IsNumber() ? std::to_string(v.AsNumber()) : "none");
+        answers.push_back(values);
+        return answers;
+    };
+    int32_t keptFresh = 0, keptFollowed = 0;
+    const auto fresh = run(true, keptFresh);
+    const auto followed = run(false, keptFollowed);
+    // Both deletions, and the state sets after them, kept the list.
+    EXPECT_EQ(keptFollowed, 4);
+    ASSERT_EQ(followed.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    // As the full way groups them: c2 alone in C's group, c3 still loose;
+    // a1 and a2 after b1 in B's group, b1 holding a1's link.
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_EQ(followed.size(), 5u);
+    EXPECT_TRUE(has(followed[0], "8 id 9 optionbutton c2 link  group 9/1 off"));
+    EXPECT_TRUE(has(followed[0], "9 id 10 optionbutton c3 link  group 6/2 on"));
+    EXPECT_TRUE(has(followed[2], "1 id 2 optionbutton a1 link  group 5/2 on"));
+    EXPECT_TRUE(has(followed[2], "2 id 3 optionbutton a2 link  group 5/3 off"));
+    EXPECT_TRUE(has(followed[2], "4 id 5 optionbutton b1 link $J$33 group 5/1 off"));
+}
+
+// Buttons running macros added between option buttons keep the control
+// list; each macro is stored once, beside its own button, also when the
+// button before was deleted, and reads back as on a sheet read anew.
+TEST(ControlCreation, MacroButtonsAddedKeepTheControlListAndTheirMacros)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddRadioButton(xls, At(1, 2, 2, 3), u"A", u"");
+    std::vector<std::u16string> macros{u""};
+    for (int32_t i = 0; i < 6; ++i) {
+        const std::u16string macro = u"Macro" + Utf8ToUtf16(std::to_string(i));
+        const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+        ASSERT_NE(kept, nullptr);
+        AddButton(xls, At(3 + 3 * i, 2, 4 + 3 * i, 3), u"Run", u"", i % 2 ? u"=" + macro : macro);
+        EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+        macros.push_back(macro);
+        if (i == 2) {
+            // The last button goes with its record's object id free again.
+            DeleteObject(xls, GetObjectCount(xls));
+            macros.pop_back();
+        }
+        AddRadioButton(xls, At(5 + 3 * i, 2, 6 + 3 * i, 3), u"B", u"");
+        macros.push_back(u"");
+    }
+    NoteFormulaHolderChange();
+    std::vector<std::u16string> read;
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+        read.push_back(GetObjectMacro(xls, i));
+    EXPECT_EQ(read, macros);
+    std::unordered_map<int32_t, int32_t> records;
+    for (int32_t i = 0; i < xls.ActiveSheet().OtherRecords->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>(xls.ActiveSheet().OtherRecords->GetItem(i))) {
+            EXPECT_EQ(++records[r->ObjId], 1) << r->ObjId;
+        }
+    EXPECT_EQ(ControlLines(xls), [&xls] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    }());
 }
 
 // Among nested and overlapping group boxes an option button belongs to the
