@@ -426,9 +426,14 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
     // there. They leave their groups before the box changes where they lie.
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const auto add = [&] { return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name); };
+    // The controls kept across edits follow the add: boxes added one by one
+    // then read the sheet's controls once.
+    if (const int32_t index = AddKeptGroupBox(xls, anchor, add); index > 0)
+        return index;
     const std::vector<int32_t> takenIn = ButtonsTakenIn(GetSheetControls(xls), anchor);
     ReleaseRadioButtons(xls, takenIn);
-    const int32_t index = AddControl(xls, anchor, TFormControlKind::GroupBox, text, name);
+    const int32_t index = add();
     JoinReleasedRadioButtons(xls, takenIn);
     return index;
 }
@@ -514,12 +519,16 @@ int32_t AddListBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_vi
 int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view text, std::u16string_view name,
                   std::u16string_view macro)
 {
-    return AddKeptPlainControl(xls, anchor, [&] {
-        const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
-        if (!macro.empty())
-            SetObjectMacro(xls, index, macro);
-        return index;
-    });
+    CheckAnchor(anchor);
+    xls.CheckOpen();
+    TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
+    const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
+    // The kept list knows the records kept beside the drawing: the macro
+    // stored finds none to walk for.
+    if (!macro.empty())
+        SetAddedControlMacro(xls, index, macro, taken.Kept.get());
+    JoinKeptPlainControl(xls, std::move(taken), index);
+    return index;
 }
 
 int32_t AddSpinner(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_view name,

@@ -275,22 +275,23 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // The group boxes and option buttons that go release their buttons, as
     // DeleteObject does: through the kept controls where they can follow,
     // else from one reading of the sheet's controls.
-    std::vector<int32_t> buttons;
+    std::vector<int32_t> buttons, rejoining;
     std::vector<TSheetControl> controls;
     if (GetObjectCount(xls) > 0) {
         const std::vector<int32_t> inRange = GetObjectsInRange(xls, range);
         std::vector<int32_t> going;
         if (AnyChangesRadioGroups(xls, inRange) &&
-            !(KeptRangeObjects(xls, inRange, range, going) && ReleaseKeptRangeControls(xls, going)))
+            !(KeptRangeObjects(xls, inRange, range, going) && ReleaseKeptRangeControls(xls, going, &rejoining)))
             buttons = ButtonsLeavingWith(xls, inRange, true, controls);
     }
     ReleaseRadioButtons(xls, buttons, std::move(controls));
     // The controls kept, their buttons released, follow the deletion: the
-    // next control edit reads them not again.
+    // next control edit reads them not again, nor do the buttons released
+    // through them to join their new groups.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
     ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
-    FollowKeptRangeEdit(xls, std::move(kept));
+    FollowKeptRangeEdit(xls, std::move(kept), rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }
 

@@ -134,15 +134,6 @@ bool IsListed(const TFormControlData& c)
     return IsFormControlType(c.ObjType) || c.IsOle || c.IsActiveX;
 }
 
-const TXlsxControlRecord* KeptRecord(const TSheet& sheet, int32_t objId)
-{
-    const TMiscRecordList* records = sheet.OtherRecords.get();
-    for (int32_t i = 0; records && i < records->Count(); ++i)
-        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>((*records)[i]); r && r->ObjId == objId)
-            return r;
-    return nullptr;
-}
-
 void TakeKept(TSheetControl& c, const TXlsxControlRecord& r)
 {
     if (c.LinkedCell.empty())
@@ -1232,10 +1223,15 @@ int32_t ExternSheetForLink(TXlsFile& xls, const TLinkTarget& target)
     return xls.GetLocalExternSheetIndex(sheet);
 }
 
-TXlsxControlRecord* EditableKept(TSheet& sheet, int32_t objId)
+// The first record the active sheet keeps beside the drawing for the object
+// id, found through the drawings' index of them: a walk of the records for
+// each control edited costs their number each time.
+TXlsxControlRecord* EditableKept(TXlsFile& xls, int32_t objId)
 {
     NoteFormulaHolderChange();
-    return const_cast<TXlsxControlRecord*>(KeptRecord(sheet, objId));
+    const auto& records = KeptRecordsById(xls, xls.ActiveSheet());
+    const auto found = records.find(objId);
+    return found == records.end() ? nullptr : const_cast<TXlsxControlRecord*>(found->second);
 }
 
 void SetKeptLink(TXlsxControlRecord& r, const std::u16string& text, TLinkKind link)
@@ -1288,7 +1284,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     const std::u16string checked = CheckedLinkText(xls, text, link, target);
     const auto keptOf = [&xls, records, owner]() -> TXlsxControlRecord* {
         if (!records)
-            return EditableKept(xls.ActiveSheet(), owner);
+            return EditableKept(xls, owner);
         NoteFormulaHolderChange();
         const auto found = records->find(owner);
         return found == records->end() ? nullptr : found->second;
@@ -1354,7 +1350,7 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
     // each time.
     const auto record = [&xls, records](int32_t objId) {
         if (!records)
-            return EditableKept(xls.ActiveSheet(), objId);
+            return EditableKept(xls, objId);
         NoteFormulaHolderChange();
         const auto found = records->find(objId);
         return found == records->end() ? nullptr : found->second;
@@ -1883,44 +1879,88 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
     return true;
 }
 
-bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes)
+bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes,
+                              std::vector<int32_t>* rejoining)
 {
     TKeptControls* kept = KeptOrReadControls(xls);
     if (!kept)
         return false;
     std::vector<TKeptItem*> buttons;
     std::vector<const TKeptItem*> boxes;
+    // The buttons released, in the order a reading of the controls finds
+    // them for the objects: a box's group in group order, an object's own.
+    std::vector<TKeptItem*> order;
     for (const int32_t objectIndex : objectIndexes) {
         if (objectIndex < 1 || objectIndex > kept->ObjectCount())
             return false;
         TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(objectIndex - 1))].get();
-        if (item && item->Control.Data.Kind() == TFormControlKind::GroupBox)
+        if (item && item->Control.Data.Kind() == TFormControlKind::GroupBox) {
             boxes.push_back(item);
-        if (item && item->Group)
+            if (const auto ofBox = item->BoxPlace < 0 ? kept->GroupOfBox.end()
+                                                      : kept->GroupOfBox.find(item->Control.ObjId);
+                ofBox != kept->GroupOfBox.end())
+                for (size_t place = 0; place < KeptGroupSize(*ofBox->second); ++place)
+                    order.push_back(&KeptMemberAt(*ofBox->second, place));
+        }
+        if (item && item->Group) {
             buttons.push_back(item);
+            order.push_back(item);
+        }
     }
     // A box going takes its group's buttons out as well: when all of them go
-    // with it, they leave as the others do, and no button is left to join
-    // another group. One that stays would: the full way reads them.
+    // with it, they leave as the others do. A group that keeps a button ends:
+    // its buttons join, after the edit, the groups of the boxes they then lie
+    // in (only with rejoining; otherwise the full way reads them).
+    std::vector<std::pair<int32_t, TKeptGroup*>> ending;
     if (!boxes.empty()) {
         const std::unordered_set<const TKeptItem*> goingButtons(buttons.begin(), buttons.end());
         for (const TKeptItem* box : boxes) {
             const auto ofBox = box->BoxPlace < 0 ? kept->GroupOfBox.end() : kept->GroupOfBox.find(box->Control.ObjId);
             if (ofBox == kept->GroupOfBox.end())
                 continue;
-            const TKeptGroup& group = *ofBox->second;
+            TKeptGroup& group = *ofBox->second;
             const size_t size = KeptGroupSize(group);
             if (size == 0)
                 return false;
             for (size_t place = 0; place < size; ++place)
-                if (!goingButtons.count(&KeptMemberAt(group, place)))
-                    return false;
+                if (!goingButtons.count(&KeptMemberAt(group, place))) {
+                    if (!rejoining)
+                        return false;
+                    if (std::none_of(ending.begin(), ending.end(), [&group](const auto& e) { return e.second == &group; }))
+                        ending.emplace_back(box->Control.ObjId, &group);
+                    break;
+                }
         }
     }
+    // The buttons of groups that end leave with them, not one by one.
+    std::unordered_set<const TKeptGroup*> ended;
+    for (const auto& [box, group] : ending)
+        ended.insert(group);
+    std::erase_if(buttons, [&ended](const TKeptItem* b) { return ended.count(b->Group) > 0; });
     // Notes the change for the drawing's other readers; the list, stamped,
     // follows the range deletion after it.
     xls.Drawings().EditControlStates(xls.Workbook(), xls.ActiveSheet());
     const bool released = ReleaseKeptButtons(xls, *kept, buttons);
+    if (released) {
+        for (const auto& [box, group] : ending) {
+            std::vector<TKeptItem*> members;
+            for (size_t place = 0; place < KeptGroupSize(*group); ++place)
+                members.push_back(&KeptMemberAt(*group, place));
+            const int32_t firstId = members.front()->Control.ObjId;
+            for (TKeptItem* member : members) {
+                DropKeptMember(*group, *member);
+                SetKeptRing(*member, 0, false);
+            }
+            kept->GroupOfBox.erase(box);
+            kept->Groups.erase(firstId);
+        }
+        if (rejoining) {
+            std::unordered_set<int32_t> listed;
+            for (const TKeptItem* button : order)
+                if (listed.insert(button->Control.ObjId).second)
+                    rejoining->push_back(button->Control.ObjId);
+        }
+    }
     xls.Drawings().StampKeptControls(xls.Workbook(), xls.ActiveSheet());
     return released;
 }
@@ -1964,9 +2004,11 @@ TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls)
     return taken;
 }
 
-bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken)
+namespace {
+
+// The list taken before the edit made to follow it; false when it cannot.
+bool FollowKeptList(TXlsFile& xls, TKeptControls* kept, const TKeptControlsForRangeEdit& taken)
 {
-    std::unique_ptr<TKeptControls> kept = std::move(taken.Taken.Kept);
     if (!kept || !SameKeptRecords(xls, taken.Taken))
         return false;
     bool drawn = false;
@@ -2020,6 +2062,100 @@ bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken)
         if (KeptGroupSize(*group) == 0 ||
             !kept->GroupOfBox.emplace(KeptBoxOf(*kept, KeptMemberAt(*group, 0)), group.get()).second)
             return false;
+    return true;
+}
+
+// The option buttons released before the edit (object ids, in the order
+// JoinReleasedRadioButtons takes them) that are still on the sheet join, as
+// that call has them join, through the list that followed the edit: stored
+// outside every ring, each is read into the group of the box it lies in now
+// (or the loose buttons'), after that group's buttons in drawing order, and
+// in the order given each link of theirs goes to its group's first button.
+// False, with nothing changed, when the list cannot do it.
+bool JoinKeptReleasedButtons(TXlsFile& xls, TKeptControls& kept, const std::vector<int32_t>& ids)
+{
+    std::vector<TKeptItem*> joining;
+    std::unordered_set<const TKeptItem*> listed;
+    for (const int32_t id : ids) {
+        const auto found = kept.ById.find(id);
+        if (found == kept.ById.end() || !found->second->Control.Data.HasRadio)
+            continue;
+        TKeptItem* button = found->second;
+        if (button->Group)
+            return false;
+        if (listed.insert(button).second)
+            joining.push_back(button);
+    }
+    if (joining.empty())
+        return true;
+    std::vector<TKeptItem*> drawn = joining;
+    std::sort(drawn.begin(), drawn.end(), [&kept](const TKeptItem* a, const TKeptItem* b) {
+        return kept.ObjectSlots.Position(a->ObjectSlot) < kept.ObjectSlots.Position(b->ObjectSlot);
+    });
+    std::unordered_map<int32_t, std::vector<TKeptItem*>> ofBox;
+    std::vector<int32_t> boxOrder;
+    for (TKeptItem* button : drawn) {
+        const int32_t box = KeptBoxOf(kept, *button);
+        if (const auto into = kept.GroupOfBox.find(box); into != kept.GroupOfBox.end() && KeptGroupSize(*into->second) == 0)
+            return false;
+        auto& members = ofBox[box];
+        if (members.empty())
+            boxOrder.push_back(box);
+        members.push_back(button);
+    }
+    for (const int32_t box : boxOrder) {
+        std::vector<TKeptItem*>& buttons = ofBox[box];
+        TKeptGroup* group = nullptr;
+        if (const auto into = kept.GroupOfBox.find(box); into != kept.GroupOfBox.end()) {
+            group = into->second;
+        } else {
+            group = kept.Groups.emplace(buttons.front()->Control.ObjId, std::make_unique<TKeptGroup>())
+                        .first->second.get();
+            kept.GroupOfBox.emplace(box, group);
+        }
+        for (TKeptItem* button : buttons) {
+            button->Group = group;
+            button->GroupSlot = group->Members.size();
+            group->Members.push_back(button);
+            group->MemberSlots.Append();
+            if (button->Control.Data.CheckState != 0)
+                group->Checked.insert(button);
+            ReadKeptLinkAgain(xls, kept, *button);
+            if (!button->Control.LinkedCell.empty())
+                group->Linked.insert(button);
+        }
+        // The rings as the reading numbers them: each joined button, and
+        // the last of those before it.
+        const size_t size = KeptGroupSize(*group);
+        const size_t from = size - buttons.size();
+        for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
+            SetKeptRing(KeptMemberAt(*group, place), KeptMemberAt(*group, (place + 1) % size).Control.ObjId,
+                        place == 0);
+    }
+    for (TKeptItem* button : joining) {
+        TKeptItem& first = KeptMemberAt(*button->Group, 0);
+        if (&first == button)
+            continue;
+        ReadKeptLinkAgain(xls, kept, *button);
+        if (button->Control.LinkedCell.empty() || button->Control.LinkUnreadable)
+            continue;
+        HandKeptRadioLink(xls, kept, *button, first, *button->Group);
+        button->Group->Linked.erase(button);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const std::vector<int32_t>& rejoining)
+{
+    std::unique_ptr<TKeptControls> kept = std::move(taken.Taken.Kept);
+    if (!FollowKeptList(xls, kept.get(), taken) || !JoinKeptReleasedButtons(xls, *kept, rejoining)) {
+        // The buttons released join from a reading of the controls.
+        kept.reset();
+        JoinReleasedRadioButtons(xls, rejoining);
+        return false;
+    }
     xls.Drawings().KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
     xls.Drawings().StampKeptControlsForRangeEdit(xls.Workbook(), xls.ActiveSheet());
     return true;
@@ -2072,19 +2208,24 @@ void KeepAddedKeptItem(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, std::
     xls.Drawings().KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
 }
 
-} // namespace
-
-TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
+// The sheet's kept records as they are, for the list taken.
+void NoteKeptRecordsNow(const TXlsFile& xls, TKeptControlsForPlainAdd& taken)
 {
-    const TSheet& sheet = xls.ActiveSheet();
-    TKeptControlsForPlainAdd taken;
-    taken.Kept = xls.Drawings().TakeKeptControls(xls.Workbook(), sheet);
-    if (const TMiscRecordList* list = sheet.OtherRecords.get()) {
+    if (const TMiscRecordList* list = xls.ActiveSheet().OtherRecords.get()) {
         taken.RecordsList = list;
         taken.RecordsCount = list->Count();
         taken.RecordsLast = taken.RecordsCount > 0 ? list->GetItem(taken.RecordsCount - 1) : nullptr;
         taken.RecordsLayout = list->SlotLayout();
     }
+}
+
+} // namespace
+
+TKeptControlsForPlainAdd TakeKeptControlsForPlainAdd(TXlsFile& xls)
+{
+    TKeptControlsForPlainAdd taken;
+    taken.Kept = xls.Drawings().TakeKeptControls(xls.Workbook(), xls.ActiveSheet());
+    NoteKeptRecordsNow(xls, taken);
     return taken;
 }
 
@@ -2179,6 +2320,100 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
         group->Checked.insert(&button);
     KeepAddedKeptItem(xls, std::move(kept), std::move(item));
     return true;
+}
+
+int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::function<int32_t()>& add)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
+    if (!kept)
+        return -1;
+    // The loose buttons it takes in: those lying in it that no box holds
+    // yet, in drawing order; with whether each is stored checked and
+    // carries a link, which their groups note.
+    struct TTakenIn {
+        TKeptItem* Button;
+        bool Checked, Linked;
+    };
+    std::vector<TTakenIn> takenIn;
+    std::vector<TKeptItem*> buttons;
+    for (const std::unique_ptr<TKeptItem>& object : kept->Objects) {
+        TKeptItem* item = object.get();
+        if (!item || !item->Control.Data.HasRadio || !item->Control.Anchor.IsSet() ||
+            !AnchorLiesInside(item->Control.Anchor, anchor) || KeptBoxOf(*kept, *item) != 0)
+            continue;
+        if (!item->Group) {
+            drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+            return -1;
+        }
+        takenIn.push_back({item, item->Group->Checked.count(item) > 0, item->Group->Linked.count(item) > 0});
+        buttons.push_back(item);
+    }
+    // Notes the change for the drawing's other readers; the list is
+    // stamped when handed back.
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    if (!ReleaseKeptButtons(xls, *kept, buttons)) {
+        drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));
+        return -1;
+    }
+    TKeptControlsForPlainAdd records;
+    NoteKeptRecordsNow(xls, records);
+    const int32_t index = add();
+    std::unique_ptr<TKeptItem> item = ReadAddedKeptItem(xls, *kept, index);
+    std::vector<TXlsxControlRecord*> appended;
+    // The box read as it was given: the buttons taken in are those a
+    // reading finds in it.
+    if (!item || item->Control.Data.Kind() != TFormControlKind::GroupBox || !item->Control.Anchor.IsSet() ||
+        !AnchorLiesInside(item->Control.Anchor, anchor) || !AnchorLiesInside(anchor, item->Control.Anchor) ||
+        !KeptRecordsAppendedFor(xls, records, item->Control.ObjId, appended) || !appended.empty() ||
+        kept->GroupOfBox.count(item->Control.ObjId)) {
+        // The list cannot follow: the buttons released join their groups
+        // from a reading.
+        std::vector<int32_t> ids;
+        for (const TTakenIn& taken : takenIn)
+            ids.push_back(taken.Button->Control.ObjId);
+        kept.reset();
+        JoinReleasedRadioButtons(xls, ids);
+        return index;
+    }
+    TKeptItem& box = *item;
+    box.BoxPlace = static_cast<int32_t>(kept->Boxes.size());
+    kept->Boxes.push_back(&box);
+    kept->BoxIndex.Append(box.Control.Anchor);
+    if (!takenIn.empty()) {
+        // The box's group: its buttons in drawing order, a ring as read.
+        auto made = std::make_unique<TKeptGroup>();
+        TKeptGroup& group = *made;
+        for (const TTakenIn& taken : takenIn) {
+            TKeptItem& button = *taken.Button;
+            button.Group = &group;
+            button.GroupSlot = group.Members.size();
+            group.Members.push_back(&button);
+            if (taken.Checked)
+                group.Checked.insert(&button);
+            if (taken.Linked)
+                group.Linked.insert(&button);
+        }
+        group.MemberSlots.Reset(group.Members.size());
+        const size_t size = group.Members.size();
+        for (size_t place = 0; place < size; ++place)
+            SetKeptRing(*group.Members[place], group.Members[(place + 1) % size]->Control.ObjId, place == 0);
+        TKeptItem& first = *group.Members.front();
+        kept->GroupOfBox[box.Control.ObjId] = &group;
+        kept->Groups.emplace(first.Control.ObjId, std::move(made));
+        // Each link of theirs goes to the first button, in drawing order:
+        // the last handed on stays.
+        for (size_t place = 1; place < size; ++place) {
+            TKeptItem& button = *group.Members[place];
+            ReadKeptLinkAgain(xls, *kept, button);
+            if (button.Control.LinkedCell.empty() || button.Control.LinkUnreadable)
+                continue;
+            HandKeptRadioLink(xls, *kept, button, first, group);
+            group.Linked.erase(&button);
+        }
+    }
+    KeepAddedKeptItem(xls, std::move(kept), std::move(item));
+    return index;
 }
 
 namespace {
@@ -2410,11 +2645,11 @@ namespace {
 // The record that keeps a control's links and macro as text beside the
 // drawing, made for a binary control on its first macro: its link formulas
 // move into it, so that one place holds them.
-TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
+// A record of the control kept beside the drawing, made for it: its links
+// go there as text.
+TXlsxControlRecord& NewKeptControlRecord(TXlsFile& xls, const TSheetControl& c)
 {
     TSheet& sheet = xls.ActiveSheet();
-    if (TXlsxControlRecord* kept = EditableKept(sheet, c.ObjId))
-        return *kept;
     if (!sheet.OtherRecords)
         sheet.OtherRecords = std::make_unique<TMiscRecordList>();
     TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
@@ -2423,13 +2658,32 @@ TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
     record->Name = c.Name;
     record->LinkedCell = c.LinkedCell;
     record->InputRange = c.InputRange;
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, false, c.ObjectIndex))
         for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
             if (TObjSubrecord* sub = obj->FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
                 sub->Formula = TObjFormula();
     TXlsxControlRecord& kept = *record;
     sheet.OtherRecords->Add(std::move(record));
     return kept;
+}
+
+TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
+{
+    if (TXlsxControlRecord* kept = EditableKept(xls, c.ObjId))
+        return *kept;
+    return NewKeptControlRecord(xls, c);
+}
+
+// The macro text stored for the control c, its OBJ's own macro formula
+// giving way.
+void StoreMacroText(TXlsFile& xls, const TSheetControl& c, TXlsxControlRecord* kept, std::u16string text)
+{
+    // The macro is kept as its text, as an Open XML control keeps it; the
+    // OBJ's own macro formula gives way.
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, false, c.ObjectIndex))
+        if (TObjSubrecord* sub = obj->FindToEdit(TObjRecord::FtMacro); sub && sub->Kind != TObjSubrecordKind::Raw)
+            sub->Formula = TObjFormula();
+    (kept ? *kept : KeptControlRecord(xls, c)).Macro = std::move(text);
 }
 
 } // namespace
@@ -2451,12 +2705,30 @@ void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path
     }
     if (c.ObjId == 0)
         return;
-    // The macro is kept as its text, as an Open XML control keeps it; the
-    // OBJ's own macro formula gives way.
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId))
-        if (TObjSubrecord* sub = obj->FindToEdit(TObjRecord::FtMacro); sub && sub->Kind != TObjSubrecordKind::Raw)
-            sub->Formula = TObjFormula();
-    KeptControlRecord(xls, c).Macro = std::move(text);
+    StoreMacroText(xls, c, nullptr, std::move(text));
+}
+
+void SetAddedControlMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro, const TKeptControls* kept)
+{
+    // The object read alone: with no record of its id kept, its control is
+    // the one a reading with the records gives.
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    std::vector<TSheetControl> read;
+    if (kept && patriarch && objectIndex >= 1 && objectIndex < patriarch->Children.Count()) {
+        TDrawnReading reading(xls);
+        ListDrawnObject(reading, *patriarch->Children[objectIndex], objectIndex, read, nullptr, nullptr);
+    }
+    if (read.empty() || read.front().ObjId <= 0 || read.front().Data.HasRadio || kept->Records.count(read.front().ObjId)) {
+        SetObjectMacro(xls, objectIndex, macro);
+        return;
+    }
+    std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
+    if (!text.empty())
+        xls.ParseObjectFormula(text);
+    // The record made is noted as a change, as one found would be.
+    NoteFormulaHolderChange();
+    StoreMacroText(xls, read.front(), &NewKeptControlRecord(xls, read.front()), std::move(text));
 }
 
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro)

@@ -6,6 +6,7 @@
 // in the control.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,10 +153,15 @@ bool ReleaseKeptObjectControls(TXlsFile& xls, int32_t objectIndex, bool holdsBut
 // through the kept controls (read first when none are kept) as
 // ReleaseRadioButtons would have them leave, and true; the list, stamped,
 // then follows the deletion (FollowKeptRangeEdit). Group boxes among them go with their groups
-// when every button of the group goes too. False, with nothing changed,
-// when the kept list cannot do it: none can be kept, a group box's group
-// keeps a button, or an index is out of range.
-bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes);
+// when every button of the group goes too. A group that keeps a button
+// ends, with rejoining: its buttons leave every ring, and rejoining gets
+// the ids of the buttons released, in the order JoinReleasedRadioButtons
+// takes them, for FollowKeptRangeEdit to have them join their new groups
+// after the edit. False, with nothing changed, when the kept list cannot do
+// it: none can be kept, a group box's group keeps a button (without
+// rejoining), or an index is out of range.
+bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectIndexes,
+                              std::vector<int32_t>* rejoining = nullptr);
 
 // The controls and embedded objects of the active sheet in drawing order,
 // then those an Open XML sheet lists without a shape. A damaged drawing:
@@ -181,6 +187,16 @@ std::unique_ptr<TKeptControls> TakeKeptControlsForAdd(TXlsFile& xls);
 // following the add, is handed back to the drawings. False, with nothing
 // changed and the list dropped, when the list cannot follow it.
 bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int32_t objectIndex);
+
+// A group box at the anchor added by add (which returns its 1-based object
+// index, the last object) through the kept controls (read first when none
+// are kept): the loose option buttons it takes in leave their groups as
+// ReleaseRadioButtons has them leave, and once it is added make its group
+// as a reading groups them, their links handed to its first button; the
+// list follows, a box added costing no reading of the controls. -1, with
+// nothing done, when no list can be kept or the buttons cannot leave
+// through it.
+int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::function<int32_t()>& add);
 
 // The kept controls taken before a control that joins no group (neither an
 // option button nor a group box) is added, with the sheet's kept records as
@@ -217,8 +233,11 @@ TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls);
 // False, with the list dropped, when it cannot follow: an object gone still
 // held a group or a group box's group, the objects are not those before in
 // their order, the sheet's kept records changed, or two groups now start in
-// one box (a reading would join them).
-bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken);
+// one box (a reading would join them). The option buttons released before
+// the edit (rejoining, as ReleaseKeptRangeControls gives them) then join
+// the groups they lie in as JoinReleasedRadioButtons has them join: through
+// the list when it follows, else from a reading.
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const std::vector<int32_t>& rejoining = {});
 
 // The controls as GetSheetControls would list them once the first control
 // of the object (1-based index) were stored outside every ring (an option
@@ -473,6 +492,10 @@ int32_t ControlTextFont(TXlsFile& xls, int32_t objType);
 // for the active sheet; its errors pass through); an empty text removes it.
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro);
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view macro);
+// SetObjectMacro for the control just added at the object index (1-based),
+// with the kept controls taken before the add (nil for none): their records
+// say that none is kept for it, and the control is read alone.
+void SetAddedControlMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view macro, const TKeptControls* kept);
 // The macro the object (with a path: the shape addressed) runs, as text
 // without "=": a control's, or one given with SetObjectMacro, else the macro
 // of an Open XML shape; empty for none.

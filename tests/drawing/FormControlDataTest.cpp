@@ -337,20 +337,36 @@ TEST(FormControlData, BoxIndexAnswersAsTheWalkOfTheBoxes)
         std::vector<TClientAnchor> boxes;
         for (int32_t i = 0; i < count; ++i)
             boxes.push_back(drawn());
-        std::vector<const TClientAnchor*> listed;
-        for (const TClientAnchor& b : boxes)
-            listed.push_back(&b);
-        const TAnchorBoxIndex index(listed);
-        for (int32_t probe = 0; probe < 400; ++probe) {
-            const TClientAnchor inner = drawn();
-            int32_t walked = -1;
-            for (size_t i = 0; i < boxes.size() && walked < 0; ++i)
-                if (AnchorLiesInside(inner, boxes[i]))
-                    walked = static_cast<int32_t>(i);
-            ASSERT_EQ(index.FirstHolding(inner), walked) << probe;
-            held += walked >= 0;
-            inFirst += walked == 0;
-            latest = std::max(latest, walked);
+        // Built from all the boxes, or from the first part with the rest
+        // appended one by one, some boxes taken out: the same answers.
+        for (const int32_t builtFrom : {count, count / 3, 0}) {
+            SCOPED_TRACE(builtFrom);
+            std::vector<const TClientAnchor*> listed;
+            for (int32_t i = 0; i < builtFrom; ++i)
+                listed.push_back(&boxes[static_cast<size_t>(i)]);
+            TAnchorBoxIndex index(listed);
+            for (int32_t i = builtFrom; i < count; ++i)
+                index.Append(boxes[static_cast<size_t>(i)]);
+            ASSERT_EQ(index.Count(), boxes.size());
+            std::vector<bool> removed(boxes.size(), false);
+            if (builtFrom < count)
+                for (int32_t i = 0; i < count; i += 3) {
+                    removed[static_cast<size_t>(i)] = true;
+                    index.SetRemoved(i, true);
+                }
+            for (int32_t probe = 0; probe < 400; ++probe) {
+                const TClientAnchor inner = drawn();
+                int32_t walked = -1;
+                for (size_t i = 0; i < boxes.size() && walked < 0; ++i)
+                    if (!removed[i] && AnchorLiesInside(inner, boxes[i]))
+                        walked = static_cast<int32_t>(i);
+                ASSERT_EQ(index.FirstHolding(inner), walked) << probe;
+                if (builtFrom == count) {
+                    held += walked >= 0;
+                    inFirst += walked == 0;
+                    latest = std::max(latest, walked);
+                }
+            }
         }
     }
     // The draw reaches boxes well past the first, and anchors in none.

@@ -1504,7 +1504,7 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
     // Each workbook runs alone: a change anywhere drops a kept list.
     const auto run = [](const std::vector<TStep>& steps, bool readAnew, int32_t& keptDeletions, int32_t& keptSets,
                         int32_t& keptAdds, int32_t& keptBoxDeletions, int32_t& keptPlainAdds,
-                        int32_t& keptRangeEdits) {
+                        int32_t& keptRangeEdits, int32_t& keptBoxAdds) {
         TXlsFile xls;
         xls.NewFile(1);
         // Formulas in cells: a range edit changes them after the drawing.
@@ -1556,11 +1556,14 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                     TObjectProperties p;
                     p.Anchor = At(row, col, row + 1, col + 1);
                     AddAutoShape(xls, p, 1);
-                } else if (op == 5 && pick < 200) {
-                    AddGroupBox(xls, At(row, 1, row + 12, 8), u"Box", name);
                 } else if (op == 5 && pick < 400) {
                     // Nested and overlapping boxes: buttons go to the next.
-                    AddGroupBox(xls, At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3), u"Box", name);
+                    const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+                    AddGroupBox(xls,
+                                pick < 200 ? At(row, 1, row + 12, 8)
+                                           : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3),
+                                u"Box", name);
+                    keptBoxAdds += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op == 6 && pick < 400 && !boxes.empty()) {
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                     DeleteObject(xls, boxes[pick % boxes.size()]);
@@ -1654,11 +1657,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         }
         int32_t keptDeletions = 0, freshDeletions = 0, keptSets = 0, freshSets = 0, keptAdds = 0, freshAdds = 0;
         int32_t keptBoxes = 0, freshBoxes = 0, keptPlainAdds = 0, freshPlainAdds = 0;
-        int32_t keptRangeEdits = 0, freshRangeEdits = 0;
-        const auto fresh =
-            run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds, freshRangeEdits);
-        const auto kept =
-            run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds, keptRangeEdits);
+        int32_t keptRangeEdits = 0, freshRangeEdits = 0, keptBoxAdds = 0, freshBoxAdds = 0;
+        const auto fresh = run(steps, true, freshDeletions, freshSets, freshAdds, freshBoxes, freshPlainAdds,
+                               freshRangeEdits, freshBoxAdds);
+        const auto kept = run(steps, false, keptDeletions, keptSets, keptAdds, keptBoxes, keptPlainAdds,
+                              keptRangeEdits, keptBoxAdds);
         // The list was followed through deletions, state sets and adds, not
         // read anew each time.
         EXPECT_GT(keptDeletions, 5) << keptDeletions;
@@ -1670,7 +1673,10 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
         EXPECT_GT(keptPlainAdds, 0) << keptPlainAdds;
         // Range edits, row and column inserts among them, kept the list.
         EXPECT_GT(keptRangeEdits, 2) << keptRangeEdits;
-        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds + freshRangeEdits, 0);
+        // Group boxes added kept the list.
+        EXPECT_GT(keptBoxAdds, 0) << keptBoxAdds;
+        EXPECT_EQ(freshDeletions + freshSets + freshAdds + freshBoxes + freshPlainAdds + freshRangeEdits + freshBoxAdds,
+                  0);
         for (size_t i = 0; i < steps.size(); ++i) {
             ASSERT_EQ(kept[i], fresh[i]) << "step " << i << " op " << steps[i].Op;
             for (const std::string& line : kept[i])
@@ -1751,6 +1757,7 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -1802,6 +1809,7 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -1887,6 +1895,66 @@ TEST(ControlCreation, OptionButtonLinksSetOneByOneKeepTheControlList)
     }());
 }
 
+// Group boxes added beside option buttons follow the kept list: loose
+// buttons in a new box make its group (the loose group's first taking its
+// link along to the next loose one), buttons of an older box stay there,
+// and each step answers as a sheet read anew.
+TEST(ControlCreation, GroupBoxesAddedKeepTheControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddGroupBox(xls, At(20, 1, 30, 6), u"Old", u"Old");
+    for (int32_t i = 0; i < 6; ++i)
+        AddRadioButton(xls, At(2 + 2 * i, 2, 3 + 2 * i, 3), u"L", u"L" + Utf8ToUtf16(std::to_string(i + 1)));
+    AddRadioButton(xls, At(22, 2, 23, 3), u"P", u"P1");
+    AddRadioButton(xls, At(24, 2, 25, 3), u"P", u"P2");
+    SetObjectLinkedCell(xls, 2, Cell(1, 10));
+    SetRadioButtonState(xls, 4, true);
+    NoteFormulaHolderChange();
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_NE(kept, nullptr);
+    const auto fresh = [&xls] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    };
+    const struct {
+        TClientAnchor Box;
+        std::vector<int32_t> Buttons;  // object indexes of its group
+    } steps[] = {
+        {At(1, 1, 7, 6), {2, 3, 4}},     // the loose group's first among them
+        {At(19, 1, 31, 7), {}},          // round the old box: its buttons stay
+        {At(1, 1, 3, 4), {}},            // inside the first new box
+        {At(1, 1, 40, 9), {5, 6, 7}},    // the loose buttons left
+        {At(50, 1, 52, 3), {}},          // holding nothing
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Box.Row1);
+        const int32_t index = AddGroupBox(xls, step.Box, u"Box", u"");
+        EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+        std::vector<int32_t> buttons;
+        for (const int32_t id : GroupBoxButtons(xls, index))
+            for (const TSheetControl& c : GetSheetControls(xls))
+                if (c.ObjId == id)
+                    buttons.push_back(c.ObjectIndex);
+        EXPECT_EQ(buttons, step.Buttons);
+        const std::vector<std::string> lines = ControlLines(xls);
+        EXPECT_EQ(lines, fresh());
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("not stored")) << line;
+        kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+        ASSERT_NE(kept, nullptr);
+    }
+    // The loose group's link went on with it: L4, first of the last box's
+    // group, holds it, and a button set there writes its place.
+    EXPECT_EQ(GetObjectLinkedCell(xls, 5), Cell(1, 10));
+    SetRadioButtonState(xls, 6, true);
+    EXPECT_EQ(xls.GetCellValue(1, 10).AsNumber(), 2);
+    EXPECT_TRUE(GetRadioButtonState(xls, 4));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_EQ(ControlLines(xls), fresh());
+}
+
 // A control of another kind added between option buttons joins the kept
 // list instead of dropping it, so the next button added reads no controls;
 // the edits after it answer as on a sheet read anew before each step; a
@@ -1955,7 +2023,128 @@ TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
+}
+
+// Rows deleted under group boxes whose groups keep fixed buttons: the boxes
+// go (or, fixed, stay), the buttons left join the groups of the boxes they
+// lie in once the rows are gone, links handed to those groups' first
+// buttons; the control list follows, and every step answers as a sheet read
+// anew.
+TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
+{
+    const auto fixed = [](TClientAnchor a) {
+        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+        return a;
+    };
+    const auto run = [&fixed](bool readAnew, int32_t& keptEdits) {
+        TXlsFile xls;
+        xls.NewFile(1);
+        AddGroupBox(xls, At(1, 1, 4, 6), u"A", u"A");                  // 1, goes
+        AddRadioButton(xls, fixed(At(2, 2, 3, 3)), u"a1", u"a1");      // 2
+        AddRadioButton(xls, fixed(At(3, 2, 4, 3)), u"a2", u"a2");      // 3
+        AddGroupBox(xls, At(5, 1, 12, 6), u"B", u"B");                 // 4, moves up over a1 and a2
+        AddRadioButton(xls, At(10, 2, 11, 3), u"b1", u"b1");           // 5
+        AddRadioButton(xls, At(20, 2, 21, 3), u"loose", u"loose");     // 6
+        AddGroupBox(xls, fixed(At(30, 1, 33, 6)), u"C", u"C");         // 7, fixed, stays
+        AddRadioButton(xls, At(30, 2, 31, 3), u"c1", u"c1");           // 8, goes
+        AddRadioButton(xls, fixed(At(32, 2, 33, 3)), u"c2", u"c2");    // 9, stays
+        AddRadioButton(xls, At(36, 2, 37, 3), u"c3", u"c3");           // 10, loose, moves into C
+        SetObjectLinkedCell(xls, 2, Cell(41, 10));
+        SetObjectLinkedCell(xls, 5, Cell(42, 10));
+        SetObjectLinkedCell(xls, 8, Cell(43, 10));
+        SetRadioButtonState(xls, 3, true);
+        SetRadioButtonState(xls, 10, true);
+        std::vector<std::vector<std::string>> answers;
+        const auto step = [&](const std::function<void()>& edit) {
+            if (readAnew)
+                NoteFormulaHolderChange();
+            else
+                GetRadioButtonState(xls, 1);  // a list kept before the edit
+            const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            edit();
+            keptEdits += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
+            answers.push_back(ControlLines(xls));
+            std::string places;
+            for (const TSheetControl& c : GetSheetControls(xls))
+                places += Utf16ToUtf8(c.Name) + "@" + std::to_string(c.Anchor.Row1) + " ";
+            answers.back().push_back(places);
+        };
+        // The rows of the fixed box C: c1 goes, c2 makes C's group again,
+        // c3 moves into C and stays with the loose buttons.
+        step([&] { xls.DeleteRange(TXlsCellRange::Create(30, 1, 33, 16), TFlxInsertMode::ShiftRowDown); });
+        step([&] { SetRadioButtonState(xls, 8, true); });
+        // Box A's rows: a1 and a2 stay, and lie in B once it moves up.
+        step([&] { xls.DeleteRange(TXlsCellRange::Create(1, 1, 4, 1), TFlxInsertMode::ShiftRowDown); });
+        step([&] { SetRadioButtonState(xls, 4, true); });
+        // The links moved up with the rows.
+        const TCellValue cells[] = {xls.GetCellValue(33, 10), xls.GetCellValue(34, 10), xls.GetCellValue(35, 10)};
+        std::vector<std::string> values;
+        for (const TCellValue& v : cells)
+            values.push_back(v.IsNumber() ? std::to_string(v.AsNumber()) : "none");
+        answers.push_back(values);
+        return answers;
+    };
+    int32_t keptFresh = 0, keptFollowed = 0;
+    const auto fresh = run(true, keptFresh);
+    const auto followed = run(false, keptFollowed);
+    // Both deletions, and the state sets after them, kept the list.
+    EXPECT_EQ(keptFollowed, 4);
+    ASSERT_EQ(followed.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
+    // As the full way groups them: c2 alone in C's group, c3 still loose;
+    // a1 and a2 after b1 in B's group, b1 holding a1's link.
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_EQ(followed.size(), 5u);
+    EXPECT_TRUE(has(followed[0], "8 id 9 optionbutton c2 link  group 9/1 off"));
+    EXPECT_TRUE(has(followed[0], "9 id 10 optionbutton c3 link  group 6/2 on"));
+    EXPECT_TRUE(has(followed[2], "1 id 2 optionbutton a1 link  group 5/2 on"));
+    EXPECT_TRUE(has(followed[2], "2 id 3 optionbutton a2 link  group 5/3 off"));
+    EXPECT_TRUE(has(followed[2], "4 id 5 optionbutton b1 link $J$33 group 5/1 off"));
+}
+
+// Buttons running macros added between option buttons keep the control
+// list; each macro is stored once, beside its own button, also when the
+// button before was deleted, and reads back as on a sheet read anew.
+TEST(ControlCreation, MacroButtonsAddedKeepTheControlListAndTheirMacros)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddRadioButton(xls, At(1, 2, 2, 3), u"A", u"");
+    std::vector<std::u16string> macros{u""};
+    for (int32_t i = 0; i < 6; ++i) {
+        const std::u16string macro = u"Macro" + Utf8ToUtf16(std::to_string(i));
+        const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+        ASSERT_NE(kept, nullptr);
+        AddButton(xls, At(3 + 3 * i, 2, 4 + 3 * i, 3), u"Run", u"", i % 2 ? u"=" + macro : macro);
+        EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+        macros.push_back(macro);
+        if (i == 2) {
+            // The last button goes with its record's object id free again.
+            DeleteObject(xls, GetObjectCount(xls));
+            macros.pop_back();
+        }
+        AddRadioButton(xls, At(5 + 3 * i, 2, 6 + 3 * i, 3), u"B", u"");
+        macros.push_back(u"");
+    }
+    NoteFormulaHolderChange();
+    std::vector<std::u16string> read;
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+        read.push_back(GetObjectMacro(xls, i));
+    EXPECT_EQ(read, macros);
+    std::unordered_map<int32_t, int32_t> records;
+    for (int32_t i = 0; i < xls.ActiveSheet().OtherRecords->Count(); ++i)
+        if (const auto* r = dynamic_cast<const TXlsxControlRecord*>(xls.ActiveSheet().OtherRecords->GetItem(i))) {
+            EXPECT_EQ(++records[r->ObjId], 1) << r->ObjId;
+        }
+    EXPECT_EQ(ControlLines(xls), [&xls] {
+        NoteFormulaHolderChange();
+        return ControlLines(xls);
+    }());
 }
 
 // Among nested and overlapping group boxes an option button belongs to the

@@ -308,27 +308,46 @@ TAnchorBoxIndex::TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes)
     items.reserve(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i)
         items.emplace_back(KeysOf(*boxes[i]), static_cast<int32_t>(i));
-    Nodes.reserve(items.size());
-    NodeOf.assign(items.size(), -1);
-    Root = Build(items, 0, items.size(), 0);
+    RemovedAt.assign(items.size(), 0);
+    if (items.empty())
+        return;
+    TTree& tree = Trees.emplace_back();
+    tree.Nodes.reserve(items.size());
+    tree.Root = Build(tree.Nodes, items, 0, items.size(), 0);
+}
+
+void TAnchorBoxIndex::Append(const TClientAnchor& box)
+{
+    std::vector<std::pair<TKeys, int32_t>> items;
+    items.emplace_back(KeysOf(box), static_cast<int32_t>(RemovedAt.size()));
+    RemovedAt.push_back(0);
+    // The newest trees join while the last is as large as the one before.
+    while (!Trees.empty() && Trees.back().Nodes.size() <= items.size()) {
+        for (const TNode& node : Trees.back().Nodes)
+            items.emplace_back(node.Keys, node.Position);
+        Trees.pop_back();
+    }
+    TTree& tree = Trees.emplace_back();
+    tree.Nodes.reserve(items.size());
+    tree.Root = Build(tree.Nodes, items, 0, items.size(), 0);
 }
 
 void TAnchorBoxIndex::SetRemoved(int32_t position, bool removed)
 {
-    if (position < 0 || static_cast<size_t>(position) >= NodeOf.size())
+    if (position < 0 || static_cast<size_t>(position) >= RemovedAt.size())
         return;
-    TNode& node = Nodes[static_cast<size_t>(NodeOf[static_cast<size_t>(position)])];
-    if (node.Removed != removed)
+    char& at = RemovedAt[static_cast<size_t>(position)];
+    if ((at != 0) != removed)
         Removed = removed ? Removed + 1 : Removed - 1;
-    node.Removed = removed;
+    at = removed ? 1 : 0;
 }
 
 // A tree split by turns on each key at the median, whose every node holds
 // the first box (in list order) of its part: a search stops at the first
 // holding box on each path, and skips parts that hold only later boxes or
 // whose least keys already exceed the anchor's.
-int32_t TAnchorBoxIndex::Build(std::vector<std::pair<TKeys, int32_t>>& items, size_t first, size_t last,
-                               int32_t depth)
+int32_t TAnchorBoxIndex::Build(std::vector<TNode>& nodes, std::vector<std::pair<TKeys, int32_t>>& items,
+                               size_t first, size_t last, int32_t depth)
 {
     if (first >= last)
         return -1;
@@ -336,37 +355,46 @@ int32_t TAnchorBoxIndex::Build(std::vector<std::pair<TKeys, int32_t>>& items, si
                                            items.begin() + static_cast<std::ptrdiff_t>(last),
                                            [](const auto& a, const auto& b) { return a.second < b.second; });
     std::iter_swap(items.begin() + static_cast<std::ptrdiff_t>(first), earliest);
-    const auto at = static_cast<int32_t>(Nodes.size());
-    Nodes.push_back({items[first].first, items[first].first, items[first].second, {-1, -1}, false});
-    NodeOf[static_cast<size_t>(items[first].second)] = at;
+    const auto at = static_cast<int32_t>(nodes.size());
+    nodes.push_back({items[first].first, items[first].first, items[first].second, {-1, -1}});
     const size_t key = static_cast<size_t>(depth) % 4;
     const size_t middle = first + 1 + (last - first - 1) / 2;
     std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(first + 1),
                      items.begin() + static_cast<std::ptrdiff_t>(middle),
                      items.begin() + static_cast<std::ptrdiff_t>(last),
                      [key](const auto& a, const auto& b) { return a.first[key] < b.first[key]; });
-    const int32_t low = Build(items, first + 1, middle, depth + 1);
-    const int32_t high = Build(items, middle, last, depth + 1);
-    TNode& node = Nodes[static_cast<size_t>(at)];
+    const int32_t low = Build(nodes, items, first + 1, middle, depth + 1);
+    const int32_t high = Build(nodes, items, middle, last, depth + 1);
+    TNode& node = nodes[static_cast<size_t>(at)];
     node.Below[0] = low;
     node.Below[1] = high;
     for (const int32_t below : {low, high})
         if (below >= 0)
             for (size_t k = 0; k < 4; ++k)
-                node.Least[k] = std::min(node.Least[k], Nodes[static_cast<size_t>(below)].Least[k]);
+                node.Least[k] = std::min(node.Least[k], nodes[static_cast<size_t>(below)].Least[k]);
     return at;
 }
 
 int32_t TAnchorBoxIndex::FirstHolding(const TClientAnchor& inner) const
 {
     const TKeys keys = KeysOf(inner);
+    // Each tree's boxes come before the next tree's: the first that answers
+    // holds the first box.
+    for (const TTree& tree : Trees)
+        if (const int32_t found = FirstHoldingIn(tree, keys); found >= 0)
+            return found;
+    return -1;
+}
+
+int32_t TAnchorBoxIndex::FirstHoldingIn(const TTree& tree, const TKeys& keys) const
+{
     int32_t best = -1;
     // The tree is about log2(boxes) deep: the stack holds two nodes a level.
     std::vector<int32_t> pending;
-    if (Root >= 0)
-        pending.push_back(Root);
+    if (tree.Root >= 0)
+        pending.push_back(tree.Root);
     while (!pending.empty()) {
-        const TNode& node = Nodes[static_cast<size_t>(pending.back())];
+        const TNode& node = tree.Nodes[static_cast<size_t>(pending.back())];
         pending.pop_back();
         if (best >= 0 && node.Position >= best)
             continue;
@@ -377,13 +405,14 @@ int32_t TAnchorBoxIndex::FirstHolding(const TClientAnchor& inner) const
         }
         if (!reachable)
             continue;
-        if (holds && !node.Removed) {
+        if (holds && RemovedAt[static_cast<size_t>(node.Position)] == 0) {
             best = node.Position;  // those below come later in the list
             continue;
         }
         // The part whose first box comes earlier is searched first.
         int32_t a = node.Below[0], b = node.Below[1];
-        if (a >= 0 && b >= 0 && Nodes[static_cast<size_t>(a)].Position < Nodes[static_cast<size_t>(b)].Position)
+        if (a >= 0 && b >= 0 &&
+            tree.Nodes[static_cast<size_t>(a)].Position < tree.Nodes[static_cast<size_t>(b)].Position)
             std::swap(a, b);
         for (const int32_t below : {a, b})
             if (below >= 0)

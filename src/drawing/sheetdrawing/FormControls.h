@@ -152,10 +152,14 @@ public:
     explicit TAnchorBoxIndex(const std::vector<const TClientAnchor*>& boxes);
     // The holding box's position in the list, or -1 for none.
     int32_t FirstHolding(const TClientAnchor& inner) const;
+    // A box added at the end of the list (its position the count before):
+    // boxes added one by one cost no rebuild of the whole index each.
+    void Append(const TClientAnchor& box);
     // A box taken out of the answers (a box deleted), or put back; the
     // positions of the others stay.
     void SetRemoved(int32_t position, bool removed);
     size_t RemovedCount() const { return Removed; }
+    size_t Count() const { return RemovedAt.size(); }
 
 private:
     // A box as four keys that a holding box has each at most the inner
@@ -164,17 +168,25 @@ private:
     struct TNode {
         TKeys Keys{};
         TKeys Least{};  // each key's least over the node and those below
-        int32_t Position = 0;  // the least of the node and those below
+        int32_t Position = 0;  // the node's box, the least of those below
         int32_t Below[2] = {-1, -1};
-        bool Removed = false;
+    };
+    // A tree of the boxes of consecutive positions; the trees follow one
+    // another in position order, and those of the boxes appended join as
+    // a binary counter's digits do, so that each box is built in again
+    // about log2(boxes) times.
+    struct TTree {
+        std::vector<TNode> Nodes;
+        int32_t Root = -1;
     };
     static TKeys KeysOf(const TClientAnchor& anchor);
-    int32_t Build(std::vector<std::pair<TKeys, int32_t>>& items, size_t first, size_t last, int32_t depth);
-    std::vector<TNode> Nodes;
-    // Each box's node by its position.
-    std::vector<int32_t> NodeOf;
+    static int32_t Build(std::vector<TNode>& nodes, std::vector<std::pair<TKeys, int32_t>>& items, size_t first,
+                         size_t last, int32_t depth);
+    int32_t FirstHoldingIn(const TTree& tree, const TKeys& keys) const;
+    std::vector<TTree> Trees;
+    // Whether each box (by position) is taken out.
+    std::vector<char> RemovedAt;
     size_t Removed = 0;
-    int32_t Root = -1;
 };
 
 // "1,3" of a list's selection: item n - 1 selected for each n >= 1; the list
