@@ -570,10 +570,13 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
         auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
         if (!control || control->LinkUnreadable)
             continue;
+        // Most controls of a sheet have no link of their own: an empty text
+        // names nothing to follow.
         for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
             TLinkTarget target;
-            if (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty()))
-                *text = ArrangeLinkText(*text, edit, editedSheet);
+            if (!text->empty() && (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
+                if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
+                    *text = std::move(arranged);
         }
     }
 }
@@ -1321,7 +1324,14 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path
         return;
     // An option button's group keeps its link on its first button.
     const int32_t owner = c.Data.HasRadio ? c.GroupFirst : c.ObjId;
-    StoreControlLink(xls, c, owner, text, link);
+    // The owner's kept record (the first of its id) from the index the
+    // drawings keep of them: controls linked one by one walk not the
+    // sheet's records each.
+    std::unordered_map<int32_t, TXlsxControlRecord*> records;
+    const std::unordered_map<int32_t, const TXlsxControlRecord*>& byId = KeptRecordsById(xls, xls.ActiveSheet());
+    if (const auto found = byId.find(owner); found != byId.end())
+        records.emplace(owner, const_cast<TXlsxControlRecord*>(found->second));
+    StoreControlLink(xls, c, owner, text, link, nullptr, &records);
 }
 
 } // namespace
@@ -2297,6 +2307,11 @@ bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view te
     TXlsDrawings& drawings = xls.Drawings();
     if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
         drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
+        return false;
+    // An object read alone that holds no option button needs no list: check
+    // boxes linked one by one would read every control each.
+    if (TSheetControl alone; !drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()) &&
+                             ReadObjectControl(xls, objectIndex, std::nullopt, alone))
         return false;
     TKeptControls* kept = KeptOrReadControls(xls);
     if (!kept) {
