@@ -3550,6 +3550,50 @@ double InsertRowsBesideCharts(int32_t n)
     return Since(start);
 }
 
+// The sheet holding two charts copied n times; the copies deleted one by one
+// from the last.
+double DeleteEverySheetHoldingAChart(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.InsertAndCopySheets(2, 3, n);
+    ListXlsCharts(file, 2);
+    const auto start = TClock::now();
+    for (int32_t s = 2 + n; s >= 3; --s) {
+        file.SetActiveSheetIndex(s);
+        file.DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// The sheet holding two charts copied one copy at a time, n times.
+double CopyASheetHoldingAChartOneAtATime(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file.InsertAndCopySheets(2, 3, 1);
+    return Since(start);
+}
+
+// A row inserted n times at the top of the sheet n embedded charts name: every
+// link moves at each insertion.
+double InsertRowsOnTheDataOfCharts(int32_t n)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvbench::TestDataFile("biff8/poi__WithThreeCharts.xls")));
+    file.SetActiveSheetIndex(2);
+    const TClientAnchor at = ListXlsCharts(file, 1).at(0)->Anchor;
+    file.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, n - 1,
+                            TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 8), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 // A row inserted and deleted n times below n rows of formulas of the same
 // sheet, each naming its own row.
 double EditBelowASheetOfFormulas(int32_t n)
@@ -3905,6 +3949,10 @@ int main()
          CopySheetsFromFileOneByOneBesideRulesAndNames},
         {"DeleteSheets of each of n/2 hidden sheets holding rules and names, from the last", 250,
          DeleteHiddenSheetsBesideRulesAndNames},
+        {"DeleteSheets of each of n copies of a sheet holding charts, from the last", 100,
+         DeleteEverySheetHoldingAChart},
+        {"InsertAndCopySheets of a sheet holding charts, one copy n times", 100, CopyASheetHoldingAChartOneAtATime},
+        {"insert a row n times on the sheet n embedded charts name", 50, InsertRowsOnTheDataOfCharts},
     };
     RunCases(cases, 58);
     return 0;

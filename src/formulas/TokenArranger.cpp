@@ -132,6 +132,24 @@ void CheckArrangeable(const TParsedTokenList& tokens)
             throw ETokenException(u"A reference this system does not read cannot follow the edit", u->Id);
 }
 
+bool ArrangeReaches(const TParsedTokenList& tokens, const TArrangeScope& scope)
+{
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (const auto* ref = dynamic_cast<const TBaseRefToken*>(token)) {
+            if (Reaches(*ref, scope) && !ref->IsRefError() && !ref->IsNToken())
+                return true;
+        } else if (dynamic_cast<const TExp_Token*>(token) || dynamic_cast<const TTableToken*>(token)) {
+            if (scope.OnEditedSheet)
+                return true;
+        } else if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token);
+                   u && BaseTokenId(u->Id) == kExtendedPtgId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArrangeScope& scope)
 {
     CheckArrangeable(tokens);

@@ -26,6 +26,11 @@ void ArrangeTokens(TParsedTokenList& tokens, const TRangeEdit& edit, const TArra
 // The check ArrangeTokens makes first: ETokenException for a token whose
 // references this system cannot read.
 void CheckArrangeable(const TParsedTokenList& tokens);
+// Whether ArrangeTokens would look at any token of the list under the scope
+// (a reference of an edited sheet, a master cell on the edited sheet, or a
+// token it cannot read): false means the list stays as it is, so a holder
+// naming only other sheets need not copy its tokens.
+bool ArrangeReaches(const TParsedTokenList& tokens, const TArrangeScope& scope);
 
 // The relative parts of every plain reference moved by the offsets, as a
 // formula copied that far; moved off the sheet they become #REF!.

@@ -43,8 +43,6 @@ std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
     }
 }
 
-// Every binary link of every sheet, with the sheet (0-based); the charts
-// whose text changed are described again.
 // The sheets to look at: those listed (0-based, ascending) that the book
 // holds, or every sheet.
 std::vector<int32_t> SheetsToVisit(const TXlsFile& file, const std::vector<int32_t>* only)
@@ -62,6 +60,10 @@ std::vector<int32_t> SheetsToVisit(const TXlsFile& file, const std::vector<int32
     return sheets;
 }
 
+// Every binary link of every sheet, with the sheet (0-based); step says
+// whether it changed the link, and the charts of a changed link are
+// described again: a range edit beside many charts whose links it leaves
+// alone reads none of them again.
 template <typename F>
 void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr)
 {
@@ -70,9 +72,11 @@ void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* onl
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
+            bool changed = false;
             for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
-                step(s, *link);
-            chart->Describe(&file.FormulaReferences());
+                changed = step(s, *link) || changed;
+            if (changed)
+                chart->Describe(&file.FormulaReferences());
         }
 }
 
@@ -111,7 +115,7 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, co
     const TArrangeScope other{false, ExternSheetTest(file, sheet)};
     const TArrangeScope own{true, other.IsEditedExternSheet};
     ForEachBinaryLink(
-        file, [&](int32_t s, TChartAIRecord& link) { link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
+        file, [&](int32_t s, TChartAIRecord& link) { return link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
         sheets);
     // A part's formulas name sheets through the part's own book.
     ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
@@ -148,7 +152,10 @@ void RenameChartTables(TXlsFile& file, std::u16string_view oldName, std::u16stri
         for (int32_t i = 0; tokens && i < tokens->Count(); ++i)
             tokens->GetToken(i)->RenameTable(oldName, newName);
     };
-    ForEachBinaryLink(file, [&](int32_t, TChartAIRecord& link) { rename(link.Tokens.get()); });
+    ForEachBinaryLink(file, [&](int32_t, TChartAIRecord& link) {
+        rename(link.Tokens.get());
+        return true;
+    });
     ForEachOpenXmlLink(file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& f) { rename(f.Tokens.get()); });
     // The tokens changed in place: what was cached of them goes.
     ClearChartFormulaBounds(file);
@@ -471,7 +478,10 @@ void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, c
 
 void ClearChartFormulaBounds(TXlsFile& file)
 {
-    ForEachBinaryLink(file, [](int32_t, TChartAIRecord& link) { link.ClearFormulaBounds(); });
+    ForEachBinaryLink(file, [](int32_t, TChartAIRecord& link) {
+        link.ClearFormulaBounds();
+        return true;
+    });
 }
 
 } // namespace zv

@@ -112,7 +112,9 @@ TWorkbookChartPtr BuildChart(TWorkbookChartPtr chart, const std::vector<TChartRa
 }
 
 // A chart of the sheet as found in its records: where it lies, the record
-// that starts it, and how to read it when the store does not hold it yet.
+// that starts it, and how to read it when the store does not hold it yet:
+// Build, or for a drawing object its client data (a listing of many charts
+// the store holds then makes no builder for each).
 struct TFoundChart {
     int32_t Kind = 0;
     int32_t ObjectId = 0;
@@ -120,9 +122,20 @@ struct TFoundChart {
     // A drawing object's client data serial, which no later object reuses.
     uint64_t Serial = 0;
     std::function<TWorkbookChartPtr()> Build;
+    const TRawClientData* Data = nullptr;
+    bool ChartObj = false;
     // Where the drawing places the object now.
     std::optional<TClientAnchor> Anchor;
 };
+
+// The records a drawing object's client data keeps after its OBJ.
+std::vector<TChartRawRecord> RawOfClientData(const TRawClientData& data)
+{
+    std::vector<TChartRawRecord> raw;
+    for (size_t i = 1; i < data.Records().size(); ++i)
+        AppendRaw(data.Records()[i].get(), raw);
+    return raw;
+}
 
 using TChartBuilder = std::function<TWorkbookChartPtr(std::vector<TChartRawRecord>, TWorkbookChartPtr)>;
 
@@ -197,7 +210,7 @@ void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, cons
                                  ReportDamagedChartObj(*chart, sheetName);
                              return build(std::move(raw), std::move(chart));
                          },
-                         std::nullopt});
+                         nullptr, false, std::nullopt});
     }
 }
 
@@ -261,7 +274,7 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
             found.push_back({OwnChart, 0, chartSheet->ChartRecords.GetItem(0), 0, [raw, &build] {
                                  return build(raw, std::make_shared<TWorkbookChart>());
                              },
-                             std::nullopt});
+                             nullptr, false, std::nullopt});
     }
     FindOldObjCharts(*sheet, sheetName, build, found);
     const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
@@ -276,16 +289,10 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
             const bool chartObj = data->Obj()->GetObjType() == TObjRecord::OtChart;
             // The records are gathered only for a chart the store lacks: a
             // range copied many times lists the sheet's charts at each copy.
-            const auto rawOf = [data] {
-                std::vector<TChartRawRecord> raw;
-                for (size_t i = 1; i < data->Records().size(); ++i)
-                    AppendRaw(data->Records()[i].get(), raw);
-                return raw;
-            };
-            if (!chartObj && (data->Records().size() < 2 || !HoldsChart(rawOf())))
+            if (!chartObj && (data->Records().size() < 2 || !HoldsChart(RawOfClientData(*data))))
                 return;
             // A frame of an Open XML drawing: its chart is listed from its part.
-            if (chartsFromParts && !HoldsChart(rawOf()))
+            if (chartsFromParts && !HoldsChart(RawOfClientData(*data)))
                 return;
             const int32_t objectId = data->Obj()->GetObjId();
             // Where the drawing places the object now, as the store's chart keeps it.
@@ -294,40 +301,55 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                 if (const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor))
                     at = anchor->GetAnchor();
             const TBaseRecord* source = data->Records().size() > 1 ? data->Records()[1].get() : data->Records()[0].get();
-            found.push_back({DrawingChart, objectId, source, data->Serial(),
-                             [rawOf, objectId, chartObj, &build, &sheetName] {
-                                 auto chart = std::make_shared<TWorkbookChart>();
-                                 chart->Embedded = true;
-                                 chart->ObjectId = objectId;
-                                 std::vector<TChartRawRecord> raw = rawOf();
-                                 if (!HoldsChart(raw)) {
-                                     chart->Error = u"The object holds no chart.";
-                                     ReportUnreadChart(ChartPlace(*chart, sheetName) +
-                                                       u" holds no chart; it is listed without its contents.");
-                                     return chart;
-                                 }
-                                 if (!chartObj)
-                                     ReportDamagedChartObj(*chart, sheetName);
-                                 return build(raw, chart);
-                             },
-                             at});
+            TFoundChart& f = found.emplace_back();
+            f.Kind = DrawingChart;
+            f.ObjectId = objectId;
+            f.Source = source;
+            f.Serial = data->Serial();
+            f.Data = data;
+            f.ChartObj = chartObj;
+            f.Anchor = at;
         });
+    const auto buildFound = [&build, &sheetName](const TFoundChart& f) {
+        if (!f.Data)
+            return f.Build();
+        auto chart = std::make_shared<TWorkbookChart>();
+        chart->Embedded = true;
+        chart->ObjectId = f.ObjectId;
+        std::vector<TChartRawRecord> raw = RawOfClientData(*f.Data);
+        if (!HoldsChart(raw)) {
+            chart->Error = u"The object holds no chart.";
+            ReportUnreadChart(ChartPlace(*chart, sheetName) + u" holds no chart; it is listed without its contents.");
+            return chart;
+        }
+        if (!f.ChartObj)
+            ReportDamagedChartObj(*chart, sheetName);
+        return build(raw, chart);
+    };
+    // Each chart as the store held it before this listing (the last of a key
+    // found twice is kept); the store's entries change in place, so that a
+    // listing of charts it holds allocates nothing for each.
     std::vector<TWorkbookChartPtr> charts;
-    std::map<TKey, TEntry> kept;
-    for (TFoundChart& f : found) {
-        const TKey key{sheet, f.Kind, f.ObjectId};
-        auto it = charts_.find(key);
+    std::vector<TEntry> entries;
+    entries.reserve(found.size());
+    for (const TFoundChart& f : found) {
+        const auto it = charts_.find(TKey{sheet, f.Kind, f.ObjectId});
         const bool keptThere = it != charts_.end() && it->second.Source == f.Source && it->second.Serial == f.Serial;
-        TEntry entry = keptThere ? it->second : TEntry{f.Source, f.Serial, f.Build()};
+        TEntry& entry = entries.emplace_back(keptThere ? it->second : TEntry{f.Source, f.Serial, buildFound(f)});
         if (f.Anchor)
             entry.Chart->Anchor = *f.Anchor;
         charts.push_back(entry.Chart);
-        kept[key] = std::move(entry);
+    }
+    const uint64_t listing = ++listings_;
+    for (size_t i = 0; i < found.size(); ++i) {
+        TEntry& entry = charts_[TKey{sheet, found[i].Kind, found[i].ObjectId}];
+        entry = std::move(entries[i]);
+        entry.Listing = listing;
     }
     // Charts of objects gone from the sheet go from the store too.
-    charts_.erase(charts_.lower_bound(TKey{sheet, INT32_MIN, INT32_MIN}),
-                  charts_.upper_bound(TKey{sheet, INT32_MAX, INT32_MAX}));
-    charts_.merge(kept);
+    for (auto it = charts_.lower_bound(TKey{sheet, INT32_MIN, INT32_MIN});
+         it != charts_.end() && std::get<0>(it->first) == sheet;)
+        it = it->second.Listing == listing ? std::next(it) : charts_.erase(it);
     return charts;
 }
 

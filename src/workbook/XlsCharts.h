@@ -97,8 +97,11 @@ private:
         const TBaseRecord* Source = nullptr;
         uint64_t Serial = 0;
         TWorkbookChartPtr Chart;
+        // The listing that last found the chart.
+        uint64_t Listing = 0;
     };
     std::recursive_mutex lock_;
+    uint64_t listings_ = 0;
     std::map<TKey, TEntry> charts_;
 };
 

@@ -109,10 +109,7 @@ std::u16string ObjectFormulaText(const TXlsFile& xls, const TBytes& tokens)
 // The anchor of a top-level object: its own, or its group's first shape's.
 TClientAnchor TopAnchor(const TEscherRecord& top)
 {
-    const TEscherSpContainerRecord* shape = AsShapeContainer(top);
-    if (!shape && top.IsContainer())
-        if (const auto& group = static_cast<const TEscherContainerRecord&>(top); group.Children.Count() > 0)
-            shape = AsShapeContainer(*group.Children[0]);
+    const TEscherSpContainerRecord* shape = AnchorShape(top);
     const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
     return anchor ? anchor->GetAnchor().IncRowCol() : TClientAnchor::CreateUnset();
 }
@@ -564,10 +561,13 @@ void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view 
         auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
         if (!control || control->LinkUnreadable)
             continue;
+        // Most controls of a sheet have no link of their own: an empty text
+        // names nothing to follow.
         for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
             TLinkTarget target;
-            if (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty()))
-                *text = ArrangeLinkText(*text, edit, editedSheet);
+            if (!text->empty() && (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
+                if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
+                    *text = std::move(arranged);
         }
     }
 }
@@ -1320,7 +1320,14 @@ void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path
         return;
     // An option button's group keeps its link on its first button.
     const int32_t owner = c.Data.HasRadio ? c.GroupFirst : c.ObjId;
-    StoreControlLink(xls, c, owner, text, link);
+    // The owner's kept record (the first of its id) from the index the
+    // drawings keep of them: controls linked one by one walk not the
+    // sheet's records each.
+    std::unordered_map<int32_t, TXlsxControlRecord*> records;
+    const std::unordered_map<int32_t, const TXlsxControlRecord*>& byId = KeptRecordsById(xls, xls.ActiveSheet());
+    if (const auto found = byId.find(owner); found != byId.end())
+        records.emplace(owner, const_cast<TXlsxControlRecord*>(found->second));
+    StoreControlLink(xls, c, owner, text, link, nullptr, &records);
 }
 
 } // namespace
@@ -2006,6 +2013,16 @@ TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls)
 
 namespace {
 
+// Whether a kept anchor reads as the object's anchor now: a box whose place
+// did not change holds the buttons it held.
+bool SameKeptAnchor(const TClientAnchor& a, const TClientAnchor& b)
+{
+    if (a.IsSet() != b.IsSet())
+        return false;
+    return !a.IsSet() || (a.AnchorType == b.AnchorType && a.Row1 == b.Row1 && a.Dy1 == b.Dy1 && a.Col1 == b.Col1 &&
+                          a.Dx1 == b.Dx1 && a.Row2 == b.Row2 && a.Dy2 == b.Dy2 && a.Col2 == b.Col2 && a.Dx2 == b.Dx2);
+}
+
 // The list taken before the edit made to follow it; false when it cannot.
 bool FollowKeptList(TXlsFile& xls, TKeptControls* kept, const TKeptControlsForRangeEdit& taken)
 {
@@ -2016,52 +2033,75 @@ bool FollowKeptList(TXlsFile& xls, TKeptControls* kept, const TKeptControlsForRa
     if (!drawn)
         return false;
     // The objects left, in their order: those before, less the ones gone.
-    std::vector<std::unique_ptr<TKeptItem>> objects;
-    objects.reserve(now.size());
-    size_t at = 0;
-    for (size_t place = 0; place < taken.Tops.size(); ++place) {
-        std::unique_ptr<TKeptItem>& item = kept->Objects[kept->ObjectSlots.Slot(place)];
-        if (at < now.size() && now[at] == taken.Tops[place]) {
-            objects.push_back(std::move(item));
-            ++at;
-        } else if (item) {
-            // What the release left in a group must not go unnoticed.
-            if (item->Group || (item->BoxPlace >= 0 && kept->GroupOfBox.count(item->Control.ObjId)))
-                return false;
-            kept->ById.erase(item->Control.ObjId);
+    // An edit that took none leaves the list's places as they are.
+    const bool noneGone = now == taken.Tops;
+    if (!noneGone) {
+        std::vector<std::unique_ptr<TKeptItem>> objects;
+        objects.reserve(now.size());
+        size_t at = 0;
+        for (size_t place = 0; place < taken.Tops.size(); ++place) {
+            std::unique_ptr<TKeptItem>& item = kept->Objects[kept->ObjectSlots.Slot(place)];
+            if (at < now.size() && now[at] == taken.Tops[place]) {
+                objects.push_back(std::move(item));
+                ++at;
+            } else if (item) {
+                // What the release left in a group must not go unnoticed.
+                if (item->Group || (item->BoxPlace >= 0 && kept->GroupOfBox.count(item->Control.ObjId)))
+                    return false;
+                kept->ById.erase(item->Control.ObjId);
+            }
         }
+        if (at != now.size())
+            return false;
+        kept->Objects = std::move(objects);
+        kept->ObjectSlots.Reset(kept->Objects.size());
     }
-    if (at != now.size())
-        return false;
-    kept->Objects = std::move(objects);
-    kept->ObjectSlots.Reset(kept->Objects.size());
-    kept->Boxes.clear();
     const auto* patriarch =
         xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()->FindChild<TEscherSpgrContainerRecord>();
-    for (size_t slot = 0; slot < kept->Objects.size(); ++slot) {
+    // Each control takes its object's anchor as it is now (a kept control
+    // lies in no shape group); the boxes are placed again only when one of
+    // them moved or objects went, the groups when any control moved.
+    bool boxesMoved = !noneGone;
+    bool anyMoved = !noneGone;
+    for (size_t place = 0; place < now.size(); ++place) {
+        const size_t slot = noneGone ? kept->ObjectSlots.Slot(place) : place;
         TKeptItem* item = kept->Objects[slot].get();
         if (!item)
             continue;
         item->ObjectSlot = slot;
-        // A kept control lies in no shape group: its anchor is its object's.
-        item->Control.Anchor = TopAnchor(*patriarch->Children[static_cast<int32_t>(slot) + 1]);
-        item->BoxPlace = -1;
-        if (item->Control.Data.Kind() == TFormControlKind::GroupBox && item->Control.Anchor.IsSet()) {
-            item->BoxPlace = static_cast<int32_t>(kept->Boxes.size());
-            kept->Boxes.push_back(item);
-        }
+        TClientAnchor anchor = TopAnchor(*patriarch->Children[static_cast<int32_t>(place) + 1]);
+        if (SameKeptAnchor(anchor, item->Control.Anchor))
+            continue;
+        anyMoved = true;
+        boxesMoved = boxesMoved || item->Control.Data.Kind() == TFormControlKind::GroupBox;
+        item->Control.Anchor = std::move(anchor);
     }
-    std::vector<const TClientAnchor*> boxAnchors;
-    for (const TKeptItem* box : kept->Boxes)
-        boxAnchors.push_back(&box->Control.Anchor);
-    kept->BoxIndex = TAnchorBoxIndex(boxAnchors);
+    if (boxesMoved) {
+        kept->Boxes.clear();
+        for (size_t slot = 0; slot < kept->Objects.size(); ++slot) {
+            TKeptItem* item = kept->Objects[slot].get();
+            if (!item)
+                continue;
+            item->BoxPlace = -1;
+            if (item->Control.Data.Kind() == TFormControlKind::GroupBox && item->Control.Anchor.IsSet()) {
+                item->BoxPlace = static_cast<int32_t>(kept->Boxes.size());
+                kept->Boxes.push_back(item);
+            }
+        }
+        std::vector<const TClientAnchor*> boxAnchors;
+        for (const TKeptItem* box : kept->Boxes)
+            boxAnchors.push_back(&box->Control.Anchor);
+        kept->BoxIndex = TAnchorBoxIndex(boxAnchors);
+    }
     // Each group is the one of the box its first button lies in now; two in
     // one box would be read as one.
-    kept->GroupOfBox.clear();
-    for (const auto& [first, group] : kept->Groups)
-        if (KeptGroupSize(*group) == 0 ||
-            !kept->GroupOfBox.emplace(KeptBoxOf(*kept, KeptMemberAt(*group, 0)), group.get()).second)
-            return false;
+    if (anyMoved) {
+        kept->GroupOfBox.clear();
+        for (const auto& [first, group] : kept->Groups)
+            if (KeptGroupSize(*group) == 0 ||
+                !kept->GroupOfBox.emplace(KeptBoxOf(*kept, KeptMemberAt(*group, 0)), group.get()).second)
+                return false;
+    }
     return true;
 }
 
@@ -2498,6 +2538,11 @@ bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view te
     TXlsDrawings& drawings = xls.Drawings();
     if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
         drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
+        return false;
+    // An object read alone that holds no option button needs no list: check
+    // boxes linked one by one would read every control each.
+    if (TSheetControl alone; !drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()) &&
+                             ReadObjectControl(xls, objectIndex, std::nullopt, alone))
         return false;
     TKeptControls* kept = KeptOrReadControls(xls);
     if (!kept) {

@@ -352,6 +352,48 @@ TEST(ChartLinks, BoundsGoWhenTokensChangeInPlace)
     EXPECT_EQ(ChartsOf(file, 2)[0]->Summary.Series[0].Values, u"Sheet1!$B$63:$B$67");
 }
 
+// A row edit of a sheet the links do not name leaves every link's tokens
+// as they are (not copied, not read again), while one of the sheet they
+// name moves them and the summary shows it.
+TEST(ChartLinks, AnEditOfASheetNoLinkNamesLeavesTheLinks)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    const auto tokensOf = [&file] {
+        std::vector<const TParsedTokenList*> tokens;
+        for (const TWorkbookChartPtr& chart : ChartsOf(file, 2))
+            for (const TChartAIRecord* link : chart->Def->Cache().AIRecords)
+                tokens.push_back(link->Tokens.get());
+        return tokens;
+    };
+    const auto linksOf = [&file] {
+        std::vector<std::u16string> links;
+        for (const TWorkbookChartPtr& chart : ChartsOf(file, 2))
+            for (const std::u16string& link : SeriesLinks(*chart))
+                links.push_back(link);
+        return links;
+    };
+    // Copies of the charts' rows bring copies of the charts, whose links
+    // name Sheet1 alike.
+    file.SetActiveSheetIndex(2);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 31, 9), 32, 1, 2, TFlxInsertMode::ShiftRowDown);
+    const std::vector<const TParsedTokenList*> before = tokensOf();
+    const std::vector<std::u16string> links = linksOf();
+    ASSERT_GT(ChartsOf(file, 2).size(), 2u);
+    for (const int32_t sheet : {2, 3}) {
+        file.SetActiveSheetIndex(sheet);
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file.DeleteRange(TXlsCellRange::Create(1, 1, 2, 3), TFlxInsertMode::ShiftRowDown);
+        file.MoveRange(TXlsCellRange::Create(1, 1, 1, 1), 3, 3, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(tokensOf(), before) << sheet;
+        EXPECT_EQ(linksOf(), links) << sheet;
+    }
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_NE(tokensOf(), before);
+    EXPECT_EQ(ChartsOf(file, 2)[0]->Summary.Series[0].Values, u"Sheet1!$A$2:$A$7");
+}
+
 } // namespace
 
 namespace {

@@ -104,6 +104,29 @@ TEST(ControlQueries, KeptRecordsFollowEditsBetweenReads)
     }
 }
 
+// Controls of an Open XML sheet linked one by one, their links kept as
+// text beside the drawing: each takes its own link, the others keep theirs,
+// and every object answers as the whole list.
+TEST(ControlQueries, LinksSetOneByOneOnAnOpenXmlSheetKeepTheirOwn)
+{
+    TXlsFile xls;
+    xls.Open(Utf8ToUtf16(zvtest::TestData("controls/controls.xlsx")));
+    std::vector<int32_t> linked;
+    for (int32_t index = 1; index <= xls.GetObjectCount(); ++index) {
+        const TFormControlKind kind = GetSheetControl(xls, index).Data.Kind();
+        if (kind != TFormControlKind::CheckBox && kind != TFormControlKind::Spinner &&
+            kind != TFormControlKind::ListBox)
+            continue;
+        SetObjectLinkedCell(xls, index, Cell(100 + index, 2));
+        linked.push_back(index);
+        EXPECT_EQ(GetObjectLinkedCell(xls, index).Row(), 100 + index) << index;
+    }
+    ASSERT_GE(linked.size(), 6u);
+    for (const int32_t index : linked)
+        EXPECT_EQ(GetObjectLinkedCell(xls, index).Row(), 100 + index) << index;
+    ExpectEachObjectAsListed(xls);
+}
+
 // Check boxes linked to cells among option buttons in a group box, a
 // label and a list: each box set by its index changes its own state and
 // cell only; the buttons keep their group.

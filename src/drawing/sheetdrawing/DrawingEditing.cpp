@@ -23,15 +23,6 @@
 
 namespace zv {
 
-namespace {
-
-constexpr int32_t BehaviourFixed = 3;
-constexpr int32_t BehaviourMoveOnly = 2;
-// Groups nested deeper are not described.
-constexpr int32_t MaxEditedGroupDepth = 16;
-
-// The shape that carries a top-level object's anchor: its own, or its
-// group's first shape.
 const TEscherSpContainerRecord* AnchorShape(const TEscherRecord& top)
 {
     if (const TEscherSpContainerRecord* shape = AsShapeContainer(top))
@@ -41,6 +32,13 @@ const TEscherSpContainerRecord* AnchorShape(const TEscherRecord& top)
     const auto& group = static_cast<const TEscherContainerRecord&>(top);
     return group.Children.Count() > 0 ? AsShapeContainer(*group.Children[0]) : nullptr;
 }
+
+namespace {
+
+constexpr int32_t BehaviourFixed = 3;
+constexpr int32_t BehaviourMoveOnly = 2;
+// Groups nested deeper are not described.
+constexpr int32_t MaxEditedGroupDepth = 16;
 
 TEscherImageAnchorRecord* AnchorOf(const TEscherRecord& top)
 {

@@ -22,6 +22,10 @@ class TEscherRecord;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
 
+// The shape that carries a top-level object's anchor: its own, or its
+// group's first shape; nil for neither.
+const TEscherSpContainerRecord* AnchorShape(const TEscherRecord& top);
+
 // An object's properties; a group's members as children.
 struct TObjectPropertiesNode {
     std::u16string Path;  // "\1", "\1\2": positions from the patriarch down

@@ -344,11 +344,11 @@ bool TChartAIRecord::MayBeReachedBy(const TRangeEdit& edit)
     return !(rowsMiss && colsMiss);
 }
 
-void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
+bool TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope)
 {
     NoteFormulaHolderChange();
-    if (!Tokens || Tokens->Count() == 0 || !MayBeReachedBy(edit))
-        return;
+    if (!Tokens || Tokens->Count() == 0 || !MayBeReachedBy(edit) || !ArrangeReaches(*Tokens, scope))
+        return false;
     std::unique_ptr<TParsedTokenList> tokens = Tokens->Clone();
     try {
         ArrangeTokens(*tokens, edit, scope);
@@ -357,6 +357,7 @@ void TChartAIRecord::ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScop
     }
     Tokens = std::move(tokens);
     bounds_.reset();
+    return true;
 }
 
 // --- Series ----------------------------------------------------------------------

@@ -192,8 +192,9 @@ public:
     // The references follow a range edit (ArrangeTokens); a token that
     // cannot follow raises XlsErr 28 with its id, the link unchanged. An
     // insertion (or deletion) that lies past every reference is skipped
-    // through the cached bounds.
-    void ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope);
+    // through the cached bounds, and so is a link naming no edited sheet:
+    // its tokens stay the same list. True when the tokens were arranged.
+    bool ArrangeRangeEdit(const TRangeEdit& edit, const TArrangeScope& scope);
     // False when the edit is an insertion (or deletion) that lies past every
     // reference: ArrangeRangeEdit leaves the link alone then.
     bool MayBeReachedBy(const TRangeEdit& edit);
