@@ -450,6 +450,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
         ArrangeSheetCopy(source, insertBefore + i);
     if (copyFrom > 0) {
         ConditionalFormulaPlacesFollowCopies(*workbook_, kept, insertBefore - 1, count);
+        KeptLinksFollowCopies(*workbook_, holdersBefore, insertBefore - 1, count);
         if (&EditableFormulaBook() == &book)
             TNameUsage::SheetsCopied(*this, book, std::move(uses), namesBefore, insertBefore - 1, count);
     }

@@ -602,6 +602,23 @@ std::u16string KeptLinkSheetKey(std::u16string_view text)
     return FoldText(target.Sheet);
 }
 
+// The link texts of one sheet join the places.
+void ListKeptLinkPlaces(TKeptLinkPlaces& kept, TSheet& sheet)
+{
+    const auto place = [&](std::u16string& text) {
+        if (std::u16string key = KeptLinkSheetKey(text); !key.empty())
+            kept.List(std::move(key), {&sheet, &text});
+    };
+    TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i) {
+        if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
+            place(link->Formula);
+        else if (auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]); control && !control->LinkUnreadable)
+            for (std::u16string* text : {&control->LinkedCell, &control->InputRange})
+                place(*text);
+    }
+}
+
 // The places, kept when the holders stood still since they were read (at
 // holdersAt); else read again.
 TKeptLinkPlaces& ReadKeptLinkPlaces(TWorkbook& workbook, uint64_t holdersAt)
@@ -613,22 +630,8 @@ TKeptLinkPlaces& ReadKeptLinkPlaces(TWorkbook& workbook, uint64_t holdersAt)
     kept = std::make_shared<TKeptLinkPlaces>();
     kept->Sheets = &sheets;
     kept->HoldersAt = FormulaHolderChanges();
-    const TSheet* sheet = nullptr;
-    const auto place = [&](std::u16string& text) {
-        if (std::u16string key = KeptLinkSheetKey(text); !key.empty())
-            kept->List(std::move(key), {sheet, &text});
-    };
-    for (int32_t s = 0; s < sheets.Count(); ++s) {
-        sheet = sheets.GetSheet(s);
-        TMiscRecordList* records = sheets.GetSheet(s)->OtherRecords.get();
-        for (int32_t i = 0; records && i < records->Count(); ++i) {
-            if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
-                place(link->Formula);
-            else if (auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]); control && !control->LinkUnreadable)
-                for (std::u16string* text : {&control->LinkedCell, &control->InputRange})
-                    place(*text);
-        }
-    }
+    for (int32_t s = 0; s < sheets.Count(); ++s)
+        ListKeptLinkPlaces(*kept, *sheets.GetSheet(s));
     return *kept;
 }
 
@@ -673,6 +676,18 @@ void KeptLinksFollowEmptyInsert(TWorkbook& workbook, uint64_t holdersBefore)
     const std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
     if (kept && kept->Sheets == workbook.Sheets.get() && kept->HoldersAt == holdersBefore)
         kept->HoldersAt = FormulaHolderChanges();
+}
+
+void KeptLinksFollowCopies(TWorkbook& workbook, uint64_t holdersBefore, int32_t at, int32_t count)
+{
+    const std::shared_ptr<TKeptLinkPlaces>& kept = workbook.Globals->KeptLinkPlaces;
+    const TSheetList& sheets = *workbook.Sheets;
+    if (!kept || kept->Sheets != &sheets || kept->HoldersAt != holdersBefore || at < 0 || count <= 0 ||
+        at + count > sheets.Count())
+        return;
+    for (int32_t s = at; s < at + count; ++s)
+        ListKeptLinkPlaces(*kept, *sheets.GetSheet(s));
+    kept->HoldersAt = FormulaHolderChanges();
 }
 
 void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>& deleted,

@@ -287,6 +287,10 @@ void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>&
 // Empty sheets went in since holdersBefore: they hold no link texts and the
 // texts name sheets by name, so the places read before stand.
 void KeptLinksFollowEmptyInsert(TWorkbook& workbook, uint64_t holdersBefore);
+// Copies of sheets (count, at a 0-based position) went in since
+// holdersBefore, changing no text but their own: their link texts join the
+// places read before.
+void KeptLinksFollowCopies(TWorkbook& workbook, uint64_t holdersBefore, int32_t at, int32_t count);
 
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references

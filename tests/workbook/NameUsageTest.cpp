@@ -1401,3 +1401,30 @@ TEST(NameUsage, ACopyTakesTheNameARuleSpelled)
         EXPECT_EQ(rule->Formula, u"Local>0");
     }
 }
+
+// The same for a sheet renamed to the name a rule spelled.
+TEST(NameUsage, ARenameTakesTheNameARuleSpelled)
+{
+    for (const bool afresh : {false, true}) {
+        SCOPED_TRACE(afresh);
+        TXlsFile file;
+        file.NewFile(4);
+        file.SetActiveSheetIndex(1);
+        file.AddConditionalFormat(TConditionalFormat::Create(
+            {TXlsCellRange::Create(1, 1, 1, 1)}, {std::make_shared<TConditionalExpressionRule>(u"Later!Local>0", 1, false)},
+            false));
+        file.AddNamedRange({u"Local", 2, 0, u"", u"Sheet2!$A$1"});
+        file.AddNamedRange({u"Gone", 4, 0, u"", u"Sheet4!$A$1"});
+        // The uses by sheet are read at this deletion and kept.
+        file.SetActiveSheetIndex(4);
+        file.DeleteSheets(1);
+        file.SetActiveSheetIndex(2);
+        file.SetActiveSheetName(u"Later");
+        if (afresh)
+            NoteFormulaHolderChange();
+        file.DeleteSheets(1);
+        const int32_t kept = file.FindNamedRange(u"Local", 0);
+        ASSERT_GT(kept, 0);
+        EXPECT_EQ(file.GetNamedRange(kept).Formula, u"#REF!$A$1");
+    }
+}
