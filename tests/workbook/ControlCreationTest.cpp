@@ -1528,7 +1528,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             const auto act = [&] {
                 if (op <= 2) {
                     keptAdds += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
-                    AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
+                    // Now and then a fixed button: range edits leave it where it is.
+                    TClientAnchor a = At(row, col, row + 1, col + 1);
+                    if (pick % 5 == 0)
+                        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+                    AddRadioButton(xls, a, u"Pick", name);
                 } else if (op == 3) {
                     // Controls of other kinds added between the buttons: the
                     // list follows them, a macro kept as text too.
@@ -1559,10 +1563,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                 } else if (op == 5 && pick < 400) {
                     // Nested and overlapping boxes: buttons go to the next.
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
-                    AddGroupBox(xls,
-                                pick < 200 ? At(row, 1, row + 12, 8)
-                                           : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3),
-                                u"Box", name);
+                    TClientAnchor a = pick < 200 ? At(row, 1, row + 12, 8)
+                                                 : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3);
+                    if (pick % 7 == 0)
+                        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+                    AddGroupBox(xls, a, u"Box", name);
                     keptBoxAdds += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op == 6 && pick < 400 && !boxes.empty()) {
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
