@@ -2112,6 +2112,27 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
     EXPECT_TRUE(has(followed[2], "4 id 5 optionbutton b1 link $J$33 group 5/1 off"));
 }
 
+// A check box or list linked to a cell takes its link alone: no list of
+// the sheet's controls is read for it (adding many linked controls would
+// read them all at each add); an option button's link goes through the list.
+TEST(ControlCreation, LinkingOtherControlsReadsNoControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddRadioButton(xls, At(1, 2, 2, 3), u"A", u"");
+    const int32_t box = AddCheckbox(xls, At(3, 2, 4, 3), u"Tick", 1, {}, u"");
+    const int32_t list = AddListBox(xls, At(5, 2, 8, 3), u"", {}, Range(1, 8, 4, 8), 0, 0);
+    NoteFormulaHolderChange();
+    SetObjectLinkedCell(xls, box, Cell(1, 10));
+    SetObjectLinkedCell(xls, list, Cell(2, 10));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(GetObjectLinkedCell(xls, box), Cell(1, 10));
+    EXPECT_EQ(GetObjectLinkedCell(xls, list), Cell(2, 10));
+    SetObjectLinkedCell(xls, 1, Cell(3, 10));
+    EXPECT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(GetObjectLinkedCell(xls, 1), Cell(3, 10));
+}
+
 // Buttons running macros added between option buttons keep the control
 // list; each macro is stored once, beside its own button, also when the
 // button before was deleted, and reads back as on a sheet read anew.
