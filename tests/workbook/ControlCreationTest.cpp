@@ -1762,7 +1762,6 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -1814,7 +1813,6 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -2028,7 +2026,6 @@ TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -2083,6 +2080,9 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
         // Box A's rows: a1 and a2 stay, and lie in B once it moves up.
         step([&] { xls.DeleteRange(TXlsCellRange::Create(1, 1, 4, 1), TFlxInsertMode::ShiftRowDown); });
         step([&] { SetRadioButtonState(xls, 4, true); });
+        // Cells moved over box B: it goes with its whole group, fixed
+        // buttons too.
+        step([&] { xls.MoveRange(TXlsCellRange::Create(50, 1, 60, 8), 1, 1, TFlxInsertMode::NoneDown); });
         // The links moved up with the rows.
         const TCellValue cells[] = {xls.GetCellValue(33, 10), xls.GetCellValue(34, 10), xls.GetCellValue(35, 10)};
         std::vector<std::string> values;
@@ -2094,8 +2094,8 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
     int32_t keptFresh = 0, keptFollowed = 0;
     const auto fresh = run(true, keptFresh);
     const auto followed = run(false, keptFollowed);
-    // Both deletions, and the state sets after them, kept the list.
-    EXPECT_EQ(keptFollowed, 4);
+    // Both deletions, the move, and the state sets between them, kept the list.
+    EXPECT_EQ(keptFollowed, 5);
     ASSERT_EQ(followed.size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i)
         EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
@@ -2104,7 +2104,7 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
     const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    ASSERT_EQ(followed.size(), 5u);
+    ASSERT_EQ(followed.size(), 6u);
     EXPECT_TRUE(has(followed[0], "8 id 9 optionbutton c2 link  group 9/1 off"));
     EXPECT_TRUE(has(followed[0], "9 id 10 optionbutton c3 link  group 6/2 on"));
     EXPECT_TRUE(has(followed[2], "1 id 2 optionbutton a1 link  group 5/2 on"));
