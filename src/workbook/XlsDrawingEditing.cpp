@@ -299,14 +299,14 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
 {
     // The objects the moved cells cover go: their option buttons leave
     // their groups as a deletion's do.
-    std::vector<int32_t> buttons;
+    std::vector<int32_t> buttons, rejoining;
     std::vector<TSheetControl> controls;
     if (TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()) {
         std::vector<int32_t> covered =
             TDrawingEditor(root).FindObjectsCoveredByMove(ZeroBased(range), destRow - 1, destCol - 1);
         for (int32_t& i : covered)
             ++i;
-        if (AnyChangesRadioGroups(xls, covered) && !ReleaseKeptRangeControls(xls, covered))
+        if (AnyChangesRadioGroups(xls, covered) && !ReleaseKeptRangeControls(xls, covered, &rejoining))
             buttons = ButtonsLeavingWith(xls, covered, false, controls);
     }
     ReleaseRadioButtons(xls, buttons, std::move(controls));
@@ -314,7 +314,7 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
     ReleaseBlips(xls, Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
-    FollowKeptRangeEdit(xls, std::move(kept));
+    FollowKeptRangeEdit(xls, std::move(kept), rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }
 

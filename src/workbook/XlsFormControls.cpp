@@ -2544,6 +2544,23 @@ bool SetKeptRadioButtonState(TXlsFile& xls, int32_t objectIndex, bool selected)
     return true;
 }
 
+// Whether the top-level object (1-based index) holds an option button, read
+// from the object alone.
+bool ObjectHoldsOptionButton(const TXlsFile& xls, int32_t objectIndex)
+{
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch || objectIndex < 1 || objectIndex >= patriarch->Children.Count())
+        return false;
+    bool holds = false;
+    ForEachEscherRecord(*patriarch->Children[objectIndex], [&holds](const TEscherRecord& r, int) {
+        const auto* data = dynamic_cast<const TEscherClientDataRecord*>(&r);
+        const TObjRecord* obj = data && data->ExpectedKind() == TClientType::Object ? ObjOf(*data) : nullptr;
+        holds = holds || (obj && obj->Find(TObjRecord::FtRadioData));
+    });
+    return holds;
+}
+
 // The linked cell of the option button at the object index (1-based) set
 // through the kept list as SetControlLink sets it: stored on its group's
 // first button, the list changed along. False, with nothing changed, when
@@ -2554,10 +2571,9 @@ bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view te
     if (!drawings.LoadError(xls.Workbook(), xls.ActiveSheet()).empty() ||
         drawings.ControlsCannotBeKept(xls.Workbook(), xls.ActiveSheet()))
         return false;
-    // An object read alone that holds no option button needs no list: check
-    // boxes linked one by one would read every control each.
-    if (TSheetControl alone; !drawings.KeptControls(xls.Workbook(), xls.ActiveSheet()) &&
-                             ReadObjectControl(xls, objectIndex, std::nullopt, alone))
+    // Other controls take their links alone: a list read for them would
+    // make each control linked as it is added read every control.
+    if (!ObjectHoldsOptionButton(xls, objectIndex))
         return false;
     TKeptControls* kept = KeptOrReadControls(xls);
     if (!kept) {

@@ -1528,7 +1528,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
             const auto act = [&] {
                 if (op <= 2) {
                     keptAdds += xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
-                    AddRadioButton(xls, At(row, col, row + 1, col + 1), u"Pick", name);
+                    // Now and then a fixed button: range edits leave it where it is.
+                    TClientAnchor a = At(row, col, row + 1, col + 1);
+                    if (pick % 5 == 0)
+                        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+                    AddRadioButton(xls, a, u"Pick", name);
                 } else if (op == 3) {
                     // Controls of other kinds added between the buttons: the
                     // list follows them, a macro kept as text too.
@@ -1559,10 +1563,11 @@ TEST(ControlCreation, KeptControlsFollowRandomEditsAsAFreshReading)
                 } else if (op == 5 && pick < 400) {
                     // Nested and overlapping boxes: buttons go to the next.
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
-                    AddGroupBox(xls,
-                                pick < 200 ? At(row, 1, row + 12, 8)
-                                           : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3),
-                                u"Box", name);
+                    TClientAnchor a = pick < 200 ? At(row, 1, row + 12, 8)
+                                                 : At(row, 1 + col % 3, row + 3 + pick % 9, 5 + col % 3);
+                    if (pick % 7 == 0)
+                        a.AnchorType = TZvAnchorType::DontMoveAndDontResize;
+                    AddGroupBox(xls, a, u"Box", name);
                     keptBoxAdds += wasKept && xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
                 } else if (op == 6 && pick < 400 && !boxes.empty()) {
                     const bool wasKept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()) != nullptr;
@@ -1757,7 +1762,6 @@ TEST(ControlCreation, KeptControlsFollowBoxesMovedByRangeEdits)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -1809,7 +1813,6 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -2023,7 +2026,6 @@ TEST(ControlCreation, ControlsOfOtherKindsAddedKeepTheControlList)
         ASSERT_EQ(followed.size(), fresh.size());
         for (size_t i = 0; i < fresh.size(); ++i)
             EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
-    for (const auto& a : followed) for (const auto& l : a) printf("DBG %s\n", l.c_str());
     }
 }
 
@@ -2078,6 +2080,9 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
         // Box A's rows: a1 and a2 stay, and lie in B once it moves up.
         step([&] { xls.DeleteRange(TXlsCellRange::Create(1, 1, 4, 1), TFlxInsertMode::ShiftRowDown); });
         step([&] { SetRadioButtonState(xls, 4, true); });
+        // Cells moved over box B: it goes with its whole group, fixed
+        // buttons too.
+        step([&] { xls.MoveRange(TXlsCellRange::Create(50, 1, 60, 8), 1, 1, TFlxInsertMode::NoneDown); });
         // The links moved up with the rows.
         const TCellValue cells[] = {xls.GetCellValue(33, 10), xls.GetCellValue(34, 10), xls.GetCellValue(35, 10)};
         std::vector<std::string> values;
@@ -2089,8 +2094,8 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
     int32_t keptFresh = 0, keptFollowed = 0;
     const auto fresh = run(true, keptFresh);
     const auto followed = run(false, keptFollowed);
-    // Both deletions, and the state sets after them, kept the list.
-    EXPECT_EQ(keptFollowed, 4);
+    // Both deletions, the move, and the state sets between them, kept the list.
+    EXPECT_EQ(keptFollowed, 5);
     ASSERT_EQ(followed.size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i)
         EXPECT_EQ(followed[i], fresh[i]) << "step " << i;
@@ -2099,12 +2104,33 @@ TEST(ControlCreation, BoxesLeavingFixedButtonsBehindKeepTheControlList)
     const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    ASSERT_EQ(followed.size(), 5u);
+    ASSERT_EQ(followed.size(), 6u);
     EXPECT_TRUE(has(followed[0], "8 id 9 optionbutton c2 link  group 9/1 off"));
     EXPECT_TRUE(has(followed[0], "9 id 10 optionbutton c3 link  group 6/2 on"));
     EXPECT_TRUE(has(followed[2], "1 id 2 optionbutton a1 link  group 5/2 on"));
     EXPECT_TRUE(has(followed[2], "2 id 3 optionbutton a2 link  group 5/3 off"));
     EXPECT_TRUE(has(followed[2], "4 id 5 optionbutton b1 link $J$33 group 5/1 off"));
+}
+
+// A check box or list linked to a cell takes its link alone: no list of
+// the sheet's controls is read for it (adding many linked controls would
+// read them all at each add); an option button's link goes through the list.
+TEST(ControlCreation, LinkingOtherControlsReadsNoControlList)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    AddRadioButton(xls, At(1, 2, 2, 3), u"A", u"");
+    const int32_t box = AddCheckbox(xls, At(3, 2, 4, 3), u"Tick", 1, {}, u"");
+    const int32_t list = AddListBox(xls, At(5, 2, 8, 3), u"", {}, Range(1, 8, 4, 8), 0, 0);
+    NoteFormulaHolderChange();
+    SetObjectLinkedCell(xls, box, Cell(1, 10));
+    SetObjectLinkedCell(xls, list, Cell(2, 10));
+    EXPECT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(GetObjectLinkedCell(xls, box), Cell(1, 10));
+    EXPECT_EQ(GetObjectLinkedCell(xls, list), Cell(2, 10));
+    SetObjectLinkedCell(xls, 1, Cell(3, 10));
+    EXPECT_NE(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), nullptr);
+    EXPECT_EQ(GetObjectLinkedCell(xls, 1), Cell(3, 10));
 }
 
 // Buttons running macros added between option buttons keep the control
