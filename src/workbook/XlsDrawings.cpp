@@ -654,17 +654,15 @@ const TObjectLinkSummary& TXlsDrawings::ObjectLinks(const TWorkbook& book, const
             };
             ForEachClientRecord(*root, [&](const TEscherClientDataRecord& data) {
                 const auto* raw = dynamic_cast<const TRawClientData*>(data.ClientData.get());
-                if (!raw)
-                    return;
-                // Records after the OBJ: a chart's substream, read or not.
-                if (raw->Records().size() > 1)
-                    links.MayHoldCharts = true;
-                const TObjRecord* obj = data.ExpectedKind() == TClientType::Object ? raw->Obj() : nullptr;
+                const TObjRecord* obj = raw ? raw->Obj() : nullptr;
                 if (!obj)
                     return;
-                if (obj->GetObjType() == TObjRecord::OtChart)
+                // A chart's OBJ, or records after an OBJ: a chart's substream,
+                // read or not, as the charts are listed.
+                if (raw->Records().size() > 1 || obj->GetObjType() == TObjRecord::OtChart)
                     links.MayHoldCharts = true;
-                obj->ForEachFormulaToRead(take);
+                if (data.ExpectedKind() == TClientType::Object)
+                    obj->ForEachFormulaToRead(take);
             });
         } catch (const EZuraVezException&) {
             links.Unread = links.AnyFormula = links.MayHoldCharts = true;
