@@ -3594,6 +3594,34 @@ double InsertRowsOnTheDataOfCharts(int32_t n)
     return Since(start);
 }
 
+// n shapes holding a text and a hyperlink and n linked check boxes, one
+// every other row: n times in turn a row inserted at the top, the first row
+// deleted, the first two rows moved down and the first row copied below.
+double RangeEditsBesideShapesWithTextsAndLinks(int32_t n)
+{
+    auto file = NewBook();
+    TDrawingHyperlink link;
+    link.Target = u"https://example.com/";
+    for (int32_t i = 0; i < n; ++i) {
+        TObjectProperties p;
+        p.Anchor = RowAnchor(2 * i + 4);
+        const int32_t shape = AddAutoShape(*file, p, 1);
+        SetObjectText(*file, shape, u"", Text("Shape text ", i));
+        SetObjectHyperlink(*file, shape, u"", link);
+        AddCheckbox(*file, RowAnchor(2 * i + 5), u"box", 0, TCellAddress::CreateAbsolute(2 * i + 5, 8, true, true),
+                    u"");
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        switch (i % 4) {
+        case 0: file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown); break;
+        case 1: file->DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown); break;
+        case 2: file->MoveRange(TXlsCellRange::Create(1, 1, 2, 3), 3, 1, TFlxInsertMode::NoneDown); break;
+        default: file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 3), 2, 1, 1, TFlxInsertMode::ShiftRowDown);
+        }
+    return Since(start);
+}
+
 // A row inserted and deleted n times below n rows of formulas of the same
 // sheet, each naming its own row.
 double EditBelowASheetOfFormulas(int32_t n)
@@ -3953,6 +3981,8 @@ int main()
          DeleteEverySheetHoldingAChart},
         {"InsertAndCopySheets of a sheet holding charts, one copy n times", 100, CopyASheetHoldingAChartOneAtATime},
         {"insert a row n times on the sheet n embedded charts name", 50, InsertRowsOnTheDataOfCharts},
+        {"insert, delete, move and copy a row n times beside n shapes with texts and links and n check boxes", 250,
+         RangeEditsBesideShapesWithTextsAndLinks},
     };
     RunCases(cases, 58);
     return 0;

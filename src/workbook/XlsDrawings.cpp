@@ -17,6 +17,7 @@
 #include "drawing/officeart/BlipStore.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
@@ -161,6 +162,9 @@ struct TXlsDrawings::TSheetEntry {
     static constexpr uint64_t NoRangeEdit = ~uint64_t{0};
     uint64_t TreeEdits = 0;
     uint64_t ControlsRangeEditAt = NoRangeEdit;
+    // Read at the first question since the tree last changed outside a
+    // range edit.
+    std::optional<TObjectLinkSummary> Links;
     // No list can be kept, as stamped above.
     bool ControlsUnkeepable = false;
     bool KeptControlsStand(const TSheet& sheet) const
@@ -621,7 +625,7 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
     return Entry(book, sheet).Tree;
 }
 
-TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet)
+TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks)
 {
     // Objects and their formulas may change or go.
     NoteFormulaHolderChange();
@@ -629,9 +633,66 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
+    if (linkHolds_ == 0 && !keepsLinks)
+        entry.Links.reset();
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     return entry;
+}
+
+const TObjectLinkSummary& TXlsDrawings::ObjectLinks(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.Links)
+        return *entry.Links;
+    ++linkReadings_;
+    TObjectLinkSummary links;
+    if (const TEscherContainerRecord* root = entry.Tree.Root()) {
+        try {
+            const auto take = [&links](const TObjFormula& f) {
+                // An empty formula has nothing to follow.
+                if (f.Tokens.empty())
+                    return;
+                links.AnyFormula = true;
+                ForEachLinkExternSheet(f.Tokens,
+                                       [&links](int32_t externSheet) { links.ExternSheets.push_back(externSheet); });
+            };
+            ForEachClientRecord(*root, [&](const TEscherClientDataRecord& data) {
+                const auto* raw = dynamic_cast<const TRawClientData*>(data.ClientData.get());
+                const TObjRecord* obj = raw ? raw->Obj() : nullptr;
+                if (!obj)
+                    return;
+                // A chart's OBJ, or records after an OBJ: a chart's substream,
+                // read or not, as the charts are listed.
+                if (raw->Records().size() > 1 || obj->GetObjType() == TObjRecord::OtChart)
+                    links.MayHoldCharts = true;
+                if (data.ExpectedKind() == TClientType::Object)
+                    obj->ForEachFormulaToRead(take);
+            });
+        } catch (const EZuraVezException&) {
+            links.Unread = links.AnyFormula = links.MayHoldCharts = true;
+        }
+        std::sort(links.ExternSheets.begin(), links.ExternSheets.end());
+        links.ExternSheets.erase(std::unique(links.ExternSheets.begin(), links.ExternSheets.end()),
+                                 links.ExternSheets.end());
+    }
+    entry.Links = std::move(links);
+    return *entry.Links;
+}
+
+void TXlsDrawings::HoldObjectLinksForRangeEdit()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    ++linkHolds_;
+}
+
+void TXlsDrawings::EndObjectLinksHold()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (linkHolds_ > 0)
+        --linkHolds_;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& sheet)
@@ -738,7 +799,15 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
 
 TEscherDrawingTree& TXlsDrawings::EditControlStates(const TWorkbook& book, const TSheet& sheet)
 {
-    return EntryToEdit(book, sheet).Tree;
+    // States name nothing; a link stored along goes through ObjectLinksChanged.
+    return EntryToEdit(book, sheet, true).Tree;
+}
+
+void TXlsDrawings::ObjectLinksChanged(const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (const auto found = sheets_.find(&sheet); found != sheets_.end())
+        found->second->Links.reset();
 }
 
 TKeptControls* TXlsDrawings::KeptControls(const TWorkbook& book, const TSheet& sheet)
@@ -1156,6 +1225,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     const TPictureList& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
+    entry.Links.reset();
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     if (index >= pictures.size())
@@ -1290,29 +1360,32 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
 
 std::vector<TSheetComment> TXlsDrawings::CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry)
 {
+    std::vector<TSheetComment> comments;
+    // A sheet without notes reads no index of its objects.
+    if (!entry.NoteList || entry.NoteList->Count() == 0)
+        return comments;
+    ++commentIndexReadings_;
     const TObjectIdIndex ids(entry.Tree.Root());
     const auto* colors = dynamic_cast<const IWorkbookColors*>(book.Owner());
-    std::vector<TSheetComment> comments;
-    if (entry.NoteList)
-        for (int32_t i = 0; i < entry.NoteList->Count(); ++i) {
-            const TBaseRecord* record = (*entry.NoteList)[i];
-            if (const auto* note = dynamic_cast<const TNoteRecord*>(record)) {
-                // A note whose box is missing (or whose drawing does not
-                // read) keeps an empty text.
-                const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
-                constexpr uint16_t Shown = 0x0002;
-                TSheetComment c{note->Row,    note->Col,
-                                note->Author, TRichString(),
-                                NoteBox((note->Options & Shown) == 0, shape, colors),
-                                shape ? note->ObjId : 0};
-                if (shape)
-                    if (const TTxo* txo = TextOf(*shape))
-                        c.Text = TxoRichText(*txo, *book.Globals);
-                comments.push_back(std::move(c));
-            } else if (const auto* old = dynamic_cast<const TBiff5NoteRecord*>(record)) {
-                comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text), nullptr});
-            }
+    for (int32_t i = 0; i < entry.NoteList->Count(); ++i) {
+        const TBaseRecord* record = (*entry.NoteList)[i];
+        if (const auto* note = dynamic_cast<const TNoteRecord*>(record)) {
+            // A note whose box is missing (or whose drawing does not
+            // read) keeps an empty text.
+            const TEscherClientDataRecord* shape = ids.Find(note->ObjId);
+            constexpr uint16_t Shown = 0x0002;
+            TSheetComment c{note->Row,    note->Col,
+                            note->Author, TRichString(),
+                            NoteBox((note->Options & Shown) == 0, shape, colors),
+                            shape ? note->ObjId : 0};
+            if (shape)
+                if (const TTxo* txo = TextOf(*shape))
+                    c.Text = TxoRichText(*txo, *book.Globals);
+            comments.push_back(std::move(c));
+        } else if (const auto* old = dynamic_cast<const TBiff5NoteRecord*>(record)) {
+            comments.push_back({old->Row, old->Col, std::u16string(), TRichString(old->Text), nullptr});
         }
+    }
     std::stable_sort(comments.begin(), comments.end(), [](const TSheetComment& a, const TSheetComment& b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });

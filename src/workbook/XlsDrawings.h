@@ -56,6 +56,18 @@ std::set<const TSheet*> LiveSheets(const TWorkbook& book);
 // in when it is first read; those whose anchor does not read stay.
 std::vector<TBiff5Picture> Biff5Pictures(const TSheet& sheet, std::vector<int32_t>* objPositions = nullptr);
 
+// What the objects of a sheet's drawing name through their OBJ formulas.
+struct TObjectLinkSummary {
+    // The extern sheets of their 3D references, ascending, once each.
+    std::vector<int32_t> ExternSheets;
+    // Some OBJ record holds a formula (links, list ranges, macros).
+    bool AnyFormula = false;
+    // Some object may hold a chart: a chart's OBJ, or records after an OBJ.
+    bool MayHoldCharts = false;
+    // The drawing did not read to the end: it may name anything.
+    bool Unread = false;
+};
+
 class TXlsDrawings {
 public:
     TXlsDrawings();
@@ -151,7 +163,9 @@ public:
     // it, until the next change of the drawing.
     std::vector<int32_t> ObjectsInRange(const TWorkbook& book, const TSheet& sheet, const TXlsCellRange& range);
     // The same for states stored in OBJ records (check states, rings,
-    // selections, spin values): every list read of the drawing stays.
+    // selections, spin values): every list read of the drawing stays, and
+    // the summary of object links; a link formula stored through the OBJ
+    // records taken goes through ObjectLinksChanged.
     TEscherDrawingTree& EditControlStates(const TWorkbook& book, const TSheet& sheet);
     // The sheet's controls kept for the edits that follow them one by one
     // (deletions): nil when none is kept, or anything else changed the
@@ -182,6 +196,20 @@ public:
     void HoldKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet);
     void StampKeptControlsForRangeEdit(const TWorkbook& book, const TSheet& sheet);
     void KeptControlsOutlastRangeEdit(const TWorkbook& book, const TSheet& sheet);
+    // The sheet's summary of object links, read from the tree at the first
+    // question after a change of the drawing, so that edits one after
+    // another beside many objects do not walk them each. While a range edit
+    // holds the summaries, the changes of the drawings (objects moved,
+    // copied within their sheet or removed, references followed) keep them:
+    // what was read still names every extern sheet (maybe more).
+    const TObjectLinkSummary& ObjectLinks(const TWorkbook& book, const TSheet& sheet);
+    void ObjectLinksChanged(const TSheet& sheet);
+    void HoldObjectLinksForRangeEdit();
+    void EndObjectLinksHold();
+    // How many times a summary was read from its tree, and how many times
+    // comments were read from notes through an index of the objects.
+    uint64_t ObjectLinkReadings() const { return linkReadings_; }
+    uint64_t CommentIndexReadings() const { return commentIndexReadings_; }
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty
@@ -232,14 +260,15 @@ private:
     TSheetEntry& Entry(const TWorkbook& book, const TSheet& sheet);
     // The entry of a sheet whose drawing is about to change: the count of
     // formula-holder changes moves, released blips settle, and a drawing
-    // that did not read raises its error.
-    TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet);
+    // that did not read raises its error. The summary of object links goes
+    // unless the edit keeps it (states only) or a range edit holds it.
+    TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks = false);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The entry whose comments one edit changes: read once, then marked
     // edited; comments waiting to join the list stay waiting.
     TSheetEntry& CommentEntryToEdit(const TWorkbook& book, const TSheet& sheet);
     // The comments as the sheet's notes and their boxes hold them.
-    static std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);
+    std::vector<TSheetComment> CommentsOfRecords(const TWorkbook& book, const TSheetEntry& entry);
     // The boxes of the comments as the drawing holds them now: those read
     // from notes and those made in memory alike.
     static std::vector<TSheetComment> BoxesOfComments(const TWorkbook& book, const TSheetEntry& entry,
@@ -284,6 +313,9 @@ private:
     // Where a sheet that draws stood at the last look (a place, not a sheet:
     // that one may be gone).
     int32_t drawingSheetHint_ = 0;
+    int32_t linkHolds_ = 0;
+    uint64_t linkReadings_ = 0;
+    uint64_t commentIndexReadings_ = 0;
 };
 
 // A text object's text with its runs in the workbook's fonts.

@@ -710,7 +710,9 @@ void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>&
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
 {
     const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
-    ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
+    // Objects none of whose OBJ records holds a formula are not walked.
+    if (xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet()).AnyFormula)
+        ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
     ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 
@@ -1313,6 +1315,8 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
         formula->Tokens = tokens;
         formula->Extra.clear();
+        // The OBJ may have been taken for states only.
+        xls.Drawings().ObjectLinksChanged(xls.ActiveSheet());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "biff/RecordIds.h"
 #include "drawing/officeart/EscherRecord.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
@@ -125,19 +126,12 @@ void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TEx
         if (holders.empty() || holders.back() != holder)
             holders.push_back(holder);
     };
-    if (const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), sheet).Root())
-        ForEachClientRecord(*root, [&](const TEscherClientDataRecord& data) {
-            const TObjRecord* obj = data.ExpectedKind() == TClientType::Object ? ObjOf(data) : nullptr;
-            if (!obj)
-                return;
-            obj->ForEachFormulaToRead([&](const TObjFormula& f) {
-                TBytes tokens = f.Tokens;
-                MapLinkExternSheet(tokens, [&](int32_t externSheet) {
-                    add(externs.SheetOf(externSheet));
-                    return externSheet;
-                });
-            });
-        });
+    // The drawing's summary, read again only after its tree changed.
+    const TObjectLinkSummary& links = xls.Drawings().ObjectLinks(xls.Workbook(), sheet);
+    if (links.Unread)
+        RaiseXlsAdapterError(XlsErr::EscherLoadError);
+    for (const int32_t externSheet : links.ExternSheets)
+        add(externs.SheetOf(externSheet));
     const TMiscRecordList* records = sheet.OtherRecords.get();
     const auto addText = [&](std::u16string_view text) {
         TLinkTarget target;
@@ -182,6 +176,16 @@ void AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder
                 }
             }
     }
+}
+
+// The sheet's kept records hold a substream (a BOF): an old OBJ's chart.
+bool KeptRecordsMayHoldCharts(const TSheet& sheet)
+{
+    const TMiscRecordList* records = sheet.OtherRecords.get();
+    for (int32_t i = 0; records && i < records->Count(); ++i)
+        if ((*records)[i]->GetId() == biff::IdBof)
+            return true;
+    return false;
 }
 
 uint64_t NameChangesOf(const TFormulaBook* names) { return names ? names->NameChanges() : 0; }
@@ -234,7 +238,11 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         bool charts = sheet.ChartDef && sheet.ChartDef->Count() > 0;
         try {
             objects = objects || xls.Drawings().Tree(xls.Workbook(), sheet).Root() != nullptr;
-            charts = charts || !ListXlsCharts(xls, s).empty();
+            // Only a drawing whose objects may hold charts, a chart sheet or
+            // old OBJ records holding a chart's substream are listed.
+            charts = charts || ((sheet.IsChart() || KeptRecordsMayHoldCharts(sheet) ||
+                                 xls.Drawings().ObjectLinks(xls.Workbook(), sheet).MayHoldCharts) &&
+                                !ListXlsCharts(xls, s).empty());
         } catch (const EZuraVezException&) {
             // A drawing that does not read holds nothing an edit follows.
         }

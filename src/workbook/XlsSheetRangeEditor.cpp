@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -330,8 +331,15 @@ bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.Has
 
 } // namespace
 
+TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
+{
+    Drawings.HoldObjectLinksForRangeEdit();
+}
+
+TSheetRangeEditor::TObjectLinksHold::~TObjectLinksHold() { Drawings.EndObjectLinksHold(); }
+
 TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
-    : xls_(xls), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
+    : xls_(xls), linksHold_(xls.Drawings()), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
 {
     // The sheet's kept controls last through the edit's changes of cells
     // and names; the drawing steps make them follow the objects.
@@ -751,6 +759,16 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         // A drawing that does not read has no boxes to place.
         readable = false;
     }
+    // The boxes the drawings' held list shares with this one: a box held by
+    // the two lists alone changes in place, the held list being replaced
+    // right after. Anyone else holding a box keeps it as it was.
+    std::unordered_set<const TCommentProperties*> held;
+    try {
+        for (const TSheetComment& c : drawings.Comments(xls_.Workbook(), sheet_))
+            held.insert(c.Properties.get());
+    } catch (const EZuraVezException&) {
+        held.clear();
+    }
     IRowColSize& sizes = xls_.RowColSize();
     for (TSheetComment& c : all) {
         const auto place = boxPlaces_.find(c.BoxObjId);
@@ -758,9 +776,11 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
             continue;
         TClientAnchor anchor = c.Properties->Anchor.DecRowCol();
         PlaceFromAbsoluteRect(anchor, place->second, sizes, c.Row - 1, c.Col - 1);
-        ICommentProperties box = c.Properties->CloneComment();
-        box->Anchor = anchor.IncRowCol();
-        c.Properties = std::move(box);
+        if (const TClientAnchor placed = anchor.IncRowCol(); !placed.Equals(c.Properties->Anchor)) {
+            if (c.Properties.use_count() != 2 || !held.contains(c.Properties.get()))
+                c.Properties = c.Properties->CloneComment();
+            c.Properties->Anchor = placed;
+        }
         const TEscherClientDataRecord* data =
             readable && c.BoxObjId > 0 ? drawings.FindObjectById(xls_.Workbook(), sheet_, c.BoxObjId) : nullptr;
         const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;

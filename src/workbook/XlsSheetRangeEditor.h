@@ -93,6 +93,16 @@ private:
     void PlaceBoxes(std::vector<TSheetComment>& all);
 
     TXlsFile& xls_;
+    // The drawings' summaries of object links last through the edit's own
+    // changes of the drawings; released also when the constructor raises.
+    struct TObjectLinksHold {
+        explicit TObjectLinksHold(TXlsDrawings& drawings);
+        ~TObjectLinksHold();
+        TObjectLinksHold(const TObjectLinksHold&) = delete;
+        TObjectLinksHold& operator=(const TObjectLinksHold&) = delete;
+        TXlsDrawings& Drawings;
+    };
+    TObjectLinksHold linksHold_;
     TSheet& sheet_;
     int32_t sheetIndex_;
     bool hasObjects_ = false;

@@ -2,6 +2,8 @@
 // tokens of OBJ records, moved the way a cell formula's references are.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/SheetLimits.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
 #include "platform/Utf.h"
@@ -116,6 +118,12 @@ TEST(ControlLinks, CopiedSheetsMapEveryThreeDReference)
     // tRef3d of extern sheet 1, a name, tAreaErr3d of extern sheet 1, tRef3d
     // of extern sheet 2: the entries of the source sheet (1) take the copy's.
     TBytes tokens{0x3A, 1, 0, 3, 0, 0, 0, 0x23, 1, 0, 0, 0, 0x3D, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x3A, 2, 0, 0, 0, 0, 0};
+    // The same walk read only: the extern sheets in token order.
+    std::vector<int32_t> read;
+    const TBytes before = tokens;
+    ForEachLinkExternSheet(tokens, [&read](int32_t externSheet) { read.push_back(externSheet); });
+    EXPECT_EQ(read, (std::vector<int32_t>{1, 1, 2}));
+    EXPECT_EQ(tokens, before);
     MapLinkExternSheet(tokens, [](int32_t externSheet) { return externSheet == 1 ? 7 : externSheet; });
     EXPECT_EQ(tokens, (TBytes{0x3A, 7, 0, 3, 0, 0, 0, 0x23, 1, 0, 0, 0, 0x3D, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x3A, 2,
                               0, 0, 0, 0, 0}));

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ErrorCodes.h"
 #include "ReportCollector.h"
@@ -24,6 +25,7 @@
 #include "drawingmodel/theme/LineStyle.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
+#include "workbook/EditTestSupport.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
@@ -677,6 +679,43 @@ TEST(CommentEdits, RangeEditsTakeTheBoxesAlong)
         EXPECT_EQ(BoxTexts(xls).count(u"moving"), 1u);
         EXPECT_EQ(xls.GetCommentText(409, 3).ToString(), u"moving");
     }
+}
+
+// Range edits beside boxes: a box that moves changes in the list that the
+// edit hands back, while a copy of the list taken before keeps the boxes as
+// they were; a box whose cell stays keeps its place. A sheet without notes
+// reads no index of its objects for its comments.
+TEST(CommentEdits, RangeEditsMoveOnlyTheBoxesTheyMove)
+{
+    TXlsFile xls;
+    xls.NewFile(2);
+    xls.SetCommentText(5, 1, u"above");
+    xls.SetCommentText(20, 1, u"below");
+    const std::vector<TSheetComment> before = xls.Drawings().Comments(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_EQ(before.size(), 2u);
+    const TClientAnchor above = before[0].Properties->Anchor, below = before[1].Properties->Anchor;
+    xls.InsertAndCopyRange(TXlsCellRange::Create(10, 1, 11, 1), TFlxInsertMode::ShiftRowDown);
+    const std::vector<TSheetComment>& after = xls.Drawings().Comments(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(before[0].Properties->Anchor.Equals(above));
+    EXPECT_TRUE(before[1].Properties->Anchor.Equals(below));
+    EXPECT_TRUE(after[0].Properties->Anchor.Equals(above));
+    EXPECT_EQ(after[1].Row, 22);
+    EXPECT_EQ(after[1].Properties->Anchor.Row1, below.Row1 + 2);
+    EXPECT_EQ(GetObjectProperties(xls, 2).Anchor.Row1, below.Row1 + 2);
+    // Edits again, the list taken not held any more: the boxes move on.
+    xls.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.GetCommentProperties(4, 1)->Anchor.Row1, above.Row1 - 1);
+    EXPECT_EQ(xls.GetCommentProperties(21, 1)->Anchor.Row1, below.Row1 + 1);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Anchor.Row1, above.Row1 - 1);
+    // Pictures without notes.
+    xls.SetActiveSheetIndex(2);
+    AddCheckbox(xls, test::At(3, 2, 4, 3), u"box", 0, TCellAddress(), u"");
+    const uint64_t read = xls.Drawings().CommentIndexReadings();
+    for (int32_t i = 0; i < 3; ++i)
+        xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.Drawings().CommentIndexReadings(), read);
+    EXPECT_EQ(GetObjectProperties(xls, 1).Anchor.Row1, 6);
 }
 
 // Rows that hold many comments copied give each copy a box; deleted, they

@@ -334,6 +334,71 @@ TEST(OtherSheetReferences, KeptHoldersAnswerAsAWalkOverEveryHolder)
     }
 }
 
+// Range edits beside many objects, cell formulas entered between them: the
+// drawings are walked for what their objects name only after they changed
+// outside a range edit, and the links still follow.
+TEST(OtherSheetReferences, RangeEditsReadEachDrawingOnlyAfterItChanged)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    TXlsFile file;
+    file.NewFile(4);
+    file.SetActiveSheetIndex(2);
+    AddCheckbox(file, test::At(2, 2, 3, 3), u"back", 0, TCellAddress::CreateWithSheet(u"Sheet1", 10, 3, true, false),
+                u"");
+    file.SetActiveSheetIndex(3);
+    AddCheckbox(file, test::At(2, 2, 3, 3), u"alone", 0, TCellAddress(), u"");
+    file.SetActiveSheetIndex(1);
+    for (int32_t i = 0; i < 20; ++i)
+        AddCheckbox(file, test::At(20 + i, 2, 20 + i, 3), u"box", 0, TCellAddress(), u"");
+    AddCheckbox(file, test::At(50, 2, 50, 3), u"there", 0, TCellAddress::CreateWithSheet(u"Sheet2", 2, 2, true, false),
+                u"");
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    const uint64_t read = file.Drawings().ObjectLinkReadings();
+    using M = TFlxInsertMode;
+    const std::vector<std::function<void(TXlsFile&)>> edits = {
+        [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 2, 1), M::ShiftRowDown); },
+        [](TXlsFile& f) { f.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown); },
+        [](TXlsFile& f) { f.MoveRange(R(1, 1, 2, 2), 5, 5, M::NoneDown); },
+        [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 1, 1, 1), M::ShiftRowDown); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        // Holders read again: a cell formula naming another sheet; a state
+        // set changes no link.
+        file.SetCellFormula(1, 6, u"=Sheet3!A" + RefNum(static_cast<int32_t>(i) + 1), -1);
+        SetCheckboxState(file, 3, static_cast<int32_t>(i % 2));
+        edits[i](file);
+    }
+    EXPECT_EQ(file.Drawings().ObjectLinkReadings(), read);
+    // A control added: only its sheet's drawing is read again.
+    AddCheckbox(file, test::At(60, 2, 60, 3), u"late", 0, TCellAddress(), u"");
+    file.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown);
+    EXPECT_EQ(file.Drawings().ObjectLinkReadings(), read + 1);
+    // Three rows in and two out since the first edit, after it one: the link
+    // from the second sheet follows, the one to it stays.
+    file.SetActiveSheetIndex(2);
+    EXPECT_EQ(GetObjectLinkedCell(file, 1).Row(), 12);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(GetObjectLinkedCell(file, 21).Row(), 2);
+    // Links set to the third and fourth sheets, an option button's through
+    // the controls kept since its state was set: rows inserted there move
+    // them.
+    const int32_t button = AddRadioButton(file, test::At(70, 2, 70, 3), u"pick", u"");
+    AddRadioButton(file, test::At(71, 2, 71, 3), u"pick", u"");
+    SetRadioButtonState(file, button, true);
+    file.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown);
+    SetRadioButtonState(file, button + 1, true);
+    SetObjectLinkedCell(file, 3, TCellAddress::CreateWithSheet(u"Sheet3", 4, 1, true, false));
+    file.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown);
+    SetObjectLinkedCell(file, button, TCellAddress::CreateWithSheet(u"Sheet4", 8, 1, true, false));
+    for (const int32_t sheet : {3, 4}) {
+        file.SetActiveSheetIndex(sheet);
+        file.InsertAndCopyRange(R(1, 1, 2, 1), M::ShiftRowDown);
+    }
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(GetObjectLinkedCell(file, 3).Row(), 6);
+    EXPECT_EQ(GetObjectLinkedCell(file, button).Row(), 10);
+}
+
 // The series of every chart of the book, by sheet.
 std::string ChartSeriesText(const TXlsFile& file)
 {

@@ -139,21 +139,38 @@ bool ParseLinkText(std::u16string_view text, TLinkText& out)
 
 } // namespace
 
-void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map)
+namespace {
+
+// The place of each 3D reference's extern sheet: tRef3d, tArea3d, tRefErr3d
+// and tAreaErr3d hold it first.
+template <typename F>
+void ForEachExternSheetPlace(const TBytes& tokens, F&& visit)
 {
     for (size_t at = 0; at < tokens.size();) {
         const size_t length = PtgLength(tokens, at);
         if (length == 0)
             return;
-        // tRef3d, tArea3d, tRefErr3d and tAreaErr3d: the extern sheet first.
         const int32_t base = tokens[at] >= 0x20 ? tokens[at] & 0x1F : -1;
-        if (base >= 0x1A && base <= 0x1D) {
-            const int32_t mapped = map(WordAt(tokens, at + 1));
-            if (mapped >= 0 && mapped <= 0xFFFF)
-                PutWord(tokens, at + 1, static_cast<uint32_t>(mapped));
-        }
+        if (base >= 0x1A && base <= 0x1D)
+            visit(at + 1);
         at += length;
     }
+}
+
+} // namespace
+
+void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map)
+{
+    ForEachExternSheetPlace(tokens, [&](size_t place) {
+        const int32_t mapped = map(WordAt(tokens, place));
+        if (mapped >= 0 && mapped <= 0xFFFF)
+            PutWord(tokens, place, static_cast<uint32_t>(mapped));
+    });
+}
+
+void ForEachLinkExternSheet(const TBytes& tokens, const std::function<void(int32_t)>& visit)
+{
+    ForEachExternSheetPlace(tokens, [&](size_t place) { visit(WordAt(tokens, place)); });
 }
 
 void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet,

@@ -30,6 +30,9 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
 // extern sheet that map gives for its own, as a copied sheet's objects do;
 // other tokens stay.
 void MapLinkExternSheet(TBytes& tokens, const std::function<int32_t(int32_t)>& map);
+// The extern sheet of each 3D reference of an object formula, in token
+// order, the tokens left as they are.
+void ForEachLinkExternSheet(const TBytes& tokens, const std::function<void(int32_t)>& visit);
 
 // A link written as text ("$B$2", "A1:B3", "Sheet1!$A$1"): the text moved
 // with the edit when it names a cell or area of the edited sheet (no sheet,
