@@ -3810,6 +3810,28 @@ double EditBesideLoadedBiff8Charts(int32_t n)
     return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n);
 }
 
+// A loaded BIFF5 sheet whose one embedded chart names its own cells, and
+// n - 1 copies of the sheet after it, each chart naming its own sheet.
+std::unique_ptr<TXlsFile> LoadedBiff5Charts(int32_t n)
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->Open(Utf8ToUtf16(zvbench::TestDataFile("biff5/sheetjs__pivot_table_test.xls")));
+    file->InsertAndCopySheets(2, 3, n - 1);
+    return file;
+}
+
+double EditTheSheetOfLoadedBiff5Charts(int32_t n)
+{
+    auto file = LoadedBiff5Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n);
+}
+
+double EditBesideLoadedBiff5Charts(int32_t n)
+{
+    auto file = LoadedBiff5Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4091,6 +4113,10 @@ int main()
          EditTheSheetOfLoadedBiff8Charts},
         {"insert and delete a row n times beside n loaded BIFF8 charts, on another sheet", 50,
          EditBesideLoadedBiff8Charts},
+        {"insert and delete a row n times on one of n copies of a loaded BIFF5 sheet holding a chart naming it", 50,
+         EditTheSheetOfLoadedBiff5Charts},
+        {"insert and delete a row n times beside n copies of a loaded BIFF5 sheet holding a chart", 50,
+         EditBesideLoadedBiff5Charts},
     };
     RunCases(cases, 58);
     return 0;
