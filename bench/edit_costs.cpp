@@ -49,6 +49,7 @@
 
 using namespace zv;
 
+#include "../tests/drawing/EscherFixture.h"
 #include "../tests/workbook/WorkbookFixtures.h"
 #include "BenchData.h"
 #include "EditBench.h"
@@ -3701,6 +3702,226 @@ double DeleteHiddenSheetsBesideRulesAndNames(int32_t n)
     return Since(start);
 }
 
+// --- Loaded books holding charts -----------------------------------------------
+
+const std::string kChartDrawNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kChartANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const std::string kChartCNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+
+std::string LoadedChartCorner(int32_t col, int32_t row)
+{
+    return "<xdr:col>" + Num(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + Num(row) +
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff>";
+}
+
+// A chart part of one line series: its name, categories and values on
+// the data sheet, rows first to first + 4.
+std::string LoadedChartPart(int32_t first)
+{
+    const auto ref = [&](const char* col) {
+        return std::string("Data!$") + col + "$" + Num(first) + ":$" + col + "$" + Num(first + 4);
+    };
+    return "<c:chartSpace xmlns:c=\"" + kChartCNs + "\"><c:chart><c:plotArea><c:lineChart><c:ser><c:idx val=\"0\"/>"
+           "<c:tx><c:strRef><c:f>Data!$C$" + Num(first) + "</c:f></c:strRef></c:tx><c:cat><c:numRef><c:f>" +
+           ref("A") + "</c:f></c:numRef></c:cat><c:val><c:numRef><c:f>" + ref("B") +
+           "</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>"
+           "<c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/>"
+           "<c:crossAx val=\"1\"/></c:valAx></c:plotArea><c:legend/></c:chart></c:chartSpace>";
+}
+
+// A package of four sheets: "Data" of n rows, "Charts" holding n embedded
+// charts each naming five rows of Data, a chart sheet naming them too, and
+// "Other", empty.
+std::vector<uint8_t> LoadedChartsPackage(int32_t n)
+{
+    TLoadPackage p;
+    const std::string chartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+    const std::string drawingType = "application/vnd.openxmlformats-officedocument.drawing+xml";
+    std::string rows;
+    for (int32_t r = 1; r <= n + 5; ++r)
+        rows += "<row r=\"" + Num(r) + "\"><c r=\"A" + Num(r) + "\"><v>" + Num(r) + "</v></c><c r=\"B" + Num(r) +
+                "\"><v>" + Num(2 * r) + "</v></c></row>";
+    p.Add("xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"" + kLoadMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>", kSheetType);
+    const auto frame = [](int32_t row, const std::string& id) {
+        return "<xdr:twoCellAnchor><xdr:from>" + LoadedChartCorner(1, row) + "</xdr:from><xdr:to>" +
+               LoadedChartCorner(6, row + 1) + "</xdr:to><xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+               Num(row + 2) + "\" name=\"Chart " + id + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+               "<a:graphic><a:graphicData uri=\"" + kChartCNs + "\"><c:chart r:id=\"" + id +
+               "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+    };
+    const std::string drawingHead = "<xdr:wsDr xmlns:xdr=\"" + kChartDrawNs + "\" xmlns:a=\"" + kChartANs +
+                                    "\" xmlns:c=\"" + kChartCNs + "\" xmlns:r=\"" + kLoadRelNs + "\">";
+    std::string frames;
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string id = "rIdChart" + Num(i + 1);
+        frames += frame(2 * i, id);
+        p.Add("xl/charts/chart" + Num(i + 1) + ".xml", LoadedChartPart(i + 1), chartType);
+        p.Relate("xl/drawings/drawing1.xml", id, "chart", "../charts/chart" + Num(i + 1) + ".xml");
+    }
+    p.Add("xl/drawings/drawing1.xml", drawingHead + frames + "</xdr:wsDr>", drawingType);
+    p.Add("xl/worksheets/sheet2.xml",
+          "<worksheet xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheetData/><drawing r:id=\"rIdDrawing\"/></worksheet>",
+          kSheetType);
+    p.Relate("xl/worksheets/sheet2.xml", "rIdDrawing", "drawing", "../drawings/drawing1.xml");
+    p.Add("xl/chartsheets/sheet1.xml",
+          "<chartsheet xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheetPr/><drawing r:id=\"rIdDrawing\"/></chartsheet>",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml");
+    p.Relate("xl/chartsheets/sheet1.xml", "rIdDrawing", "drawing", "../drawings/drawing2.xml");
+    p.Add("xl/drawings/drawing2.xml", drawingHead + frame(0, "rIdChart0") + "</xdr:wsDr>", drawingType);
+    p.Relate("xl/drawings/drawing2.xml", "rIdChart0", "chart", "../charts/chart0.xml");
+    p.Add("xl/charts/chart0.xml", LoadedChartPart(1), chartType);
+    p.Relate("xl/workbook.xml", "rIdS1", "worksheet", "worksheets/sheet1.xml");
+    p.Relate("xl/workbook.xml", "rIdS2", "worksheet", "worksheets/sheet2.xml");
+    p.Relate("xl/workbook.xml", "rIdS3", "chartsheet", "chartsheets/sheet1.xml");
+    p.Add("xl/worksheets/sheet3.xml", "<worksheet xmlns=\"" + kLoadMainNs + "\"><sheetData/></worksheet>", kSheetType);
+    p.Relate("xl/workbook.xml", "rIdS4", "worksheet", "worksheets/sheet3.xml");
+    p.Add("xl/workbook.xml",
+          "<workbook xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rIdS1\"/><sheet name=\"Charts\" sheetId=\"2\" "
+              "r:id=\"rIdS2\"/><sheet name=\"Chart1\" sheetId=\"3\" r:id=\"rIdS3\"/><sheet name=\"Other\" "
+              "sheetId=\"4\" r:id=\"rIdS4\"/></sheets></workbook>",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+    return p.Build();
+}
+
+// A chart substream of one series whose name, categories and values name
+// the sheet of extern index 0, rows first to first + 4 (0-based).
+std::vector<test::TRec> LoadedBiff8ChartRecords(unsigned first)
+{
+    using test::Bytes;
+    const test::TRec begin{0x1033, {}}, end{0x1034, {}};
+    const auto link = [first](unsigned id, unsigned col, unsigned last) {
+        return test::TRec{0x1051, Bytes().u8(id).u8(2).u16(0).u16(0).u16(11).u8(0x3B).u16(0).u16(first)
+                                      .u16(first + last).u16(col).u16(col).v};
+    };
+    return {test::Bof(0x20), {0x1001, {0, 0}}, {0x1002, std::vector<uint8_t>(16, 0)}, begin,
+            {0x1003, Bytes().u16(1).u16(1).u16(5).u16(5).u16(1).u16(0).v}, begin, link(0, 2, 0), link(1, 1, 4),
+            link(2, 0, 4), {0x1051, Bytes().u8(3).u8(1).u16(0).u16(0).u16(0).v},
+            {0x1006, Bytes().u16(0xFFFF).u16(0).u16(0).u16(0).v}, begin,
+            {0x1007, Bytes().u32(0xFF).u16(0).u16(0).u16(1).u16(8).v}, end, {0x1045, Bytes().u16(0).v}, end,
+            {0x1041, Bytes().u16(0).zeros(16).v}, begin, {0x101D, Bytes().u16(0).zeros(16).v}, begin, end,
+            {0x101D, Bytes().u16(1).zeros(16).v}, begin, end, {0x1014, std::vector<uint8_t>(20, 0)}, begin,
+            {0x1018, Bytes().u16(0).v}, {0x1015, std::vector<uint8_t>(20, 0)}, begin, end, end, end, end,
+            test::Eof()};
+}
+
+// A BIFF8 book of two sheets: the first holds n rows of data and n embedded
+// charts, each naming five rows of it; the second is empty.
+std::unique_ptr<TXlsFile> LoadedBiff8Charts(int32_t n)
+{
+    using test::Bytes;
+    std::vector<test::EscherBytes> shapes;
+    for (int32_t i = 0; i < n; ++i) {
+        Bytes anchor, sp;
+        const auto row = static_cast<unsigned>(2 * i);
+        for (unsigned w : {0u, 4u, 0u, row, 0u, 9u, 0u, row + 1, 0u})
+            anchor.u16(w);
+        sp.u32(static_cast<uint32_t>(1025 + i)).u32(0xA00);
+        shapes.push_back(test::EscherBox(0xF004, {test::EscherRecord(0x12, 0xF00A, sp.v),
+                                                  test::EscherRecord(0, 0xF010, anchor.v),
+                                                  test::EscherRecord(0, 0xF011, {})}));
+    }
+    size_t shapeBytes = 0;
+    for (const auto& shape : shapes)
+        shapeBytes += shape.size();
+    test::EscherBytes head = test::EscherRecord(0xF, 0xF002, {});
+    test::EscherBytes group = test::EscherRecord(0xF, 0xF003, {});
+    const auto put32 = [](test::EscherBytes& b, size_t value) {
+        for (int k = 0; k < 4; ++k)
+            b[4 + k] = static_cast<uint8_t>(value >> (8 * k));
+    };
+    put32(group, shapeBytes);
+    put32(head, shapeBytes + group.size());
+    const std::vector<test::TRec> externs{{0x01AE, Bytes().u16(2).u16(0x0401).v},
+                                          {0x0017, Bytes().u16(1).u16(0).u16(0).u16(0).v}};
+    test::TBiff8Book book = test::DrawingBook(test::JoinBytes({head, group, shapes.at(0)}), {}, externs);
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0)
+            test::AddToSheet(book, 0, {0x00EC, shapes[static_cast<size_t>(i)]});
+        Bytes obj;
+        obj.u16(0x15).u16(0x12).u16(0x05).u16(static_cast<unsigned>(i + 1)).u16(0x6011).zeros(12).u32(0);
+        test::AddToSheet(book, 0, {0x005D, obj.v});
+        for (const test::TRec& r : LoadedBiff8ChartRecords(static_cast<unsigned>(i)))
+            test::AddToSheet(book, 0, r);
+    }
+    for (int32_t r = 0; r < n + 5; ++r) {
+        test::AddToSheet(book, 0, {0x0203, Bytes().u16(static_cast<unsigned>(r)).u16(0).u16(15).f64(r + 1.0).v});
+        test::AddToSheet(book, 0, {0x0203, Bytes().u16(static_cast<unsigned>(r)).u16(1).u16(15).f64(2.0 * r).v});
+    }
+    book.Globals.insert(book.Globals.begin() + 3, test::BoundSheet("Other"));
+    book.Sheets.push_back({test::Bof(0x10), test::Eof()});
+    return OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+}
+
+// A row inserted and deleted n times at the row given on the given sheet of
+// a loaded book.
+double InsertAndDeleteRowsOfLoadedSheet(TXlsFile& file, int32_t sheet, int32_t n, int32_t row = 1)
+{
+    file.SetActiveSheetIndex(sheet);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file.InsertAndCopyRange(TXlsCellRange::Create(row, 1, row, 1), TFlxInsertMode::ShiftRowDown);
+        file.DeleteRange(TXlsCellRange::Create(row + 1, 1, row + 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+double EditTheDataOfLoadedXlsxCharts(int32_t n)
+{
+    auto file = OpenBytes(LoadedChartsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+// Below the charts: nothing moves.
+double EditTheSheetOfLoadedXlsxCharts(int32_t n)
+{
+    auto file = OpenBytes(LoadedChartsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n, 2 * n + 4);
+}
+
+double EditBesideLoadedXlsxCharts(int32_t n)
+{
+    auto file = OpenBytes(LoadedChartsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 4, n);
+}
+
+double EditTheSheetOfLoadedBiff8Charts(int32_t n)
+{
+    auto file = LoadedBiff8Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double EditBesideLoadedBiff8Charts(int32_t n)
+{
+    auto file = LoadedBiff8Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n);
+}
+
+// A loaded BIFF5 sheet whose one embedded chart names its own cells, and
+// n - 1 copies of the sheet after it, each chart naming its own sheet.
+std::unique_ptr<TXlsFile> LoadedBiff5Charts(int32_t n)
+{
+    auto file = std::make_unique<TXlsFile>();
+    file->Open(Utf8ToUtf16(zvbench::TestDataFile("biff5/sheetjs__pivot_table_test.xls")));
+    file->InsertAndCopySheets(2, 3, n - 1);
+    return file;
+}
+
+double EditTheSheetOfLoadedBiff5Charts(int32_t n)
+{
+    auto file = LoadedBiff5Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n);
+}
+
+double EditBesideLoadedBiff5Charts(int32_t n)
+{
+    auto file = LoadedBiff5Charts(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -3983,6 +4204,19 @@ int main()
         {"insert a row n times on the sheet n embedded charts name", 50, InsertRowsOnTheDataOfCharts},
         {"insert, delete, move and copy a row n times beside n shapes with texts and links and n check boxes", 250,
          RangeEditsBesideShapesWithTextsAndLinks},
+        {"insert and delete a row n times on the data sheet n loaded .xlsx charts and a chart sheet name", 50,
+         EditTheDataOfLoadedXlsxCharts},
+        {"insert and delete a row n times below n loaded .xlsx charts on their sheet", 50,
+         EditTheSheetOfLoadedXlsxCharts},
+        {"insert and delete a row n times beside n loaded .xlsx charts, on another sheet", 50, EditBesideLoadedXlsxCharts},
+        {"insert and delete a row n times on the sheet of n loaded BIFF8 charts naming it", 50,
+         EditTheSheetOfLoadedBiff8Charts},
+        {"insert and delete a row n times beside n loaded BIFF8 charts, on another sheet", 50,
+         EditBesideLoadedBiff8Charts},
+        {"insert and delete a row n times on one of n copies of a loaded BIFF5 sheet holding a chart naming it", 50,
+         EditTheSheetOfLoadedBiff5Charts},
+        {"insert and delete a row n times beside n copies of a loaded BIFF5 sheet holding a chart", 50,
+         EditBesideLoadedBiff5Charts},
     };
     RunCases(cases, 58);
     return 0;

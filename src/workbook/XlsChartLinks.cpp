@@ -123,6 +123,9 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, co
         const TArrangeScope scope{s == sheet - 1, [book, sheet](int32_t externSheet) {
                                       return book && OneLocalSheet(*book, externSheet) == sheet - 1;
                                   }};
+        // A formula naming only sheets the edit leaves keeps its tokens.
+        if (!ArrangeReaches(*formula.Tokens, scope))
+            return;
         std::unique_ptr<TParsedTokenList> tokens = formula.Tokens->Clone();
         ArrangeOrRaise([&] { ArrangeTokens(*tokens, edit, scope); });
         formula.Tokens = std::move(tokens);

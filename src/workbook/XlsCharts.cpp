@@ -137,6 +137,17 @@ std::vector<TChartRawRecord> RawOfClientData(const TRawClientData& data)
     return raw;
 }
 
+// Whether the records after the OBJ hold a CHART record, as HoldsChart of
+// RawOfClientData says, without gathering them: listed at each range edit.
+bool ClientDataHoldsChart(const TRawClientData& data)
+{
+    for (size_t i = 1; i < data.Records().size(); ++i)
+        if (const auto* x = dynamic_cast<const TxBaseRecord*>(data.Records()[i].get());
+            x && x->GetId() == chartid::Chart && !x->GetPieces().empty())
+            return true;
+    return false;
+}
+
 using TChartBuilder = std::function<TWorkbookChartPtr(std::vector<TChartRawRecord>, TWorkbookChartPtr)>;
 
 enum : int32_t { OwnChart = 0, DrawingChart = 1, OldObjChart = 2 };
@@ -289,10 +300,10 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
             const bool chartObj = data->Obj()->GetObjType() == TObjRecord::OtChart;
             // The records are gathered only for a chart the store lacks: a
             // range copied many times lists the sheet's charts at each copy.
-            if (!chartObj && (data->Records().size() < 2 || !HoldsChart(RawOfClientData(*data))))
+            if (!chartObj && !ClientDataHoldsChart(*data))
                 return;
             // A frame of an Open XML drawing: its chart is listed from its part.
-            if (chartsFromParts && !HoldsChart(RawOfClientData(*data)))
+            if (chartsFromParts && !ClientDataHoldsChart(*data))
                 return;
             const int32_t objectId = data->Obj()->GetObjId();
             // Where the drawing places the object now, as the store's chart keeps it.

@@ -419,6 +419,47 @@ TEST(Charts, LinksFollowRangeEditsAsCellFormulasDo)
         }
 }
 
+// A range edit of a sheet no Open XML chart formula names leaves their
+// tokens as they are (not copied), while one of the sheet they name moves
+// them as a fresh reading of the moved book would show.
+TEST(Charts, AnEditOfASheetNoOpenXmlFormulaNamesLeavesTheFormulas)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("storage/poi__WithThreeCharts-libreoffice.xlsx")));
+    const auto tokensOf = [&file] {
+        std::vector<const TParsedTokenList*> tokens;
+        for (int32_t s = 0; s < file.GetSheetCount(); ++s) {
+            const TSheet& sheet = *file.Workbook().Sheets->GetSheet(s);
+            for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
+                if (const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
+                    record && record->Space)
+                    for (const TXlsxChartFormula& f : record->Space->Formulas)
+                        tokens.push_back(f.Tokens.get());
+        }
+        return tokens;
+    };
+    file.InsertAndCopySheets(2, 4, 1);
+    const std::vector<const TParsedTokenList*> before = tokensOf();
+    const std::vector<std::u16string> links = FormulaLinks(file);
+    ASSERT_GE(before.size(), 10u);
+    for (const int32_t sheet : {2, 3, 4}) {
+        file.SetActiveSheetIndex(sheet);
+        file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file.DeleteRange(TXlsCellRange::Create(1, 1, 2, 3), TFlxInsertMode::ShiftRowDown);
+        file.MoveRange(TXlsCellRange::Create(1, 1, 1, 1), 3, 3, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(tokensOf(), before) << sheet;
+        EXPECT_EQ(FormulaLinks(file), links) << sheet;
+    }
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    const std::vector<std::u16string> moved = FormulaLinks(file);
+    ASSERT_EQ(moved.size(), links.size());
+    for (size_t i = 0; i < links.size(); ++i)
+        if (links[i][0] != u'"') {
+            EXPECT_NE(moved[i], links[i]) << i;
+        }
+}
+
 // The font of every font reference of the sheet's binary charts (FONTX of
 // texts and axes, ALRUNS runs, FBI), by name, size and style, in record order.
 std::vector<std::u16string> ChartFonts(const TXlsFile& file, int32_t sheet)
