@@ -1669,6 +1669,31 @@ void HandKeptRadioLink(TXlsFile& xls, const TKeptControls& kept, TKeptItem& from
     group.Linked.insert(&to);
 }
 
+// The rings of a group the last buttons of which just joined it, as the
+// reading numbers them: each joined button, and the last of those before it.
+void RingJoinedButtons(TKeptGroup& group, size_t joined)
+{
+    const size_t size = KeptGroupSize(group);
+    const size_t from = size - joined;
+    for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
+        SetKeptRing(KeptMemberAt(group, place), KeptMemberAt(group, (place + 1) % size).Control.ObjId, place == 0);
+}
+
+// Each joined button's link goes to its group's first button.
+void HandJoinedLinksToFirst(TXlsFile& xls, const TKeptControls& kept, const std::vector<TKeptItem*>& buttons)
+{
+    for (TKeptItem* button : buttons) {
+        TKeptItem& first = KeptMemberAt(*button->Group, 0);
+        if (&first == button)
+            continue;
+        ReadKeptLinkAgain(xls, kept, *button);
+        if (button->Control.LinkedCell.empty() || button->Control.LinkUnreadable)
+            continue;
+        HandKeptRadioLink(xls, kept, *button, first, *button->Group);
+        button->Group->Linked.erase(button);
+    }
+}
+
 // The buttons leaving one group, with what the group becomes.
 struct TKeptLeaving {
     TKeptGroup* Group = nullptr;
@@ -1846,24 +1871,9 @@ bool ReleaseKeptGroupBox(TXlsFile& xls, TKeptControls& kept, TKeptItem& box)
                 if (linked.count(button))
                     joined->Linked.insert(button);
             }
-            // The rings as the reading numbers them: each joined button, and
-            // the last of those before it.
-            const size_t size = KeptGroupSize(*joined);
-            const size_t from = size - joining.Buttons.size();
-            for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
-                SetKeptRing(KeptMemberAt(*joined, place), KeptMemberAt(*joined, (place + 1) % size).Control.ObjId,
-                            place == 0);
+            RingJoinedButtons(*joined, joining.Buttons.size());
         }
-        for (TKeptItem* button : buttons) {
-            TKeptItem& first = KeptMemberAt(*button->Group, 0);
-            if (&first == button)
-                continue;
-            ReadKeptLinkAgain(xls, kept, *button);
-            if (button->Control.LinkedCell.empty() || button->Control.LinkUnreadable)
-                continue;
-            HandKeptRadioLink(xls, kept, *button, first, *button->Group);
-            button->Group->Linked.erase(button);
-        }
+        HandJoinedLinksToFirst(xls, kept, buttons);
     }
     kept.Boxes[static_cast<size_t>(box.BoxPlace)] = nullptr;
     box.BoxPlace = -1;
@@ -2183,24 +2193,9 @@ bool JoinKeptReleasedButtons(TXlsFile& xls, TKeptControls& kept, const std::vect
             if (!button->Control.LinkedCell.empty())
                 group->Linked.insert(button);
         }
-        // The rings as the reading numbers them: each joined button, and
-        // the last of those before it.
-        const size_t size = KeptGroupSize(*group);
-        const size_t from = size - buttons.size();
-        for (size_t place = from == 0 ? 0 : from - 1; place < size; ++place)
-            SetKeptRing(KeptMemberAt(*group, place), KeptMemberAt(*group, (place + 1) % size).Control.ObjId,
-                        place == 0);
+        RingJoinedButtons(*group, buttons.size());
     }
-    for (TKeptItem* button : joining) {
-        TKeptItem& first = KeptMemberAt(*button->Group, 0);
-        if (&first == button)
-            continue;
-        ReadKeptLinkAgain(xls, kept, *button);
-        if (button->Control.LinkedCell.empty() || button->Control.LinkUnreadable)
-            continue;
-        HandKeptRadioLink(xls, kept, *button, first, *button->Group);
-        button->Group->Linked.erase(button);
-    }
+    HandJoinedLinksToFirst(xls, kept, joining);
     return true;
 }
 
