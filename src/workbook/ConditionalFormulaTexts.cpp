@@ -69,6 +69,27 @@ std::vector<TPlaceAt> PlacesInSheetOrder(const TSheetList& sheets,
     return at;
 }
 
+// The places, in the order of the sheets, of the texts spelling any of the
+// folded sheet names.
+std::vector<TPlaceAt> PlacesSpelling(const TSheetList& sheets, const TConditionalFormulaPlaces& places,
+                                     const std::vector<std::u16string>& keys)
+{
+    std::vector<TConditionalFormulaPlaces::TPlace> spelled;
+    for (const std::u16string& key : keys)
+        if (const auto found = places.ByName.find(key); found != places.ByName.end())
+            spelled.insert(spelled.end(), found->second.begin(), found->second.end());
+    return PlacesInSheetOrder(sheets, spelled);
+}
+
+// Whether kept places still answer for the list: no sheet, sheet name or
+// rule text changed since they were listed.
+bool PlacesStand(const TConditionalFormulaPlaces* places, const TSheetList& sheets, uint64_t namesStamp)
+{
+    return places && places->Sheets == &sheets && places->SheetsAt == sheets.Changes() &&
+           places->SheetCount == sheets.Count() && places->NamesAt == namesStamp &&
+           places->TextsAt == ConditionalFormulaTextChanges();
+}
+
 // The tokens of a text, read on a sheet against the sheet names alone: its
 // extern sheets are entries of the book.
 class TFormulaTexts {
@@ -397,9 +418,7 @@ void ConditionalFormulasFollowRename(TWorkbook& workbook, int32_t renamed, const
     // spelling the old name are read.
     const TSheetList& sheets = *workbook.Sheets;
     std::shared_ptr<TConditionalFormulaPlaces> places = std::move(globals.ConditionalFormulaPlaces);
-    if (!places || places->Sheets != &sheets || places->SheetsAt != sheets.Changes() ||
-        places->SheetCount != sheets.Count() || places->NamesAt != namesStampBefore ||
-        places->TextsAt != ConditionalFormulaTextChanges())
+    if (!PlacesStand(places.get(), sheets, namesStampBefore))
         places = ReadConditionalFormulaPlaces(workbook);
     const auto keep = [&] {
         places->NamesAt = globals.BoundSheets.NamesStamp();
@@ -559,11 +578,7 @@ std::vector<int32_t> ConditionalFormulasFollowDeletion(TWorkbook& workbook, cons
         // of theirs may be looked up); only the texts that spell a deleted
         // name are read.
         places->Drop(gone);
-        std::vector<TConditionalFormulaPlaces::TPlace> spelled;
-        for (const std::u16string& key : deletedKeys)
-            if (const auto found = places->ByName.find(key); found != places->ByName.end())
-                spelled.insert(spelled.end(), found->second.begin(), found->second.end());
-        for (const TPlaceAt& at : PlacesInSheetOrder(sheets, spelled)) {
+        for (const TPlaceAt& at : PlacesSpelling(sheets, *places, deletedKeys)) {
             TSheet* sheet = sheets.GetSheet(at.Sheet);
             if (!sheet || !HasConditionalFormats(*sheet))
                 continue;
@@ -679,15 +694,12 @@ bool ConditionalFormulasSpellingSheets(TWorkbook& workbook, const std::vector<st
     TWorkbookGlobals& globals = *workbook.Globals;
     const TSheetList& sheets = *workbook.Sheets;
     const std::shared_ptr<TConditionalFormulaPlaces>& places = globals.ConditionalFormulaPlaces;
-    if (!places || places->Sheets != &sheets || places->SheetsAt != sheets.Changes() ||
-        places->SheetCount != sheets.Count() || places->NamesAt != globals.BoundSheets.NamesStamp() ||
-        places->TextsAt != ConditionalFormulaTextChanges())
+    if (!PlacesStand(places.get(), sheets, globals.BoundSheets.NamesStamp()))
         return false;
-    std::vector<TConditionalFormulaPlaces::TPlace> spelled;
+    std::vector<std::u16string> keys;
     for (const std::u16string& name : sheetNames)
-        if (const auto found = places->ByName.find(FoldText(name)); found != places->ByName.end())
-            spelled.insert(spelled.end(), found->second.begin(), found->second.end());
-    for (const TPlaceAt& at : PlacesInSheetOrder(sheets, spelled)) {
+        keys.push_back(FoldText(name));
+    for (const TPlaceAt& at : PlacesSpelling(sheets, *places, keys)) {
         TSheet* sheet = sheets.GetSheet(at.Sheet);
         if (!sheet || !HasConditionalFormats(*sheet))
             continue;

@@ -742,19 +742,21 @@ void TNameUsage::EnsureTextIndex()
 
 void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, int32_t sheet)
 {
+    if (!prefix.empty()) {
+        sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
+        if (sheet < 0) {
+            // A sheet no sheet is now may be one a copy adds: its names
+            // would then be used.
+            if (unknownPrefixes_)
+                unknownPrefixes_->push_back(FoldText(prefix));
+            return;
+        }
+    }
     bool builtIn = false;
     const std::u16string stored = BuiltInNameToInternal(word, builtIn);
     if (book_) {
         // Through the book's index of names by text and scope, which stands
         // through the edits of the names: a reading costs its words alone.
-        if (!prefix.empty()) {
-            sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
-            if (sheet < 0) {
-                if (unknownPrefixes_)
-                    unknownPrefixes_->push_back(FoldText(prefix));
-                return;
-            }
-        }
         int32_t listed = book_->FirstDefinedNameOfScope(stored, sheet + 1);
         if (listed < 0 && sheet >= 0)
             listed = book_->FirstDefinedNameOfScope(stored, 0);
@@ -763,21 +765,8 @@ void TNameUsage::MarkWord(std::u16string_view prefix, std::u16string_view word, 
         return;
     }
     const std::vector<int32_t>* found = byText_->Find(stored);
-    if (!found) {
-        // A word no name has now may find a name a copy adds under a
-        // sheet it names.
-        if (unknownPrefixes_ && !prefix.empty() && file_.Workbook().Globals->BoundSheets.IndexOf(prefix) < 0)
-            unknownPrefixes_->push_back(FoldText(prefix));
+    if (!found)
         return;
-    }
-    if (!prefix.empty()) {
-        sheet = file_.Workbook().Globals->BoundSheets.IndexOf(prefix);
-        if (sheet < 0) {
-            if (unknownPrefixes_)
-                unknownPrefixes_->push_back(FoldText(prefix));
-            return;
-        }
-    }
     // The first name of the text local to each sheet, and the first
     // workbook name, read once per text: many sheets may each have one.
     auto [at, fresh] = scopesOfText_.try_emplace(found);
