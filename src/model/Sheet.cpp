@@ -381,7 +381,11 @@ std::unique_ptr<TSheet> TSheet::Clone(TSheetInfo& info) const
     std::unique_ptr<TSheet> copy = CreateEmpty(destGlobals, true, true, NewSheetGuid());
     if (!info.DestSheet)
         info.DestSheet = copy.get();
-    CopyTo(*copy, &info, true);
+    {
+        // The copy is deselected below, before any list holds it.
+        const TQuietWindowCopies quiet;
+        CopyTo(*copy, &info, true);
+    }
     copy->SetSelected(false);
     return copy;
 }

@@ -90,6 +90,15 @@ int32_t TSheetInfo::MapDxfIndex(int32_t index) const
 
 // --- TSheetList ------------------------------------------------------------
 
+namespace {
+
+bool HoldsConditionalFormats(const TSheet* sheet)
+{
+    return sheet && sheet->ConditionalFormats && sheet->ConditionalFormats->Count() > 0;
+}
+
+} // namespace
+
 TSheetList::TSheetList() { sheets_.reserve(4); }
 
 TSheetList::~TSheetList() = default;
@@ -103,16 +112,13 @@ TSheet* TSheetList::GetSheet(int32_t index) const
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet)
 {
-    ++changes_;
-    NoteFormulaHolderChange();
-    sheets_.push_back(std::move(sheet));
-    NoteSheetJoined(sheets_.back().get());
-    PositionsMovedFrom(Count() - 1);
+    Insert(Count(), std::move(sheet));
     return Count() - 1;
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    const bool formatsKnown = WithFormatsCurrent();
     ++changes_;
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
@@ -121,10 +127,20 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet)
     sheets_.insert(sheets_.begin() + index, std::move(sheet));
     NoteSheetJoined(joined);
     PositionsMovedFrom(index);
+    if (formatsKnown) {
+        std::vector<int32_t>& kept = withFormats_.Sheets;
+        for (int32_t& i : kept)
+            if (i >= index)
+                ++i;
+        if (HoldsConditionalFormats(joined))
+            kept.insert(std::lower_bound(kept.begin(), kept.end(), index), index);
+        StampWithFormats();
+    }
 }
 
 void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
 {
+    const bool formatsKnown = WithFormatsCurrent();
     ++changes_;
     NoteFormulaHolderChange();
     if (index < 0 || index >= Count())
@@ -134,18 +150,48 @@ void TSheetList::SetSheet(int32_t index, std::unique_ptr<TSheet> sheet)
     sheets_[index] = std::move(sheet);
     NoteSheetJoined(sheets_[index].get());
     PositionsMovedFrom(index);
+    old.reset();
+    if (formatsKnown) {
+        std::vector<int32_t>& kept = withFormats_.Sheets;
+        const auto at = std::lower_bound(kept.begin(), kept.end(), index);
+        const bool listed = at != kept.end() && *at == index;
+        const bool holds = HoldsConditionalFormats(sheets_[static_cast<size_t>(index)].get());
+        if (listed && !holds)
+            kept.erase(at);
+        else if (!listed && holds)
+            kept.insert(at, index);
+        StampWithFormats();
+    }
 }
 
 void TSheetList::DeleteSheets(int32_t index, int32_t count)
 {
+    const bool formatsKnown = WithFormatsCurrent();
     ++changes_;
-    ForgetSelection();
     NoteFormulaHolderChange();
     if (index < 0 || index > Count())
         RaiseIndexOutOfBounds();
     int32_t n = std::clamp(count, 0, Count() - index);
+    if (selectionKnown_ && n > 0 && !selectedSheets_.empty()) {
+        std::vector<const TSheet*> gone;
+        gone.reserve(static_cast<size_t>(n));
+        for (int32_t i = index; i < index + n; ++i)
+            gone.push_back(sheets_[static_cast<size_t>(i)].get());
+        std::sort(gone.begin(), gone.end());
+        std::erase_if(selectedSheets_,
+                      [&](const TSheet* sheet) { return std::binary_search(gone.begin(), gone.end(), sheet); });
+    }
     sheets_.erase(sheets_.begin() + index, sheets_.begin() + index + n);
     PositionsMovedFrom(index);
+    // Freeing the sheets moved the format count for their own lists only.
+    if (formatsKnown) {
+        std::vector<int32_t>& kept = withFormats_.Sheets;
+        std::erase_if(kept, [&](int32_t i) { return i >= index && i < index + n; });
+        for (int32_t& i : kept)
+            if (i >= index + n)
+                i -= n;
+        StampWithFormats();
+    }
 }
 
 int32_t TSheetList::IndexOf(const TSheet* sheet) const
@@ -178,19 +224,30 @@ void TSheetList::Clear()
         sheets_.pop_back();
 }
 
+bool TSheetList::WithFormatsCurrent() const
+{
+    const TSheetsWithFormats& kept = withFormats_;
+    return kept.Read && kept.ListAt == changes_ && kept.FormatsAt == ConditionalFormatListChanges();
+}
+
+void TSheetList::StampWithFormats() const
+{
+    withFormats_.ListAt = changes_;
+    withFormats_.FormatsAt = ConditionalFormatListChanges();
+    withFormats_.Read = true;
+}
+
 const std::vector<int32_t>& TSheetList::SheetsWithConditionalFormats() const
 {
     TSheetsWithFormats& kept = withFormats_;
-    if (kept.Read && kept.ListAt == changes_ && kept.FormatsAt == ConditionalFormatListChanges())
+    if (WithFormatsCurrent())
         return kept.Sheets;
+    ++walks_.Formats;
     kept.Sheets.clear();
     for (int32_t i = 0; i < Count(); ++i)
-        if (const TSheet* sheet = sheets_[static_cast<size_t>(i)].get();
-            sheet && sheet->ConditionalFormats && sheet->ConditionalFormats->Count() > 0)
+        if (const TSheet* sheet = sheets_[static_cast<size_t>(i)].get(); HoldsConditionalFormats(sheet))
             kept.Sheets.push_back(i);
-    kept.ListAt = changes_;
-    kept.FormatsAt = ConditionalFormatListChanges();
-    kept.Read = true;
+    StampWithFormats();
     return kept.Sheets;
 }
 
@@ -211,6 +268,7 @@ void TSheetList::SelectOnly(int32_t index)
         for (TSheet* sheet : selectedSheets_)
             sheet->SetSelected(false);
     } else {
+        ++walks_.Selection;
         for (const std::unique_ptr<TSheet>& sheet : sheets_)
             sheet->SetSelected(false);
     }

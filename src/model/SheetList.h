@@ -112,23 +112,34 @@ public:
     int32_t IndexOf(const TSheet* sheet) const;
     void Clear();
     // Deselects every sheet and selects the one at the index (none outside
-    // the list). Costs the sheets selected since the last call, while the
-    // list and every other selection stayed; else the whole list. A sheet
+    // the list). Costs the sheets selected since the last call, while no
+    // other route selected a sheet (sheets deleted leave what is known);
+    // else the whole list. A sheet
     // added or put in place joins what is known, so that sheets inserted
     // one by one, each made active, do not cost the whole list each time.
     void SelectOnly(int32_t index);
     // The indexes, in order, of the sheets holding conditional formats. Read
-    // again only after the list or any list of formats changed, so that a
-    // rename of each of many sheets costs the sheets with formats.
+    // again only after any list of formats changed, so that a rename of each
+    // of many sheets costs the sheets with formats; sheets added, put in
+    // place or deleted while it stood shift it instead.
     const std::vector<int32_t>& SheetsWithConditionalFormats() const;
     // Moves at every change of the list (sheets added, put in place, deleted).
     uint64_t Changes() const { return changes_; }
+    // How often SelectOnly and SheetsWithConditionalFormats read the whole list.
+    struct TWholeListWalks {
+        uint64_t Selection = 0, Formats = 0;
+    };
+    const TWholeListWalks& WholeListWalks() const { return walks_; }
 
 private:
     void ForgetSelection() { selectionKnown_ = false; }
     void NoteSheetJoined(TSheet* sheet);
     void NoteSheetLeft(const TSheet* sheet);
     void PositionsMovedFrom(int32_t index) const { staleFrom_ = std::min(staleFrom_, index); }
+    // The kept sheets with formats stand for the list and the formats as
+    // they are; an edit of the list alone then makes them follow it.
+    bool WithFormatsCurrent() const;
+    void StampWithFormats() const;
 
     std::vector<std::unique_ptr<TSheet>> sheets_;
     // The sheets SelectOnly left selected, trusted while selectionKnown_
@@ -144,6 +155,7 @@ private:
         bool Read = false;
     };
     mutable TSheetsWithFormats withFormats_;
+    mutable TWholeListWalks walks_;
     // The sheets from here on may hold stale ListPosition values.
     mutable int32_t staleFrom_ = 0;
 };

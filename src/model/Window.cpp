@@ -72,7 +72,13 @@ std::atomic<uint64_t> window2SelectionStamp{0};
 
 void NoteWindow2Selection() { window2SelectionStamp.fetch_add(1, std::memory_order_relaxed); }
 
+thread_local int32_t quietWindow2Copies = 0;
+
 } // namespace
+
+TQuietWindowCopies::TQuietWindowCopies() { ++quietWindow2Copies; }
+
+TQuietWindowCopies::~TQuietWindowCopies() { --quietWindow2Copies; }
 
 TWindow2Record::TWindow2Record(std::vector<uint8_t> data)
     : TxBaseRecord(RecordId, std::move(data)), topRow_(GetWord(2)), leftCol_(GetWord(4))
@@ -119,7 +125,7 @@ TRecordPtr<TWindow2Record> TWindow2Record::CreateDefault(bool shortForm)
 
 TRecordPtr<TBaseRecord> TWindow2Record::Clone() const
 {
-    if (GetWord(0) & kWindow2SelectionBits)
+    if (quietWindow2Copies == 0 && (GetWord(0) & kWindow2SelectionBits))
         NoteWindow2Selection();
     return TRecordPtr<TBaseRecord>(new TWindow2Record(*this));
 }

@@ -135,6 +135,17 @@ private:
     int32_t leftCol_ = 0;
 };
 
+// While one stands, window records copied on this thread leave the
+// selection stamp: for copies made into a new sheet that is deselected
+// before any list holds it.
+class TQuietWindowCopies {
+public:
+    TQuietWindowCopies();
+    ~TQuietWindowCopies();
+    TQuietWindowCopies(const TQuietWindowCopies&) = delete;
+    TQuietWindowCopies& operator=(const TQuietWindowCopies&) = delete;
+};
+
 // The stored form of a view zoom: 0 stays 0 (the default), 1..9 give 10,
 // above 400 gives 400.
 int32_t ClampStoredZoom(int32_t zoom);

@@ -479,7 +479,7 @@ TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
     for (int32_t step = 0; step < 600; ++step) {
         const int32_t count = wb.Sheets->Count();
         const int32_t at = next(static_cast<uint32_t>(count));
-        const int32_t op = next(8);
+        const int32_t op = next(9);
         SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " at " << at);
         TWindow& window = *wb.Sheets->GetSheet(at)->Window;
         switch (op) {
@@ -527,10 +527,19 @@ TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
         }
         case 6:
             if (count > 3) {
-                wb.Sheets->DeleteSheets(at, 1);
-                expected.erase(expected.begin() + at);
+                const int32_t gone = std::min(1 + next(2), count - at);
+                wb.Sheets->DeleteSheets(at, gone);
+                expected.erase(expected.begin() + at, expected.begin() + at + gone);
             }
             break;
+        case 7: {  // a copy of a sheet, selected or not, comes deselected
+            TSheetInfo info(at, at, at, wb.Globals.get(), wb.Globals.get(), nullptr, nullptr, false);
+            const int32_t from = next(static_cast<uint32_t>(count));
+            const int32_t copied = expected[from] & ~selected;
+            wb.Sheets->Insert(at, wb.Sheets->GetSheet(from)->Clone(info));
+            expected.insert(expected.begin() + at, copied);
+            break;
+        }
         default: {  // a copy of another sheet's window, selected or not
             auto sheet = NewWorkSheet(wb.Globals.get());
             sheet->Window = wb.Sheets->GetSheet(next(static_cast<uint32_t>(count)))->Window->CopyTo(nullptr);
@@ -544,6 +553,95 @@ TEST(Workbook, ActivationClearsSelectionsMadeAnyWay)
         for (int32_t i = 0; i < wb.Sheets->Count(); ++i)
             ASSERT_EQ(wb.Sheets->GetSheet(i)->Window->GetOptions() & bits, expected[i]) << "sheet " << i;
     }
+}
+
+// Activating a sheet after sheets are deleted, or after a copy of the
+// selected sheet is inserted, clears the sheets it knows it selected, not
+// the whole list.
+TEST(Workbook, ActivationAfterDeletionsAndCopiesDoesNotWalkTheList)
+{
+    TWorkbook wb(nullptr, nullptr);
+    wb.Globals->EnsureRequiredRecords(true);
+    for (int32_t i = 0; i < 40; ++i)
+        wb.Sheets->Add(NewWorkSheet(wb.Globals.get()));
+    wb.SetActiveSheet(5);
+    const uint64_t walks = wb.Sheets->WholeListWalks().Selection;
+    for (int32_t i = 0; i < 10; ++i) {
+        wb.Sheets->DeleteSheets(i % 2 ? 5 : 0, 1 + i % 2);  // the selected one, or others
+        const int32_t count = wb.Sheets->Count();
+        TSheetInfo info(0, 5, 0, wb.Globals.get(), wb.Globals.get(), nullptr, nullptr, false);
+        wb.Sheets->Insert(0, wb.Sheets->GetSheet(5)->Clone(info));
+        wb.SetActiveSheet(5);
+        for (int32_t s = 0; s <= count; ++s)
+            ASSERT_EQ(wb.Sheets->GetSheet(s)->IsSelected(), s == 5) << "round " << i << " sheet " << s;
+    }
+    EXPECT_EQ(wb.Sheets->WholeListWalks().Selection, walks);
+}
+
+// The sheets holding rules, kept across inserts, replacements and deletions
+// of sheets and across rules added and cleared, are those a fresh look finds;
+// edits of the list alone shift them without a fresh look.
+TEST(SheetList, SheetsWithRulesFollowTheList)
+{
+    TWorkbookGlobals globals(nullptr);
+    TSheetList list;
+    auto withRule = [&](bool rule) {
+        auto sheet = NewWorkSheet(&globals);
+        if (rule) {
+            TConditionalFormatRuleDXF r;
+            r.Kind = CfExpression;
+            r.Formula1 = u"TRUE";
+            sheet->ConditionalFormats->AddFromRules(false, {r}, {TXlsCellRange::Create(0, 0, 0, 0)});
+        }
+        return sheet;
+    };
+    auto fresh = [&] {
+        std::vector<int32_t> found;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.GetSheet(i)->ConditionalFormats->Count() > 0)
+                found.push_back(i);
+        return found;
+    };
+    for (int32_t i = 0; i < 8; ++i)
+        list.Add(withRule(i % 3 == 0));
+    uint32_t seed = 777;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % bound);
+    };
+    for (int32_t step = 0; step < 400; ++step) {
+        const int32_t count = list.Count();
+        const int32_t at = next(static_cast<uint32_t>(count));
+        const int32_t op = next(6);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " at " << at);
+        switch (op) {
+        case 0: list.Insert(next(static_cast<uint32_t>(count + 1)), withRule(next(2) == 0)); break;
+        case 1: list.SetSheet(at, withRule(next(2) == 0)); break;
+        case 2:
+            if (count > 3)
+                list.DeleteSheets(at, 1 + next(3));
+            break;
+        case 3: list.GetSheet(at)->ConditionalFormats->Clear(); break;
+        case 4: {
+            TConditionalFormatRuleDXF r;
+            r.Kind = CfExpression;
+            r.Formula1 = u"FALSE";
+            list.GetSheet(at)->ConditionalFormats->AddFromRules(false, {r}, {TXlsCellRange::Create(1, 1, 1, 1)});
+            break;
+        }
+        default: break;
+        }
+        if (next(3) != 0)
+            ASSERT_EQ(list.SheetsWithConditionalFormats(), fresh());
+    }
+    // Deleting sheets one by one after one look costs no more looks.
+    list.SheetsWithConditionalFormats();
+    const uint64_t looks = list.WholeListWalks().Formats;
+    while (list.Count() > 1) {
+        list.DeleteSheets(list.Count() / 2, 1);
+        ASSERT_EQ(list.SheetsWithConditionalFormats(), fresh());
+    }
+    EXPECT_EQ(list.WholeListWalks().Formats, looks);
 }
 
 namespace {
