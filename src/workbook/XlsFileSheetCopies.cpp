@@ -331,7 +331,9 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
     std::inplace_merge(candidates.begin(), candidates.begin() + ownCount, candidates.end());
     std::map<int32_t, int32_t> takenOver;  // a name's position, its copy's
     for (const int32_t position : candidates) {
-        const TFormulaBook::TName name = book.Names()[static_cast<size_t>(position)];
+        // Looked at in place: the workbook's scope holds every deleted name
+        // too, and only the names taken over are copied.
+        const TFormulaBook::TName& name = book.Names()[static_cast<size_t>(position)];
         if (name.Implicit || name.Deleted)
             continue;
         const bool own = name.Sheet == sourceSheet;
@@ -341,10 +343,11 @@ void TXlsFile::ArrangeSheetCopy(int32_t sourceSheet, int32_t destSheet)
             name.Sheet == 0 && name.Formula && !localThere && copyMap.NamesOnlySource(*name.Formula);
         if (!own && !ofSource)
             continue;
+        // Copied before AddName moves the list.
         TFormulaBook::TName local = name;
         local.Sheet = destSheet;
-        if (name.Formula) {
-            local.Formula = std::shared_ptr<TParsedTokenList>(name.Formula->Clone());
+        if (local.Formula) {
+            local.Formula = std::shared_ptr<TParsedTokenList>(local.Formula->Clone());
             ArrangeCopySheet(*local.Formula, map);
             for (int32_t i = 0; i < local.Formula->Count(); ++i)
                 for (const auto& [before, after] : tableRenames)
