@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<int64_t> indexedNameEntries{0};
 std::atomic<int64_t> indexedSheetEntries{0};
+std::atomic<int64_t> externIndexReads{0};
 std::atomic<int64_t> madeGlobalTextsTried{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
@@ -89,6 +90,7 @@ int64_t ScopeTokenValue(int64_t token) { return (token - ScopeTokenKind(token)) 
 
 int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
 int64_t IndexedSheetEntries() { return indexedSheetEntries.load(); }
+int64_t ExternIndexReads() { return externIndexReads.load(); }
 int64_t MadeGlobalTextsTried() { return madeGlobalTextsTried.load(); }
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
@@ -608,6 +610,36 @@ size_t TFormulaBook::TExternHash::operator()(const TExtern& e) const
     return h((static_cast<int64_t>(e.Book) << 32) ^ static_cast<uint32_t>(e.First)) ^ (h(e.Last) * 31);
 }
 
+void TFormulaBook::FileExtern(int32_t at) const
+{
+    const auto [found, added] = externIndex_.try_emplace(externs_[static_cast<size_t>(at)], TExternSlots{at, {}});
+    if (added)
+        return;
+    TExternSlots& slots = found->second;
+    if (at < slots.First)
+        std::swap(at, slots.First);
+    slots.Others.insert(std::lower_bound(slots.Others.begin(), slots.Others.end(), at), at);
+}
+
+void TFormulaBook::UnfileExtern(const TExtern& key, int32_t at) const
+{
+    const auto found = externIndex_.find(key);
+    if (found == externIndex_.end())
+        return;
+    TExternSlots& slots = found->second;
+    if (slots.First == at) {
+        if (slots.Others.empty()) {
+            externIndex_.erase(found);
+            return;
+        }
+        slots.First = slots.Others.front();
+        slots.Others.erase(slots.Others.begin());
+    } else if (const auto other = std::lower_bound(slots.Others.begin(), slots.Others.end(), at);
+               other != slots.Others.end() && *other == at) {
+        slots.Others.erase(other);
+    }
+}
+
 void TFormulaBook::FreshExternIndex() const
 {
     if (!externIndexStale_)
@@ -615,17 +647,35 @@ void TFormulaBook::FreshExternIndex() const
     // The first entry of equal ones stays the one found, as when read.
     externIndex_.clear();
     for (size_t i = 0; i < externs_.size(); ++i)
-        externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+        FileExtern(static_cast<int32_t>(i));
     externIndexStale_ = false;
+    ++externIndexReads;
+}
+
+void TFormulaBook::ExternsMoved(const std::vector<std::pair<int32_t, TExtern>>& moved)
+{
+    if (moved.empty() || externIndexStale_)
+        return;
+    // The entries that moved are filed under their new keys, unless most
+    // moved: then the whole list is read at the next look-up.
+    if (moved.size() * 2 > externs_.size()) {
+        externIndexStale_ = true;
+        return;
+    }
+    for (const auto& [at, before] : moved)
+        UnfileExtern(before, at);
+    for (const auto& [at, before] : moved)
+        FileExtern(at);
 }
 
 int32_t TFormulaBook::ExternFor(TExtern e)
 {
     FreshExternIndex();
-    const auto [found, added] = externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()));
-    if (added)
-        externs_.push_back(e);
-    return found->second;
+    if (const auto found = externIndex_.find(e); found != externIndex_.end())
+        return found->second.First;
+    externs_.push_back(e);
+    FileExtern(static_cast<int32_t>(externs_.size()) - 1);
+    return static_cast<int32_t>(externs_.size()) - 1;
 }
 
 int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_t lastSheet)
@@ -633,7 +683,7 @@ int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_
     const TExtern e{book >= 0 && book < static_cast<int32_t>(books_.size()) ? book : -1, firstSheet, lastSheet};
     FreshExternIndex();
     externs_.push_back(e);
-    externIndex_.try_emplace(e, static_cast<int32_t>(externs_.size()) - 1);
+    FileExtern(static_cast<int32_t>(externs_.size()) - 1);
     return static_cast<int32_t>(externs_.size()) - 1;
 }
 
@@ -641,7 +691,7 @@ int32_t TFormulaBook::FindExternSheet(int32_t book, int32_t firstSheet, int32_t 
 {
     FreshExternIndex();
     const auto found = externIndex_.find(TExtern{book, firstSheet, lastSheet});
-    return found == externIndex_.end() ? -1 : found->second;
+    return found == externIndex_.end() ? -1 : found->second.First;
 }
 
 TExternSheetView TFormulaBook::ExternSheetAt(int32_t index) const
@@ -694,12 +744,16 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
         if (sheet >= position && sheet < UnknownSheetBase)
             sheet += count;
     };
-    for (TExtern& e : externs_)
-        if (e.Book < 0) {
+    std::vector<std::pair<int32_t, TExtern>> moved;
+    for (size_t i = 0; i < externs_.size(); ++i)
+        if (TExtern& e = externs_[i]; e.Book < 0) {
+            const TExtern before = e;
             shift(e.First);
             shift(e.Last);
+            if (!(e == before))
+                moved.emplace_back(static_cast<int32_t>(i), before);
         }
-    externIndexStale_ = true;
+    ExternsMoved(moved);
     for (TName& name : names_)
         if (name.Sheet > position)  // 1-based scope
             name.Sheet += count;
@@ -738,13 +792,19 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     sheetIds_.erase(sheetIds_.begin() + first, sheetIds_.begin() + first + count);
     sheetsStaleFrom_ = std::min(sheetsStaleFrom_, static_cast<size_t>(first));
 
-    for (TExtern& e : externs_) {
+    std::vector<std::pair<int32_t, TExtern>> moved;
+    for (size_t i = 0; i < externs_.size(); ++i) {
+        TExtern& e = externs_[i];
         // Sheets the book lacks (named only in formulas) stay as they are.
-        if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase &&
-            !SheetSpanAfterDeletion(e.First, e.Last, first, count))
-            e.First = e.Last = DeletedSheet;
+        if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase) {
+            const TExtern before = e;
+            if (!SheetSpanAfterDeletion(e.First, e.Last, first, count))
+                e.First = e.Last = DeletedSheet;
+            if (!(e == before))
+                moved.emplace_back(static_cast<int32_t>(i), before);
+        }
     }
-    externIndexStale_ = true;
+    ExternsMoved(moved);
 
     // A deleted sheet's name that goes was found by no text left (nothing
     // used it), so what each sheet's holders use stands through its
@@ -1082,9 +1142,7 @@ void TFormulaBook::EndParse(bool failed)
         }
         if (externs_.size() > parseMark_.Externs) {
             externs_.resize(parseMark_.Externs);
-            externIndex_.clear();
-            for (size_t i = 0; i < externs_.size(); ++i)
-                externIndex_.try_emplace(externs_[i], static_cast<int32_t>(i));
+            externIndexStale_ = true;
         }
         if (names_.size() > parseMark_.Names) {
             names_.resize(parseMark_.Names);

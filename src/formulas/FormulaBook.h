@@ -32,6 +32,10 @@ int64_t MadeGlobalTextsTried();
 // Sheet names (process-wide, since start) the books indexed: tests read it
 // to show that a run of sheet edits makes no book of every sheet per edit.
 int64_t IndexedSheetEntries();
+// Times (process-wide, since start) a book hashed all its extern-sheet
+// entries again: tests read it to show that sheets added at the end of the
+// book leave the entries' index standing.
+int64_t ExternIndexReads();
 
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:
@@ -501,9 +505,20 @@ private:
     std::vector<TBookIndex> bookIndexes_;
     // Made again at the first look-up after sheets went in or out, so that
     // a run of such edits hashes the entries once.
-    mutable std::unordered_map<TExtern, int32_t, TExternHash> externIndex_;
+    // The positions of the entries of one key: the first, which a look-up
+    // finds, and the later ones in order.
+    struct TExternSlots {
+        int32_t First = 0;
+        std::vector<int32_t> Others;
+    };
+    mutable std::unordered_map<TExtern, TExternSlots, TExternHash> externIndex_;
     mutable bool externIndexStale_ = false;
+    void FileExtern(int32_t at) const;
+    void UnfileExtern(const TExtern& key, int32_t at) const;
     void FreshExternIndex() const;
+    // The entries at those positions held those keys before sheets went in
+    // or out.
+    void ExternsMoved(const std::vector<std::pair<int32_t, TExtern>>& moved);
 
     // What the book held when the outermost parse began, and the sheet and
     // name counts of the books before it that the parse added to: a failed

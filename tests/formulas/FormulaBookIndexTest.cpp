@@ -402,5 +402,53 @@ TEST(FormulaBookIndex, NamesOfOneTextOnManySheetsAnswerAsTheWalk)
     }
 }
 
+// The extern-sheet entries found by their sheets, through sheets inserted
+// and deleted anywhere and entries added (equal ones too), are the first
+// equal ones of the list; sheets added at the end leave the index standing.
+TEST(FormulaBookIndex, ExternEntriesFoundThroughSheetEditsAsTheWalk)
+{
+    TFormulaBook book;
+    for (int32_t i = 0; i < 6; ++i)
+        book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    std::mt19937 random(4242);
+    auto pick = [&](int32_t bound) { return static_cast<int32_t>(random() % static_cast<uint32_t>(bound)); };
+    int32_t made = 0;
+    auto walk = [&](int32_t first, int32_t last) {
+        for (int32_t i = 0; i < book.ExternSheetCount(); ++i)
+            if (const TExternSheetView v = book.ExternSheetAt(i);
+                !v.External && v.FirstSheet == first && v.LastSheet == last)
+                return i;
+        return -1;
+    };
+    for (int32_t step = 0; step < 500; ++step) {
+        const int32_t count = book.SheetCount();
+        const int32_t op = pick(5);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
+        if (op == 0) {
+            const int32_t a = pick(count), b = pick(count);
+            book.AppendExternSheet(-1, std::min(a, b), std::max(a, b));  // equal ones too
+        } else if (op == 1) {
+            const int32_t a = pick(count), b = pick(count);
+            book.LocalExternSheet(std::min(a, b), std::max(a, b));
+        } else if (op == 2) {
+            book.InsertSheets(pick(count + 1), {u"N" + std::u16string(1, static_cast<char16_t>(0x100 + made++))});
+        } else if (op == 3 && count > 3) {
+            book.DeleteSheets(pick(count), 1 + pick(2));
+        }
+        const int32_t now = book.SheetCount();
+        for (int32_t first = 0; first < now; ++first)
+            for (int32_t last = first; last < now; ++last)
+                ASSERT_EQ(book.FindExternSheet(-1, first, last), walk(first, last)) << first << ":" << last;
+    }
+    const int64_t reads = ExternIndexReads();
+    for (int32_t i = 0; i < 20; ++i) {
+        book.InsertSheets(book.SheetCount(), {u"End" + std::u16string(1, static_cast<char16_t>(0x100 + i))});
+        const int32_t last = book.SheetCount() - 1;
+        EXPECT_EQ(book.LocalExternSheet(last, last), book.ExternSheetCount() - 1);
+        EXPECT_EQ(book.FindExternSheet(-1, last, last), book.ExternSheetCount() - 1);
+    }
+    EXPECT_EQ(ExternIndexReads(), reads);
+}
+
 } // namespace
 } // namespace zv
