@@ -1311,13 +1311,20 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         return;
     }
     const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
+    // The summary of object links follows the one record: controls linked
+    // one by one do not have every object read at the next question.
+    TXlsDrawings& drawings = xls.Drawings();
+    const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner, false, owner == c.ObjId ? c.ObjectIndex : 0);
-    if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
+    if (!obj)
+        return;
+    // The OBJ may have been taken for states only.
+    drawings.ObjFormulasChanging(xls.ActiveSheet(), *obj);
+    if (TObjFormula* formula = LinkFormula(*obj, c.Data.Kind(), link)) {
         formula->Tokens = tokens;
         formula->Extra.clear();
-        // The OBJ may have been taken for states only.
-        xls.Drawings().ObjectLinksChanged(xls.ActiveSheet());
     }
+    drawings.ObjFormulasChanged(xls.ActiveSheet(), *obj);
 }
 
 bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
@@ -1397,15 +1404,23 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
     }
     if (!fromObj || !toObj)
         return false;
+    // The summary of object links follows the two records.
+    TXlsDrawings& drawings = xls.Drawings();
+    drawings.ObjFormulasChanging(xls.ActiveSheet(), *fromObj);
+    if (toObj != fromObj)
+        drawings.ObjFormulasChanging(xls.ActiveSheet(), *toObj);
     TObjFormula* from = LinkFormula(*fromObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell);
     TObjFormula* to = from ? LinkFormula(*toObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell) : nullptr;
-    if (!from || !to)
-        return false;
-    to->Tokens = std::move(from->Tokens);
-    to->Extra.clear();
-    from->Tokens.clear();
-    from->Extra.clear();
-    return true;
+    if (from && to) {
+        to->Tokens = std::move(from->Tokens);
+        to->Extra.clear();
+        from->Tokens.clear();
+        from->Extra.clear();
+    }
+    drawings.ObjFormulasChanged(xls.ActiveSheet(), *fromObj);
+    if (toObj != fromObj)
+        drawings.ObjFormulasChanged(xls.ActiveSheet(), *toObj);
+    return from && to;
 }
 
 } // namespace
