@@ -3922,6 +3922,36 @@ double EditBesideLoadedBiff5Charts(int32_t n)
     return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
 }
 
+// --- Object edits between questions of what a sheet's objects name --------------
+
+// n check boxes on the first sheet linked to its cells; then n times, in
+// turn, a linked check box added there (or a link set, or the last object
+// deleted) and a row inserted on the second sheet, which asks what the
+// first sheet's objects name.
+double EditAControlThenInsertOnAnotherSheet(int32_t n, int kind)
+{
+    auto file = NewBookOfSheets(2);
+    for (int32_t i = 0; i < n; ++i)
+        AddCheckbox(*file, RowAnchor(i), u"box", 1, TCellAddress::Create(1 + 2 * i, 4), u"");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        if (kind == 0)
+            AddCheckbox(*file, RowAnchor(n + i), u"box", 1, TCellAddress::Create(1 + 2 * i, 5), u"");
+        else if (i % 2 == 0)
+            SetObjectLinkedCell(*file, 1 + i / 2, TCellAddress::Create(2 + 2 * i, 6));
+        else
+            DeleteObject(*file, GetObjectCount(*file));
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+double AddAControlThenInsertOnAnotherSheet(int32_t n) { return EditAControlThenInsertOnAnotherSheet(n, 0); }
+double LinkOrDeleteAControlThenInsertOnAnotherSheet(int32_t n) { return EditAControlThenInsertOnAnotherSheet(n, 1); }
+
+
 int main()
 {
     const TCase cases[] = {
@@ -4217,6 +4247,10 @@ int main()
          EditTheSheetOfLoadedBiff5Charts},
         {"insert and delete a row n times beside n copies of a loaded BIFF5 sheet holding a chart", 50,
          EditBesideLoadedBiff5Charts},
+        {"AddCheckbox then insert a row on another sheet, n times beside n linked check boxes", 250,
+         AddAControlThenInsertOnAnotherSheet},
+        {"SetObjectLinkedCell or DeleteObject then insert a row on another sheet, n times beside n check boxes", 250,
+         LinkOrDeleteAControlThenInsertOnAnotherSheet},
     };
     RunCases(cases, 58);
     return 0;

@@ -88,6 +88,9 @@ int32_t AddObjectShape(TXlsFile& xls, const TClientAnchor& anchor, int32_t objTy
                        std::u16string_view text, std::u16string_view name, uint16_t textOptions, int32_t font)
 {
     TXlsDrawings& drawings = xls.Drawings();
+    // The summary of object links takes the new object in, not a reading of
+    // every object at the next question.
+    const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -327,6 +330,8 @@ void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFo
     // A control just added takes its state in its own OBJ, as read from it:
     // listing every control of the sheet would make adding many cost the
     // square of their number. Option buttons read their group from the others.
+    // States name nothing the summary of object links holds.
+    const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     if (TObjRecord* obj = NewControlObj(xls, objectIndex)) {
         TFormControlData data = ReadFormControl(*obj);
         if (!data.HasRadio && (IsFormControlType(data.ObjType) || data.IsOle || data.IsActiveX)) {
@@ -680,6 +685,8 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
         !properties.Anchor.IsSet())
         return -1;
     TXlsDrawings& drawings = xls.Drawings();
+    // The summary of object links takes the new shape in, its macro with it.
+    const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -766,6 +773,8 @@ int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, con
     PreparePictureForStore(bytes, kind);
     TXlsDrawings& drawings = xls.Drawings();
     TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
+    // The summary of object links takes the new object in.
+    const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, group);
     TBuiltShape shape;

@@ -201,6 +201,8 @@ void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view 
 
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)
 {
+    // A place names nothing the summary of object links holds.
+    const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());
 }
 

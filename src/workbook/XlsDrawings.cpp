@@ -58,6 +58,80 @@ struct TKeptRecordsStamp {
     friend bool operator==(const TKeptRecordsStamp&, const TKeptRecordsStamp&) = default;
 };
 
+// The parts of a summary of object links, counted: the formulas that hold
+// tokens, each extern sheet once for every time a formula names it, and the
+// objects that may hold charts. Objects added or removed and formulas
+// changed one by one follow without a reading of every object.
+struct TObjectLinkCounts {
+    std::map<int32_t, int64_t> Sheets;
+    int64_t Formulas = 0;
+    int64_t Charts = 0;
+    // A count below zero: something changed unreported.
+    bool Sound = true;
+
+    void AddFormulas(const TObjRecord& obj, int64_t sign)
+    {
+        obj.ForEachFormulaToRead([&](const TObjFormula& f) {
+            // An empty formula has nothing to follow.
+            if (f.Tokens.empty())
+                return;
+            Formulas += sign;
+            ForEachLinkExternSheet(f.Tokens, [&](int32_t externSheet) {
+                const auto at = Sheets.try_emplace(externSheet, 0).first;
+                at->second += sign;
+                if (at->second <= 0) {
+                    Sound = Sound && at->second == 0;
+                    Sheets.erase(at);
+                }
+            });
+        });
+        Sound = Sound && Formulas >= 0;
+    }
+
+    // Raises what reading a formula raises.
+    void Add(const TEscherRecord& under, int64_t sign)
+    {
+        ForEachClientRecord(under, [&](const TEscherClientDataRecord& data) {
+            const auto* raw = dynamic_cast<const TRawClientData*>(data.ClientData.get());
+            const TObjRecord* obj = raw ? raw->Obj() : nullptr;
+            if (!obj)
+                return;
+            // A chart's OBJ, or records after an OBJ: a chart's substream,
+            // read or not, as the charts are listed.
+            if (raw->Records().size() > 1 || obj->GetObjType() == TObjRecord::OtChart)
+                Charts += sign;
+            if (data.ExpectedKind() == TClientType::Object)
+                AddFormulas(*obj, sign);
+        });
+        Sound = Sound && Charts >= 0;
+    }
+
+    TObjectLinkSummary Summary() const
+    {
+        TObjectLinkSummary links;
+        links.ExternSheets.reserve(Sheets.size());
+        for (const auto& [externSheet, uses] : Sheets)
+            links.ExternSheets.push_back(externSheet);
+        links.AnyFormula = Formulas > 0;
+        links.MayHoldCharts = Charts > 0;
+        return links;
+    }
+};
+
+// The value taken out, the optional left empty.
+template <class T>
+std::optional<T> TakeOptionalOut(std::optional<T>& from)
+{
+    std::optional<T> taken = std::move(from);
+    from.reset();
+    return taken;
+}
+
+const TEscherSpgrContainerRecord* PatriarchOfTree(const TEscherDrawingTree& tree)
+{
+    return tree.Root() ? tree.Root()->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+}
+
 } // namespace
 
 struct TXlsDrawings::TSheetEntry {
@@ -163,8 +237,29 @@ struct TXlsDrawings::TSheetEntry {
     uint64_t TreeEdits = 0;
     uint64_t ControlsRangeEditAt = NoRangeEdit;
     // Read at the first question since the tree last changed outside a
-    // range edit.
+    // range edit, with the counts it stands for (none for a drawing whose
+    // formulas did not read); edits that follow the summary change the
+    // counts, and the summary is made again from them when asked.
     std::optional<TObjectLinkSummary> Links;
+    std::optional<TObjectLinkCounts> LinkCounts;
+    // Taken aside while a shape is appended (EditAddition), until it joins
+    // them (ShapeAdded).
+    std::optional<TObjectLinkCounts> AddingLinks;
+    void DropLinks()
+    {
+        Links.reset();
+        LinkCounts.reset();
+        AddingLinks.reset();
+    }
+    // An edit that follows the summary (TObjectLinksFollow): how many are
+    // open, the patriarch and its count of children at the outermost one's
+    // start, and whether one reported links changed or failed. A question
+    // while one is open is answered by a reading kept apart.
+    int32_t LinkFollows = 0;
+    const TEscherContainerRecord* FollowPatriarch = nullptr;
+    int32_t FollowFrom = 0;
+    bool FollowSpoiled = false;
+    std::optional<TObjectLinkSummary> FollowReading;
     // No list can be kept, as stamped above.
     bool ControlsUnkeepable = false;
     bool KeptControlsStand(const TSheet& sheet) const
@@ -633,8 +728,8 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
-    if (linkHolds_ == 0 && !keepsLinks)
-        entry.Links.reset();
+    if (linkHolds_ == 0 && !keepsLinks && entry.LinkFollows == 0)
+        entry.DropLinks();
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     return entry;
@@ -645,41 +740,138 @@ const TObjectLinkSummary& TXlsDrawings::ObjectLinks(const TWorkbook& book, const
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
-    if (entry.Links)
+    // Inside an edit that follows the summary, the counts wait for the
+    // objects appended: the drawing as it is now is read, apart.
+    if (entry.LinkFollows == 0 && entry.Links)
         return *entry.Links;
+    if (entry.LinkFollows == 0 && entry.LinkCounts) {
+        entry.Links = entry.LinkCounts->Summary();
+        return *entry.Links;
+    }
     ++linkReadings_;
     TObjectLinkSummary links;
+    std::optional<TObjectLinkCounts> counts;
     if (const TEscherContainerRecord* root = entry.Tree.Root()) {
         try {
-            const auto take = [&links](const TObjFormula& f) {
-                // An empty formula has nothing to follow.
-                if (f.Tokens.empty())
-                    return;
-                links.AnyFormula = true;
-                ForEachLinkExternSheet(f.Tokens,
-                                       [&links](int32_t externSheet) { links.ExternSheets.push_back(externSheet); });
-            };
-            ForEachClientRecord(*root, [&](const TEscherClientDataRecord& data) {
-                const auto* raw = dynamic_cast<const TRawClientData*>(data.ClientData.get());
-                const TObjRecord* obj = raw ? raw->Obj() : nullptr;
-                if (!obj)
-                    return;
-                // A chart's OBJ, or records after an OBJ: a chart's substream,
-                // read or not, as the charts are listed.
-                if (raw->Records().size() > 1 || obj->GetObjType() == TObjRecord::OtChart)
-                    links.MayHoldCharts = true;
-                if (data.ExpectedKind() == TClientType::Object)
-                    obj->ForEachFormulaToRead(take);
-            });
+            counts.emplace();
+            counts->Add(*root, 1);
+            links = counts->Summary();
         } catch (const EZuraVezException&) {
+            counts.reset();
+            links = TObjectLinkSummary();
             links.Unread = links.AnyFormula = links.MayHoldCharts = true;
         }
-        std::sort(links.ExternSheets.begin(), links.ExternSheets.end());
-        links.ExternSheets.erase(std::unique(links.ExternSheets.begin(), links.ExternSheets.end()),
-                                 links.ExternSheets.end());
+    } else {
+        counts.emplace();
+    }
+    if (entry.LinkFollows > 0) {
+        entry.FollowReading = std::move(links);
+        return *entry.FollowReading;
     }
     entry.Links = std::move(links);
+    entry.LinkCounts = std::move(counts);
     return *entry.Links;
+}
+
+void TXlsDrawings::FoldObjectLinks(TSheetEntry& entry, const TEscherRecord& under, int sign)
+{
+    if (!entry.LinkCounts) {
+        // A drawing whose formulas did not read still does with objects
+        // added; one removed may have been the one.
+        if (sign < 0)
+            entry.DropLinks();
+        return;
+    }
+    entry.Links.reset();
+    try {
+        entry.LinkCounts->Add(under, sign);
+    } catch (const EZuraVezException&) {
+        entry.DropLinks();
+        return;
+    }
+    if (!entry.LinkCounts->Sound)
+        entry.DropLinks();
+}
+
+void TXlsDrawings::FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, int sign)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto found = sheets_.find(&sheet);
+    if (found == sheets_.end())
+        return;
+    TSheetEntry& entry = *found->second;
+    // A formula that did not read may be the one changing.
+    if (!entry.LinkCounts) {
+        entry.DropLinks();
+        return;
+    }
+    // An object appended by the open edit is read whole at its end.
+    if (entry.LinkFollows > 0) {
+        const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+        bool appended = false;
+        for (int32_t i = entry.FollowFrom; patriarch && !appended && i < patriarch->Children.Count(); ++i)
+            ForEachClientRecord(*patriarch->Children[i], [&](const TEscherClientDataRecord& data) {
+                const auto* raw = dynamic_cast<const TRawClientData*>(data.ClientData.get());
+                appended = appended || (raw && raw->Obj() == &obj);
+            });
+        if (appended)
+            return;
+    }
+    entry.Links.reset();
+    try {
+        entry.LinkCounts->AddFormulas(obj, sign);
+    } catch (const EZuraVezException&) {
+        entry.DropLinks();
+        return;
+    }
+    if (!entry.LinkCounts->Sound)
+        entry.DropLinks();
+}
+
+void TXlsDrawings::ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj) { FoldObjFormulas(sheet, obj, -1); }
+
+void TXlsDrawings::ObjFormulasChanged(const TSheet& sheet, const TObjRecord& obj) { FoldObjFormulas(sheet, obj, 1); }
+
+TXlsDrawings::TObjectLinksFollow::TObjectLinksFollow(TXlsDrawings& drawings, const TWorkbook& book,
+                                                     const TSheet& sheet)
+    : Drawings(drawings), Sheet(sheet), Entry(nullptr), Errors(std::uncaught_exceptions())
+{
+    std::lock_guard<std::recursive_mutex> guard(drawings.lock_);
+    TSheetEntry& entry = drawings.Entry(book, sheet);
+    Entry = &entry;
+    if (entry.LinkFollows++ > 0)
+        return;
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    entry.FollowPatriarch = patriarch;
+    entry.FollowFrom = patriarch ? patriarch->Children.Count() : 0;
+    entry.FollowSpoiled = false;
+}
+
+TXlsDrawings::TObjectLinksFollow::~TObjectLinksFollow()
+{
+    Drawings.EndObjectLinksFollow(Sheet, Entry, std::uncaught_exceptions() > Errors);
+}
+
+void TXlsDrawings::EndObjectLinksFollow(const TSheet& sheet, const void* entryAtStart, bool failed)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto found = sheets_.find(&sheet);
+    // A sheet read anew since holds a summary of its own.
+    if (found == sheets_.end() || found->second.get() != entryAtStart || found->second->LinkFollows == 0)
+        return;
+    TSheetEntry& entry = *found->second;
+    entry.FollowSpoiled = entry.FollowSpoiled || failed;
+    if (--entry.LinkFollows > 0)
+        return;
+    entry.FollowReading.reset();
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (entry.FollowSpoiled || (entry.FollowPatriarch && entry.FollowPatriarch != patriarch) ||
+        (patriarch && patriarch->Children.Count() < entry.FollowFrom)) {
+        entry.DropLinks();
+        return;
+    }
+    for (int32_t i = entry.FollowFrom; patriarch && i < patriarch->Children.Count() && entry.LinkCounts; ++i)
+        FoldObjectLinks(entry, *patriarch->Children[i], 1);
 }
 
 void TXlsDrawings::HoldObjectLinksForRangeEdit()
@@ -707,7 +899,8 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
 TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    TSheetEntry& entry = EntryToEdit(book, sheet);
+    // Places name nothing the summary of object links holds.
+    TSheetEntry& entry = EntryToEdit(book, sheet, true);
     entry.AnchorsChanged();
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
@@ -726,14 +919,29 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
 TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    TSheetEntry& entry = EntryToEdit(book, sheet);
-    if (!entry.Objects || !entry.Objects->Forget(top))
-        return EditTree(book, sheet);
+    TSheetEntry& entry = EntryToEdit(book, sheet, true);
+    // The summary of links loses the object's part alone.
+    FoldObjectLinks(entry, top, -1);
+    std::optional<TObjectLinkSummary> links = TakeOptionalOut(entry.Links);
+    std::optional<TObjectLinkCounts> counts = TakeOptionalOut(entry.LinkCounts);
+    const auto keepLinks = [&]() -> TSheetEntry& {
+        TSheetEntry& now = Entry(book, sheet);
+        if (&now == &entry) {
+            entry.Links = std::move(links);
+            entry.LinkCounts = std::move(counts);
+        }
+        return now;
+    };
+    if (!entry.Objects || !entry.Objects->Forget(top)) {
+        EditTree(book, sheet);
+        return keepLinks().Tree;
+    }
     entry.ObjectIds.reset();
     entry.AddingIds.reset();
     entry.AnchorsChanged();
     entry.Kept.reset();
-    return EditAnchors(book, sheet);
+    EditAnchors(book, sheet);
+    return keepLinks().Tree;
 }
 
 TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const TSheet& sheet)
@@ -749,7 +957,8 @@ TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const 
 TEscherDrawingTree& TXlsDrawings::EditCommentText(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    TSheetEntry& entry = EntryToEdit(book, sheet);
+    // A box's text names nothing the summary of links holds.
+    TSheetEntry& entry = EntryToEdit(book, sheet, true);
     entry.Kept.reset();
     // A list not changed in memory is read from the boxes again.
     if (!entry.CommentsEdited && !entry.CommentsHeld) {
@@ -776,6 +985,8 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     std::unique_ptr<TObjectIdIndex> ids = std::move(entry.ObjectIds);
+    // The summary of links loses the parts of the shapes alone.
+    std::optional<TObjectLinkCounts> counts = TakeOptionalOut(entry.LinkCounts);
     TEscherDrawingTree& tree = EditPictureTree(book, sheet);
     if (!tree.Root())
         return {};
@@ -789,9 +1000,19 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
                 shapes.insert(top);
                 idsFollow = ids->Forget(objId) && idsFollow;
             }
+    if (counts && &Entry(book, sheet) == &entry) {
+        entry.LinkCounts = std::move(counts);
+        for (const TEscherRecord* shape : shapes)
+            FoldObjectLinks(entry, *shape, -1);
+    }
     std::vector<int32_t> blips;
-    if (!shapes.empty())
-        blips = TDrawingEditor(tree.Root()).DeleteObjects(shapes);
+    try {
+        if (!shapes.empty())
+            blips = TDrawingEditor(tree.Root()).DeleteObjects(shapes);
+    } catch (...) {
+        entry.DropLinks();
+        throw;
+    }
     if (idsFollow)
         entry.ObjectIds = std::move(ids);
     return blips;
@@ -806,8 +1027,10 @@ TEscherDrawingTree& TXlsDrawings::EditControlStates(const TWorkbook& book, const
 void TXlsDrawings::ObjectLinksChanged(const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (const auto found = sheets_.find(&sheet); found != sheets_.end())
-        found->second->Links.reset();
+    if (const auto found = sheets_.find(&sheet); found != sheets_.end()) {
+        found->second->DropLinks();
+        found->second->FollowSpoiled = found->second->LinkFollows > 0;
+    }
 }
 
 TKeptControls* TXlsDrawings::KeptControls(const TWorkbook& book, const TSheet& sheet)
@@ -909,11 +1132,14 @@ TEscherDrawingTree& TXlsDrawings::EditAddition(const TWorkbook& book, const TShe
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::unique_ptr<TObjectIdIndex> ids = std::move(Entry(book, sheet).ObjectIds);
+    std::optional<TObjectLinkCounts> counts = TakeOptionalOut(Entry(book, sheet).LinkCounts);
     TEscherDrawingTree& tree = EditPictureTree(book, sheet);
     // An index of a drawing made only now would stand for no tree.
     TSheetEntry& entry = Entry(book, sheet);
     if (ids && tree.Root())
         entry.AddingIds = std::move(ids);
+    // The summary of links, once the shape joins it.
+    entry.AddingLinks = std::move(counts);
     return tree;
 }
 
@@ -921,6 +1147,11 @@ void TXlsDrawings::ShapeAdded(const TWorkbook& book, const TSheet& sheet, const 
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
+    if (entry.AddingLinks) {
+        entry.Links.reset();
+        entry.LinkCounts = TakeOptionalOut(entry.AddingLinks);
+        FoldObjectLinks(entry, shape, 1);
+    }
     if (!entry.AddingIds)
         return;
     entry.AddingIds->Add(shape);
@@ -1225,7 +1456,8 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     const TPictureList& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
-    entry.Links.reset();
+    if (entry.TreeError || index >= pictures.size())
+        entry.DropLinks();
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     if (index >= pictures.size())
@@ -1239,7 +1471,18 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     bool alone = parent && parent->Children.Count() > 1 && parent->Children[0] != &shape;
     for (const auto& child : shape.Children)
         alone = alone && !child->IsContainer();
-    RemoveShape(shape);
+    // The summary of links loses the shape's part; a group's own shape may
+    // take the group along, which is read again.
+    if (parent && parent->Children.Count() > 0 && parent->Children[0] == &shape && parent != PatriarchOfTree(entry.Tree))
+        entry.DropLinks();
+    else
+        FoldObjectLinks(entry, shape, -1);
+    try {
+        RemoveShape(shape);
+    } catch (...) {
+        entry.DropLinks();
+        throw;
+    }
     entry.Objects.reset();
     entry.ObjectIds.reset();
     entry.AddingIds.reset();

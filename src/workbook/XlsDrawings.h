@@ -22,11 +22,13 @@ namespace zv {
 
 class TDrawingGroup;
 class TEscherClientDataRecord;
+class TEscherContainerRecord;
 class TEscherDrawingTree;
 class TEscherRecord;
 class TEscherSpContainerRecord;
 struct TKeptControls;
 struct TKeptShapeRecords;
+class TObjRecord;
 class TSheet;
 class TSheetObjects;
 class TTxo;
@@ -204,6 +206,31 @@ public:
     // what was read still names every extern sheet (maybe more).
     const TObjectLinkSummary& ObjectLinks(const TWorkbook& book, const TSheet& sheet);
     void ObjectLinksChanged(const TSheet& sheet);
+    // An edit of the sheet's drawing that appends objects, changing the
+    // formulas of the others only between ObjFormulasChanging and
+    // ObjFormulasChanged, keeps the summary while it runs: the objects
+    // appended are read into it at its end, not every object at the next
+    // question. An edit ended by an error, or one that reports links changed
+    // through ObjectLinksChanged, drops the summary. Edits nest; the
+    // outermost reads the objects appended.
+    class TObjectLinksFollow {
+    public:
+        TObjectLinksFollow(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet);
+        ~TObjectLinksFollow();
+        TObjectLinksFollow(const TObjectLinksFollow&) = delete;
+        TObjectLinksFollow& operator=(const TObjectLinksFollow&) = delete;
+
+    private:
+        TXlsDrawings& Drawings;
+        const TSheet& Sheet;
+        const void* Entry;
+        int Errors;
+    };
+    // The formulas of one OBJ record of the sheet's drawing (links, list
+    // ranges, macros) about to change in place, and changed: the summary
+    // takes the record's part out, then in again.
+    void ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj);
+    void ObjFormulasChanged(const TSheet& sheet, const TObjRecord& obj);
     void HoldObjectLinksForRangeEdit();
     void EndObjectLinksHold();
     // How many times a summary was read from its tree, and how many times
@@ -263,6 +290,13 @@ private:
     // that did not read raises its error. The summary of object links goes
     // unless the edit keeps it (states only) or a range edit holds it.
     TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks = false);
+    // The summary's counts add (sign 1) or lose (-1) what the client records
+    // under the record name; a count that does not read drops the summary.
+    static void FoldObjectLinks(TSheetEntry& entry, const TEscherRecord& under, int sign);
+    // The same for the formulas of one OBJ record, unless an edit that
+    // follows the summary appended it (read at the edit's end).
+    void FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, int sign);
+    void EndObjectLinksFollow(const TSheet& sheet, const void* entry, bool failed);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The entry whose comments one edit changes: read once, then marked
     // edited; comments waiting to join the list stay waiting.

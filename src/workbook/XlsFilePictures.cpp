@@ -269,6 +269,8 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     const TPictureOrientation turn =
         OrientationOfExif(kind == TXlsImgType::Jpeg ? GetJpegExifOrientation(picture) : 0);
     TDrawingGroup& group = drawings_->EditGroup(Workbook());
+    // The summary of object links takes the new picture in, its macro with it.
+    const TXlsDrawings::TObjectLinksFollow links(*drawings_, Workbook(), sheet);
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =

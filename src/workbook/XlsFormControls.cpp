@@ -1311,13 +1311,20 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         return;
     }
     const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
+    // The summary of object links follows the one record: controls linked
+    // one by one do not have every object read at the next question.
+    TXlsDrawings& drawings = xls.Drawings();
+    const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner, false, owner == c.ObjId ? c.ObjectIndex : 0);
-    if (TObjFormula* formula = obj ? LinkFormula(*obj, c.Data.Kind(), link) : nullptr) {
+    if (!obj)
+        return;
+    // The OBJ may have been taken for states only.
+    drawings.ObjFormulasChanging(xls.ActiveSheet(), *obj);
+    if (TObjFormula* formula = LinkFormula(*obj, c.Data.Kind(), link)) {
         formula->Tokens = tokens;
         formula->Extra.clear();
-        // The OBJ may have been taken for states only.
-        xls.Drawings().ObjectLinksChanged(xls.ActiveSheet());
     }
+    drawings.ObjFormulasChanged(xls.ActiveSheet(), *obj);
 }
 
 bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view text);
@@ -1397,15 +1404,23 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
     }
     if (!fromObj || !toObj)
         return false;
+    // The summary of object links follows the two records.
+    TXlsDrawings& drawings = xls.Drawings();
+    drawings.ObjFormulasChanging(xls.ActiveSheet(), *fromObj);
+    if (toObj != fromObj)
+        drawings.ObjFormulasChanging(xls.ActiveSheet(), *toObj);
     TObjFormula* from = LinkFormula(*fromObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell);
     TObjFormula* to = from ? LinkFormula(*toObj, TFormControlKind::OptionButton, TLinkKind::LinkedCell) : nullptr;
-    if (!from || !to)
-        return false;
-    to->Tokens = std::move(from->Tokens);
-    to->Extra.clear();
-    from->Tokens.clear();
-    from->Extra.clear();
-    return true;
+    if (from && to) {
+        to->Tokens = std::move(from->Tokens);
+        to->Extra.clear();
+        from->Tokens.clear();
+        from->Extra.clear();
+    }
+    drawings.ObjFormulasChanged(xls.ActiveSheet(), *fromObj);
+    if (toObj != fromObj)
+        drawings.ObjFormulasChanged(xls.ActiveSheet(), *toObj);
+    return from && to;
 }
 
 } // namespace
@@ -2033,6 +2048,8 @@ TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls)
     taken.Taken = TakeKeptControlsForPlainAdd(xls);
     if (!taken.Taken.Kept)
         return taken;
+    // The edit moves anchors: the index by rows is read again when asked.
+    taken.Taken.Kept->ButtonRows.reset();
     bool drawn = false;
     taken.Tops = KeptTopsNow(xls, drawn);
     if (!drawn || taken.Tops.size() != static_cast<size_t>(taken.Taken.Kept->ObjectCount()))
@@ -2256,6 +2273,9 @@ std::unique_ptr<TKeptItem> ReadAddedKeptItem(TXlsFile& xls, TKeptControls& kept,
 // The new object appended to the list, which goes back to the drawings.
 void KeepAddedKeptItem(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, std::unique_ptr<TKeptItem> item)
 {
+    // An option button joins the index by rows, when it is read.
+    if (kept->ButtonRows && item->Control.Data.HasRadio && item->Control.Anchor.IsSet())
+        kept->ButtonRows->emplace(item->Control.Anchor.Row1, item->Control.ObjId);
     kept->ById.emplace(item->Control.ObjId, item.get());
     kept->Objects.push_back(std::move(item));
     kept->ObjectSlots.Append();
@@ -2376,6 +2396,38 @@ bool JoinKeptRadioGroup(TXlsFile& xls, std::unique_ptr<TKeptControls> kept, int3
     return true;
 }
 
+namespace {
+
+// The option buttons of the list whose anchors start in the rows, once
+// each, in drawing order; the index by rows is read at the first question.
+std::vector<TKeptItem*> KeptButtonsInRows(TKeptControls& kept, int32_t first, int32_t last)
+{
+    if (!kept.ButtonRows) {
+        kept.ButtonRows.emplace();
+        for (const std::unique_ptr<TKeptItem>& object : kept.Objects)
+            if (object && object->Control.Data.HasRadio && object->Control.Anchor.IsSet())
+                kept.ButtonRows->emplace(object->Control.Anchor.Row1, object->Control.ObjId);
+    }
+    std::vector<TKeptItem*> found;
+    if (first > last)
+        return found;
+    // An id taken again by a later object may stand twice, or for another
+    // kind of control: the item now holding it answers, once.
+    std::unordered_set<const TKeptItem*> seen;
+    for (auto it = kept.ButtonRows->lower_bound(first); it != kept.ButtonRows->end() && it->first <= last; ++it) {
+        const auto item = kept.ById.find(it->second);
+        if (item == kept.ById.end() || !item->second->Control.Data.HasRadio || !seen.insert(item->second).second)
+            continue;
+        found.push_back(item->second);
+    }
+    // Slots keep the drawing order.
+    std::sort(found.begin(), found.end(),
+              [](const TKeptItem* a, const TKeptItem* b) { return a->ObjectSlot < b->ObjectSlot; });
+    return found;
+}
+
+} // namespace
+
 int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::function<int32_t()>& add)
 {
     TXlsDrawings& drawings = xls.Drawings();
@@ -2391,10 +2443,10 @@ int32_t AddKeptGroupBox(TXlsFile& xls, const TClientAnchor& anchor, const std::f
     };
     std::vector<TTakenIn> takenIn;
     std::vector<TKeptItem*> buttons;
-    for (const std::unique_ptr<TKeptItem>& object : kept->Objects) {
-        TKeptItem* item = object.get();
-        if (!item || !item->Control.Data.HasRadio || !item->Control.Anchor.IsSet() ||
-            !AnchorLiesInside(item->Control.Anchor, anchor) || KeptBoxOf(*kept, *item) != 0)
+    for (TKeptItem* item : KeptButtonsInRows(*kept, anchor.Row1, anchor.Row2)) {
+        ++kept->ButtonsLookedAt;
+        if (!item->Control.Anchor.IsSet() || !AnchorLiesInside(item->Control.Anchor, anchor) ||
+            KeptBoxOf(*kept, *item) != 0)
             continue;
         if (!item->Group) {
             drawings.KeepControls(xls.Workbook(), xls.ActiveSheet(), std::move(kept));

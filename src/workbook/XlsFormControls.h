@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,14 @@ struct TKeptControls {
     // The records the sheet keeps beside the drawing, the first of each
     // object id (the list stands for them as they are).
     std::unordered_map<int32_t, TXlsxControlRecord*> Records;
+    // The option buttons' object ids by the top row of their anchors, read
+    // at the first group box added since the list was read or last moved,
+    // and followed by the buttons added after: a box finds the loose
+    // buttons it takes in among those of its rows, not by a walk of every
+    // object. A range edit, which moves anchors, drops it.
+    std::optional<std::multimap<int32_t, int32_t>> ButtonRows;
+    // The buttons a group box added looked at to find those it takes in.
+    uint64_t ButtonsLookedAt = 0;
 
     int32_t ObjectCount() const { return static_cast<int32_t>(ObjectSlots.LiveCount()); }
 };

@@ -1958,6 +1958,42 @@ TEST(ControlCreation, GroupBoxesAddedKeepTheControlList)
     EXPECT_EQ(ControlLines(xls), fresh());
 }
 
+// A group box added around loose option buttons finds them among the
+// buttons of its rows: boxes added one by one beside many buttons look at
+// few each, and buttons moved by a range edit or added since are found.
+TEST(ControlCreation, GroupBoxesAddedLookOnlyAtTheButtonsOfTheirRows)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    constexpr int32_t n = 60;
+    for (int32_t i = 0; i < n; ++i)
+        AddRadioButton(xls, At(2 + 3 * i, 2, 3 + 3 * i, 3), u"L", u"");
+    const TKeptControls* kept = xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet());
+    ASSERT_NE(kept, nullptr);
+    const uint64_t before = kept->ButtonsLookedAt;
+    // The box around the button at the object index, its top row given,
+    // holds it alone.
+    const auto boxAround = [&xls](int32_t index, int32_t row) {
+        const int32_t box = AddGroupBox(xls, At(row - 1, 1, row + 2, 4), u"Box", u"");
+        const std::vector<int32_t> buttons = GroupBoxButtons(xls, box);
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(GetSheetControl(xls, index).ObjId, buttons.front());
+    };
+    for (int32_t i = 1; i <= n / 2; ++i)
+        boxAround(i, 2 + 3 * (i - 1));
+    ASSERT_EQ(xls.Drawings().KeptControls(xls.Workbook(), xls.ActiveSheet()), kept);
+    EXPECT_LE(kept->ButtonsLookedAt - before, static_cast<uint64_t>(n));
+    // Rows inserted above move every button; a button added after.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    boxAround(n / 2 + 1, 4 + 3 * (n / 2));
+    const int32_t late = AddRadioButton(xls, At(3 * n + 10, 2, 3 * n + 11, 3), u"L", u"");
+    boxAround(late, 3 * n + 10);
+    // The loose buttons left keep their group, as a fresh reading has it.
+    const std::vector<std::string> lines = ControlLines(xls);
+    NoteFormulaHolderChange();
+    EXPECT_EQ(ControlLines(xls), lines);
+}
+
 // A control of another kind added between option buttons joins the kept
 // list instead of dropping it, so the next button added reads no controls;
 // the edits after it answer as on a sheet read anew before each step; a

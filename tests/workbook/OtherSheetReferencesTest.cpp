@@ -19,8 +19,11 @@
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
 #include "workbook/EditTestSupport.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawingEditing.h"
+#include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFormulaRangeEdits.h"
@@ -369,10 +372,10 @@ TEST(OtherSheetReferences, RangeEditsReadEachDrawingOnlyAfterItChanged)
         edits[i](file);
     }
     EXPECT_EQ(file.Drawings().ObjectLinkReadings(), read);
-    // A control added: only its sheet's drawing is read again.
+    // A control added joins its sheet's summary: no drawing is read again.
     AddCheckbox(file, test::At(60, 2, 60, 3), u"late", 0, TCellAddress(), u"");
     file.DeleteRange(R(1, 1, 1, 1), M::ShiftRowDown);
-    EXPECT_EQ(file.Drawings().ObjectLinkReadings(), read + 1);
+    EXPECT_EQ(file.Drawings().ObjectLinkReadings(), read);
     // Three rows in and two out since the first edit, after it one: the link
     // from the second sheet follows, the one to it stays.
     file.SetActiveSheetIndex(2);
@@ -397,6 +400,85 @@ TEST(OtherSheetReferences, RangeEditsReadEachDrawingOnlyAfterItChanged)
     file.SetActiveSheetIndex(1);
     EXPECT_EQ(GetObjectLinkedCell(file, 3).Row(), 6);
     EXPECT_EQ(GetObjectLinkedCell(file, button).Row(), 10);
+}
+
+std::string ObjectLinksText(const TObjectLinkSummary& links)
+{
+    std::ostringstream out;
+    for (const int32_t externSheet : links.ExternSheets)
+        out << externSheet << " ";
+    out << (links.AnyFormula ? "formulas " : "") << (links.MayHoldCharts ? "charts " : "")
+        << (links.Unread ? "unread" : "");
+    return out.str();
+}
+
+// Objects added, linked, handed their group's link, renamed, moved and
+// deleted one by one beside others: the summary of what the sheet's objects
+// name is read once and follows each edit, answering as a reading of the
+// drawing after it.
+TEST(OtherSheetReferences, ObjectLinkSummaryFollowsEditsOfSingleObjects)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    TXlsFile file;
+    file.NewFile(4);
+    file.SetActiveSheetIndex(1);
+    TXlsDrawings& drawings = file.Drawings();
+    const TSheet& sheet = file.ActiveSheet();
+    const auto to = [](const char16_t* sheetName, int32_t row) {
+        return TCellAddress::CreateWithSheet(sheetName, row, 1, true, false);
+    };
+    AddCheckbox(file, test::At(2, 2, 3, 3), u"first", 0, to(u"Sheet3", 1), u"");
+    for (int32_t i = 0; i < 6; ++i)
+        AddCheckbox(file, test::At(5 + i, 2, 5 + i, 3), u"box", 0, TCellAddress(), u"");
+    const auto fresh = [&] {
+        drawings.ObjectLinksChanged(sheet);
+        return ObjectLinksText(drawings.ObjectLinks(file.Workbook(), sheet));
+    };
+    TImageProperties picture;
+    picture.Anchor = test::At(30, 2, 32, 3);
+    IObjectProperties shape = NewObjectPropertiesForAnchor(test::At(34, 2, 35, 3), u"Rect");
+    shape->Macro = u"Sheet4!A1";
+    using F = std::function<void(TXlsFile&)>;
+    const std::vector<std::pair<const char*, F>> steps = {
+        {"linked check box", [&](TXlsFile& f) { AddCheckbox(f, test::At(12, 2, 12, 3), u"b", 1, to(u"Sheet2", 4), u""); }},
+        {"plain check box", [](TXlsFile& f) { AddCheckbox(f, test::At(13, 2, 13, 3), u"b", 0, TCellAddress(), u""); }},
+        {"list box",
+         [&](TXlsFile& f) {
+             AddListBox(f, test::At(14, 2, 16, 3), u"", TCellAddress(),
+                        TCellAddressRange::Create(to(u"Sheet4", 1), to(u"Sheet4", 4)), 0, 1);
+         }},
+        {"option buttons", [](TXlsFile& f) {
+             AddRadioButton(f, test::At(18, 2, 18, 3), u"r", u"");
+             AddRadioButton(f, test::At(19, 2, 19, 3), u"r", u"");
+         }},
+        {"a button's link", [&](TXlsFile& f) { SetObjectLinkedCell(f, 12, to(u"Sheet3", 9)); }},
+        {"a group box taking the buttons", [](TXlsFile& f) { AddGroupBox(f, test::At(17, 1, 20, 4), u"g", u""); }},
+        {"a link moved to another sheet", [&](TXlsFile& f) { SetObjectLinkedCell(f, 1, to(u"Sheet4", 2)); }},
+        {"a link taken away", [](TXlsFile& f) { SetObjectLinkedCell(f, 8, TCellAddress()); }},
+        {"a shape with a macro", [&](TXlsFile& f) { AddAutoShape(f, *shape, 1); }},
+        {"a picture", [&](TXlsFile& f) { f.AddImage(test::Png(), TXlsImgType::Png, picture); }},
+        {"a comment", [](TXlsFile& f) { f.SetCommentText(40, 2, u"note"); }},
+        {"a comment's text", [](TXlsFile& f) { f.SetCommentText(40, 2, u"other note"); }},
+        {"an object's text", [](TXlsFile& f) { SetObjectText(f, 2, {}, u"text"); }},
+        {"an object moved", [](TXlsFile& f) { SetObjectAnchor(f, 3, test::At(50, 2, 50, 3)); }},
+        {"a linked object deleted", [](TXlsFile& f) { DeleteObject(f, 1); }},
+        {"a plain object deleted", [](TXlsFile& f) { DeleteObject(f, 2); }},
+        {"the picture deleted", [](TXlsFile& f) { f.DeleteImage(1); }},
+        {"the comment deleted", [](TXlsFile& f) { f.DeleteComment(40, 2); }},
+        {"the list box deleted", [](TXlsFile& f) { DeleteObject(f, 8); }},
+    };
+    std::string expected = fresh();
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(file);
+        const uint64_t read = drawings.ObjectLinkReadings();
+        const std::string kept = ObjectLinksText(drawings.ObjectLinks(file.Workbook(), sheet));
+        EXPECT_EQ(drawings.ObjectLinkReadings(), read);
+        expected = fresh();
+        EXPECT_EQ(kept, expected);
+    }
+    // What the steps left: the third and fourth sheets' links.
+    EXPECT_NE(expected.find("formulas"), std::string::npos);
 }
 
 // The series of every chart of the book, by sheet.
