@@ -1,6 +1,7 @@
 #include "workbook/XlsCharts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -227,10 +228,18 @@ void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, cons
 
 } // namespace
 
+namespace {
+std::atomic<int64_t> chartDescriptions{0};
+} // namespace
+
+int64_t TWorkbookChart::Descriptions() { return chartDescriptions.load(); }
+
 void TWorkbookChart::Describe(const IFormulaGlobals* globals)
 {
+    stale_ = false;
     if (!Def)
         return;
+    chartDescriptions.fetch_add(1, std::memory_order_relaxed);
     Summary = SummarizeChart(*Def, globals);
     Axes = GetChartAxes(*Def, globals);
     Legend = GetChartLegend(*Def);
@@ -261,7 +270,7 @@ void TXlsChartStore::ForgetSheets(const std::vector<const TSheet*>& freed)
                       charts_.upper_bound(TKey{sheet, INT32_MAX, INT32_MAX}));
 }
 
-std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex)
+std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex, bool describe)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
@@ -349,6 +358,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
         TEntry& entry = entries.emplace_back(keptThere ? it->second : TEntry{f.Source, f.Serial, buildFound(f)});
         if (f.Anchor)
             entry.Chart->Anchor = *f.Anchor;
+        if (describe)
+            entry.Chart->DescribeIfStale(&texts);
         charts.push_back(entry.Chart);
     }
     const uint64_t listing = ++listings_;
@@ -379,6 +390,11 @@ void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& f
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet)
 {
     return file.Charts().Charts(file, sheet);
+}
+
+std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t sheet)
+{
+    return file.Charts().Charts(file, sheet, false);
 }
 
 } // namespace zv

@@ -412,6 +412,43 @@ std::vector<int32_t> FbiFonts(const TWorkbookChart& chart)
     return fonts;
 }
 
+// Row edits moving every link of many charts describe none of them; the
+// next listing describes each moved chart once, as a listing after every
+// edit would have shown it.
+TEST(ChartLinks, RowEditsDescribeAMovedChartOnceAtItsNextListing)
+{
+    TXlsFile lazy, eager;
+    for (TXlsFile* file : {&lazy, &eager}) {
+        file->Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 31, 9), 32, 1, 2, TFlxInsertMode::ShiftRowDown);
+        file->SetActiveSheetIndex(1);
+    }
+    const size_t charts = ChartsOf(lazy, 2).size();
+    ASSERT_GT(charts, 3u);
+    const int64_t before = TWorkbookChart::Descriptions();
+    for (int32_t i = 0; i < 5; ++i)
+        lazy.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(TWorkbookChart::Descriptions(), before);
+    for (int32_t i = 0; i < 5; ++i) {
+        eager.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        ChartsOf(eager, 2);
+    }
+    const int64_t edited = TWorkbookChart::Descriptions();
+    const std::vector<TWorkbookChartPtr> listed = ChartsOf(lazy, 2);
+    EXPECT_EQ(TWorkbookChart::Descriptions() - edited, static_cast<int64_t>(charts));
+    ChartsOf(lazy, 2);
+    EXPECT_EQ(TWorkbookChart::Descriptions() - edited, static_cast<int64_t>(charts));
+    EXPECT_EQ(listed[0]->Summary.Series[0].Values, u"Sheet1!$A$6:$A$11");
+    const std::vector<TWorkbookChartPtr> shown = ChartsOf(eager, 2);
+    ASSERT_EQ(shown.size(), charts);
+    for (size_t c = 0; c < charts; ++c) {
+        EXPECT_EQ(SeriesLinks(*listed[c]), SeriesLinks(*shown[c])) << c;
+        EXPECT_EQ(listed[c]->Title, shown[c]->Title) << c;
+        EXPECT_EQ(listed[c]->Axes.size(), shown[c]->Axes.size()) << c;
+    }
+}
+
 // The fonts FBI records name are the charts' own: not shared with later
 // cell fonts once read, and copied apart when the sheet is copied.
 TEST(ChartCopies, FbiFontsStayTheChartsOwnInASheetCopy)
