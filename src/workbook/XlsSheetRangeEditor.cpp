@@ -372,9 +372,10 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     if (edited < holders_->ObjectLinkSheets.size())
         objectSheets_ = holders_->ObjectLinkSheets[edited];
     if (edited < holders_->ChartLinkSheets.size()) {
-        // The edited sheet's own charts follow it too.
+        // The edited sheet's own charts follow it too, when a link may
+        // reach it without naming it (those naming it are listed already).
         chartSheets_ = holders_->ChartLinkSheets[edited];
-        if (std::binary_search(holders_->ChartSheets.begin(), holders_->ChartSheets.end(), sheetIndex_ - 1) &&
+        if (std::binary_search(holders_->OwnChartSheets.begin(), holders_->OwnChartSheets.end(), sheetIndex_ - 1) &&
             !std::binary_search(chartSheets_.begin(), chartSheets_.end(), sheetIndex_ - 1)) {
             chartSheets_.push_back(sheetIndex_ - 1);
             std::sort(chartSheets_.begin(), chartSheets_.end());
