@@ -3922,6 +3922,143 @@ double EditBesideLoadedBiff5Charts(int32_t n)
     return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
 }
 
+// --- Loaded books of pictures and grouped shapes --------------------------------
+
+// A package of one sheet whose drawing holds n pictures (columns B to D) and
+// n groups of two rectangles (columns F to I), each pair over two rows of
+// its own, one row apart from the next; the pictures share one image.
+std::vector<uint8_t> LoadedPicturesAndGroupsPackage(int32_t n)
+{
+    TLoadPackage p;
+    const std::string xfrm = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+    const auto anchor = [](int32_t col1, int32_t row, int32_t col2, const std::string& object) {
+        return "<xdr:twoCellAnchor><xdr:from>" + LoadedChartCorner(col1, 2 * row) + "</xdr:from><xdr:to>" +
+               LoadedChartCorner(col2, 2 * row + 1) + "</xdr:to>" + object + "<xdr:clientData/></xdr:twoCellAnchor>";
+    };
+    std::string objects;
+    int32_t id = 2;
+    for (int32_t i = 0; i < n; ++i) {
+        objects += anchor(1, i, 3,
+                          "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + Num(id++) + "\" name=\"Picture " + Num(i) +
+                              "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdImage\"/>"
+                              "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>" + xfrm +
+                              "</xdr:spPr></xdr:pic>");
+        std::string shapes;
+        for (int k = 0; k < 2; ++k)
+            shapes += "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + Num(id++) +
+                      "\" name=\"Rectangle\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + xfrm + "</xdr:spPr></xdr:sp>";
+        objects += anchor(5, i, 8,
+                          "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + Num(id++) + "\" name=\"Group " + Num(i) +
+                              "\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                              "<a:ext cx=\"200\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"200\" cy=\"100\"/>"
+                              "</a:xfrm></xdr:grpSpPr>" + shapes + "</xdr:grpSp>");
+    }
+    const std::vector<uint8_t> png = Png(1);
+    p.Add("xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    p.Add("xl/drawings/drawing1.xml",
+          "<xdr:wsDr xmlns:xdr=\"" + kChartDrawNs + "\" xmlns:a=\"" + kChartANs + "\" xmlns:r=\"" + kLoadRelNs + "\">" +
+              objects + "</xdr:wsDr>",
+          "application/vnd.openxmlformats-officedocument.drawing+xml");
+    p.Relate("xl/drawings/drawing1.xml", "rIdImage", "image", "../media/image1.png");
+    p.Add("xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheetData/><drawing r:id=\"rIdDrawing\"/></worksheet>",
+          kSheetType);
+    p.Relate("xl/worksheets/sheet1.xml", "rIdDrawing", "drawing", "../drawings/drawing1.xml");
+    p.Relate("xl/workbook.xml", "rIdS1", "worksheet", "worksheets/sheet1.xml");
+    p.Add("xl/workbook.xml",
+          "<workbook xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheets><sheet name=\"Objects\" sheetId=\"1\" r:id=\"rIdS1\"/></sheets></workbook>",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+    return p.Build();
+}
+
+// A BIFF5 book of one sheet holding n pictures (OBJ and IMDATA), columns B
+// to D, one every three rows.
+std::unique_ptr<TXlsFile> LoadedBiff5Pictures(int32_t n)
+{
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, 0x0500), {0x0085, test::Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v}, test::Eof()};
+    book.Sheets.push_back({test::Bof(0x10, 0x0500)});
+    for (int32_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(3 * i);
+        test::Bytes obj;
+        obj.u32(1).u16(8).u16(static_cast<unsigned>(i + 1)).u16(0x06);
+        for (unsigned v : {1u, 0u, row, 0u, 3u, 0u, row + 2, 0u})
+            obj.u16(v);
+        obj.zeros(8);
+        book.Sheets[0].push_back({0x005D, obj.v});
+        test::Bytes wmf;
+        wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(static_cast<uint32_t>(i)).zeros(64);
+        test::Bytes imdata;
+        imdata.u16(2).u16(1).u32(static_cast<uint32_t>(wmf.v.size())).append(wmf.v);
+        book.Sheets[0].push_back({0x007F, imdata.v});
+    }
+    book.Sheets[0].push_back(test::Eof());
+    return OpenBytes(test::CompoundFile({{u"Book", book.Build()}}));
+}
+
+// n times in turn, on the columns given (1-based, both ends) of every row
+// from the top: a row inserted, the first row deleted, the first two rows
+// moved down, the first row copied below, a column inserted and deleted at
+// the first column. Objects lying left of the columns stay.
+double RangeEditsOnColumns(TXlsFile& file, int32_t n, int32_t first, int32_t last)
+{
+    file.SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        switch (i % 5) {
+        case 0: file.InsertAndCopyRange(TXlsCellRange::Create(1, first, 1, last), TFlxInsertMode::ShiftRowDown); break;
+        case 1: file.DeleteRange(TXlsCellRange::Create(1, first, 1, last), TFlxInsertMode::ShiftRowDown); break;
+        case 2: file.MoveRange(TXlsCellRange::Create(1, first, 2, last), 3, first, TFlxInsertMode::NoneDown); break;
+        case 3:
+            file.InsertAndCopyRange(TXlsCellRange::Create(1, first, 1, last), 2, first, 1, TFlxInsertMode::ShiftRowDown);
+            break;
+        default:
+            file.InsertAndCopyRange(TXlsCellRange::Create(1, first, MaxRow() + 1, first), TFlxInsertMode::ShiftColRight);
+            file.DeleteRange(TXlsCellRange::Create(1, first, MaxRow() + 1, first), TFlxInsertMode::ShiftColRight);
+        }
+    return Since(start);
+}
+
+double RangeEditsBesideLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+// Every edit moves every object (a picture and a group per row pair).
+double InsertAndDeleteRowsOnLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 2 * n + 4);
+}
+
+double RangeEditsBesideLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+double InsertAndDeleteRowsOnLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 3 * n + 4);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4217,6 +4354,18 @@ int main()
          EditTheSheetOfLoadedBiff5Charts},
         {"insert and delete a row n times beside n copies of a loaded BIFF5 sheet holding a chart", 50,
          EditBesideLoadedBiff5Charts},
+        {"insert, delete, move and copy rows and columns n times beside n pictures and n groups of a loaded .xlsx sheet",
+         100, RangeEditsBesideLoadedXlsxPicturesAndGroups},
+        {"insert and delete a row n times above n pictures and n groups of a loaded .xlsx sheet", 100,
+         InsertAndDeleteRowsOnLoadedXlsxPicturesAndGroups},
+        {"insert and delete a row n times below n pictures and n groups of a loaded .xlsx sheet", 100,
+         InsertAndDeleteRowsBelowLoadedXlsxPicturesAndGroups},
+        {"insert, delete, move and copy rows and columns n times beside n pictures of a loaded BIFF5 sheet", 100,
+         RangeEditsBesideLoadedBiff5Pictures},
+        {"insert and delete a row n times above n pictures of a loaded BIFF5 sheet", 100,
+         InsertAndDeleteRowsOnLoadedBiff5Pictures},
+        {"insert and delete a row n times below n pictures of a loaded BIFF5 sheet", 100,
+         InsertAndDeleteRowsBelowLoadedBiff5Pictures},
     };
     RunCases(cases, 58);
     return 0;
