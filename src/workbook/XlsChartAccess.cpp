@@ -139,7 +139,7 @@ TChartSummary TChartAccess::Summary() const
         return SummarizeXlsxChart(*space, File ? File->TableHeaderCells() : nullptr);
     if (!Binary)
         return {};
-    Binary->DescribeIfStale(&File->FormulaReferences());
+    File->Charts().DescribeIfStale(*Binary, File->FormulaReferences());
     return Binary->Summary;
 }
 
@@ -149,7 +149,7 @@ std::optional<TChartLegendInfo> TChartAccess::Legend() const
         return GetXlsxChartLegend(*space);
     if (!Binary)
         return std::nullopt;
-    Binary->DescribeIfStale(&File->FormulaReferences());
+    File->Charts().DescribeIfStale(*Binary, File->FormulaReferences());
     return Binary->Legend;
 }
 

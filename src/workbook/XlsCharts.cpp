@@ -249,6 +249,12 @@ void TWorkbookChart::Describe(const IFormulaGlobals* globals)
 TXlsChartStore::TXlsChartStore() = default;
 TXlsChartStore::~TXlsChartStore() = default;
 
+void TXlsChartStore::DescribeIfStale(TWorkbookChart& chart, const IFormulaGlobals& globals)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    chart.DescribeIfStale(&globals);
+}
+
 void TXlsChartStore::Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);

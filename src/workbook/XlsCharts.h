@@ -95,6 +95,9 @@ public:
     // now; a walk over the trees (describe false) leaves a chart whose links
     // it moves to be described at the next listing.
     std::vector<TWorkbookChartPtr> Charts(const TXlsFile& file, int32_t sheet, bool describe = true);
+    // Describes a chart of the store whose links moved since it was listed,
+    // under the store's lock, for a caller that kept the chart.
+    void DescribeIfStale(TWorkbookChart& chart, const IFormulaGlobals& globals);
     // Forgets every chart; after a load.
     void Clear();
     // Forgets the charts of sheets the workbook no longer has; called as

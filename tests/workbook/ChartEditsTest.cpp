@@ -426,6 +426,11 @@ TEST(ChartLinks, RowEditsDescribeAMovedChartOnceAtItsNextListing)
     }
     const size_t charts = ChartsOf(lazy, 2).size();
     ASSERT_GT(charts, 3u);
+    // A chart object kept across the edits answers as they left it.
+    lazy.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> held = lazy.GetChart(1, u"");
+    ASSERT_NE(held, nullptr);
+    lazy.SetActiveSheetIndex(1);
     const int64_t before = TWorkbookChart::Descriptions();
     for (int32_t i = 0; i < 5; ++i)
         lazy.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
@@ -435,6 +440,7 @@ TEST(ChartLinks, RowEditsDescribeAMovedChartOnceAtItsNextListing)
         ChartsOf(eager, 2);
     }
     const int64_t edited = TWorkbookChart::Descriptions();
+    EXPECT_EQ(held->Summary().Series.at(0).Values, u"Sheet1!$A$6:$A$11");
     const std::vector<TWorkbookChartPtr> listed = ChartsOf(lazy, 2);
     EXPECT_EQ(TWorkbookChart::Descriptions() - edited, static_cast<int64_t>(charts));
     ChartsOf(lazy, 2);
