@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -127,12 +128,20 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, co
     ForEachBinaryLink(
         file, [&](int32_t s, TChartAIRecord& link) { return link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
         sheets);
-    // A part's formulas name sheets through the part's own book.
+    // A part's formulas name sheets through the part's own book; the parts
+    // of one book on one side of the edit share a scope.
+    const TFormulaBook* scopedBook = nullptr;
+    std::optional<bool> scopedOwn;
+    TArrangeScope scope;
     ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
-        const std::shared_ptr<TFormulaBook> book = space.Book;
-        const TArrangeScope scope{s == sheet - 1, [book, sheet](int32_t externSheet) {
+        if (!scopedOwn || *scopedOwn != (s == sheet - 1) || scopedBook != space.Book.get()) {
+            const std::shared_ptr<TFormulaBook> book = space.Book;
+            scope = TArrangeScope{s == sheet - 1, [book, sheet](int32_t externSheet) {
                                       return book && OneLocalSheet(*book, externSheet) == sheet - 1;
                                   }};
+            scopedBook = book.get();
+            scopedOwn = s == sheet - 1;
+        }
         // A formula naming only sheets the edit leaves keeps its tokens.
         if (!ArrangeReaches(*formula.Tokens, scope))
             return;
