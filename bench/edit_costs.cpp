@@ -4059,6 +4059,86 @@ double InsertAndDeleteRowsBelowLoadedBiff5Pictures(int32_t n)
     return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 3 * n + 4);
 }
 
+// A BIFF8 book of one sheet whose drawing holds n rectangles (columns B to
+// D) and n groups of two rectangles (columns F to I), each pair over two
+// rows of its own, one row apart from the next.
+std::unique_ptr<TXlsFile> LoadedBiff8ShapesAndGroups(int32_t n)
+{
+    using test::Bytes;
+    uint32_t shapeId = 1024;
+    const auto sp = [&shapeId](uint16_t pre, uint32_t flags) {
+        return test::EscherRecord(pre, 0xF00A, Bytes().u32(shapeId++).u32(flags).v);
+    };
+    const auto anchor = [](unsigned col1, unsigned row, unsigned col2) {
+        Bytes a;
+        for (unsigned w : {0u, col1, 0u, row, 0u, col2, 0u, row + 1, 0u})
+            a.u16(w);
+        return test::EscherRecord(0, 0xF010, a.v);
+    };
+    const auto obj = [](unsigned kind, unsigned id) {
+        return test::TRec{0x005D, Bytes().u16(0x15).u16(0x12).u16(kind).u16(id).u16(0x6011).zeros(12).u32(0).v};
+    };
+    const auto withLength = [](test::EscherBytes header, size_t length) {
+        for (int k = 0; k < 4; ++k)
+            header[4 + static_cast<size_t>(k)] = static_cast<uint8_t>(length >> (8 * k));
+        return header;
+    };
+    const test::EscherBytes noBounds(16, 0);
+    // Each piece is the body of one MSODRAWING record, the OBJ after it.
+    std::vector<std::pair<test::EscherBytes, test::TRec>> pieces;
+    unsigned objId = 1;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(2 * i);
+        pieces.push_back({test::EscherBox(0xF004, {sp(0x12, 0xA00), anchor(1, row, 3), test::EscherRecord(0, 0xF011, {})}),
+                          obj(2, objId++)});
+        const test::EscherBytes group = test::EscherBox(
+            0xF004, {test::EscherRecord(1, 0xF009, noBounds), sp(0x02, 0x201), anchor(5, row, 8),
+                     test::EscherRecord(0, 0xF011, {})});
+        std::vector<test::EscherBytes> children;
+        for (int k = 0; k < 2; ++k)
+            children.push_back(test::EscherBox(
+                0xF004, {sp(0x12, 0xA02), test::EscherRecord(0, 0xF00F, Bytes().u32(0).u32(0).u32(100).u32(100).v),
+                         test::EscherRecord(0, 0xF011, {})}));
+        const test::EscherBytes header =
+            withLength(test::EscherRecord(0xF, 0xF003, {}), group.size() + children[0].size() + children[1].size());
+        pieces.push_back({test::JoinBytes({header, group}), obj(0, objId++)});
+        for (const test::EscherBytes& child : children)
+            pieces.push_back({child, obj(2, objId++)});
+    }
+    const test::EscherBytes patriarch =
+        test::EscherBox(0xF004, {test::EscherRecord(1, 0xF009, noBounds), sp(0x02, 0x005)});
+    size_t shapeBytes = patriarch.size();
+    for (const auto& piece : pieces)
+        shapeBytes += piece.first.size();
+    const test::EscherBytes group = withLength(test::EscherRecord(0xF, 0xF003, {}), shapeBytes);
+    const test::EscherBytes head = withLength(test::EscherRecord(0xF, 0xF002, {}), shapeBytes + group.size());
+    test::TBiff8Book book =
+        test::DrawingBook(test::JoinBytes({head, group, patriarch, pieces.at(0).first}), {pieces.at(0).second});
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        test::AddToSheet(book, 0, {0x00EC, pieces[i].first});
+        test::AddToSheet(book, 0, pieces[i].second);
+    }
+    return OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+}
+
+double RangeEditsBesideLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+double InsertAndDeleteRowsOnLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 2 * n + 4);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4366,6 +4446,12 @@ int main()
          InsertAndDeleteRowsOnLoadedBiff5Pictures},
         {"insert and delete a row n times below n pictures of a loaded BIFF5 sheet", 100,
          InsertAndDeleteRowsBelowLoadedBiff5Pictures},
+        {"insert, delete, move and copy rows and columns n times beside n shapes and n groups of a loaded BIFF8 sheet",
+         100, RangeEditsBesideLoadedBiff8ShapesAndGroups},
+        {"insert and delete a row n times above n shapes and n groups of a loaded BIFF8 sheet", 100,
+         InsertAndDeleteRowsOnLoadedBiff8ShapesAndGroups},
+        {"insert and delete a row n times below n shapes and n groups of a loaded BIFF8 sheet", 100,
+         InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups},
     };
     RunCases(cases, 58);
     return 0;
