@@ -398,6 +398,22 @@ std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet
     return file.Charts().Charts(file, sheet);
 }
 
+bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet)
+{
+    if (sheet.IsChart() || dynamic_cast<const TZvChart*>(&sheet))
+        return true;
+    if (const TMiscRecordList* records = sheet.OtherRecords.get())
+        for (int32_t i = 0; i < records->Count(); ++i)
+            if ((*records)[i]->GetId() == biff::IdBof)
+                return true;
+    try {
+        return file.Drawings().ObjectLinks(file.Workbook(), sheet).MayHoldCharts;
+    } catch (const EZuraVezException&) {
+        // The listing raises the drawing's own error.
+        return true;
+    }
+}
+
 std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t sheet)
 {
     return file.Charts().Charts(file, sheet, false);

@@ -98,6 +98,8 @@ public:
     // Describes a chart of the store whose links moved since it was listed,
     // under the store's lock, for a caller that kept the chart.
     void DescribeIfStale(TWorkbookChart& chart, const IFormulaGlobals& globals);
+    // Listings made by the store: what edits cost, whatever the clock says.
+    uint64_t Listings() const { return listings_; }
     // Forgets every chart; after a load.
     void Clear();
     // Forgets the charts of sheets the workbook no longer has; called as
@@ -132,6 +134,11 @@ void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& f
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);
+// Whether the sheet may hold charts ListXlsCharts lists: a chart sheet, a
+// substream among its kept records, or a drawing object that is a chart
+// or keeps records after its OBJ. False answers without listing, from the
+// drawing's kept summary.
+bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet);
 // The same for a walk over their trees, which may leave descriptions to
 // read again (DescribeLater).
 std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t sheet);

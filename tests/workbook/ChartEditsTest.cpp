@@ -15,6 +15,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
 #include "model/FontRecord.h"
@@ -25,6 +26,7 @@
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -150,6 +152,32 @@ TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
             EXPECT_EQ(SeriesLinks(*more[i]), edited) << i;
         }
     }
+}
+
+// A range copy lists the sheet's charts to copy them; a sheet whose objects
+// hold no chart is not listed, and one holding charts still is.
+TEST(ChartCopies, ARangeCopyListsTheChartsOnlyOfASheetThatMayHoldThem)
+{
+    TXlsFile shapes;
+    shapes.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2, 0, 1, 0, 3, 0, 3, 0);
+    AddAutoShape(shapes, p, 1);
+    uint64_t before = shapes.Charts().Listings();
+    shapes.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 5), 10, 1, 2, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(shapes.Charts().Listings(), before);
+    EXPECT_EQ(GetObjectCount(shapes), 3);
+
+    TXlsFile charts;
+    charts.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    charts.SetActiveSheetIndex(2);
+    const size_t held = ChartsOf(charts, 2).size();
+    const TClientAnchor at = ChartsOf(charts, 2)[0]->Anchor;
+    before = charts.Charts().Listings();
+    charts.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, 1,
+                              TFlxInsertMode::ShiftRowDown);
+    EXPECT_GT(charts.Charts().Listings(), before);
+    EXPECT_GT(ChartsOf(charts, 2).size(), held);
 }
 
 // A deleted or cleared sheet's charts go with it: sheets made later (at whatever
