@@ -3952,6 +3952,223 @@ double AddAControlThenInsertOnAnotherSheet(int32_t n) { return EditAControlThenI
 double LinkOrDeleteAControlThenInsertOnAnotherSheet(int32_t n) { return EditAControlThenInsertOnAnotherSheet(n, 1); }
 
 
+// --- Loaded books of pictures and grouped shapes --------------------------------
+
+// A package of one sheet whose drawing holds n pictures (columns B to D) and
+// n groups of two rectangles (columns F to I), each pair over two rows of
+// its own, one row apart from the next; the pictures share one image.
+std::vector<uint8_t> LoadedPicturesAndGroupsPackage(int32_t n)
+{
+    TLoadPackage p;
+    const std::string xfrm = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+    const auto anchor = [](int32_t col1, int32_t row, int32_t col2, const std::string& object) {
+        return "<xdr:twoCellAnchor><xdr:from>" + LoadedChartCorner(col1, 2 * row) + "</xdr:from><xdr:to>" +
+               LoadedChartCorner(col2, 2 * row + 1) + "</xdr:to>" + object + "<xdr:clientData/></xdr:twoCellAnchor>";
+    };
+    std::string objects;
+    int32_t id = 2;
+    for (int32_t i = 0; i < n; ++i) {
+        objects += anchor(1, i, 3,
+                          "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + Num(id++) + "\" name=\"Picture " + Num(i) +
+                              "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rIdImage\"/>"
+                              "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>" + xfrm +
+                              "</xdr:spPr></xdr:pic>");
+        std::string shapes;
+        for (int k = 0; k < 2; ++k)
+            shapes += "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + Num(id++) +
+                      "\" name=\"Rectangle\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + xfrm + "</xdr:spPr></xdr:sp>";
+        objects += anchor(5, i, 8,
+                          "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + Num(id++) + "\" name=\"Group " + Num(i) +
+                              "\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                              "<a:ext cx=\"200\" cy=\"100\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"200\" cy=\"100\"/>"
+                              "</a:xfrm></xdr:grpSpPr>" + shapes + "</xdr:grpSp>");
+    }
+    const std::vector<uint8_t> png = Png(1);
+    p.Add("xl/media/image1.png", std::string(png.begin(), png.end()), "image/png");
+    p.Add("xl/drawings/drawing1.xml",
+          "<xdr:wsDr xmlns:xdr=\"" + kChartDrawNs + "\" xmlns:a=\"" + kChartANs + "\" xmlns:r=\"" + kLoadRelNs + "\">" +
+              objects + "</xdr:wsDr>",
+          "application/vnd.openxmlformats-officedocument.drawing+xml");
+    p.Relate("xl/drawings/drawing1.xml", "rIdImage", "image", "../media/image1.png");
+    p.Add("xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheetData/><drawing r:id=\"rIdDrawing\"/></worksheet>",
+          kSheetType);
+    p.Relate("xl/worksheets/sheet1.xml", "rIdDrawing", "drawing", "../drawings/drawing1.xml");
+    p.Relate("xl/workbook.xml", "rIdS1", "worksheet", "worksheets/sheet1.xml");
+    p.Add("xl/workbook.xml",
+          "<workbook xmlns=\"" + kLoadMainNs + "\" xmlns:r=\"" + kLoadRelNs +
+              "\"><sheets><sheet name=\"Objects\" sheetId=\"1\" r:id=\"rIdS1\"/></sheets></workbook>",
+          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+    return p.Build();
+}
+
+// A BIFF5 book of one sheet holding n pictures (OBJ and IMDATA), columns B
+// to D, one every three rows.
+std::unique_ptr<TXlsFile> LoadedBiff5Pictures(int32_t n)
+{
+    test::TBiff8Book book;
+    book.Globals = {test::Bof(5, 0x0500), {0x0085, test::Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v}, test::Eof()};
+    book.Sheets.push_back({test::Bof(0x10, 0x0500)});
+    for (int32_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(3 * i);
+        test::Bytes obj;
+        obj.u32(1).u16(8).u16(static_cast<unsigned>(i + 1)).u16(0x06);
+        for (unsigned v : {1u, 0u, row, 0u, 3u, 0u, row + 2, 0u})
+            obj.u16(v);
+        obj.zeros(8);
+        book.Sheets[0].push_back({0x005D, obj.v});
+        test::Bytes wmf;
+        wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(static_cast<uint32_t>(i)).zeros(64);
+        test::Bytes imdata;
+        imdata.u16(2).u16(1).u32(static_cast<uint32_t>(wmf.v.size())).append(wmf.v);
+        book.Sheets[0].push_back({0x007F, imdata.v});
+    }
+    book.Sheets[0].push_back(test::Eof());
+    return OpenBytes(test::CompoundFile({{u"Book", book.Build()}}));
+}
+
+// n times in turn, on the columns given (1-based, both ends) of every row
+// from the top: a row inserted, the first row deleted, the first two rows
+// moved down, the first row copied below, a column inserted and deleted at
+// the first column. Objects lying left of the columns stay.
+double RangeEditsOnColumns(TXlsFile& file, int32_t n, int32_t first, int32_t last)
+{
+    file.SetActiveSheetIndex(1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        switch (i % 5) {
+        case 0: file.InsertAndCopyRange(TXlsCellRange::Create(1, first, 1, last), TFlxInsertMode::ShiftRowDown); break;
+        case 1: file.DeleteRange(TXlsCellRange::Create(1, first, 1, last), TFlxInsertMode::ShiftRowDown); break;
+        case 2: file.MoveRange(TXlsCellRange::Create(1, first, 2, last), 3, first, TFlxInsertMode::NoneDown); break;
+        case 3:
+            file.InsertAndCopyRange(TXlsCellRange::Create(1, first, 1, last), 2, first, 1, TFlxInsertMode::ShiftRowDown);
+            break;
+        default:
+            file.InsertAndCopyRange(TXlsCellRange::Create(1, first, MaxRow() + 1, first), TFlxInsertMode::ShiftColRight);
+            file.DeleteRange(TXlsCellRange::Create(1, first, MaxRow() + 1, first), TFlxInsertMode::ShiftColRight);
+        }
+    return Since(start);
+}
+
+double RangeEditsBesideLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+// Every edit moves every object (a picture and a group per row pair).
+double InsertAndDeleteRowsOnLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedXlsxPicturesAndGroups(int32_t n)
+{
+    auto file = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 2 * n + 4);
+}
+
+double RangeEditsBesideLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+double InsertAndDeleteRowsOnLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedBiff5Pictures(int32_t n)
+{
+    auto file = LoadedBiff5Pictures(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 3 * n + 4);
+}
+
+// A BIFF8 book of one sheet whose drawing holds n rectangles (columns B to
+// D) and n groups of two rectangles (columns F to I), each pair over two
+// rows of its own, one row apart from the next.
+std::unique_ptr<TXlsFile> LoadedBiff8ShapesAndGroups(int32_t n)
+{
+    using test::Bytes;
+    uint32_t shapeId = 1024;
+    const auto sp = [&shapeId](uint16_t pre, uint32_t flags) {
+        return test::EscherRecord(pre, 0xF00A, Bytes().u32(shapeId++).u32(flags).v);
+    };
+    const auto anchor = [](unsigned col1, unsigned row, unsigned col2) {
+        Bytes a;
+        for (unsigned w : {0u, col1, 0u, row, 0u, col2, 0u, row + 1, 0u})
+            a.u16(w);
+        return test::EscherRecord(0, 0xF010, a.v);
+    };
+    const auto obj = [](unsigned kind, unsigned id) {
+        return test::TRec{0x005D, Bytes().u16(0x15).u16(0x12).u16(kind).u16(id).u16(0x6011).zeros(12).u32(0).v};
+    };
+    const auto withLength = [](test::EscherBytes header, size_t length) {
+        for (int k = 0; k < 4; ++k)
+            header[4 + static_cast<size_t>(k)] = static_cast<uint8_t>(length >> (8 * k));
+        return header;
+    };
+    const test::EscherBytes noBounds(16, 0);
+    // Each piece is the body of one MSODRAWING record, the OBJ after it.
+    std::vector<std::pair<test::EscherBytes, test::TRec>> pieces;
+    unsigned objId = 1;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(2 * i);
+        pieces.push_back({test::EscherBox(0xF004, {sp(0x12, 0xA00), anchor(1, row, 3), test::EscherRecord(0, 0xF011, {})}),
+                          obj(2, objId++)});
+        const test::EscherBytes group = test::EscherBox(
+            0xF004, {test::EscherRecord(1, 0xF009, noBounds), sp(0x02, 0x201), anchor(5, row, 8),
+                     test::EscherRecord(0, 0xF011, {})});
+        std::vector<test::EscherBytes> children;
+        for (int k = 0; k < 2; ++k)
+            children.push_back(test::EscherBox(
+                0xF004, {sp(0x12, 0xA02), test::EscherRecord(0, 0xF00F, Bytes().u32(0).u32(0).u32(100).u32(100).v),
+                         test::EscherRecord(0, 0xF011, {})}));
+        const test::EscherBytes header =
+            withLength(test::EscherRecord(0xF, 0xF003, {}), group.size() + children[0].size() + children[1].size());
+        pieces.push_back({test::JoinBytes({header, group}), obj(0, objId++)});
+        for (const test::EscherBytes& child : children)
+            pieces.push_back({child, obj(2, objId++)});
+    }
+    const test::EscherBytes patriarch =
+        test::EscherBox(0xF004, {test::EscherRecord(1, 0xF009, noBounds), sp(0x02, 0x005)});
+    size_t shapeBytes = patriarch.size();
+    for (const auto& piece : pieces)
+        shapeBytes += piece.first.size();
+    const test::EscherBytes group = withLength(test::EscherRecord(0xF, 0xF003, {}), shapeBytes);
+    const test::EscherBytes head = withLength(test::EscherRecord(0xF, 0xF002, {}), shapeBytes + group.size());
+    test::TBiff8Book book =
+        test::DrawingBook(test::JoinBytes({head, group, patriarch, pieces.at(0).first}), {pieces.at(0).second});
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        test::AddToSheet(book, 0, {0x00EC, pieces[i].first});
+        test::AddToSheet(book, 0, pieces[i].second);
+    }
+    return OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+}
+
+double RangeEditsBesideLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return RangeEditsOnColumns(*file, n, 12, 14);
+}
+
+double InsertAndDeleteRowsOnLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
+}
+
+double InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups(int32_t n)
+{
+    auto file = LoadedBiff8ShapesAndGroups(n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 2 * n + 4);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4251,6 +4468,24 @@ int main()
          AddAControlThenInsertOnAnotherSheet},
         {"SetObjectLinkedCell or DeleteObject then insert a row on another sheet, n times beside n check boxes", 250,
          LinkOrDeleteAControlThenInsertOnAnotherSheet},
+        {"insert, delete, move and copy rows and columns n times beside n pictures and n groups of a loaded .xlsx sheet",
+         100, RangeEditsBesideLoadedXlsxPicturesAndGroups},
+        {"insert and delete a row n times above n pictures and n groups of a loaded .xlsx sheet", 100,
+         InsertAndDeleteRowsOnLoadedXlsxPicturesAndGroups},
+        {"insert and delete a row n times below n pictures and n groups of a loaded .xlsx sheet", 100,
+         InsertAndDeleteRowsBelowLoadedXlsxPicturesAndGroups},
+        {"insert, delete, move and copy rows and columns n times beside n pictures of a loaded BIFF5 sheet", 100,
+         RangeEditsBesideLoadedBiff5Pictures},
+        {"insert and delete a row n times above n pictures of a loaded BIFF5 sheet", 100,
+         InsertAndDeleteRowsOnLoadedBiff5Pictures},
+        {"insert and delete a row n times below n pictures of a loaded BIFF5 sheet", 100,
+         InsertAndDeleteRowsBelowLoadedBiff5Pictures},
+        {"insert, delete, move and copy rows and columns n times beside n shapes and n groups of a loaded BIFF8 sheet",
+         100, RangeEditsBesideLoadedBiff8ShapesAndGroups},
+        {"insert and delete a row n times above n shapes and n groups of a loaded BIFF8 sheet", 100,
+         InsertAndDeleteRowsOnLoadedBiff8ShapesAndGroups},
+        {"insert and delete a row n times below n shapes and n groups of a loaded BIFF8 sheet", 100,
+         InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups},
     };
     RunCases(cases, 58);
     return 0;

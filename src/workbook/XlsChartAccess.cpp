@@ -137,14 +137,20 @@ TChartSummary TChartAccess::Summary() const
 {
     if (const TXlsxChartSpace* space = EditableSpace())
         return SummarizeXlsxChart(*space, File ? File->TableHeaderCells() : nullptr);
-    return Binary ? Binary->Summary : TChartSummary{};
+    if (!Binary)
+        return {};
+    File->Charts().DescribeIfStale(*Binary, File->FormulaReferences());
+    return Binary->Summary;
 }
 
 std::optional<TChartLegendInfo> TChartAccess::Legend() const
 {
     if (const TXlsxChartSpace* space = EditableSpace())
         return GetXlsxChartLegend(*space);
-    return Binary ? Binary->Legend : std::nullopt;
+    if (!Binary)
+        return std::nullopt;
+    File->Charts().DescribeIfStale(*Binary, File->FormulaReferences());
+    return Binary->Legend;
 }
 
 bool TChartAccess::AddSeries(std::u16string_view name, std::u16string_view values, std::u16string_view categories,

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -32,12 +34,16 @@ namespace zv {
 
 namespace {
 
-// The binary charts of the sheet (0-based); none when its drawing does not
-// read, which its own questions report.
+std::atomic<int64_t> chartLinksVisited{0};
+
+void NoteChartLinkVisited() { chartLinksVisited.fetch_add(1, std::memory_order_relaxed); }
+
+// The binary charts of the sheet (0-based) for a walk over their trees;
+// none when its drawing does not read, which its own questions report.
 std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
 {
     try {
-        return ListXlsCharts(file, sheet);
+        return ListXlsChartTrees(file, sheet);
     } catch (const EZuraVezException&) {
         return {};
     }
@@ -62,8 +68,9 @@ std::vector<int32_t> SheetsToVisit(const TXlsFile& file, const std::vector<int32
 
 // Every binary link of every sheet, with the sheet (0-based); step says
 // whether it changed the link, and the charts of a changed link are
-// described again: a range edit beside many charts whose links it leaves
-// alone reads none of them again.
+// described again at their next listing: a range edit beside many charts
+// whose links it leaves alone reads none of them again, and n edits moving
+// a chart's links describe it once.
 template <typename F>
 void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr)
 {
@@ -73,10 +80,12 @@ void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* onl
             if (!chart->Def)
                 continue;
             bool changed = false;
-            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
+            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {
+                NoteChartLinkVisited();
                 changed = step(s, *link) || changed;
+            }
             if (changed)
-                chart->Describe(&file.FormulaReferences());
+                chart->DescribeLater();
         }
 }
 
@@ -92,8 +101,10 @@ void ForEachOpenXmlLink(TXlsFile& file, F&& step, const std::vector<int32_t>* on
         for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i)
             if (auto* record = dynamic_cast<TXlsxChartRecord*>(sheet.ChartDef->GetItem(i)); record && record->Space)
                 for (TXlsxChartFormula& formula : record->Space->Formulas)
-                    if (formula.Tokens && formula.Tokens->Count() > 0)
+                    if (formula.Tokens && formula.Tokens->Count() > 0) {
+                        NoteChartLinkVisited();
                         step(s, *record->Space, formula);
+                    }
     }
 }
 
@@ -117,12 +128,20 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, co
     ForEachBinaryLink(
         file, [&](int32_t s, TChartAIRecord& link) { return link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
         sheets);
-    // A part's formulas name sheets through the part's own book.
+    // A part's formulas name sheets through the part's own book; the parts
+    // of one book on one side of the edit share a scope.
+    const TFormulaBook* scopedBook = nullptr;
+    std::optional<bool> scopedOwn;
+    TArrangeScope scope;
     ForEachOpenXmlLink(file, [&](int32_t s, const TXlsxChartSpace& space, TXlsxChartFormula& formula) {
-        const std::shared_ptr<TFormulaBook> book = space.Book;
-        const TArrangeScope scope{s == sheet - 1, [book, sheet](int32_t externSheet) {
+        if (!scopedOwn || *scopedOwn != (s == sheet - 1) || scopedBook != space.Book.get()) {
+            const std::shared_ptr<TFormulaBook> book = space.Book;
+            scope = TArrangeScope{s == sheet - 1, [book, sheet](int32_t externSheet) {
                                       return book && OneLocalSheet(*book, externSheet) == sheet - 1;
                                   }};
+            scopedBook = book.get();
+            scopedOwn = s == sheet - 1;
+        }
         // A formula naming only sheets the edit leaves keeps its tokens.
         if (!ArrangeReaches(*formula.Tokens, scope))
             return;
@@ -141,9 +160,11 @@ void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::ve
         for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
             if (!chart->Def)
                 continue;
-            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
+            for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {
+                NoteChartLinkVisited();
                 if (link->Tokens && link->Tokens->Count() > 0 && link->MayBeReachedBy(edit))
                     check(*link->Tokens);
+            }
         }
     ForEachOpenXmlLink(
         file, [&](int32_t, const TXlsxChartSpace&, TXlsxChartFormula& formula) { check(*formula.Tokens); }, sheets);
@@ -479,11 +500,14 @@ void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, c
     }
 }
 
+int64_t ChartLinksVisited() { return chartLinksVisited.load(); }
+
 void ClearChartFormulaBounds(TXlsFile& file)
 {
+    // The bounds are no part of what a chart shows.
     ForEachBinaryLink(file, [](int32_t, TChartAIRecord& link) {
         link.ClearFormulaBounds();
-        return true;
+        return false;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "workbook/XlsCharts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -227,10 +228,18 @@ void FindOldObjCharts(const TSheet& sheet, const std::u16string& sheetName, cons
 
 } // namespace
 
+namespace {
+std::atomic<int64_t> chartDescriptions{0};
+} // namespace
+
+int64_t TWorkbookChart::Descriptions() { return chartDescriptions.load(); }
+
 void TWorkbookChart::Describe(const IFormulaGlobals* globals)
 {
+    stale_ = false;
     if (!Def)
         return;
+    chartDescriptions.fetch_add(1, std::memory_order_relaxed);
     Summary = SummarizeChart(*Def, globals);
     Axes = GetChartAxes(*Def, globals);
     Legend = GetChartLegend(*Def);
@@ -239,6 +248,12 @@ void TWorkbookChart::Describe(const IFormulaGlobals* globals)
 
 TXlsChartStore::TXlsChartStore() = default;
 TXlsChartStore::~TXlsChartStore() = default;
+
+void TXlsChartStore::DescribeIfStale(TWorkbookChart& chart, const IFormulaGlobals& globals)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    chart.DescribeIfStale(&globals);
+}
 
 void TXlsChartStore::Clear()
 {
@@ -261,7 +276,7 @@ void TXlsChartStore::ForgetSheets(const std::vector<const TSheet*>& freed)
                       charts_.upper_bound(TKey{sheet, INT32_MAX, INT32_MAX}));
 }
 
-std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex)
+std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int32_t sheetIndex, bool describe)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TWorkbook& book = file.Workbook();
@@ -349,6 +364,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
         TEntry& entry = entries.emplace_back(keptThere ? it->second : TEntry{f.Source, f.Serial, buildFound(f)});
         if (f.Anchor)
             entry.Chart->Anchor = *f.Anchor;
+        if (describe)
+            entry.Chart->DescribeIfStale(&texts);
         charts.push_back(entry.Chart);
     }
     const uint64_t listing = ++listings_;
@@ -379,6 +396,27 @@ void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& f
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet)
 {
     return file.Charts().Charts(file, sheet);
+}
+
+bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet)
+{
+    if (sheet.IsChart() || dynamic_cast<const TZvChart*>(&sheet))
+        return true;
+    if (const TMiscRecordList* records = sheet.OtherRecords.get())
+        for (int32_t i = 0; i < records->Count(); ++i)
+            if ((*records)[i]->GetId() == biff::IdBof)
+                return true;
+    try {
+        return file.Drawings().ObjectLinks(file.Workbook(), sheet).MayHoldCharts;
+    } catch (const EZuraVezException&) {
+        // The listing raises the drawing's own error.
+        return true;
+    }
+}
+
+std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t sheet)
+{
+    return file.Charts().Charts(file, sheet, false);
 }
 
 } // namespace zv

@@ -57,6 +57,21 @@ struct TWorkbookChart {
     // Summary, axes, legend and title read again from the tree (after an
     // edit); formula texts through the globals.
     void Describe(const IFormulaGlobals* globals);
+    // Links moved by a range edit: the description is read again when the
+    // chart is next listed or asked (DescribeIfStale), once for any number
+    // of edits, not at each of them.
+    void DescribeLater() { stale_ = true; }
+    void DescribeIfStale(const IFormulaGlobals* globals)
+    {
+        if (stale_)
+            Describe(globals);
+    }
+    // Descriptions made in this process: what edits and listings cost,
+    // whatever the clock says.
+    static int64_t Descriptions();
+
+private:
+    bool stale_ = false;
 };
 
 using TWorkbookChartPtr = std::shared_ptr<TWorkbookChart>;
@@ -76,8 +91,15 @@ public:
     // The charts of the sheet (0-based) in file order: a chart sheet's own
     // chart first, then those of its drawing. A chart that does not read
     // keeps its place with its error; the sheet's drawing failing to read
-    // raises its own coded error.
-    std::vector<TWorkbookChartPtr> Charts(const TXlsFile& file, int32_t sheet);
+    // raises its own coded error. Each chart is described as its tree is
+    // now; a walk over the trees (describe false) leaves a chart whose links
+    // it moves to be described at the next listing.
+    std::vector<TWorkbookChartPtr> Charts(const TXlsFile& file, int32_t sheet, bool describe = true);
+    // Describes a chart of the store whose links moved since it was listed,
+    // under the store's lock, for a caller that kept the chart.
+    void DescribeIfStale(TWorkbookChart& chart, const IFormulaGlobals& globals);
+    // Listings made by the store: what edits cost, whatever the clock says.
+    uint64_t Listings() const { return listings_; }
     // Forgets every chart; after a load.
     void Clear();
     // Forgets the charts of sheets the workbook no longer has; called as
@@ -112,6 +134,14 @@ void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& f
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);
+// Whether the sheet may hold charts ListXlsCharts lists: a chart sheet, a
+// substream among its kept records, or a drawing object that is a chart
+// or keeps records after its OBJ. False answers without listing, from the
+// drawing's kept summary.
+bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet);
+// The same for a walk over their trees, which may leave descriptions to
+// read again (DescribeLater).
+std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t sheet);
 
 // --- Chart links following the workbook's edits (XlsChartLinks.cpp) -------
 // Every link of every chart of the workbook, binary (AI formulas) and Open
@@ -175,6 +205,10 @@ void CopyChartsFromFile(const TXlsFile& source, int32_t sourceSheet, TXlsFile& d
 // when it does not read).
 void CopyXlsxChartsFromFile(const TSheet& from, TSheet& to, int32_t destSheet, const std::shared_ptr<TFormulaBook>& book,
                             const std::function<std::function<int32_t(int32_t)>(const IWorkbookNames&)>& mapFor);
+// Chart links, binary and Open XML, that the walks over every chart's links
+// (range edits and their checks, renames) visited in this process: what
+// edits cost, whatever the clock says.
+int64_t ChartLinksVisited();
 // Drops every binary link's cached bounds; after its tokens change in place
 // (a table renamed), so that later range edits look at them again.
 void ClearChartFormulaBounds(TXlsFile& file);

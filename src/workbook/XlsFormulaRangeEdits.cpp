@@ -19,6 +19,7 @@
 #include "formulas/FormulaBook.h"
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
+#include "formulas/TokenArranger.h"
 #include "formulas/WorkbookNames.h"
 #include "core/ZuraVezException.h"
 #include "model/CellFormulaChanges.h"
@@ -152,21 +153,33 @@ void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TEx
     }
 }
 
-// Adds holder to the list of each sheet a chart series of the sheet names.
-void AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder, TExternSheetSheets& externs,
+// Whether an edit of the holder's own sheet reaches the tokens without
+// their naming it, as ArrangeChartLinks looks at them.
+bool ReachedOnTheirOwnSheet(const TParsedTokenList* tokens)
+{
+    return tokens && tokens->Count() > 0 && ArrangeReaches(*tokens, TArrangeScope{true, [](int32_t) { return false; }});
+}
+
+// Adds holder to the list of each sheet a chart series of the sheet names;
+// true when an edit of the holder itself may reach a link without naming it.
+bool AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder, TExternSheetSheets& externs,
                         std::vector<std::vector<int32_t>>& bySheet)
 {
     const auto count = static_cast<int32_t>(bySheet.size());
-    for (const TWorkbookChartPtr& chart : ListXlsCharts(xls, holder))
+    bool own = false;
+    for (const TWorkbookChartPtr& chart : ListXlsChartTrees(xls, holder))
         if (chart->Def)
-            for (const TChartAIRecord* link : chart->Def->MutableCache().AIRecords)
+            for (const TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {
                 AddTokenSheets(link->Tokens.get(), externs, count, bySheet, holder);
+                own = own || ReachedOnTheirOwnSheet(link->Tokens.get());
+            }
     for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {
         const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
         if (!record || !record->Space)
             continue;
         const std::shared_ptr<TFormulaBook> book = record->Space->Book;
-        for (const TXlsxChartFormula& formula : record->Space->Formulas)
+        for (const TXlsxChartFormula& formula : record->Space->Formulas) {
+            own = own || ReachedOnTheirOwnSheet(formula.Tokens.get());
             for (int32_t t = 0; book && formula.Tokens && t < formula.Tokens->Count(); ++t) {
                 const int32_t named = OneLocalSheet(*book, formula.Tokens->GetToken(t)->GetExternSheet());
                 if (named >= 0 && named < count) {
@@ -175,7 +188,9 @@ void AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder
                         holders.push_back(holder);
                 }
             }
+        }
     }
+    return own;
 }
 
 // The sheet's kept records hold a substream (a BOF): an old OBJ's chart.
@@ -242,7 +257,7 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
             // old OBJ records holding a chart's substream are listed.
             charts = charts || ((sheet.IsChart() || KeptRecordsMayHoldCharts(sheet) ||
                                  xls.Drawings().ObjectLinks(xls.Workbook(), sheet).MayHoldCharts) &&
-                                !ListXlsCharts(xls, s).empty());
+                                !ListXlsChartTrees(xls, s).empty());
         } catch (const EZuraVezException&) {
             // A drawing that does not read holds nothing an edit follows.
         }
@@ -268,9 +283,11 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         if (charts) {
             holders.ChartSheets.push_back(s);
             try {
-                AddChartLinkSheets(xls, sheet, s, externs, holders.ChartLinkSheets);
+                if (AddChartLinkSheets(xls, sheet, s, externs, holders.ChartLinkSheets))
+                    holders.OwnChartSheets.push_back(s);
             } catch (const EZuraVezException&) {
                 everySheetHolds(holders.ChartLinkSheets);
+                holders.OwnChartSheets.push_back(s);
             }
         }
         if (const TDataValidationList* list = sheet.DataValidations.get(); list && list->MayNameExternSheets())
@@ -313,7 +330,7 @@ void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetR
         holders.CellSheets.assign(size, all);
         holders.ValidationSheets.assign(size, all);
         holders.Names.assign(size, allNames);
-        holders.ObjectSheets = holders.ChartSheets = all;
+        holders.ObjectSheets = holders.ChartSheets = holders.OwnChartSheets = all;
         holders.ObjectLinkSheets.assign(size, all);
         holders.ChartLinkSheets.assign(size, all);
         holders.RuleSheets.assign(size, all);

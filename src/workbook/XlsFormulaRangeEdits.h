@@ -56,6 +56,11 @@ struct TSheetReferenceHolders {
     // link texts by the sheet name they spell) or chart series may name it.
     // A drawing that does not read counts as naming every sheet.
     std::vector<std::vector<int32_t>> ObjectLinkSheets, ChartLinkSheets;
+    // Sheets holding charts an edit of the sheet itself may reach without
+    // naming it (a reference without a sheet, a master cell, a token this
+    // system cannot read); an edit of a sheet holding only charts that name
+    // other sheets looks at none of them.
+    std::vector<int32_t> OwnChartSheets;
 
     // What the lists were read against.
     const void* Sheets = nullptr;

@@ -42,6 +42,15 @@ namespace zv {
 
 namespace {
 
+// The charts of the sheet (1-based) the copies of a range edit may copy;
+// a sheet that holds none is not listed at each copy.
+std::vector<TWorkbookChartPtr> ChartsBeforeRangeCopies(TXlsFile& xls, const TSheet& sheet, int32_t sheetIndex)
+{
+    if (!MayHoldXlsCharts(xls, sheet))
+        return {};
+    return ListXlsCharts(xls, sheetIndex - 1);
+}
+
 TXlsCellRange ZeroBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top, r.Left, r.Bottom, r.Right); }
 TXlsCellRange OneBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top + 1, r.Left + 1, r.Bottom + 1, r.Right + 1); }
 TExcelRange ExcelRangeOf(const TCellRect& r) { return TExcelRange(r.Top, r.Bottom, r.Left, r.Right); }
@@ -372,9 +381,10 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     if (edited < holders_->ObjectLinkSheets.size())
         objectSheets_ = holders_->ObjectLinkSheets[edited];
     if (edited < holders_->ChartLinkSheets.size()) {
-        // The edited sheet's own charts follow it too.
+        // The edited sheet's own charts follow it too, when a link may
+        // reach it without naming it (those naming it are listed already).
         chartSheets_ = holders_->ChartLinkSheets[edited];
-        if (std::binary_search(holders_->ChartSheets.begin(), holders_->ChartSheets.end(), sheetIndex_ - 1) &&
+        if (std::binary_search(holders_->OwnChartSheets.begin(), holders_->OwnChartSheets.end(), sheetIndex_ - 1) &&
             !std::binary_search(chartSheets_.begin(), chartSheets_.end(), sheetIndex_ - 1)) {
             chartSheets_.push_back(sheetIndex_ - 1);
             std::sort(chartSheets_.begin(), chartSheets_.end());
@@ -582,7 +592,7 @@ void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, cons
                 sheet_.ColInfo->CopyColumns(source.Left, source.Right, place.Col);
     if (hasObjects_) {
         if (!chartsListed_) {
-            chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
+            chartsBefore_ = ChartsBeforeRangeCopies(xls_, sheet_, sheetIndex_);
             chartsListed_ = true;
         }
         std::vector<TXlsCellRange> ranges;
@@ -611,7 +621,7 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
     // The copied charts take their sources' trees, edits included (when
     // the edit finishes).
     if (!chartsListed_) {
-        chartsBefore_ = ListXlsCharts(xls_, sheetIndex_ - 1);
+        chartsBefore_ = ChartsBeforeRangeCopies(xls_, sheet_, sheetIndex_);
         chartsListed_ = true;
     }
     const auto copies =

@@ -15,6 +15,7 @@
 #include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
 #include "drawingmodel/chart/ChartTree.h"
+#include "drawingmodel/shapes/ObjectProperties.h"
 #include "formulas/ParsedTokens.h"
 #include "formulas/StructRefToken.h"
 #include "model/FontRecord.h"
@@ -25,6 +26,7 @@
 #include "workbook/RangeEditModes.h"
 #include "workbook/XlsChartAccess.h"
 #include "workbook/XlsCharts.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 
 using namespace zv;
@@ -150,6 +152,32 @@ TEST(ChartCopies, ARangeCopyHoldingAChartKeepsItsEditsSinceLoading)
             EXPECT_EQ(SeriesLinks(*more[i]), edited) << i;
         }
     }
+}
+
+// A range copy lists the sheet's charts to copy them; a sheet whose objects
+// hold no chart is not listed, and one holding charts still is.
+TEST(ChartCopies, ARangeCopyListsTheChartsOnlyOfASheetThatMayHoldThem)
+{
+    TXlsFile shapes;
+    shapes.NewFile(1);
+    TObjectProperties p;
+    p.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2, 0, 1, 0, 3, 0, 3, 0);
+    AddAutoShape(shapes, p, 1);
+    uint64_t before = shapes.Charts().Listings();
+    shapes.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 5), 10, 1, 2, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(shapes.Charts().Listings(), before);
+    EXPECT_EQ(GetObjectCount(shapes), 3);
+
+    TXlsFile charts;
+    charts.Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+    charts.SetActiveSheetIndex(2);
+    const size_t held = ChartsOf(charts, 2).size();
+    const TClientAnchor at = ChartsOf(charts, 2)[0]->Anchor;
+    before = charts.Charts().Listings();
+    charts.InsertAndCopyRange(TXlsCellRange::Create(at.Row1 + 1, 1, at.Row2 + 1, at.Col2 + 1), at.Row2 + 2, 1, 1,
+                              TFlxInsertMode::ShiftRowDown);
+    EXPECT_GT(charts.Charts().Listings(), before);
+    EXPECT_GT(ChartsOf(charts, 2).size(), held);
 }
 
 // A deleted or cleared sheet's charts go with it: sheets made later (at whatever
@@ -410,6 +438,49 @@ std::vector<int32_t> FbiFonts(const TWorkbookChart& chart)
     for (const auto& r : chart.Def->Records())
         walk(*r);
     return fonts;
+}
+
+// Row edits moving every link of many charts describe none of them; the
+// next listing describes each moved chart once, as a listing after every
+// edit would have shown it.
+TEST(ChartLinks, RowEditsDescribeAMovedChartOnceAtItsNextListing)
+{
+    TXlsFile lazy, eager;
+    for (TXlsFile* file : {&lazy, &eager}) {
+        file->Open(Utf8ToUtf16(zvtest::TestData(ThreeCharts)));
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 31, 9), 32, 1, 2, TFlxInsertMode::ShiftRowDown);
+        file->SetActiveSheetIndex(1);
+    }
+    const size_t charts = ChartsOf(lazy, 2).size();
+    ASSERT_GT(charts, 3u);
+    // A chart object kept across the edits answers as they left it.
+    lazy.SetActiveSheetIndex(2);
+    const std::shared_ptr<TChartAccess> held = lazy.GetChart(1, u"");
+    ASSERT_NE(held, nullptr);
+    lazy.SetActiveSheetIndex(1);
+    const int64_t before = TWorkbookChart::Descriptions();
+    for (int32_t i = 0; i < 5; ++i)
+        lazy.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(TWorkbookChart::Descriptions(), before);
+    for (int32_t i = 0; i < 5; ++i) {
+        eager.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        ChartsOf(eager, 2);
+    }
+    const int64_t edited = TWorkbookChart::Descriptions();
+    EXPECT_EQ(held->Summary().Series.at(0).Values, u"Sheet1!$A$6:$A$11");
+    const std::vector<TWorkbookChartPtr> listed = ChartsOf(lazy, 2);
+    EXPECT_EQ(TWorkbookChart::Descriptions() - edited, static_cast<int64_t>(charts));
+    ChartsOf(lazy, 2);
+    EXPECT_EQ(TWorkbookChart::Descriptions() - edited, static_cast<int64_t>(charts));
+    EXPECT_EQ(listed[0]->Summary.Series[0].Values, u"Sheet1!$A$6:$A$11");
+    const std::vector<TWorkbookChartPtr> shown = ChartsOf(eager, 2);
+    ASSERT_EQ(shown.size(), charts);
+    for (size_t c = 0; c < charts; ++c) {
+        EXPECT_EQ(SeriesLinks(*listed[c]), SeriesLinks(*shown[c])) << c;
+        EXPECT_EQ(listed[c]->Title, shown[c]->Title) << c;
+        EXPECT_EQ(listed[c]->Axes.size(), shown[c]->Axes.size()) << c;
+    }
 }
 
 // The fonts FBI records name are the charts' own: not shared with later

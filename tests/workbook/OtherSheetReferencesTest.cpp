@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "DrawingMlNamespaces.h"
 #include "TestData.h"
 #include "drawingmodel/chart/ChartSummary.h"
 #include "formulas/FormulaEditBounds.h"
 #include "model/ConditionalFormat.h"
+#include "openxml/PackageFixture.h"
 #include "core/ZuraVezException.h"
 #include "platform/FormatSettings.h"
 #include "platform/Utf.h"
@@ -530,6 +532,81 @@ TEST(OtherSheetReferences, KeptChartHoldersAnswerAsAWalkOverEveryHolder)
     EXPECT_NE(end.find("Sheet3!$D$2:$D$6"), std::string::npos) << end;
     // The data: two rows in, then rows 1..8 of columns A..E moved to C11.
     EXPECT_NE(end.find("Sheet1!$F$13:$F$18"), std::string::npos) << end;
+}
+
+// A book of two sheets, "Data" and "Charts"; Charts' drawing holds a chart
+// of one series per formula given.
+test::TPackageBuilder ChartsOfFormulas(const std::vector<std::string>& formulas)
+{
+    using zvtest::ANs;
+    using zvtest::CNs;
+    using zvtest::XdrNs;
+    test::TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + test::MainNs + "\" xmlns:r=\"" + test::RelNs +
+                                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet "
+                                   "name=\"Charts\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", test::RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", test::RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + test::MainNs + "\"><sheetData/></worksheet>");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + test::MainNs + "\" xmlns:r=\"" + test::RelNs +
+                                            "\"><sheetData/><drawing r:id=\"rD\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet2.xml", {"rD", test::RelBase + "drawing", "../drawings/drawing1.xml"});
+    std::string frames;
+    for (size_t i = 0; i < formulas.size(); ++i) {
+        const std::string n = std::to_string(i + 1), row = std::to_string(10 * i + 20);
+        frames += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + row +
+                  "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
+                  "</xdr:colOff><xdr:row>" + row + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame>"
+                  "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"Chart " + n +
+                  "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" + CNs +
+                  "\"><c:chart r:id=\"rC" + n + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+                  "</xdr:twoCellAnchor>";
+        b.Rel("/xl/drawings/drawing1.xml", {"rC" + n, test::RelBase + "chart", "../charts/chart" + n + ".xml"});
+        b.Part("/xl/charts/chart" + n + ".xml",
+               "<c:chartSpace xmlns:c=\"" + CNs + "\"><c:chart><c:plotArea><c:lineChart><c:ser><c:val><c:numRef><c:f>" +
+                   formulas[i] + "</c:f></c:numRef></c:val></c:ser></c:lineChart></c:plotArea></c:chart></c:chartSpace>");
+    }
+    b.Part("/xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"" + XdrNs + "\" xmlns:a=\"" + ANs + "\" xmlns:r=\"" +
+                                            test::RelNs + "\" xmlns:c=\"" + CNs + "\">" + frames + "</xdr:wsDr>");
+    return b;
+}
+
+// An edit of a sheet holding charts looks at their links only when one of
+// them names it; an edit of the sheet they name moves every one.
+TEST(OtherSheetReferences, AnEditOfASheetOfChartsNamingOthersVisitsNoLink)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    const auto valuesOf = [](TXlsFile& file) {
+        std::vector<std::u16string> values;
+        file.SetActiveSheetIndex(2);
+        for (int32_t c = 1; c <= 3; ++c)
+            values.push_back(file.GetChart(c, u"")->Summary().Series.at(0).Values);
+        return values;
+    };
+    const auto rowInsertedIn = [](TXlsFile& file, int32_t sheet) {
+        file.SetActiveSheetIndex(sheet);
+        const int64_t before = ChartLinksVisited();
+        file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        return ChartLinksVisited() - before;
+    };
+    {
+        test::TLoaded book(ChartsOfFormulas({"Data!$A$1:$A$5", "Data!$B$1:$B$5", "Data!$C$2"}));
+        TXlsFile& file = book.File;
+        EXPECT_EQ(rowInsertedIn(file, 2), 0);
+        EXPECT_EQ(valuesOf(file), (std::vector<std::u16string>{u"Data!$A$1:$A$5", u"Data!$B$1:$B$5", u"Data!$C$2"}));
+        EXPECT_GT(rowInsertedIn(file, 1), 0);
+        EXPECT_EQ(valuesOf(file), (std::vector<std::u16string>{u"Data!$A$2:$A$6", u"Data!$B$2:$B$6", u"Data!$C$3"}));
+    }
+    // One chart naming its own sheet: the sheet's charts follow its edits.
+    test::TLoaded book(ChartsOfFormulas({"Data!$A$1:$A$5", "Charts!$B$1:$B$5", "Data!$C$2"}));
+    EXPECT_GT(rowInsertedIn(book.File, 2), 0);
+    EXPECT_EQ(valuesOf(book.File),
+              (std::vector<std::u16string>{u"Data!$A$1:$A$5", u"Charts!$B$2:$B$6", u"Data!$C$2"}));
+    // The binary charts of a sheet naming only the data sheet.
+    TXlsFile binary;
+    binary.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    EXPECT_EQ(rowInsertedIn(binary, 2), 0);
+    EXPECT_GT(rowInsertedIn(binary, 1), 0);
 }
 
 } // namespace
