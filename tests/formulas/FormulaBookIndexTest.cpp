@@ -444,7 +444,8 @@ TEST(FormulaBookIndex, ExternEntriesFoundThroughSheetEditsAsTheWalk)
     for (int32_t i = 0; i < 20; ++i) {
         book.InsertSheets(book.SheetCount(), {u"End" + std::u16string(1, static_cast<char16_t>(0x100 + i))});
         const int32_t last = book.SheetCount() - 1;
-        EXPECT_EQ(book.LocalExternSheet(last, last), book.ExternSheetCount() - 1);
+        const int32_t added = book.LocalExternSheet(last, last);
+        EXPECT_EQ(added, book.ExternSheetCount() - 1);
         EXPECT_EQ(book.FindExternSheet(-1, last, last), book.ExternSheetCount() - 1);
     }
     EXPECT_EQ(ExternIndexReads(), reads);

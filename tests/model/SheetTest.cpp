@@ -631,8 +631,9 @@ TEST(SheetList, SheetsWithRulesFollowTheList)
         }
         default: break;
         }
-        if (next(3) != 0)
+        if (next(3) != 0) {
             ASSERT_EQ(list.SheetsWithConditionalFormats(), fresh());
+        }
     }
     // Deleting sheets one by one after one look costs no more looks.
     list.SheetsWithConditionalFormats();
