@@ -4169,6 +4169,49 @@ double InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups(int32_t n)
     return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n, 2 * n + 4);
 }
 
+// n loaded .xlsx sheets of rules and names naming the next: the first moved
+// to the middle n times (copied there, the source deleted).
+double MoveTheFirstOfManyLoadedSheetsToTheMiddle(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(n, 4, kRules | kNamingNext));
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopySheets(1, n / 2 + 1, 1);
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// n copies of a loaded BIFF5 sheet of notes, names and 3-D formulas: the
+// first deleted one by one until one is left.
+double DeleteManyBiff5SheetsFromTheFirst(int32_t n)
+{
+    auto file = LoadedBiff5Sheets(n);
+    const auto start = TClock::now();
+    for (int32_t i = 1; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// 2n sheets holding rules and names: the last deleted n times, each time
+// a sheet of the middle made active, hidden and shown.
+double ActivateAndHideASheetAfterEachDeletion(int32_t n)
+{
+    auto file = SheetsWithRulesAndNames(2 * n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetActiveSheetIndex(file->GetSheetCount());
+        file->DeleteSheets(1);
+        file->SetActiveSheetIndex(file->GetSheetCount() / 2);
+        file->SetActiveSheetVisibility(0);
+        file->SetActiveSheetVisibility(2);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4486,6 +4529,12 @@ int main()
          InsertAndDeleteRowsOnLoadedBiff8ShapesAndGroups},
         {"insert and delete a row n times below n shapes and n groups of a loaded BIFF8 sheet", 100,
          InsertAndDeleteRowsBelowLoadedBiff8ShapesAndGroups},
+        {"move the first of n loaded .xlsx sheets of rules and names naming the next to the middle, n times", 100,
+         MoveTheFirstOfManyLoadedSheetsToTheMiddle},
+        {"DeleteSheets of the first of n copies of a loaded BIFF5 sheet one by one", 150,
+         DeleteManyBiff5SheetsFromTheFirst},
+        {"DeleteSheets of the last of 2n sheets holding rules and names, then one activated, hidden and shown, n times",
+         250, ActivateAndHideASheetAfterEachDeletion},
     };
     RunCases(cases, 58);
     return 0;

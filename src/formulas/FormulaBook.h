@@ -5,6 +5,7 @@
 // the tokens-to-text printer alike, so a parsed formula prints back.
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -412,7 +413,9 @@ private:
 
     // Before the names and tables: their tokens point into it.
     std::shared_ptr<TFunctionCache> cache_;
-    std::vector<std::u16string> sheets_;
+    // A deque: sheets deleted or inserted at the front, one after another,
+    // move no other name.
+    std::deque<std::u16string> sheets_;
     std::vector<std::u16string> unknownSheets_;  // sheets named in formulas that the book lacks
     const std::vector<int32_t>& Listed() const;
     // The defined name at exactly that stored position, or -1.
