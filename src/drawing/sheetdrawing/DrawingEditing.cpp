@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <unordered_set>
 
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
@@ -367,17 +368,6 @@ std::atomic<uint64_t> anchorIndexVisits{0};
 
 void CountAnchorIndexVisit() { anchorIndexVisits.fetch_add(1, std::memory_order_relaxed); }
 
-// Whether the anchor record holds what it reads as: setting the anchor it
-// reads writes it back unchanged, so an edit that leaves the place alone
-// may pass the record by.
-bool StoredAsRead(const TEscherImageAnchorRecord& r)
-{
-    const TClientAnchor a = r.GetAnchor();
-    return a.Row1 == r.Row1 && a.Row2 == r.Row2 && a.Col1 == r.Col1 && a.Col2 == r.Col2 && a.GetDx1() == r.Dx1 &&
-           a.GetDy1() == r.Dy1 && a.GetDx2() == r.Dx2 && a.GetDy2() == r.Dy2 &&
-           (static_cast<int32_t>(a.AnchorType) & 0xFFFF) == r.Flags;
-}
-
 // The record's stored place, to see whether an edit changed it.
 std::array<int32_t, 9> StoredPlace(const TEscherImageAnchorRecord& r)
 {
@@ -388,19 +378,65 @@ std::array<int32_t, 9> StoredPlace(const TEscherImageAnchorRecord& r)
 
 uint64_t AnchorIndexVisits() { return anchorIndexVisits.load(std::memory_order_relaxed); }
 
+namespace {
+
+using TAnchorKeys = std::vector<std::pair<int32_t, size_t>>;
+
+void InsertAnchorKey(TAnchorKeys& keys, int32_t key, size_t slot)
+{
+    const std::pair<int32_t, size_t> item{key, slot};
+    keys.insert(std::lower_bound(keys.begin(), keys.end(), item), item);
+}
+
+void EraseAnchorKey(TAnchorKeys& keys, int32_t key, size_t slot)
+{
+    const std::pair<int32_t, size_t> item{key, slot};
+    if (const auto at = std::lower_bound(keys.begin(), keys.end(), item); at != keys.end() && *at == item)
+        keys.erase(at);
+}
+
+// The keys from the first at or after the place take their new values and
+// are sorted again: an edit at the place changes no key before it.
+template <class TKeyOf>
+void RekeyAnchorsFrom(TAnchorKeys& keys, int32_t place, TKeyOf keyOf)
+{
+    const auto first = std::lower_bound(keys.begin(), keys.end(), std::pair<int32_t, size_t>{place, 0});
+    bool sorted = true;
+    for (auto at = first; at != keys.end(); ++at) {
+        at->first = keyOf(at->second);
+        sorted = sorted && (at == first || *(at - 1) <= *at);
+    }
+    if (!sorted)
+        std::sort(first, keys.end());
+}
+
+} // namespace
+
 TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root) : root_(root)
 {
     const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     const int32_t count = patriarch.Children.Count();
-    slots_.reserve(static_cast<size_t>(std::max(count - 1, 0)));
-    for (int32_t i = 1; i < count; ++i) {
-        TPlaced placed;
-        placed.Top = patriarch.Children[i];
+    slots_.resize(static_cast<size_t>(std::max(count - 1, 0)));
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        TPlaced& placed = slots_[slot];
+        placed.Top = patriarch.Children[static_cast<int32_t>(slot) + 1];
         placed.Anchor = AnchorOf(*placed.Top);
-        placed.NoteBox = placed.Anchor && placed.Anchor->IsNoteBox();
-        slots_.push_back(placed);
-        Place(slots_.size() - 1);
+        Read(slot);
+        if (!placed.Anchor)
+            continue;
+        if (placed.Odd) {
+            odd_.insert(slot);
+            continue;
+        }
+        byRow1_.emplace_back(placed.Row1, slot);
+        if (placed.Moves) {
+            moversByLastRow_.emplace_back(placed.Row2, slot);
+            moversByLastCol_.emplace_back(placed.Col2, slot);
+        }
     }
+    std::sort(byRow1_.begin(), byRow1_.end());
+    std::sort(moversByLastRow_.begin(), moversByLastRow_.end());
+    std::sort(moversByLastCol_.begin(), moversByLastCol_.end());
     live_.Reset(slots_.size());
 }
 
@@ -412,28 +448,40 @@ bool TObjectAnchorIndex::Stands(const TEscherContainerRecord* root) const
     return patriarch && static_cast<size_t>(std::max(patriarch->Children.Count() - 1, 0)) == live_.LiveCount();
 }
 
-void TObjectAnchorIndex::Place(size_t slot)
+void TObjectAnchorIndex::Read(size_t slot)
 {
     TPlaced& p = slots_[slot];
     if (!p.Anchor)
         return;
-    const TClientAnchor a = p.Anchor->GetAnchor();
+    const TEscherImageAnchorRecord& r = *p.Anchor;
+    const TClientAnchor a = r.GetAnchor();
+    // Read anchors run downwards and rightwards: the last row and column
+    // are the second corner's.
     p.Row1 = a.Row1;
     p.Row2 = a.Row2;
     p.Col1 = a.Col1;
     p.Col2 = a.Col2;
-    p.Moves = p.Anchor->GetBehaviour() != BehaviourFixed;
-    p.Odd = !StoredAsRead(*p.Anchor);
+    p.Moves = r.GetBehaviour() != BehaviourFixed;
+    // Setting the anchor it reads writes a record stored as read back
+    // unchanged, so an edit that leaves its place alone may pass it by.
+    p.Odd = !(a.Row1 == r.Row1 && a.Row2 == r.Row2 && a.Col1 == r.Col1 && a.Col2 == r.Col2 && a.GetDx1() == r.Dx1 &&
+              a.GetDy1() == r.Dy1 && a.GetDx2() == r.Dx2 && a.GetDy2() == r.Dy2 &&
+              (static_cast<int32_t>(a.AnchorType) & 0xFFFF) == r.Flags);
+}
+
+void TObjectAnchorIndex::Place(size_t slot)
+{
+    const TPlaced& p = slots_[slot];
+    if (!p.Anchor)
+        return;
     if (p.Odd) {
         odd_.insert(slot);
         return;
     }
-    // Read anchors run downwards and rightwards: the last row and column
-    // are the second corner's.
-    byRow1_.emplace(p.Row1, slot);
+    InsertAnchorKey(byRow1_, p.Row1, slot);
     if (p.Moves) {
-        moversByLastRow_.emplace(p.Row2, slot);
-        moversByLastCol_.emplace(p.Col2, slot);
+        InsertAnchorKey(moversByLastRow_, p.Row2, slot);
+        InsertAnchorKey(moversByLastCol_, p.Col2, slot);
     }
 }
 
@@ -446,36 +494,76 @@ void TObjectAnchorIndex::Unplace(size_t slot)
         odd_.erase(slot);
         return;
     }
-    byRow1_.erase({p.Row1, slot});
+    EraseAnchorKey(byRow1_, p.Row1, slot);
     if (p.Moves) {
-        moversByLastRow_.erase({p.Row2, slot});
-        moversByLastCol_.erase({p.Col2, slot});
+        EraseAnchorKey(moversByLastRow_, p.Row2, slot);
+        EraseAnchorKey(moversByLastCol_, p.Col2, slot);
     }
 }
 
-void TObjectAnchorIndex::Refresh(size_t slot)
+bool TObjectAnchorIndex::IsNoteBox(size_t slot) const
 {
-    Unplace(slot);
-    Place(slot);
+    const TPlaced& p = slots_[slot];
+    if (p.NoteBox < 0)
+        p.NoteBox = p.Anchor && p.Anchor->IsNoteBox() ? 1 : 0;
+    return p.NoteBox > 0;
 }
 
-void TObjectAnchorIndex::Remove(size_t slot)
+void TObjectAnchorIndex::Remove(const std::vector<size_t>& going)
 {
-    Unplace(slot);
-    slots_[slot].Live = false;
-    slots_[slot].Anchor = nullptr;
-    live_.Mark(slot);
+    if (going.size() <= 8) {
+        for (const size_t slot : going)
+            Unplace(slot);
+    } else {
+        std::unordered_set<size_t> gone(going.begin(), going.end());
+        const auto isGone = [&gone](const std::pair<int32_t, size_t>& k) { return gone.count(k.second) > 0; };
+        std::erase_if(byRow1_, isGone);
+        std::erase_if(moversByLastRow_, isGone);
+        std::erase_if(moversByLastCol_, isGone);
+        for (const size_t slot : going)
+            odd_.erase(slot);
+    }
+    for (const size_t slot : going) {
+        slots_[slot].Anchor = nullptr;
+        live_.Mark(slot);
+    }
+}
+
+void TObjectAnchorIndex::FollowShift(const std::vector<size_t>& going, const std::vector<size_t>& changed,
+                                     int32_t row, int32_t col)
+{
+    Remove(going);
+    std::vector<size_t> wereOdd;
+    for (const size_t slot : changed) {
+        if (slots_[slot].Odd) {
+            odd_.erase(slot);
+            wereOdd.push_back(slot);
+        }
+        // A record stored as read stays so: only the keys change.
+        Read(slot);
+    }
+    if (row >= 0) {
+        RekeyAnchorsFrom(byRow1_, row, [this](size_t slot) { return slots_[slot].Row1; });
+        RekeyAnchorsFrom(moversByLastRow_, row, [this](size_t slot) { return slots_[slot].Row2; });
+    }
+    if (col >= 0)
+        RekeyAnchorsFrom(moversByLastCol_, col, [this](size_t slot) { return slots_[slot].Col2; });
+    for (const size_t slot : wereOdd)
+        Place(slot);
 }
 
 std::vector<size_t> TObjectAnchorIndex::Reached(int32_t row, int32_t col) const
 {
     std::vector<size_t> slots;
     // A corner at or after the place moves: the last row (column) is there.
+    const auto from = [](const TKeyed& keys, int32_t place) {
+        return std::lower_bound(keys.begin(), keys.end(), std::pair<int32_t, size_t>{place, 0});
+    };
     if (row >= 0)
-        for (auto at = moversByLastRow_.lower_bound({row, 0}); at != moversByLastRow_.end(); ++at)
+        for (auto at = from(moversByLastRow_, row); at != moversByLastRow_.end(); ++at)
             slots.push_back(at->second);
     if (col >= 0)
-        for (auto at = moversByLastCol_.lower_bound({col, 0}); at != moversByLastCol_.end(); ++at)
+        for (auto at = from(moversByLastCol_, col); at != moversByLastCol_.end(); ++at)
             slots.push_back(at->second);
     for (const size_t slot : odd_)
         if (slots_[slot].Moves)
@@ -488,7 +576,8 @@ std::vector<size_t> TObjectAnchorIndex::Reached(int32_t row, int32_t col) const
 void TObjectAnchorIndex::StartingIn(int32_t top, int32_t bottom, std::vector<size_t>& slots) const
 {
     if (top <= bottom)
-        for (auto at = byRow1_.lower_bound({top, 0}); at != byRow1_.end() && at->first <= bottom; ++at)
+        for (auto at = std::lower_bound(byRow1_.begin(), byRow1_.end(), std::pair<int32_t, size_t>{top, 0});
+             at != byRow1_.end() && at->first <= bottom; ++at)
             slots.push_back(at->second);
     slots.insert(slots.end(), odd_.begin(), odd_.end());
 }
@@ -535,16 +624,19 @@ void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, i
                                  TObjectAnchorIndex& index, TRangeEditChanges& changes)
 {
     Patriarch();
-    for (const size_t slot : index.Reached(rowCount != 0 ? range.Top : -1, colCount != 0 ? range.Left : -1)) {
+    const int32_t row = rowCount != 0 ? range.Top : -1, col = colCount != 0 ? range.Left : -1;
+    std::vector<size_t> changed;
+    for (const size_t slot : index.Reached(row, col)) {
         CountAnchorIndexVisit();
         TEscherImageAnchorRecord& record = *index.slots_[slot].Anchor;
         const auto before = StoredPlace(record);
         ShiftAnchorForRange(record, range, rowCount, colCount);
-        if (StoredPlace(record) != before) {
-            index.Refresh(slot);
-            changes.Moved.push_back(index.PositionOf(slot));
-        }
+        if (StoredPlace(record) != before)
+            changed.push_back(slot);
     }
+    index.FollowShift({}, changed, row, col);
+    for (const size_t slot : changed)
+        changes.Moved.push_back(index.PositionOf(slot));
 }
 
 std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
@@ -553,11 +645,12 @@ std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int
     TEscherSpgrContainerRecord& patriarch = Patriarch();
     // The objects inside go together, and those after the range close up:
     // the others keep their places.
-    std::vector<size_t> slots = index.Reached(rowCount != 0 ? range.Top : -1, colCount != 0 ? range.Left : -1);
+    const int32_t row = rowCount != 0 ? range.Top : -1, col = colCount != 0 ? range.Left : -1;
+    std::vector<size_t> slots = index.Reached(row, col);
     index.StartingIn(range.Top, range.Bottom, slots);
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
-    std::vector<size_t> going, moved;
+    std::vector<size_t> going, changed;
     for (const size_t slot : slots) {
         CountAnchorIndexVisit();
         TEscherImageAnchorRecord* anchor = index.slots_[slot].Anchor;
@@ -570,19 +663,16 @@ std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int
         const auto before = StoredPlace(*anchor);
         ShiftAnchorForRange(*anchor, range, -rowCount, -colCount);
         if (StoredPlace(*anchor) != before)
-            moved.push_back(slot);
+            changed.push_back(slot);
     }
     std::vector<int32_t> positions;
     for (const size_t slot : going)
         positions.push_back(index.PositionOf(slot));
     std::vector<int32_t> blips;
     RemoveObjectsAtPositions(patriarch, positions, blips);
-    for (const size_t slot : going)
-        index.Remove(slot);
-    for (const size_t slot : moved) {
-        index.Refresh(slot);
+    index.FollowShift(going, changed, row, col);
+    for (const size_t slot : changed)
         changes.Moved.push_back(index.PositionOf(slot));
-    }
     changes.Removed.insert(changes.Removed.end(), positions.begin(), positions.end());
     return blips;
 }
@@ -599,8 +689,8 @@ std::vector<int32_t> TDrawingEditor::FindObjectsCoveredByMove(const TXlsCellRang
     std::vector<int32_t> covered;
     for (const size_t slot : slots) {
         CountAnchorIndexVisit();
-        const auto& placed = index.slots_[slot];
-        if (placed.Anchor && MoveFateOf(*placed.Anchor, placed.NoteBox, range, dest) == TMoveFate::Covered)
+        const TEscherImageAnchorRecord* record = index.slots_[slot].Anchor;
+        if (record && MoveFateOf(*record, index.IsNoteBox(slot), range, dest) == TMoveFate::Covered)
             covered.push_back(index.PositionOf(slot));
     }
     return covered;
@@ -622,11 +712,10 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
     std::vector<size_t> going, moved;
     for (const size_t slot : slots) {
         CountAnchorIndexVisit();
-        const auto& placed = index.slots_[slot];
-        TEscherImageAnchorRecord* record = placed.Anchor;
+        TEscherImageAnchorRecord* record = index.slots_[slot].Anchor;
         if (!record)
             continue;
-        const TMoveFate fate = MoveFateOf(*record, placed.NoteBox, range, dest);
+        const TMoveFate fate = MoveFateOf(*record, index.IsNoteBox(slot), range, dest);
         if (fate == TMoveFate::Moves) {
             TClientAnchor a = record->GetAnchor();
             a.Row1 = std::clamp(a.Row1 + rows, 0, MaxRow());
@@ -634,7 +723,11 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
             a.Col1 = std::clamp(a.Col1 + cols, 0, MaxColumn());
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
             const auto before = StoredPlace(*record);
+            // Its keys go before the anchor changes, and come back after.
+            index.Unplace(slot);
             record->SetAnchor(a);
+            index.Read(slot);
+            index.Place(slot);
             if (StoredPlace(*record) != before)
                 moved.push_back(slot);
         } else if (fate == TMoveFate::Covered) {
@@ -646,12 +739,9 @@ std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32
         positions.push_back(index.PositionOf(slot));
     std::vector<int32_t> blips;
     RemoveObjectsAtPositions(patriarch, positions, blips);
-    for (const size_t slot : going)
-        index.Remove(slot);
-    for (const size_t slot : moved) {
-        index.Refresh(slot);
+    index.Remove(going);
+    for (const size_t slot : moved)
         changes.Moved.push_back(index.PositionOf(slot));
-    }
     changes.Removed.insert(changes.Removed.end(), positions.begin(), positions.end());
     return blips;
 }

@@ -154,23 +154,31 @@ private:
     friend class TDrawingEditor;
     struct TPlaced {
         const TEscherRecord* Top = nullptr;
-        // Nil for an object without a sheet anchor: no edit reaches it.
+        // Nil for an object without a sheet anchor (and one gone): no edit
+        // reaches it.
         TEscherImageAnchorRecord* Anchor = nullptr;
         int32_t Row1 = 0, Row2 = 0, Col1 = 0, Col2 = 0;
         // Not fixed: inserted and deleted cells move it.
         bool Moves = false;
-        bool NoteBox = false;
         // Stored otherwise than it reads (corners out of order or off the
         // sheet): every edit and question looks at it, as the walk does.
         bool Odd = false;
-        bool Live = true;
+        // Read when a move first asks: -1 not yet.
+        mutable int8_t NoteBox = -1;
     };
-    using TKeyed = std::set<std::pair<int32_t, size_t>>;
+    // Keys with their slots, ascending.
+    using TKeyed = std::vector<std::pair<int32_t, size_t>>;
+    // The slot's place read from its anchor, and its keys.
+    void Read(size_t slot);
     void Place(size_t slot);
     void Unplace(size_t slot);
-    // The slot's anchor read again after the editor set it.
-    void Refresh(size_t slot);
-    void Remove(size_t slot);
+    bool IsNoteBox(size_t slot) const;
+    // After a range edit of inserted or deleted cells at the row and the
+    // column (negative: none) set the anchors of the changed slots: the
+    // going slots leave, the changed take their places, and the keys after
+    // the edited row or column are sorted again.
+    void FollowShift(const std::vector<size_t>& going, const std::vector<size_t>& changed, int32_t row, int32_t col);
+    void Remove(const std::vector<size_t>& going);
     int32_t PositionOf(size_t slot) const { return static_cast<int32_t>(live_.Position(slot)); }
     // The slots (ascending) of the objects a row edit at the row, and a
     // column edit at the column (negative: none), can change.
