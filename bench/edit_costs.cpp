@@ -3962,6 +3962,17 @@ double MoveACellBelowComments(int32_t n)
     return Since(start);
 }
 
+// n check boxes linked to cells beside them: a row below them all deleted
+// n times.
+double DeleteARowBelowLinkedCheckBoxes(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteRange(TXlsCellRange::Create(4 * n + 10, 1, 4 * n + 10, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4260,6 +4271,7 @@ int main()
         {"delete a row below and insert a column right of n pictures, n times each", 250, EditAfterTheLastPicture},
         {"delete the rows of each of n option buttons, from the last", 250, DeleteTheRowOfEachOptionButtonFromTheLast},
         {"MoveRange of a cell below n comments, n times", 250, MoveACellBelowComments},
+        {"delete a row below n linked check boxes, n times", 250, DeleteARowBelowLinkedCheckBoxes},
     };
     RunCases(cases, 58);
     return 0;
