@@ -434,9 +434,10 @@ TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root) : root_(roo
             moversByLastCol_.emplace_back(placed.Col2, slot);
         }
     }
-    std::sort(byRow1_.begin(), byRow1_.end());
-    std::sort(moversByLastRow_.begin(), moversByLastRow_.end());
-    std::sort(moversByLastCol_.begin(), moversByLastCol_.end());
+    // Objects added row by row come in order: a look costs less than a sort.
+    for (TKeyed* keys : {&byRow1_, &moversByLastRow_, &moversByLastCol_})
+        if (!std::is_sorted(keys->begin(), keys->end()))
+            std::sort(keys->begin(), keys->end());
     live_.Reset(slots_.size());
 }
 
