@@ -4212,6 +4212,57 @@ double ActivateAndHideASheetAfterEachDeletion(int32_t n)
     return Since(start);
 }
 
+// n pictures, one every other row: a row below them all deleted n times,
+// then a column right of them inserted n times; neither moves a picture.
+double EditAfterTheLastPicture(int32_t n)
+{
+    auto file = BookOfPictures(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteRange(TXlsCellRange::Create(2 * n + 10, 1, 2 * n + 10, 1), TFlxInsertMode::ShiftRowDown);
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 20, 1, 20), TFlxInsertMode::ShiftColRight);
+    return Since(start);
+}
+
+// n option buttons of one group, one every other row: the rows of each
+// deleted, from the last.
+double DeleteTheRowOfEachOptionButtonFromTheLast(int32_t n)
+{
+    auto file = BookOfOptionButtons(n);
+    const auto start = TClock::now();
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const zv::TClientAnchor at = RowAnchor(i);
+        file->DeleteRange(TXlsCellRange::Create(at.Row1, 1, at.Row2, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// n comments, one every other row: a cell below them moved down and back,
+// n times.
+double MoveACellBelowComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCommentText(2 * i + 1, 1, u"note");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
+                        TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
+// n check boxes linked to cells beside them: a row below them all deleted
+// n times.
+double DeleteARowBelowLinkedCheckBoxes(int32_t n)
+{
+    auto file = BookOfLinkedCheckBoxes(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->DeleteRange(TXlsCellRange::Create(4 * n + 10, 1, 4 * n + 10, 1), TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4535,6 +4586,10 @@ int main()
          DeleteManyBiff5SheetsFromTheFirst},
         {"DeleteSheets of the last of 2n sheets holding rules and names, then one activated, hidden and shown, n times",
          250, ActivateAndHideASheetAfterEachDeletion},
+        {"delete a row below and insert a column right of n pictures, n times each", 250, EditAfterTheLastPicture},
+        {"delete the rows of each of n option buttons, from the last", 250, DeleteTheRowOfEachOptionButtonFromTheLast},
+        {"MoveRange of a cell below n comments, n times", 250, MoveACellBelowComments},
+        {"delete a row below n linked check boxes, n times", 250, DeleteARowBelowLinkedCheckBoxes},
     };
     RunCases(cases, 58);
     return 0;

@@ -40,6 +40,17 @@ TDrawingEditor Checked(const TXlsFile& xls, int32_t objectIndex)
     return editor;
 }
 
+// The editor for a range edit, with the anchor index it follows the edit
+// through; no drawing: XlsErr 20, as any edit.
+TDrawingEditor RangeEditor(const TXlsFile& xls, TObjectAnchorIndex*& index)
+{
+    index = nullptr;
+    TDrawingEditor editor(xls.Drawings().EditForRangeEdit(xls.Workbook(), xls.ActiveSheet(), &index).Root());
+    if (!index)
+        editor.PatriarchOf();
+    return editor;
+}
+
 TXlsCellRange ZeroBased(const TXlsCellRange& r)
 {
     return TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1);
@@ -232,9 +243,11 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 {
     // The controls kept for the edits that follow move with their objects.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
-    Editor(xls).InsertRange(ZeroBased(range), rowCount, colCount);
+    TObjectAnchorIndex* index = nullptr;
+    TRangeEditChanges changes;
+    RangeEditor(xls, index).InsertRange(ZeroBased(range), rowCount, colCount, *index, changes);
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
-    FollowKeptRangeEdit(xls, std::move(kept));
+    FollowKeptRangeEdit(xls, std::move(kept), changes);
 }
 
 namespace {
@@ -291,9 +304,11 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // next control edit reads them not again, nor do the buttons released
     // through them to join their new groups.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
-    ReleaseBlips(xls, Editor(xls).DeleteRange(ZeroBased(range), rowCount, colCount));
+    TObjectAnchorIndex* index = nullptr;
+    TRangeEditChanges changes;
+    ReleaseBlips(xls, RangeEditor(xls, index).DeleteRange(ZeroBased(range), rowCount, colCount, *index, changes));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
-    FollowKeptRangeEdit(xls, std::move(kept), rejoining);
+    FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }
 
@@ -304,8 +319,10 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
     std::vector<int32_t> buttons, rejoining;
     std::vector<TSheetControl> controls;
     if (TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()) {
+        // A question: the drawing stays as it is until the buttons leave.
+        const TObjectAnchorIndex* index = xls.Drawings().AnchorIndex(xls.Workbook(), xls.ActiveSheet());
         std::vector<int32_t> covered =
-            TDrawingEditor(root).FindObjectsCoveredByMove(ZeroBased(range), destRow - 1, destCol - 1);
+            TDrawingEditor(root).FindObjectsCoveredByMove(ZeroBased(range), destRow - 1, destCol - 1, *index);
         for (int32_t& i : covered)
             ++i;
         if (AnyChangesRadioGroups(xls, covered) && !ReleaseKeptRangeControls(xls, covered, &rejoining))
@@ -314,9 +331,11 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
     ReleaseRadioButtons(xls, buttons, std::move(controls));
     // The controls kept follow the move, as they follow inserts and deletions.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
-    ReleaseBlips(xls, Editor(xls).MoveRange(ZeroBased(range), destRow - 1, destCol - 1));
+    TObjectAnchorIndex* index = nullptr;
+    TRangeEditChanges changes;
+    ReleaseBlips(xls, RangeEditor(xls, index).MoveRange(ZeroBased(range), destRow - 1, destCol - 1, *index, changes));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
-    FollowKeptRangeEdit(xls, std::move(kept), rejoining);
+    FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }
 

@@ -154,7 +154,7 @@ struct TXlsDrawings::TSheetEntry {
     // Taken aside while a shape is appended, until it joins them.
     std::unique_ptr<TObjectIdIndex> AddingIds;
     // The objects by anchor rows, read at the second question since the
-    // anchors last changed.
+    // anchors last changed, or by a range edit; range edits keep it.
     std::unique_ptr<TObjectAnchorIndex> Anchors;
     bool AnchorsAsked = false;
     void AnchorsChanged()
@@ -894,6 +894,37 @@ TEscherDrawingTree& TXlsDrawings::EditTree(const TWorkbook& book, const TSheet& 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     EditPictureTree(book, sheet);
     return EditAnchors(book, sheet);
+}
+
+TEscherDrawingTree& TXlsDrawings::EditForRangeEdit(const TWorkbook& book, const TSheet& sheet,
+                                                   TObjectAnchorIndex** index)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(Entry(book, sheet).Anchors);
+    TEscherDrawingTree& tree = EditTree(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (anchors && anchors->Stands(tree.Root()))
+        entry.Anchors = std::move(anchors);
+    if (index) {
+        if (!entry.Anchors && tree.Root())
+            entry.Anchors = std::make_unique<TObjectAnchorIndex>(tree.Root());
+        *index = entry.Anchors.get();
+    }
+    return tree;
+}
+
+const TObjectAnchorIndex* TXlsDrawings::AnchorIndex(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    if (!entry.Tree.Root())
+        return nullptr;
+    if (!entry.Anchors || !entry.Anchors->Stands(entry.Tree.Root()))
+        entry.Anchors = std::make_unique<TObjectAnchorIndex>(entry.Tree.Root());
+    return entry.Anchors.get();
 }
 
 TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)

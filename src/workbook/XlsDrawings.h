@@ -27,6 +27,7 @@ class TEscherDrawingTree;
 class TEscherRecord;
 class TEscherSpContainerRecord;
 struct TKeptControls;
+class TObjectAnchorIndex;
 struct TKeptShapeRecords;
 class TObjRecord;
 class TSheet;
@@ -125,6 +126,16 @@ public:
     // The same for changes that leave the comment boxes alone (pictures
     // added, replaced, deleted, moved): comments changed in memory stay.
     TEscherDrawingTree& EditPictureTree(const TWorkbook& book, const TSheet& sheet);
+    // The same for a range edit (cells inserted, deleted or moved, and the
+    // formulas of the objects following them): the index of the objects by
+    // anchors lasts, read now when none stands and index is given, for the
+    // editor's range edits to follow; an edit after the last object then
+    // reads none of them.
+    TEscherDrawingTree& EditForRangeEdit(const TWorkbook& book, const TSheet& sheet,
+                                         TObjectAnchorIndex** index = nullptr);
+    // The index itself for a question, read now when none stands; nil for
+    // a sheet without drawing. A damaged drawing: its error.
+    const TObjectAnchorIndex* AnchorIndex(const TWorkbook& book, const TSheet& sheet);
     // The same for anchors set in place: the object and picture lists hold
     // no anchor and stay; the comments read their boxes again.
     TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet);
@@ -162,7 +173,8 @@ public:
     // (0-based), in drawing order, as TDrawingEditor::FindObjectsInRange
     // answers. The first question after a change walks the objects; a
     // second reads an index by anchor rows that answers the questions after
-    // it, until the next change of the drawing.
+    // it, until the next change of the drawing other than a range edit
+    // (EditForRangeEdit), which keeps it.
     std::vector<int32_t> ObjectsInRange(const TWorkbook& book, const TSheet& sheet, const TXlsCellRange& range);
     // The same for states stored in OBJ records (check states, rings,
     // selections, spin values): every list read of the drawing stays, and

@@ -710,9 +710,13 @@ void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>&
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
 {
     const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
-    // Objects none of whose OBJ records holds a formula are not walked.
+    // Objects none of whose OBJ records holds a formula are not walked. The
+    // formulas follow the cells, the places stay: the anchor index the
+    // range edit keeps lasts.
     if (xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet()).AnyFormula)
-        ForEachEditableObj(xls, [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
+        if (TEscherDrawingTree& tree = xls.Drawings().EditForRangeEdit(xls.Workbook(), xls.ActiveSheet()); tree.Root())
+            ForEachEditableObjIn(*tree.Root(),
+                                 [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
     ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 
@@ -2018,18 +2022,6 @@ bool ReleaseKeptRangeControls(TXlsFile& xls, const std::vector<int32_t>& objectI
 
 namespace {
 
-// The sheet's top-level objects in drawing order; empty without a drawing.
-std::vector<const void*> KeptTopsNow(const TXlsFile& xls, bool& drawn)
-{
-    std::vector<const void*> tops;
-    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
-    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
-    drawn = patriarch != nullptr;
-    for (int32_t i = 1; patriarch && i < patriarch->Children.Count(); ++i)
-        tops.push_back(patriarch->Children[i]);
-    return tops;
-}
-
 // Whether the sheet's kept records are those the list was taken with.
 bool SameKeptRecords(const TXlsFile& xls, const TKeptControlsForPlainAdd& taken)
 {
@@ -2050,9 +2042,10 @@ TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls)
         return taken;
     // The edit moves anchors: the index by rows is read again when asked.
     taken.Taken.Kept->ButtonRows.reset();
-    bool drawn = false;
-    taken.Tops = KeptTopsNow(xls, drawn);
-    if (!drawn || taken.Tops.size() != static_cast<size_t>(taken.Taken.Kept->ObjectCount()))
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    taken.TopCount = patriarch ? static_cast<size_t>(std::max(patriarch->Children.Count() - 1, 0)) : 0;
+    if (!patriarch || taken.TopCount != static_cast<size_t>(taken.Taken.Kept->ObjectCount()))
         taken.Taken.Kept.reset();
     return taken;
 }
@@ -2069,53 +2062,57 @@ bool SameKeptAnchor(const TClientAnchor& a, const TClientAnchor& b)
                           a.Dx1 == b.Dx1 && a.Row2 == b.Row2 && a.Dy2 == b.Dy2 && a.Col2 == b.Col2 && a.Dx2 == b.Dx2);
 }
 
-// The list taken before the edit made to follow it; false when it cannot.
-bool FollowKeptList(TXlsFile& xls, TKeptControls* kept, const TKeptControlsForRangeEdit& taken)
+// The list taken before the edit made to follow it, by what the edit
+// changed: only the objects gone and moved are read; false when it cannot.
+bool FollowKeptList(TXlsFile& xls, TKeptControls* kept, const TKeptControlsForRangeEdit& taken,
+                    const TRangeEditChanges& changes)
 {
     if (!kept || !SameKeptRecords(xls, taken.Taken))
         return false;
-    bool drawn = false;
-    const std::vector<const void*> now = KeptTopsNow(xls, drawn);
-    if (!drawn)
+    const TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    const auto* patriarch = root ? root->FindChild<TEscherSpgrContainerRecord>() : nullptr;
+    if (!patriarch || taken.TopCount != static_cast<size_t>(kept->ObjectCount()) ||
+        changes.Removed.size() > taken.TopCount ||
+        static_cast<size_t>(std::max(patriarch->Children.Count() - 1, 0)) != taken.TopCount - changes.Removed.size())
         return false;
-    // The objects left, in their order: those before, less the ones gone.
-    // An edit that took none leaves the list's places as they are.
-    const bool noneGone = now == taken.Tops;
-    if (!noneGone) {
-        std::vector<std::unique_ptr<TKeptItem>> objects;
-        objects.reserve(now.size());
-        size_t at = 0;
-        for (size_t place = 0; place < taken.Tops.size(); ++place) {
-            std::unique_ptr<TKeptItem>& item = kept->Objects[kept->ObjectSlots.Slot(place)];
-            if (at < now.size() && now[at] == taken.Tops[place]) {
-                objects.push_back(std::move(item));
-                ++at;
-            } else if (item) {
-                // What the release left in a group must not go unnoticed.
-                if (item->Group || (item->BoxPlace >= 0 && kept->GroupOfBox.count(item->Control.ObjId)))
-                    return false;
-                kept->ById.erase(item->Control.ObjId);
-            }
-        }
-        if (at != now.size())
+    // The objects gone leave the list; their slots are found before any
+    // goes, the positions being those before the edit.
+    std::vector<size_t> goneSlots;
+    goneSlots.reserve(changes.Removed.size());
+    for (const int32_t position : changes.Removed) {
+        if (position < 0 || static_cast<size_t>(position) >= taken.TopCount)
             return false;
-        kept->Objects = std::move(objects);
-        kept->ObjectSlots.Reset(kept->Objects.size());
+        const size_t slot = kept->ObjectSlots.Slot(static_cast<size_t>(position));
+        // What the release left in a group must not go unnoticed.
+        if (const TKeptItem* item = kept->Objects[slot].get())
+            if (item->Group || (item->BoxPlace >= 0 && kept->GroupOfBox.count(item->Control.ObjId)))
+                return false;
+        goneSlots.push_back(slot);
     }
-    const auto* patriarch =
-        xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root()->FindChild<TEscherSpgrContainerRecord>();
-    // Each control takes its object's anchor as it is now (a kept control
-    // lies in no shape group); the boxes are placed again only when one of
-    // them moved or objects went, the groups when any control moved.
-    bool boxesMoved = !noneGone;
-    bool anyMoved = !noneGone;
-    for (size_t place = 0; place < now.size(); ++place) {
-        const size_t slot = noneGone ? kept->ObjectSlots.Slot(place) : place;
-        TKeptItem* item = kept->Objects[slot].get();
+    for (const size_t slot : goneSlots)
+        if (TKeptItem* item = kept->Objects[slot].get(); item && item->BoxPlace >= 0) {
+            // A box gone holds no group: the others keep theirs.
+            kept->BoxIndex.SetRemoved(item->BoxPlace, true);
+            kept->Boxes[static_cast<size_t>(item->BoxPlace)] = nullptr;
+            item->BoxPlace = -1;
+        }
+    // From the last: a removal leaves the positions before it, whatever
+    // slots a compaction moves.
+    for (auto position = changes.Removed.rbegin(); position != changes.Removed.rend(); ++position)
+        DropKeptObject(*kept, kept->ObjectSlots.Slot(static_cast<size_t>(*position)));
+    CompactKeptBoxes(*kept);
+    // Each control moved takes its object's anchor as it is now (a kept
+    // control lies in no shape group); the boxes are placed again only when
+    // one of them moved, the groups when any control moved.
+    bool boxesMoved = false;
+    bool anyMoved = false;
+    for (const int32_t position : changes.Moved) {
+        if (position < 0 || position >= kept->ObjectCount())
+            return false;
+        TKeptItem* item = kept->Objects[kept->ObjectSlots.Slot(static_cast<size_t>(position))].get();
         if (!item)
             continue;
-        item->ObjectSlot = slot;
-        TClientAnchor anchor = TopAnchor(*patriarch->Children[static_cast<int32_t>(place) + 1]);
+        TClientAnchor anchor = TopAnchor(*patriarch->Children[position + 1]);
         if (SameKeptAnchor(anchor, item->Control.Anchor))
             continue;
         anyMoved = true;
@@ -2218,10 +2215,11 @@ bool JoinKeptReleasedButtons(TXlsFile& xls, TKeptControls& kept, const std::vect
 
 } // namespace
 
-bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const std::vector<int32_t>& rejoining)
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const TRangeEditChanges& changes,
+                         const std::vector<int32_t>& rejoining)
 {
     std::unique_ptr<TKeptControls> kept = std::move(taken.Taken.Kept);
-    if (!FollowKeptList(xls, kept.get(), taken) || !JoinKeptReleasedButtons(xls, *kept, rejoining)) {
+    if (!FollowKeptList(xls, kept.get(), taken, changes) || !JoinKeptReleasedButtons(xls, *kept, rejoining)) {
         // The buttons released join from a reading of the controls.
         kept.reset();
         JoinReleasedRadioButtons(xls, rejoining);

@@ -21,6 +21,7 @@
 #include "core/CellAddressRange.h"
 #include "core/LiveSlots.h"
 #include "drawing/sheetdrawing/ControlLinks.h"
+#include "drawing/sheetdrawing/DrawingEditing.h"
 #include "drawing/sheetdrawing/FormControls.h"
 #include "drawing/officeart/BlipStore.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
@@ -228,25 +229,28 @@ bool JoinKeptPlainControl(TXlsFile& xls, TKeptControlsForPlainAdd taken, int32_t
 
 // The kept controls taken before a range edit of the active sheet's drawing
 // (rows or columns inserted or deleted, the objects inside a deleted range
-// gone), with the sheet's top-level objects as they were: the list follows
-// the edit instead of being read again at the next control edit. Taken only
-// when kept.
+// gone), with the count of the sheet's top-level objects as it was: the
+// list follows the edit instead of being read again at the next control
+// edit. Taken only when kept.
 struct TKeptControlsForRangeEdit {
     TKeptControlsForPlainAdd Taken;
-    std::vector<const void*> Tops;
+    size_t TopCount = 0;
 };
 TKeptControlsForRangeEdit TakeKeptControlsForRangeEdit(TXlsFile& xls);
-// After the edit: the objects gone leave the list, the others take their
-// anchors as they are now, and each group its box; the list goes back to
-// the drawings, to last the range edit (TXlsDrawings::KeptControlsOutlastRangeEdit).
-// False, with the list dropped, when it cannot follow: an object gone still
-// held a group or a group box's group, the objects are not those before in
-// their order, the sheet's kept records changed, or two groups now start in
-// one box (a reading would join them). The option buttons released before
-// the edit (rejoining, as ReleaseKeptRangeControls gives them) then join
-// the groups they lie in as JoinReleasedRadioButtons has them join: through
-// the list when it follows, else from a reading.
-bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const std::vector<int32_t>& rejoining = {});
+// After the edit, by what it changed (the editor's report): the objects
+// gone leave the list, those it moved take their anchors as they are now,
+// and each group its box when any control moved; the list goes back to the
+// drawings, to last the range edit
+// (TXlsDrawings::KeptControlsOutlastRangeEdit). False, with the list
+// dropped, when it cannot follow: an object gone still held a group or a
+// group box's group, the objects are not those before less the ones gone,
+// the sheet's kept records changed, or two groups now start in one box (a
+// reading would join them). The option buttons released before the edit
+// (rejoining, as ReleaseKeptRangeControls gives them) then join the groups
+// they lie in as JoinReleasedRadioButtons has them join: through the list
+// when it follows, else from a reading.
+bool FollowKeptRangeEdit(TXlsFile& xls, TKeptControlsForRangeEdit taken, const TRangeEditChanges& changes,
+                         const std::vector<int32_t>& rejoining = {});
 
 // The controls as GetSheetControls would list them once the first control
 // of the object (1-based index) were stored outside every ring (an option

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -573,6 +574,143 @@ TEST(DrawingEditing, ObjectsInRangeAnswerAsTheWalkOverRandomAnchors)
     }
     // The ranges found objects, not only empty answers.
     EXPECT_GT(answers, 200u);
+}
+
+// Range edits read only the objects they can change through the drawing's
+// anchor index: an edit after the last object reads none, deleting the rows
+// of the last objects one by one reads those objects alone, and an insert
+// above all of them reads each object that moves.
+TEST(DrawingEditing, RangeEditsReadOnlyTheObjectsTheyCanChange)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    constexpr int32_t count = 120;
+    int32_t movers = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        // Every fourth object stays where it is, but not the last ones.
+        const bool fixed = i % 4 == 1 && i < count - 12;
+        movers += fixed ? 0 : 1;
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(fixed ? TZvAnchorType::DontMoveAndDontResize : TZvAnchorType::MoveAndResize,
+                                         1 + 2 * i, 0, 1, 0, 2 + 2 * i, 0, 2, 0);
+        AddAutoShape(xls, p, 1);
+    }
+    // The first edit reads the index.
+    xls.InsertAndCopyRange(Rows(1000, 1000), TFlxInsertMode::ShiftRowDown);
+    uint64_t before = AnchorIndexVisits();
+    xls.InsertAndCopyRange(Rows(500, 501), TFlxInsertMode::ShiftRowDown);
+    xls.DeleteRange(Rows(400, 402), TFlxInsertMode::ShiftRowDown);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 5, 300, 5), TFlxInsertMode::ShiftColRight);
+    xls.MoveRange(TXlsCellRange::Create(300, 1, 300, 2), 301, 1, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(AnchorIndexVisits(), before);
+    EXPECT_EQ(GetObjectCount(xls), count);
+
+    for (int32_t i = count - 1; i >= count - 10; --i) {
+        before = AnchorIndexVisits();
+        xls.DeleteRange(Rows(1 + 2 * i, 2 + 2 * i), TFlxInsertMode::ShiftRowDown);
+        // The question for the objects inside and the deletion itself.
+        EXPECT_LE(AnchorIndexVisits() - before, 2u) << i;
+        EXPECT_EQ(GetObjectCount(xls), i);
+    }
+    movers -= 10;
+    before = AnchorIndexVisits();
+    xls.InsertAndCopyRange(Rows(1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(AnchorIndexVisits() - before, static_cast<uint64_t>(movers));
+    EXPECT_EQ(GetObjectProperties(xls, 1).Anchor.Row1, 2);
+    EXPECT_EQ(GetObjectProperties(xls, 2).Anchor.Row1, 3);  // fixed
+    EXPECT_EQ(GetObjectProperties(xls, count - 10).Anchor.Row1, 2 * (count - 10));
+}
+
+// Range edits made through the index the drawing keeps leave every object
+// as the same edits made with an index read afresh before each: over random
+// anchors (fixed, moving only, some stored end before start, comment boxes)
+// and random inserts, deletions and moves of rows, columns and cells.
+TEST(DrawingEditing, RangeEditsThroughTheKeptIndexAnswerAsAFreshReading)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    std::mt19937 random(11);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    std::vector<TClientAnchor> anchors;
+    for (int32_t i = 0; i < 50; ++i) {
+        int32_t row1 = pick(1, 40), col1 = pick(1, 8);
+        int32_t row2 = row1 + pick(0, 4), col2 = col1 + pick(0, 2);
+        if (pick(0, 9) == 0)
+            std::swap(row1, row2);
+        if (pick(0, 9) == 0)
+            std::swap(col1, col2);
+        const TZvAnchorType type = std::array{TZvAnchorType::MoveAndResize, TZvAnchorType::MoveDontResize,
+                                              TZvAnchorType::DontMoveAndDontResize}[pick(0, 2)];
+        anchors.push_back(TClientAnchor::Create(type, row1, pick(0, 200), col1, pick(0, 900), row2, pick(0, 200), col2,
+                                                pick(0, 900)));
+    }
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        xls->NewFile(1);
+        for (size_t i = 0; i < anchors.size(); ++i) {
+            TObjectProperties p;
+            p.Anchor = anchors[i];
+            p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+            AddAutoShape(*xls, p, 1);
+            if (i % 10 == 0)
+                xls->SetCommentText(anchors[i].Row1, 12, u"note");
+        }
+    }
+    const auto state = [](const TXlsFile& xls) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
+            const TClientAnchor& a = n.Anchor;
+            out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(a.Row1) + "." + std::to_string(a.Dy1) + "," +
+                          std::to_string(a.Col1) + "." + std::to_string(a.Dx1) + "," + std::to_string(a.Row2) + "." +
+                          std::to_string(a.Dy2) + "," + std::to_string(a.Col2) + "." + std::to_string(a.Dx2));
+        }
+        return out;
+    };
+    size_t changed = 0;
+    for (int32_t round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t top = pick(1, 44), left = pick(1, 10);
+        const TXlsCellRange cells = TXlsCellRange::Create(top, left, top + pick(0, 5), left + pick(0, 3));
+        const std::vector<std::string> was = state(kept);
+        // The fresh copy's index goes before each edit.
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        const int32_t kind = pick(0, 6);
+        const TFlxInsertMode down = pick(0, 1) ? TFlxInsertMode::ShiftRangeDown : TFlxInsertMode::ShiftRangeRight;
+        const int32_t destRow = pick(1, 40), destCol = pick(1, 10);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            switch (kind) {
+            case 0:
+                xls->InsertAndCopyRange(Rows(cells.Top, cells.Bottom), TFlxInsertMode::ShiftRowDown);
+                break;
+            case 1:
+                xls->DeleteRange(Rows(cells.Top, cells.Bottom), TFlxInsertMode::ShiftRowDown);
+                break;
+            case 2:
+                xls->InsertAndCopyRange(cells, down);
+                break;
+            case 3:
+                xls->DeleteRange(cells, down == TFlxInsertMode::ShiftRangeDown ? down : TFlxInsertMode::ShiftColRight);
+                break;
+            case 4:
+                xls->DeleteRange(cells, TFlxInsertMode::NoneDown);
+                break;
+            default:
+                xls->MoveRange(cells, destRow, destCol, TFlxInsertMode::NoneDown);
+                break;
+            }
+        }
+        const std::vector<std::string> now = state(kept);
+        ASSERT_EQ(now, state(fresh)) << "edit " << kind;
+        changed += now != was;
+        for (int32_t q = 0; q < 5; ++q) {
+            const int32_t r = pick(1, 44), c = pick(1, 10);
+            const TXlsCellRange range = TXlsCellRange::Create(r, c, r + pick(0, 8), c + pick(0, 3));
+            EXPECT_EQ(GetObjectsInRange(kept, range), GetObjectsInRange(fresh, range));
+        }
+    }
+    EXPECT_GT(changed, 20u);
 }
 
 } // namespace

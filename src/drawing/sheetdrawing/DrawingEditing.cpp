@@ -1,6 +1,9 @@
 #include "drawing/sheetdrawing/DrawingEditing.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <unordered_set>
 
 #include "core/ParameterNames.h"
 #include "core/SheetLimits.h"
@@ -64,9 +67,10 @@ TXlsCellRange MoveDestination(const TXlsCellRange& range, int32_t destRow, int32
 // stay with their notes.
 enum class TMoveFate { Stays, Moves, Covered };
 
-TMoveFate MoveFateOf(const TEscherImageAnchorRecord& record, const TXlsCellRange& range, const TXlsCellRange& dest)
+TMoveFate MoveFateOf(const TEscherImageAnchorRecord& record, bool noteBox, const TXlsCellRange& range,
+                     const TXlsCellRange& dest)
 {
-    if (record.IsNoteBox())
+    if (noteBox)
         return TMoveFate::Stays;
     const TClientAnchor a = record.GetAnchor();
     if (record.GetBehaviour() != BehaviourFixed && Inside(a, range))
@@ -358,103 +362,389 @@ void ShiftAnchorForRange(TEscherImageAnchorRecord& record, const TXlsCellRange& 
 
 } // namespace
 
-TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root)
+namespace {
+
+std::atomic<uint64_t> anchorIndexVisits{0};
+
+void CountAnchorIndexVisit() { anchorIndexVisits.fetch_add(1, std::memory_order_relaxed); }
+
+// The record's stored place, to see whether an edit changed it.
+std::array<int32_t, 9> StoredPlace(const TEscherImageAnchorRecord& r)
+{
+    return {r.Flags, r.Row1, r.Dy1, r.Col1, r.Dx1, r.Row2, r.Dy2, r.Col2, r.Dx2};
+}
+
+} // namespace
+
+uint64_t AnchorIndexVisits() { return anchorIndexVisits.load(std::memory_order_relaxed); }
+
+namespace {
+
+using TAnchorKeys = std::vector<std::pair<int32_t, size_t>>;
+
+void InsertAnchorKey(TAnchorKeys& keys, int32_t key, size_t slot)
+{
+    const std::pair<int32_t, size_t> item{key, slot};
+    keys.insert(std::lower_bound(keys.begin(), keys.end(), item), item);
+}
+
+void EraseAnchorKey(TAnchorKeys& keys, int32_t key, size_t slot)
+{
+    const std::pair<int32_t, size_t> item{key, slot};
+    if (const auto at = std::lower_bound(keys.begin(), keys.end(), item); at != keys.end() && *at == item)
+        keys.erase(at);
+}
+
+// The keys from the first at or after the place take their new values and
+// are sorted again: an edit at the place changes no key before it.
+template <class TKeyOf>
+void RekeyAnchorsFrom(TAnchorKeys& keys, int32_t place, TKeyOf keyOf)
+{
+    const auto first = std::lower_bound(keys.begin(), keys.end(), std::pair<int32_t, size_t>{place, 0});
+    bool sorted = true;
+    for (auto at = first; at != keys.end(); ++at) {
+        at->first = keyOf(at->second);
+        sorted = sorted && (at == first || *(at - 1) <= *at);
+    }
+    if (!sorted)
+        std::sort(first, keys.end());
+}
+
+} // namespace
+
+TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root) : root_(root)
 {
     const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
-        if (const TEscherImageAnchorRecord* anchor = AnchorOf(*patriarch.Children[i])) {
-            const TClientAnchor a = anchor->GetAnchor();
-            (a.Row1 <= a.Row2 ? byRow_ : upwards_).push_back({a.Row1, a.Row2, a.Col1, a.Col2, i - 1});
+    const int32_t count = patriarch.Children.Count();
+    slots_.resize(static_cast<size_t>(std::max(count - 1, 0)));
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        TPlaced& placed = slots_[slot];
+        placed.Top = patriarch.Children[static_cast<int32_t>(slot) + 1];
+        placed.Anchor = AnchorOf(*placed.Top);
+        Read(slot);
+        if (!placed.Anchor)
+            continue;
+        if (placed.Odd) {
+            odd_.insert(slot);
+            continue;
         }
-    std::stable_sort(byRow_.begin(), byRow_.end(), [](const TPlaced& a, const TPlaced& b) { return a.Row1 < b.Row1; });
+        byRow1_.emplace_back(placed.Row1, slot);
+        if (placed.Moves) {
+            moversByLastRow_.emplace_back(placed.Row2, slot);
+            moversByLastCol_.emplace_back(placed.Col2, slot);
+        }
+    }
+    // Objects added row by row come in order: a look costs less than a sort.
+    for (TKeyed* keys : {&byRow1_, &moversByLastRow_, &moversByLastCol_})
+        if (!std::is_sorted(keys->begin(), keys->end()))
+            std::sort(keys->begin(), keys->end());
+    live_.Reset(slots_.size());
+}
+
+bool TObjectAnchorIndex::Stands(const TEscherContainerRecord* root) const
+{
+    if (!root || root != root_)
+        return false;
+    const auto* patriarch = root->FindChild<TEscherSpgrContainerRecord>();
+    return patriarch && static_cast<size_t>(std::max(patriarch->Children.Count() - 1, 0)) == live_.LiveCount();
+}
+
+void TObjectAnchorIndex::Read(size_t slot)
+{
+    TPlaced& p = slots_[slot];
+    if (!p.Anchor)
+        return;
+    const TEscherImageAnchorRecord& r = *p.Anchor;
+    const TClientAnchor a = r.GetAnchor();
+    // Read anchors run downwards and rightwards: the last row and column
+    // are the second corner's.
+    p.Row1 = a.Row1;
+    p.Row2 = a.Row2;
+    p.Col1 = a.Col1;
+    p.Col2 = a.Col2;
+    p.Moves = r.GetBehaviour() != BehaviourFixed;
+    // Setting the anchor it reads writes a record stored as read back
+    // unchanged, so an edit that leaves its place alone may pass it by.
+    p.Odd = !(a.Row1 == r.Row1 && a.Row2 == r.Row2 && a.Col1 == r.Col1 && a.Col2 == r.Col2 && a.GetDx1() == r.Dx1 &&
+              a.GetDy1() == r.Dy1 && a.GetDx2() == r.Dx2 && a.GetDy2() == r.Dy2 &&
+              (static_cast<int32_t>(a.AnchorType) & 0xFFFF) == r.Flags);
+}
+
+void TObjectAnchorIndex::Place(size_t slot)
+{
+    const TPlaced& p = slots_[slot];
+    if (!p.Anchor)
+        return;
+    if (p.Odd) {
+        odd_.insert(slot);
+        return;
+    }
+    InsertAnchorKey(byRow1_, p.Row1, slot);
+    if (p.Moves) {
+        InsertAnchorKey(moversByLastRow_, p.Row2, slot);
+        InsertAnchorKey(moversByLastCol_, p.Col2, slot);
+    }
+}
+
+void TObjectAnchorIndex::Unplace(size_t slot)
+{
+    const TPlaced& p = slots_[slot];
+    if (!p.Anchor)
+        return;
+    if (p.Odd) {
+        odd_.erase(slot);
+        return;
+    }
+    EraseAnchorKey(byRow1_, p.Row1, slot);
+    if (p.Moves) {
+        EraseAnchorKey(moversByLastRow_, p.Row2, slot);
+        EraseAnchorKey(moversByLastCol_, p.Col2, slot);
+    }
+}
+
+bool TObjectAnchorIndex::IsNoteBox(size_t slot) const
+{
+    const TPlaced& p = slots_[slot];
+    if (p.NoteBox < 0)
+        p.NoteBox = p.Anchor && p.Anchor->IsNoteBox() ? 1 : 0;
+    return p.NoteBox > 0;
+}
+
+void TObjectAnchorIndex::Remove(const std::vector<size_t>& going)
+{
+    if (going.size() <= 8) {
+        for (const size_t slot : going)
+            Unplace(slot);
+    } else {
+        std::unordered_set<size_t> gone(going.begin(), going.end());
+        const auto isGone = [&gone](const std::pair<int32_t, size_t>& k) { return gone.count(k.second) > 0; };
+        std::erase_if(byRow1_, isGone);
+        std::erase_if(moversByLastRow_, isGone);
+        std::erase_if(moversByLastCol_, isGone);
+        for (const size_t slot : going)
+            odd_.erase(slot);
+    }
+    for (const size_t slot : going) {
+        slots_[slot].Anchor = nullptr;
+        live_.Mark(slot);
+    }
+}
+
+void TObjectAnchorIndex::FollowShift(const std::vector<size_t>& going, const std::vector<size_t>& changed,
+                                     int32_t row, int32_t col)
+{
+    Remove(going);
+    std::vector<size_t> wereOdd;
+    for (const size_t slot : changed) {
+        if (slots_[slot].Odd) {
+            odd_.erase(slot);
+            wereOdd.push_back(slot);
+        }
+        // A record stored as read stays so: only the keys change.
+        Read(slot);
+    }
+    if (row >= 0) {
+        RekeyAnchorsFrom(byRow1_, row, [this](size_t slot) { return slots_[slot].Row1; });
+        RekeyAnchorsFrom(moversByLastRow_, row, [this](size_t slot) { return slots_[slot].Row2; });
+    }
+    if (col >= 0)
+        RekeyAnchorsFrom(moversByLastCol_, col, [this](size_t slot) { return slots_[slot].Col2; });
+    for (const size_t slot : wereOdd)
+        Place(slot);
+}
+
+std::vector<size_t> TObjectAnchorIndex::Reached(int32_t row, int32_t col) const
+{
+    std::vector<size_t> slots;
+    // A corner at or after the place moves: the last row (column) is there.
+    const auto from = [](const TKeyed& keys, int32_t place) {
+        return std::lower_bound(keys.begin(), keys.end(), std::pair<int32_t, size_t>{place, 0});
+    };
+    if (row >= 0)
+        for (auto at = from(moversByLastRow_, row); at != moversByLastRow_.end(); ++at)
+            slots.push_back(at->second);
+    if (col >= 0)
+        for (auto at = from(moversByLastCol_, col); at != moversByLastCol_.end(); ++at)
+            slots.push_back(at->second);
+    for (const size_t slot : odd_)
+        if (slots_[slot].Moves)
+            slots.push_back(slot);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    return slots;
+}
+
+void TObjectAnchorIndex::StartingIn(int32_t top, int32_t bottom, std::vector<size_t>& slots) const
+{
+    if (top <= bottom)
+        for (auto at = std::lower_bound(byRow1_.begin(), byRow1_.end(), std::pair<int32_t, size_t>{top, 0});
+             at != byRow1_.end() && at->first <= bottom; ++at)
+            slots.push_back(at->second);
+    slots.insert(slots.end(), odd_.begin(), odd_.end());
 }
 
 std::vector<int32_t> TObjectAnchorIndex::FindObjectsInRange(const TXlsCellRange& range) const
 {
+    std::vector<size_t> slots;
+    StartingIn(range.Top, range.Bottom, slots);
     std::vector<int32_t> found;
-    const auto inside = [&range](const TPlaced& p) {
-        return p.Row1 >= range.Top && p.Row2 <= range.Bottom && p.Col1 >= range.Left && p.Col2 <= range.Right;
-    };
-    // An anchor running downwards that ends by the bottom row starts by it.
-    if (range.Top <= range.Bottom) {
-        const auto first = std::lower_bound(byRow_.begin(), byRow_.end(), range.Top,
-                                            [](const TPlaced& p, int32_t row) { return p.Row1 < row; });
-        for (auto at = first; at != byRow_.end() && at->Row1 <= range.Bottom; ++at)
-            if (inside(*at))
-                found.push_back(at->Index);
+    for (const size_t slot : slots) {
+        CountAnchorIndexVisit();
+        const TPlaced& p = slots_[slot];
+        if (p.Row1 >= range.Top && p.Row2 <= range.Bottom && p.Col1 >= range.Left && p.Col2 <= range.Right)
+            found.push_back(PositionOf(slot));
     }
-    for (const TPlaced& p : upwards_)
-        if (inside(p))
-            found.push_back(p.Index);
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
-void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+namespace {
+
+// The objects at the positions (0-based, ascending) leave the patriarch,
+// the blips they named gathered in drawing order.
+void RemoveObjectsAtPositions(TEscherSpgrContainerRecord& patriarch, const std::vector<int32_t>& positions,
+                              std::vector<int32_t>& blips)
 {
-    const TEscherSpgrContainerRecord& patriarch = Patriarch();
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
-        if (TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]))
-            ShiftAnchorForRange(*record, range, rowCount, colCount);
+    for (const int32_t at : positions) {
+        const std::vector<int32_t> uses = BlipUses(*patriarch.Children[at + 1]);
+        blips.insert(blips.end(), uses.begin(), uses.end());
+    }
+    // From the last: no removal shifts the ones still to go. Each object
+    // alone is measured.
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+        const int64_t size = patriarch.Children[*at + 1]->TotalSizeNoSplit();
+        patriarch.Children.Delete(*at + 1);
+        ChangeEscherLengths(patriarch, -size);
+    }
 }
 
-std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
+} // namespace
+
+void TDrawingEditor::InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                 TObjectAnchorIndex& index, TRangeEditChanges& changes)
+{
+    Patriarch();
+    const int32_t row = rowCount != 0 ? range.Top : -1, col = colCount != 0 ? range.Left : -1;
+    std::vector<size_t> changed;
+    for (const size_t slot : index.Reached(row, col)) {
+        CountAnchorIndexVisit();
+        TEscherImageAnchorRecord& record = *index.slots_[slot].Anchor;
+        const auto before = StoredPlace(record);
+        ShiftAnchorForRange(record, range, rowCount, colCount);
+        if (StoredPlace(record) != before)
+            changed.push_back(slot);
+    }
+    index.FollowShift({}, changed, row, col);
+    for (const size_t slot : changed)
+        changes.Moved.push_back(index.PositionOf(slot));
+}
+
+std::vector<int32_t> TDrawingEditor::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                                 TObjectAnchorIndex& index, TRangeEditChanges& changes)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
-    // The objects inside go together, and the others close up, in one pass
-    // over the drawing.
-    std::unordered_set<const TEscherRecord*> inside;
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
-        const TEscherRecord& top = *patriarch.Children[i];
-        TEscherImageAnchorRecord* anchor = AnchorOf(top);
-        if (anchor && anchor->IsInsideRange(range))
-            inside.insert(&top);
-        else if (anchor)
-            ShiftAnchorForRange(*anchor, range, -rowCount, -colCount);
+    // The objects inside go together, and those after the range close up:
+    // the others keep their places.
+    const int32_t row = rowCount != 0 ? range.Top : -1, col = colCount != 0 ? range.Left : -1;
+    std::vector<size_t> slots = index.Reached(row, col);
+    index.StartingIn(range.Top, range.Bottom, slots);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    std::vector<size_t> going, changed;
+    for (const size_t slot : slots) {
+        CountAnchorIndexVisit();
+        TEscherImageAnchorRecord* anchor = index.slots_[slot].Anchor;
+        if (!anchor)
+            continue;
+        if (anchor->IsInsideRange(range)) {
+            going.push_back(slot);
+            continue;
+        }
+        const auto before = StoredPlace(*anchor);
+        ShiftAnchorForRange(*anchor, range, -rowCount, -colCount);
+        if (StoredPlace(*anchor) != before)
+            changed.push_back(slot);
     }
+    std::vector<int32_t> positions;
+    for (const size_t slot : going)
+        positions.push_back(index.PositionOf(slot));
     std::vector<int32_t> blips;
-    if (!inside.empty())
-        blips = DeleteObjects(inside);
+    RemoveObjectsAtPositions(patriarch, positions, blips);
+    index.FollowShift(going, changed, row, col);
+    for (const size_t slot : changed)
+        changes.Moved.push_back(index.PositionOf(slot));
+    changes.Removed.insert(changes.Removed.end(), positions.begin(), positions.end());
     return blips;
 }
 
 std::vector<int32_t> TDrawingEditor::FindObjectsCoveredByMove(const TXlsCellRange& range, int32_t destRow,
-                                                              int32_t destCol) const
+                                                              int32_t destCol, const TObjectAnchorIndex& index) const
 {
-    const TEscherSpgrContainerRecord& patriarch = Patriarch();
+    Patriarch();
     const TXlsCellRange dest = MoveDestination(range, destRow, destCol);
+    std::vector<size_t> slots;
+    index.StartingIn(dest.Top, dest.Bottom, slots);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
     std::vector<int32_t> covered;
-    for (int32_t i = 1; i < patriarch.Children.Count(); ++i)
-        if (const TEscherImageAnchorRecord* record = AnchorOf(*patriarch.Children[i]);
-            record && MoveFateOf(*record, range, dest) == TMoveFate::Covered)
-            covered.push_back(i - 1);
+    for (const size_t slot : slots) {
+        CountAnchorIndexVisit();
+        const TEscherImageAnchorRecord* record = index.slots_[slot].Anchor;
+        if (record && MoveFateOf(*record, index.IsNoteBox(slot), range, dest) == TMoveFate::Covered)
+            covered.push_back(index.PositionOf(slot));
+    }
     return covered;
 }
 
-std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol)
+std::vector<int32_t> TDrawingEditor::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                               TObjectAnchorIndex& index, TRangeEditChanges& changes)
 {
     TEscherSpgrContainerRecord& patriarch = Patriarch();
-    std::unordered_set<const TEscherRecord*> covered;
     const int32_t rows = destRow - range.Top, cols = destCol - range.Left;
     const TXlsCellRange dest = MoveDestination(range, destRow, destCol);
-    for (int32_t i = patriarch.Children.Count() - 1; i >= 1; --i) {
-        const TEscherRecord& top = *patriarch.Children[i];
-        TEscherImageAnchorRecord* record = AnchorOf(top);
+    // Only objects inside the range move, only those inside the
+    // destination are covered.
+    std::vector<size_t> slots;
+    index.StartingIn(range.Top, range.Bottom, slots);
+    index.StartingIn(dest.Top, dest.Bottom, slots);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    std::vector<size_t> going, moved;
+    for (const size_t slot : slots) {
+        CountAnchorIndexVisit();
+        TEscherImageAnchorRecord* record = index.slots_[slot].Anchor;
         if (!record)
             continue;
-        const TMoveFate fate = MoveFateOf(*record, range, dest);
+        const TMoveFate fate = MoveFateOf(*record, index.IsNoteBox(slot), range, dest);
         if (fate == TMoveFate::Moves) {
             TClientAnchor a = record->GetAnchor();
             a.Row1 = std::clamp(a.Row1 + rows, 0, MaxRow());
             a.Row2 = std::clamp(a.Row2 + rows, 0, MaxRow());
             a.Col1 = std::clamp(a.Col1 + cols, 0, MaxColumn());
             a.Col2 = std::clamp(a.Col2 + cols, 0, MaxColumn());
+            const auto before = StoredPlace(*record);
+            // Its keys go before the anchor changes, and come back after.
+            index.Unplace(slot);
             record->SetAnchor(a);
+            index.Read(slot);
+            index.Place(slot);
+            if (StoredPlace(*record) != before)
+                moved.push_back(slot);
         } else if (fate == TMoveFate::Covered) {
-            covered.insert(&top);
+            going.push_back(slot);
         }
     }
-    return covered.empty() ? std::vector<int32_t>() : DeleteObjects(covered);
+    std::vector<int32_t> positions;
+    for (const size_t slot : going)
+        positions.push_back(index.PositionOf(slot));
+    std::vector<int32_t> blips;
+    RemoveObjectsAtPositions(patriarch, positions, blips);
+    index.Remove(going);
+    for (const size_t slot : moved)
+        changes.Moved.push_back(index.PositionOf(slot));
+    changes.Removed.insert(changes.Removed.end(), positions.begin(), positions.end());
+    return blips;
 }
 
 } // namespace zv

@@ -6,18 +6,21 @@
 // the drawing's patriarch, 0-based in drawing order (the first is at the
 // back). Rows and columns are 0-based, as the anchors hold them.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/ByteArray.h"
+#include "core/LiveSlots.h"
 #include "core/XlsCellRange.h"
 #include "drawingmodel/anchors/ClientAnchor.h"
 
 namespace zv {
 
 class TEscherContainerRecord;
+class TEscherImageAnchorRecord;
 class TEscherRecord;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
@@ -43,6 +46,9 @@ struct TObjectPropertiesNode {
     std::u16string Text;
     std::vector<TObjectPropertiesNode> Children;
 };
+
+class TObjectAnchorIndex;
+struct TRangeEditChanges;
 
 class TDrawingEditor {
 public:
@@ -78,20 +84,28 @@ public:
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
     // The objects MoveRange would delete: those lying wholly inside the
     // destination that do not move with the range (note boxes stay).
-    std::vector<int32_t> FindObjectsCoveredByMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol) const;
+    std::vector<int32_t> FindObjectsCoveredByMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                                  const TObjectAnchorIndex& index) const;
 
+    // The range edits go through the drawing's anchor index, which follows
+    // them and reads only the objects they can reach; the changes made are
+    // added to the report.
+    //
     // Rows inserted above the range's top row and columns left of its left
     // column (negative counts: deleted there), for the cells of the range's
     // columns (rows) onwards. Anchors below (right) move; an anchor that
     // spans the place grows or shrinks when it sizes with cells; fixed
     // anchors stay.
-    void InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+    void InsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TObjectAnchorIndex& index,
+                     TRangeEditChanges& changes);
     // The objects wholly inside the range are removed (comment boxes and
     // fixed objects stay), then the cells after it close up by the counts.
-    std::vector<int32_t> DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+    std::vector<int32_t> DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                     TObjectAnchorIndex& index, TRangeEditChanges& changes);
     // The objects inside the range move by the offset to the destination;
     // objects that lay in the destination and not in the range are removed.
-    std::vector<int32_t> MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+    std::vector<int32_t> MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                   TObjectAnchorIndex& index, TRangeEditChanges& changes);
 
     // The container leaves its parent (a group's own shape: the whole
     // group), with the blips it named; XlsErr 58 naming the path when it has
@@ -112,31 +126,79 @@ private:
     TEscherContainerRecord* root_;
 };
 
-// The objects of a drawing by the first row of their anchors, read at
-// once: a question for a range then costs a search and the objects whose
-// anchors start in its rows, where the editor's walk reads every object.
-// It answers as TDrawingEditor::FindObjectsInRange for the drawing as it
-// was read; any change of an anchor, of the drawing order or of the objects
-// must drop it. No patriarch: XlsErr 20, as the editor.
+// What a range edit did to a drawing's objects: those it removed, by their
+// 0-based positions before it, and those whose anchors it set, by their
+// positions after it; both ascending.
+struct TRangeEditChanges {
+    std::vector<int32_t> Removed;
+    std::vector<int32_t> Moved;
+};
+
+// The objects of a drawing by their anchors, kept through range edits: a
+// question for a range costs a search and the objects whose anchors start
+// in its rows, and an edit reaches only the objects it can change (those
+// ending at or after the first row or column it inserts or deletes, those
+// in the cells it moves or covers), where a walk reads every object. An
+// edit after the last object then touches none. Any change of the drawing
+// other than the range edits of TDrawingEditor made through it must drop
+// it. No patriarch: XlsErr 20, as the editor.
 class TObjectAnchorIndex {
 public:
     explicit TObjectAnchorIndex(TEscherContainerRecord* root);
 
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
+    // Whether it was read from this drawing and counts its objects.
+    bool Stands(const TEscherContainerRecord* root) const;
 
 private:
+    friend class TDrawingEditor;
     struct TPlaced {
-        int32_t Row1 = 0;
-        int32_t Row2 = 0;
-        int32_t Col1 = 0;
-        int32_t Col2 = 0;
-        int32_t Index = 0;
+        const TEscherRecord* Top = nullptr;
+        // Nil for an object without a sheet anchor (and one gone): no edit
+        // reaches it.
+        TEscherImageAnchorRecord* Anchor = nullptr;
+        int32_t Row1 = 0, Row2 = 0, Col1 = 0, Col2 = 0;
+        // Not fixed: inserted and deleted cells move it.
+        bool Moves = false;
+        // Stored otherwise than it reads (corners out of order or off the
+        // sheet): every edit and question looks at it, as the walk does.
+        bool Odd = false;
+        // Read when a move first asks: -1 not yet.
+        mutable int8_t NoteBox = -1;
     };
-    // Anchors by first row. The records read their corners in order; one
-    // whose rows ran upwards all the same would be asked each time.
-    std::vector<TPlaced> byRow_;
-    std::vector<TPlaced> upwards_;
+    // Keys with their slots, ascending.
+    using TKeyed = std::vector<std::pair<int32_t, size_t>>;
+    // The slot's place read from its anchor, and its keys.
+    void Read(size_t slot);
+    void Place(size_t slot);
+    void Unplace(size_t slot);
+    bool IsNoteBox(size_t slot) const;
+    // After a range edit of inserted or deleted cells at the row and the
+    // column (negative: none) set the anchors of the changed slots: the
+    // going slots leave, the changed take their places, and the keys after
+    // the edited row or column are sorted again.
+    void FollowShift(const std::vector<size_t>& going, const std::vector<size_t>& changed, int32_t row, int32_t col);
+    void Remove(const std::vector<size_t>& going);
+    int32_t PositionOf(size_t slot) const { return static_cast<int32_t>(live_.Position(slot)); }
+    // The slots (ascending) of the objects a row edit at the row, and a
+    // column edit at the column (negative: none), can change.
+    std::vector<size_t> Reached(int32_t row, int32_t col) const;
+    // The slots of the objects whose anchors start in the rows, and the odd.
+    void StartingIn(int32_t top, int32_t bottom, std::vector<size_t>& slots) const;
+
+    const TEscherContainerRecord* root_ = nullptr;
+    std::vector<TPlaced> slots_;
+    TLiveSlots live_;
+    TKeyed byRow1_;
+    TKeyed moversByLastRow_;
+    TKeyed moversByLastCol_;
+    std::set<size_t> odd_;
 };
+
+// How many objects the range edits and questions answered through anchor
+// indexes have read, in this process: what an edit costs per object, for
+// tests (an index read from a drawing counts none).
+uint64_t AnchorIndexVisits();
 
 // --- Shape texts and copies --------------------------------------------------
 
