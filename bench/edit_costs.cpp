@@ -3991,6 +3991,24 @@ double AddShapesAskingBetween(int32_t n) { return EditThenAskObjects(n, 1); }
 double AddCheckBoxesAskingBetween(int32_t n) { return EditThenAskObjects(n, 2); }
 double DeleteAndSetTextsAskingBetween(int32_t n) { return EditThenAskObjects(n, 3); }
 
+// n pictures and n shapes; then n times a comment added below them and the
+// object count and a name asked.
+double AddCommentsAskingBetween(int32_t n)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n);
+    AddShapesApart(*file, n);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetCommentText(4 * n + 2 * i + 1, 1, u"note");
+        seen += GetObjectCount(*file) + static_cast<int64_t>(file->GetObjectName(1 + i).size());
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4298,6 +4316,8 @@ int main()
          AddCheckBoxesAskingBetween},
         {"DeleteObject or SetObjectText then GetObjectCount, GetObjectName and GetImageProperties, n times", 250,
          DeleteAndSetTextsAskingBetween},
+        {"SetCommentText on a new cell then GetObjectCount and GetObjectName, n times beside 2n objects", 250,
+         AddCommentsAskingBetween},
     };
     RunCases(cases, 58);
     return 0;

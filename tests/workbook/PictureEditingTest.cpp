@@ -966,6 +966,10 @@ TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
         {"another picture", [&](TXlsFile& x) { x.AddImage(Png(), TXlsImgType::Png, PictureAt(22, 1, 23, 2)); }},
         {"a link set", [](TXlsFile& x) { SetObjectLinkedCell(x, 5, TCellAddress::Create(3, 8)); }},
         {"a state set", [](TXlsFile& x) { SetCheckboxState(x, 5, 0); }},
+        {"an object moved", [&](TXlsFile& x) { SetObjectAnchor(x, 3, at(30)); }},
+        {"a comment", [](TXlsFile& x) { x.SetCommentText(40, 3, u"note"); }},
+        {"a last shape", [&](TXlsFile& x) { AddAutoShape(x, *NewObjectPropertiesForAnchor(at(25), u"Last"), 1); }},
+        {"the last shape deleted", [](TXlsFile& x) { DeleteObject(x, GetObjectCount(x)); }},
     };
     answers(kept);
     for (const auto& [name, step] : steps) {
