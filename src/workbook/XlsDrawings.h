@@ -200,7 +200,11 @@ public:
     void KeptControlsOutlastRangeEdit(const TWorkbook& book, const TSheet& sheet);
     // The sheet's summary of object links, read from the tree at the first
     // question after a change of the drawing, so that edits one after
-    // another beside many objects do not walk them each. While a range edit
+    // another beside many objects do not walk them each. Edits of single
+    // objects follow it instead: adds (TObjectLinksFollow), link changes
+    // (ObjFormulasChanging/Changed), removals of one object, picture or
+    // comment box, and changes of anchors, texts and property tables, which
+    // name nothing it holds. While a range edit
     // holds the summaries, the changes of the drawings (objects moved,
     // copied within their sheet or removed, references followed) keep them:
     // what was read still names every extern sheet (maybe more).
