@@ -4263,6 +4263,63 @@ double DeleteARowBelowLinkedCheckBoxes(int32_t n)
     return Since(start);
 }
 
+// n pictures, n shapes or n check boxes; then n times one more added (or,
+// in turn, the last deleted and one's text set) and a question asked of the
+// drawing between: the object count and a name, a picture's properties.
+double EditThenAskObjects(int32_t n, int kind)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n);
+    AddShapesApart(*file, n);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        if (kind == 0) {
+            TImageProperties p;
+            p.Anchor = RowAnchor(n + i);
+            file->AddImage(Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png, p);
+        } else if (kind == 1) {
+            TObjectProperties p;
+            p.Anchor = RowAnchor(n + i);
+            AddAutoShape(*file, p, 1);
+        } else if (kind == 2) {
+            AddCheckbox(*file, RowAnchor(n + i), u"box", 0, TCellAddress(), u"");
+        } else if (i % 2 == 0) {
+            DeleteObject(*file, GetObjectCount(*file));
+        } else {
+            SetObjectText(*file, 1 + i, {}, u"text");
+        }
+        seen += GetObjectCount(*file) + static_cast<int64_t>(file->GetObjectName(1 + i).size());
+        seen += file->GetImageProperties(1 + i % n).Anchor.Row1;
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
+double AddPicturesAskingBetween(int32_t n) { return EditThenAskObjects(n, 0); }
+double AddShapesAskingBetween(int32_t n) { return EditThenAskObjects(n, 1); }
+double AddCheckBoxesAskingBetween(int32_t n) { return EditThenAskObjects(n, 2); }
+double DeleteAndSetTextsAskingBetween(int32_t n) { return EditThenAskObjects(n, 3); }
+
+// n pictures and n shapes; then n times a comment added below them and the
+// object count and a name asked.
+double AddCommentsAskingBetween(int32_t n)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n);
+    AddShapesApart(*file, n);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetCommentText(4 * n + 2 * i + 1, 1, u"note");
+        seen += GetObjectCount(*file) + static_cast<int64_t>(file->GetObjectName(1 + i).size());
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4590,6 +4647,16 @@ int main()
         {"delete the rows of each of n option buttons, from the last", 250, DeleteTheRowOfEachOptionButtonFromTheLast},
         {"MoveRange of a cell below n comments, n times", 250, MoveACellBelowComments},
         {"delete a row below n linked check boxes, n times", 250, DeleteARowBelowLinkedCheckBoxes},
+        {"AddImage then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n objects", 250,
+         AddPicturesAskingBetween},
+        {"AddAutoShape then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n objects", 250,
+         AddShapesAskingBetween},
+        {"AddCheckbox then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n objects", 250,
+         AddCheckBoxesAskingBetween},
+        {"DeleteObject or SetObjectText then GetObjectCount, GetObjectName and GetImageProperties, n times", 250,
+         DeleteAndSetTextsAskingBetween},
+        {"SetCommentText on a new cell then GetObjectCount and GetObjectName, n times beside 2n objects", 250,
+         AddCommentsAskingBetween},
     };
     RunCases(cases, 58);
     return 0;

@@ -91,6 +91,8 @@ int32_t AddObjectShape(TXlsFile& xls, const TClientAnchor& anchor, int32_t objTy
     // The summary of object links takes the new object in, not a reading of
     // every object at the next question.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
+    // So do the object and picture lists.
+    const TXlsDrawings::TObjectListsFollow appended(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -330,8 +332,9 @@ void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFo
     // A control just added takes its state in its own OBJ, as read from it:
     // listing every control of the sheet would make adding many cost the
     // square of their number. Option buttons read their group from the others.
-    // States name nothing the summary of object links holds.
+    // States name nothing the summary of object links or the lists hold.
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TObjectListsFollow lists(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     if (TObjRecord* obj = NewControlObj(xls, objectIndex)) {
         TFormControlData data = ReadFormControl(*obj);
         if (!data.HasRadio && (IsFormControlType(data.ObjType) || data.IsOle || data.IsActiveX)) {
@@ -687,6 +690,9 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     TXlsDrawings& drawings = xls.Drawings();
     // The summary of object links takes the new shape in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
+    // So do the object and picture lists, until the macro is set.
+    std::optional<TXlsDrawings::TObjectListsFollow> appended;
+    appended.emplace(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -753,6 +759,7 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     KeepAddedShapeFill(xls, added, shape, properties, storedFill);
     SetObjectFlags(added, properties);
     const int32_t index = TDrawingEditor(tree.Root()).ObjectCount();
+    appended.reset();
     if (!properties.Macro.empty())
         SetObjectMacro(xls, index, properties.Macro);
     return index;
@@ -775,6 +782,8 @@ int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, con
     TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
     // The summary of object links takes the new object in.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
+    // So do the object and picture lists.
+    const TXlsDrawings::TObjectListsFollow appended(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, group);
     TBuiltShape shape;

@@ -212,8 +212,10 @@ void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view 
 
 void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& anchor)
 {
-    // A place names nothing the summary of object links holds.
+    // A place, set in the anchor record, names nothing the summary of
+    // object links or the object and picture lists hold.
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TObjectListsFollow lists(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());
 }
 

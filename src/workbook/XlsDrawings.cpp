@@ -260,6 +260,14 @@ struct TXlsDrawings::TSheetEntry {
     int32_t FollowFrom = 0;
     bool FollowSpoiled = false;
     std::optional<TObjectLinkSummary> FollowReading;
+    // An edit that only appends objects (TObjectListsFollow): the lists as they
+    // were at its start, the patriarch and its count of children then.
+    bool Appending = false;
+    const TEscherContainerRecord* AppendPatriarch = nullptr;
+    int32_t AppendFrom = 0;
+    uint64_t AppendSettles = 0;
+    std::unique_ptr<TSheetObjects> AsideObjects;
+    std::optional<TPictureList> AsidePictures;
     // No list can be kept, as stamped above.
     bool ControlsUnkeepable = false;
     bool KeptControlsStand(const TSheet& sheet) const
@@ -852,6 +860,71 @@ TXlsDrawings::TObjectLinksFollow::~TObjectLinksFollow()
     Drawings.EndObjectLinksFollow(Sheet, Entry, std::uncaught_exceptions() > Errors);
 }
 
+TXlsDrawings::TObjectListsFollow::TObjectListsFollow(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet)
+    : Drawings(drawings), Sheet(sheet), Errors(std::uncaught_exceptions())
+{
+    std::lock_guard<std::recursive_mutex> guard(drawings.lock_);
+    // Entries released before go now: the lists taken aside name the
+    // store as it stays.
+    drawings.SettleBlips();
+    TSheetEntry& entry = drawings.Entry(book, sheet);
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (entry.Appending || !patriarch || !entry.HasPictures)
+        return;
+    Entry = &entry;
+    entry.Appending = true;
+    entry.AppendPatriarch = patriarch;
+    entry.AppendFrom = patriarch->Children.Count();
+    entry.AppendSettles = drawings.blipSettles_;
+    entry.AsidePictures = std::move(entry.Pictures);
+    entry.Pictures = TPictureList();
+    entry.HasPictures = false;
+    entry.AsideObjects = std::move(entry.Objects);
+}
+
+TXlsDrawings::TObjectListsFollow::~TObjectListsFollow()
+{
+    if (Entry)
+        Drawings.EndObjectListsFollow(Sheet, Entry, std::uncaught_exceptions() > Errors);
+}
+
+void TXlsDrawings::EndObjectListsFollow(const TSheet& sheet, const void* entryAtStart, bool failed)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto found = sheets_.find(&sheet);
+    if (found == sheets_.end() || found->second.get() != entryAtStart || !found->second->Appending)
+        return;
+    TSheetEntry& entry = *found->second;
+    entry.Appending = false;
+    std::unique_ptr<TSheetObjects> objects = std::move(entry.AsideObjects);
+    std::optional<TPictureList> pictures = TakeOptionalOut(entry.AsidePictures);
+    // Lists read again meanwhile stand for the drawing as it is.
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (failed || !pictures || entry.HasPictures || entry.Objects || !patriarch || patriarch != entry.AppendPatriarch ||
+        patriarch->Children.Count() < entry.AppendFrom || blipSettles_ != entry.AppendSettles)
+        return;
+    try {
+        std::vector<TDrawingPicture> added;
+        for (int32_t i = entry.AppendFrom; i < patriarch->Children.Count(); ++i)
+            if (const TEscherRecord* child = patriarch->Children[i]; child->IsContainer()) {
+                std::vector<TDrawingPicture> more = ListDrawingPictures(static_cast<const TEscherContainerRecord&>(*child));
+                added.insert(added.end(), more.begin(), more.end());
+            }
+        entry.Pictures = std::move(*pictures);
+        entry.Pictures.Append(added);
+        entry.HasPictures = true;
+        if (objects) {
+            entry.Objects = std::move(objects);
+            for (int32_t i = entry.AppendFrom; i < patriarch->Children.Count(); ++i)
+                entry.Objects->Append(*patriarch->Children[i], entry.Pictures.Compacted());
+        }
+    } catch (...) {
+        // Read again when asked.
+        entry.HasPictures = false;
+        entry.Objects.reset();
+    }
+}
+
 void TXlsDrawings::EndObjectLinksFollow(const TSheet& sheet, const void* entryAtStart, bool failed)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -1232,6 +1305,7 @@ const TPictureList& TXlsDrawings::PicturesAsStored(const TWorkbook& book, const 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.HasPictures) {
+        ++listReadings_;
         if (entry.Tree.Root())
             entry.Pictures = TPictureList(ListDrawingPictures(*entry.Tree.Root()));
         entry.HasPictures = true;
@@ -1247,8 +1321,10 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
     TSheetEntry& entry = Entry(book, sheet);
     // The object list reads the pictures side by side; a removal of a
     // picture drops the object list before it marks the picture gone.
-    if (!entry.Objects)
+    if (!entry.Objects) {
+        ++listReadings_;
         entry.Objects = std::make_unique<TSheetObjects>(entry.Tree.Root(), entry.Pictures.Compacted());
+    }
     return *entry.Objects;
 }
 
@@ -1461,6 +1537,7 @@ void TXlsDrawings::SettleBlips()
     if (going.empty() || !group_ || groupError_)
         return;
     RemoveStoreEntries(*group_, going);
+    ++blipSettles_;
     for (const auto& [sheet, entry] : sheets_) {
         if (!entry->Tree.Root())
             continue;

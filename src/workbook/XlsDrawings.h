@@ -212,7 +212,11 @@ public:
     void KeptControlsOutlastRangeEdit(const TWorkbook& book, const TSheet& sheet);
     // The sheet's summary of object links, read from the tree at the first
     // question after a change of the drawing, so that edits one after
-    // another beside many objects do not walk them each. While a range edit
+    // another beside many objects do not walk them each. Edits of single
+    // objects follow it instead: adds (TObjectLinksFollow), link changes
+    // (ObjFormulasChanging/Changed), removals of one object, picture or
+    // comment box, and changes of anchors, texts and property tables, which
+    // name nothing it holds. While a range edit
     // holds the summaries, the changes of the drawings (objects moved,
     // copied within their sheet or removed, references followed) keep them:
     // what was read still names every extern sheet (maybe more).
@@ -238,6 +242,27 @@ public:
         const void* Entry;
         int Errors;
     };
+    // An edit that only appends top-level objects to the sheet's drawing,
+    // changing only those, or states and formulas of OBJ records (nothing
+    // the lists hold): the object and picture lists read before it take the
+    // objects appended at its end, unless something read them again
+    // meanwhile, so that objects added or set one by one beside questions
+    // do not have the whole drawing read each time. An edit ended by an
+    // error leaves the lists to be read again. Inside another, it does
+    // nothing.
+    class TObjectListsFollow {
+    public:
+        TObjectListsFollow(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet);
+        ~TObjectListsFollow();
+        TObjectListsFollow(const TObjectListsFollow&) = delete;
+        TObjectListsFollow& operator=(const TObjectListsFollow&) = delete;
+
+    private:
+        TXlsDrawings& Drawings;
+        const TSheet& Sheet;
+        const void* Entry = nullptr;
+        int Errors;
+    };
     // The formulas of one OBJ record of the sheet's drawing (links, list
     // ranges, macros) about to change in place, and changed: the summary
     // takes the record's part out, then in again.
@@ -249,6 +274,8 @@ public:
     // comments were read from notes through an index of the objects.
     uint64_t ObjectLinkReadings() const { return linkReadings_; }
     uint64_t CommentIndexReadings() const { return commentIndexReadings_; }
+    // How many times the object or picture list was read from its tree.
+    uint64_t ObjectListReadings() const { return listReadings_; }
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty
@@ -309,6 +336,7 @@ private:
     // follows the summary appended it (read at the edit's end).
     void FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, int sign);
     void EndObjectLinksFollow(const TSheet& sheet, const void* entry, bool failed);
+    void EndObjectListsFollow(const TSheet& sheet, const void* entry, bool failed);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The entry whose comments one edit changes: read once, then marked
     // edited; comments waiting to join the list stay waiting.
@@ -361,6 +389,9 @@ private:
     int32_t drawingSheetHint_ = 0;
     int32_t linkHolds_ = 0;
     uint64_t linkReadings_ = 0;
+    uint64_t listReadings_ = 0;
+    // Blip store entries taken out, all drawings' references renumbered.
+    uint64_t blipSettles_ = 0;
     uint64_t commentIndexReadings_ = 0;
 };
 

@@ -271,6 +271,9 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     TDrawingGroup& group = drawings_->EditGroup(Workbook());
     // The summary of object links takes the new picture in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(*drawings_, Workbook(), sheet);
+    // So do the object and picture lists, until the macro is set.
+    std::optional<TXlsDrawings::TObjectListsFollow> appended;
+    appended.emplace(*drawings_, Workbook(), sheet);
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =
@@ -297,6 +300,7 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     if (turn.Rotation != 0)
         SetShapeRotation(shape, std::fmod((opt ? opt->GetRotation() : 0.0) + turn.Rotation, 360.0));
     RefreshEscherLengths(shape);
+    appended.reset();
     if (!properties.Macro.empty())
         SetObjectMacro(*this, TDrawingEditor(tree.Root()).ObjectCount(), properties.Macro);
 }

@@ -1319,6 +1319,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     // one by one do not have every object read at the next question.
     TXlsDrawings& drawings = xls.Drawings();
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TObjectListsFollow lists(drawings, xls.Workbook(), xls.ActiveSheet());
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner, false, owner == c.ObjId ? c.ObjectIndex : 0);
     if (!obj)
         return;

@@ -919,5 +919,72 @@ TEST(PictureEditing, PropertiesSetOneByOneAnswerAsAFreshRead)
     EXPECT_EQ(kept.GetImageAnchor(4).Anchor.Row1, 34);
 }
 
+// Pictures, shapes and controls added one by one, with states and links,
+// questions asked between: the object and picture lists read before take
+// each object added instead of being read again, and answer as a reading
+// of the drawing after each step.
+TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 2; ++i) {
+            TImageProperties p = PictureAt(1 + 3 * i, 1, 2 + 3 * i, 2);
+            p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+            xls->AddImage(Png(), TXlsImgType::Png, p);
+        }
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::string out = std::to_string(GetObjectCount(xls)) + "/" + std::to_string(xls.GetImageCount()) + ":";
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const std::u16string name = xls.GetObjectName(i);
+            out += Utf16ToUtf8(name) + "|" + std::to_string(xls.ImageIndexOfObject(i)) + "|" +
+                   std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(i))) + "|" +
+                   Utf16ToUtf8(xls.GetObjectPathByName(name)) + ";";
+        }
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i)
+            out += Utf16ToUtf8(xls.GetImageName(i)) + "|" + std::to_string(xls.GetImageAnchor(i).Anchor.Row1) + "|" +
+                   std::to_string(xls.ObjectIndexOfImage(i)) + ";";
+        return out;
+    };
+    const auto at = [](int32_t row) { return PictureAt(row, 1, row + 1, 2).Anchor; };
+    const std::vector<std::pair<const char*, std::function<void(TXlsFile&)>>> steps = {
+        {"picture",
+         [&](TXlsFile& x) {
+             TImageProperties p = PictureAt(10, 1, 11, 2);
+             p.ShapeName = u"Late";
+             x.AddImage(Png(), TXlsImgType::Png, p);
+         }},
+        {"shape", [&](TXlsFile& x) { AddAutoShape(x, *NewObjectPropertiesForAnchor(at(13), u"Rect"), 1); }},
+        {"check box", [&](TXlsFile& x) { AddCheckbox(x, at(16), u"Tick", 1, TCellAddress::Create(1, 8), u"Box"); }},
+        {"list box",
+         [&](TXlsFile& x) {
+             AddListBox(x, at(19), u"List", TCellAddress::Create(2, 8),
+                        TCellAddressRange::Create(TCellAddress::Create(1, 9), TCellAddress::Create(4, 9)), 0, 2);
+         }},
+        {"another picture", [&](TXlsFile& x) { x.AddImage(Png(), TXlsImgType::Png, PictureAt(22, 1, 23, 2)); }},
+        {"a link set", [](TXlsFile& x) { SetObjectLinkedCell(x, 5, TCellAddress::Create(3, 8)); }},
+        {"a state set", [](TXlsFile& x) { SetCheckboxState(x, 5, 0); }},
+        {"an object moved", [&](TXlsFile& x) { SetObjectAnchor(x, 3, at(30)); }},
+        {"a comment", [](TXlsFile& x) { x.SetCommentText(40, 3, u"note"); }},
+        {"a last shape", [&](TXlsFile& x) { AddAutoShape(x, *NewObjectPropertiesForAnchor(at(25), u"Last"), 1); }},
+        {"the last shape deleted", [](TXlsFile& x) { DeleteObject(x, GetObjectCount(x)); }},
+    };
+    answers(kept);
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const uint64_t read = kept.Drawings().ObjectListReadings();
+        step(kept);
+        step(fresh);
+        const std::string now = answers(kept);
+        EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        EXPECT_EQ(now, answers(fresh));
+    }
+    EXPECT_EQ(kept.GetImageCount(), 4);
+    EXPECT_EQ(kept.GetObjectPathByName(u"late"), u"@late");
+}
+
 } // namespace
 } // namespace zv

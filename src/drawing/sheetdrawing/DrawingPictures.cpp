@@ -86,6 +86,15 @@ void TPictureList::Erase(size_t index)
         Compact();
 }
 
+void TPictureList::Append(const std::vector<TDrawingPicture>& items)
+{
+    for (const TDrawingPicture& item : items) {
+        items_.resize(slots_.SlotCount());
+        items_.push_back(item);
+        slots_.Append();
+    }
+}
+
 void TPictureList::Compact()
 {
     items_.resize(slots_.Compact([this](size_t from, size_t to) { items_[to] = items_[from]; }));

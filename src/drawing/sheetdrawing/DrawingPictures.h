@@ -85,6 +85,8 @@ public:
 
     // The position must be below size().
     void Erase(size_t index);
+    // Pictures of shapes appended to the drawing join the end.
+    void Append(const std::vector<TDrawingPicture>& items);
     // The entries left, side by side.
     std::span<const TDrawingPicture> Compacted();
 

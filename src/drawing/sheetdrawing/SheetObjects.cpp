@@ -142,12 +142,18 @@ TClientAnchor AbsoluteAnchorOf(const TEscherSpContainerRecord& shape, IRowColSiz
 }
 
 TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, std::span<const TDrawingPicture> pictures)
-    : pictures_(pictures)
 {
     if (!root)
         return;
     hasDrawing_ = true;
-    ForEachEscherRecord(*root, [this](const TEscherRecord& r, int) {
+    TakeShapes(*root);
+    EnsurePositions();
+    TakePictures(pictures);
+}
+
+void TSheetObjects::TakeShapes(const TEscherRecord& under)
+{
+    ForEachEscherRecord(under, [this](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape)
             return;
@@ -161,14 +167,36 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, std::span<const
                 sharedShapeIds_ = true;
         }
     });
-    EnsurePositions();
-    for (size_t i = 0; i < pictures_.size(); ++i) {
+}
+
+void TSheetObjects::TakePictures(std::span<const TDrawingPicture> pictures)
+{
+    const size_t known = pictures_.size();
+    pictures_ = pictures;
+    for (size_t i = known; i < pictures_.size(); ++i) {
         const auto index = static_cast<int32_t>(i);
         if (!pictures_[i].Shape)
             continue;
         pictureOfShape_.try_emplace(pictures_[i].Shape, index);
         pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
     }
+}
+
+void TSheetObjects::Append(const TEscherRecord& top, std::span<const TDrawingPicture> pictures)
+{
+    const size_t known = objects_.size();
+    TakeShapes(top);
+    {
+        // The positions read already stand; the new objects come after them.
+        std::lock_guard<std::mutex> guard(positionsLock_);
+        for (size_t i = known; positioned_ && i < objects_.size(); ++i) {
+            const auto index = static_cast<int32_t>(i);
+            if (objects_[i]->Shape)
+                objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
+            objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
+        }
+    }
+    TakePictures(pictures);
 }
 
 void TSheetObjects::EnsurePositions() const
@@ -206,15 +234,38 @@ bool TSheetObjects::Forget(const TEscherRecord& top)
                 at != byShapeId_.end() && at->second == shape)
                 byShapeId_.erase(at);
     });
-    // Its objects stand together in drawing order.
-    const auto first = std::find_if(objects_.begin(), objects_.end(),
+    // Its objects stand together in drawing order, found through the
+    // places when they are read.
+    auto start = objects_.begin();
+    {
+        std::lock_guard<std::mutex> guard(positionsLock_);
+        if (const auto at = objectOfTop_.find(&top); positioned_ && at != objectOfTop_.end())
+            start += at->second;
+    }
+    const auto first = std::find_if(start, objects_.end(),
                                     [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() == &top; });
     const auto last = std::find_if(first, objects_.end(),
                                    [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() != &top; });
     if (first != last) {
-        objects_.erase(first, last);
+        const auto from = static_cast<int32_t>(first - objects_.begin());
+        const bool atEnd = last == objects_.end();
         std::lock_guard<std::mutex> guard(positionsLock_);
-        positioned_ = false;
+        if (atEnd && positioned_) {
+            // The last objects go: the places of the others stand, and each
+            // map loses those that named the objects gone (the first object
+            // of an id or top shape named there had no other before it).
+            for (auto it = first; it != last; ++it) {
+                if ((*it)->Shape)
+                    if (const auto at = objectOfShapeId_.find((*it)->Shape->GetShapeId());
+                        at != objectOfShapeId_.end() && at->second >= from)
+                        objectOfShapeId_.erase(at);
+                if (const auto at = objectOfTop_.find((*it)->GetTopShape()); at != objectOfTop_.end() && at->second >= from)
+                    objectOfTop_.erase(at);
+            }
+        } else {
+            positioned_ = false;
+        }
+        objects_.erase(first, last);
     }
     return true;
 }

@@ -86,10 +86,19 @@ public:
     // lists cannot follow (it holds a picture, or a shape id was shared):
     // read them again then.
     bool Forget(const TEscherRecord& top);
+    // A top-level container appended to the drawing: its objects and shapes
+    // join the lists, with the sheet's pictures as they are now (those of
+    // the list so far, then the container's), so that objects added one by
+    // one do not read the whole drawing each.
+    void Append(const TEscherRecord& top, std::span<const TDrawingPicture> pictures);
     // The shape's name was before: the name index follows its new name.
     void Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before);
 
 private:
+    // The shapes under the record join the lists (not the positions).
+    void TakeShapes(const TEscherRecord& under);
+    // The pictures after those known join the maps.
+    void TakePictures(std::span<const TDrawingPicture> pictures);
     const TEscherContainerRecord* TopLevel(int32_t index) const;
     // The maps by position, read again after a removal closed up the list.
     void EnsurePositions() const;
