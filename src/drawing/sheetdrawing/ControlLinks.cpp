@@ -185,6 +185,21 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
     });
 }
 
+void LinkReferenceExtent(const TBytes& tokens, int32_t& lastRow, int32_t& lastCol)
+{
+    lastRow = lastCol = -1;
+    ForEachReferencePtg(tokens, [&](size_t at, bool area, bool is3d) {
+        const std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
+        if (const auto* a = dynamic_cast<const TAreaToken*>(token.get())) {
+            lastRow = std::max({lastRow, a->Row1, a->Row2});
+            lastCol = std::max({lastCol, a->Col1, a->Col2});
+        } else if (const auto* r = dynamic_cast<const TRefToken*>(token.get())) {
+            lastRow = std::max(lastRow, r->Row);
+            lastCol = std::max(lastCol, r->Col);
+        }
+    });
+}
+
 namespace {
 
 std::unique_ptr<TBaseRefToken> LinkToken(const TLinkText& link)
