@@ -188,14 +188,17 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
 void LinkReferenceExtent(const TBytes& tokens, int32_t& lastRow, int32_t& lastCol)
 {
     lastRow = lastCol = -1;
-    ForEachReferencePtg(tokens, [&](size_t at, bool area, bool is3d) {
-        const std::unique_ptr<TBaseRefToken> token = ReadBiffReference(tokens, at, area, is3d);
-        if (const auto* a = dynamic_cast<const TAreaToken*>(token.get())) {
-            lastRow = std::max({lastRow, a->Row1, a->Row2});
-            lastCol = std::max({lastCol, a->Col1, a->Col2});
-        } else if (const auto* r = dynamic_cast<const TRefToken*>(token.get())) {
-            lastRow = std::max(lastRow, r->Row);
-            lastCol = std::max(lastCol, r->Col);
+    // Read in place, as ReadBiffReference lays them out: the summaries of
+    // links read every formula of a sheet.
+    ForEachReferencePtg(tokens, [&](size_t ptg, bool area, bool is3d) {
+        const size_t at = ptg + (is3d ? 3 : 1);
+        if (area) {
+            lastRow = std::max({lastRow, static_cast<int32_t>(WordAt(tokens, at)),
+                                static_cast<int32_t>(WordAt(tokens, at + 2))});
+            lastCol = std::max({lastCol, WordAt(tokens, at + 4) & 0x3FFF, WordAt(tokens, at + 6) & 0x3FFF});
+        } else {
+            lastRow = std::max(lastRow, static_cast<int32_t>(WordAt(tokens, at)));
+            lastCol = std::max(lastCol, WordAt(tokens, at + 2) & 0x3FFF);
         }
     });
 }
