@@ -245,10 +245,11 @@ void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
 {
     // The controls kept for the edits that follow move with their objects.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
+    const TObjectLinkSummary links = xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet());
     TObjectAnchorIndex* index = nullptr;
     TRangeEditChanges changes;
     RangeEditor(xls, index).InsertRange(ZeroBased(range), rowCount, colCount, *index, changes);
-    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0});
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), rowCount, colCount, 0, 0}, links);
     FollowKeptRangeEdit(xls, std::move(kept), changes);
 }
 
@@ -306,10 +307,11 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     // next control edit reads them not again, nor do the buttons released
     // through them to join their new groups.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
+    const TObjectLinkSummary links = xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet());
     TObjectAnchorIndex* index = nullptr;
     TRangeEditChanges changes;
     ReleaseBlips(xls, RangeEditor(xls, index).DeleteRange(ZeroBased(range), rowCount, colCount, *index, changes));
-    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0});
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0}, links);
     FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }
@@ -333,10 +335,11 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
     ReleaseRadioButtons(xls, buttons, std::move(controls));
     // The controls kept follow the move, as they follow inserts and deletions.
     TKeptControlsForRangeEdit kept = TakeKeptControlsForRangeEdit(xls);
+    const TObjectLinkSummary links = xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet());
     TObjectAnchorIndex* index = nullptr;
     TRangeEditChanges changes;
     ReleaseBlips(xls, RangeEditor(xls, index).MoveRange(ZeroBased(range), destRow - 1, destCol - 1, *index, changes));
-    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1});
+    ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1}, links);
     FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);
 }

@@ -64,10 +64,25 @@ struct TKeptRecordsStamp {
 // changed one by one follow without a reading of every object.
 struct TObjectLinkCounts {
     std::map<int32_t, int64_t> Sheets;
+    // The largest row and column each formula naming cells names, counted.
+    std::map<int32_t, int64_t> LastRows, LastCols;
+    // Objects or formulas changed unreported under a hold of the summary:
+    // the extern sheets still stand, the rows and columns may not.
+    bool BoundsSound = true;
     int64_t Formulas = 0;
     int64_t Charts = 0;
     // A count below zero: something changed unreported.
     bool Sound = true;
+
+    void Count(std::map<int32_t, int64_t>& counts, int32_t key, int64_t sign)
+    {
+        const auto at = counts.try_emplace(key, 0).first;
+        at->second += sign;
+        if (at->second <= 0) {
+            Sound = Sound && at->second == 0;
+            counts.erase(at);
+        }
+    }
 
     void AddFormulas(const TObjRecord& obj, int64_t sign)
     {
@@ -76,14 +91,13 @@ struct TObjectLinkCounts {
             if (f.Tokens.empty())
                 return;
             Formulas += sign;
-            ForEachLinkExternSheet(f.Tokens, [&](int32_t externSheet) {
-                const auto at = Sheets.try_emplace(externSheet, 0).first;
-                at->second += sign;
-                if (at->second <= 0) {
-                    Sound = Sound && at->second == 0;
-                    Sheets.erase(at);
-                }
-            });
+            ForEachLinkExternSheet(f.Tokens, [&](int32_t externSheet) { Count(Sheets, externSheet, sign); });
+            int32_t lastRow = -1, lastCol = -1;
+            LinkReferenceExtent(f.Tokens, lastRow, lastCol);
+            if (lastRow >= 0) {
+                Count(LastRows, lastRow, sign);
+                Count(LastCols, lastCol, sign);
+            }
         });
         Sound = Sound && Formulas >= 0;
     }
@@ -114,6 +128,9 @@ struct TObjectLinkCounts {
             links.ExternSheets.push_back(externSheet);
         links.AnyFormula = Formulas > 0;
         links.MayHoldCharts = Charts > 0;
+        links.Bounded = BoundsSound;
+        links.LastRow = LastRows.empty() ? -1 : LastRows.rbegin()->first;
+        links.LastCol = LastCols.empty() ? -1 : LastCols.rbegin()->first;
         return links;
     }
 };
@@ -736,8 +753,14 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
-    if (linkHolds_ == 0 && !keepsLinks && entry.LinkFollows == 0)
+    if (linkHolds_ == 0 && !keepsLinks && entry.LinkFollows == 0) {
         entry.DropLinks();
+    } else if (!keepsLinks && entry.LinkFollows == 0 && entry.LinkCounts && entry.LinkCounts->BoundsSound) {
+        // Held through a range edit: objects copied or formulas followed
+        // unreported may name rows and columns the counts do not hold.
+        entry.LinkCounts->BoundsSound = false;
+        entry.Links.reset();
+    }
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
     return entry;
@@ -945,6 +968,16 @@ void TXlsDrawings::EndObjectLinksFollow(const TSheet& sheet, const void* entryAt
     }
     for (int32_t i = entry.FollowFrom; patriarch && i < patriarch->Children.Count() && entry.LinkCounts; ++i)
         FoldObjectLinks(entry, *patriarch->Children[i], 1);
+}
+
+void TXlsDrawings::ObjectLinkBoundsFollowed(const TWorkbook& book, const TSheet& sheet, bool bounded)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.LinkCounts && entry.LinkCounts->BoundsSound != bounded) {
+        entry.LinkCounts->BoundsSound = bounded;
+        entry.Links.reset();
+    }
 }
 
 void TXlsDrawings::HoldObjectLinksForRangeEdit()

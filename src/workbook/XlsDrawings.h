@@ -69,6 +69,12 @@ struct TObjectLinkSummary {
     bool MayHoldCharts = false;
     // The drawing did not read to the end: it may name anything.
     bool Unread = false;
+    // The largest row and column (0-based) the references of the formulas
+    // name, whatever their sheet (-1 for none); they hold only when Bounded
+    // (every object and formula change since they were read was followed).
+    bool Bounded = false;
+    int32_t LastRow = -1;
+    int32_t LastCol = -1;
 };
 
 class TXlsDrawings {
@@ -268,6 +274,10 @@ public:
     // takes the record's part out, then in again.
     void ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj);
     void ObjFormulasChanged(const TSheet& sheet, const TObjRecord& obj);
+    // A range edit's drawing step that only moved or removed objects (the
+    // formulas moved through ObjFormulasChanging/Changed) leaves the bounds
+    // of the summary as they stood before it: bounded as given.
+    void ObjectLinkBoundsFollowed(const TWorkbook& book, const TSheet& sheet, bool bounded);
     void HoldObjectLinksForRangeEdit();
     void EndObjectLinksHold();
     // How many times a summary was read from its tree, and how many times

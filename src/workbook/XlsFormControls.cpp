@@ -4,6 +4,7 @@
 #include "workbook/SheetKeyedPlaces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -27,6 +28,8 @@
 #include "drawing/sheetdrawing/ObjRecord.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "formulas/Biff8FormulaReader.h"
+#include "formulas/FormulaEditBounds.h"
+#include "formulas/FormulaSideRecords.h"
 #include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/FormulaWorkbookReferences.h"
@@ -707,16 +710,57 @@ void KeptLinksLoseSheets(TWorkbook& workbook, const std::vector<std::u16string>&
         RenameKeptLinkSheets(workbook, keys, u"#REF", FormulaHolderChanges());
 }
 
-void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit)
+namespace {
+
+std::atomic<int64_t> controlLinkFormulaVisits{0};
+
+// Whether the edit may move a reference within the rows and columns the
+// summary bounds, by the rules cell formulas pass edits by.
+bool ControlLinkEditMayReach(const TObjectLinkSummary& links, const TLinkEdit& edit)
 {
-    const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
-    // Objects none of whose OBJ records holds a formula are not walked. The
+    if (!links.Bounded)
+        return true;
+    if (links.LastRow < 0)
+        return false;
+    TFormulaBounds bounds;
+    bounds.AddSheet(0);
+    bounds.AddRow(0);
+    bounds.AddRow(links.LastRow);
+    bounds.AddColumn(0);
+    bounds.AddColumn(links.LastCol);
+    return RangeEditMayReach(bounds, edit, true);
+}
+
+} // namespace
+
+int64_t ControlLinkFormulaVisits() { return controlLinkFormulaVisits.load(); }
+
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLinkSummary& before)
+{
+    TXlsDrawings& drawings = xls.Drawings();
+    const TSheet& sheet = xls.ActiveSheet();
+    // Objects none of whose OBJ records holds a formula are not walked, nor
+    // are they when the edit passes every cell the formulas name. The
     // formulas follow the cells, the places stay: the anchor index the
-    // range edit keeps lasts.
-    if (xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet()).AnyFormula)
-        if (TEscherDrawingTree& tree = xls.Drawings().EditForRangeEdit(xls.Workbook(), xls.ActiveSheet()); tree.Root())
-            ForEachEditableObjIn(*tree.Root(),
-                                 [&](TObjRecord& obj) { ArrangeObjLinks(obj, edit, isEditedSheet, true); });
+    // range edit keeps lasts. Each OBJ record's part of the summary follows
+    // its formulas, so that the summary's bounds stand after the walk.
+    if (before.AnyFormula && ControlLinkEditMayReach(before, edit)) {
+        const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
+        if (TEscherDrawingTree& tree = drawings.EditForRangeEdit(xls.Workbook(), sheet); tree.Root())
+            ForEachEditableObjIn(*tree.Root(), [&](TObjRecord& obj) {
+                int32_t formulas = 0;
+                obj.ForEachFormula([&formulas](TObjFormula&) { ++formulas; });
+                if (formulas == 0)
+                    return;
+                controlLinkFormulaVisits.fetch_add(formulas);
+                drawings.ObjFormulasChanging(sheet, obj);
+                ArrangeObjLinks(obj, edit, isEditedSheet, true);
+                drawings.ObjFormulasChanged(sheet, obj);
+            });
+    }
+    // The drawing step before only moved or removed objects: the bounds
+    // stand as they stood before it.
+    drawings.ObjectLinkBoundsFollowed(xls.Workbook(), sheet, before.Bounded);
     ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 

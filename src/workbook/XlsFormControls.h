@@ -36,6 +36,7 @@ class TObjectProperties;
 class TObjRecord;
 class TSheetObjects;
 class TPartsAndRelationships;
+struct TObjectLinkSummary;
 
 struct TSheetControl {
     // 1-based position of the object (its top-level shape) in the sheet
@@ -307,8 +308,13 @@ void KeptLinksFollowCopies(TWorkbook& workbook, uint64_t holdersBefore, int32_t 
 
 // The formulas of the active sheet's objects (control links, macros, the
 // cells a picture shows) moved with a range edit of that sheet; references
-// to other sheets stay.
-void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit);
+// to other sheets stay. before: the sheet's summary of object links as it
+// stood before the edit's drawing step (which only moves or removes
+// objects): an edit wholly past every row and column it names walks none.
+void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLinkSummary& before);
+// OBJ formulas range edits of the active sheet have looked at in this
+// process: what those edits cost, whatever the clock says.
+int64_t ControlLinkFormulaVisits();
 // The same edit for the objects of the other sheets: their references to
 // the active sheet follow it. sheets: those (0-based, ascending) that may
 // hold objects or kept link texts; nil for every sheet.

@@ -315,5 +315,80 @@ TEST(ControlLinkEdits, LinksFollowRangeEditsAsCellFormulasDo)
     }
 }
 
+
+// Check boxes linked to D1, D3, D5..: edits wholly past every linked cell
+// look at no OBJ formula, while one that reaches them moves every link, and
+// the edits after it still know where the links lie. A copy of a box with a
+// relative link, made under a range edit, is followed by the next edit.
+TEST(ControlLinkEdits, EditsPastEveryLinkLookAtNoObjectFormula)
+{
+    constexpr int32_t n = 12;
+    TXlsFile file;
+    file.NewFile(1);
+    std::vector<int32_t> boxes;
+    for (int32_t i = 0; i < n; ++i)
+        boxes.push_back(AddCheckbox(file, At(1 + 2 * i, 1, 2 + 2 * i, 2), u"box", 1,
+                                    TCellAddress::CreateAbsolute(1 + 2 * i, 4, true, true), u""));
+    const auto linksAreAt = [&](int32_t firstRow, int32_t lastBoxRow) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t row = i == n - 1 ? lastBoxRow : firstRow + 2 * i;
+            EXPECT_EQ(GetSheetControl(file, boxes[i]).LinkedCell, u"$D$" + Utf8ToUtf16(std::to_string(row)))
+                << "box " << i;
+        }
+    };
+    using TEdit = std::function<void(TXlsFile&)>;
+    const struct {
+        const char* Name;
+        TEdit Edit;
+    } past[] = {
+        {"row below deleted", [](TXlsFile& f) { f.DeleteRange(R(4 * n, 1, 4 * n, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"rows below inserted",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(2 * n + 1, 1, 2 * n + 3, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"column right deleted", [](TXlsFile& f) { f.DeleteRange(R(1, 5, 1, 5), TFlxInsertMode::ShiftColRight); }},
+        {"cells right inserted",
+         [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 6, 3, 6), TFlxInsertMode::ShiftRangeRight); }},
+        {"cells below moved further down",
+         [](TXlsFile& f) { f.MoveRange(R(3 * n, 1, 3 * n + 2, 3), 5 * n, 1, TFlxInsertMode::NoneDown); }},
+    };
+    const auto expectNoVisits = [&](const char* when) {
+        for (const auto& edit : past) {
+            SCOPED_TRACE(std::string(when) + ": " + edit.Name);
+            const int64_t before = ControlLinkFormulaVisits();
+            edit.Edit(file);
+            EXPECT_EQ(ControlLinkFormulaVisits() - before, 0);
+        }
+    };
+    expectNoVisits("as added");
+    linksAreAt(1, 2 * n - 1);
+
+    // A row at the top: every link moves, each looked at once.
+    int64_t before = ControlLinkFormulaVisits();
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ControlLinkFormulaVisits() - before, n);
+    linksAreAt(2, 2 * n);
+    expectNoVisits("after a row at the top");
+    linksAreAt(2, 2 * n);
+
+    // A row right below the last link passes it; one at the last link moves
+    // it: the bounds followed the move at the top.
+    before = ControlLinkFormulaVisits();
+    file.DeleteRange(R(2 * n + 1, 1, 2 * n + 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(ControlLinkFormulaVisits() - before, 0);
+    file.InsertAndCopyRange(R(2 * n, 1, 2 * n, 1), TFlxInsertMode::ShiftRowDown);
+    linksAreAt(2, 2 * n + 1);
+
+    // The first box linked relatively, its rows copied far below: the copy
+    // links past every row the others name, and follows a row inserted
+    // above it.
+    SetControlLinkedCell(file, boxes[0], u"D2");
+    file.InsertAndCopyRange(R(2, 1, 3, 256), 10 * n, 1, 1, TFlxInsertMode::ShiftRowDown);
+    const std::vector<TSheetControl> controls = GetSheetControls(file);
+    ASSERT_EQ(controls.size(), static_cast<size_t>(n + 1));
+    const int32_t copy = controls.back().ObjectIndex;
+    ASSERT_EQ(GetSheetControl(file, copy).LinkedCell, u"D" + Utf8ToUtf16(std::to_string(10 * n)));
+    file.InsertAndCopyRange(R(10 * n - 1, 1, 10 * n - 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(GetSheetControl(file, copy).LinkedCell, u"D" + Utf8ToUtf16(std::to_string(10 * n + 1)));
+}
+
 } // namespace
 } // namespace zv

@@ -185,6 +185,24 @@ void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::functio
     });
 }
 
+void LinkReferenceExtent(const TBytes& tokens, int32_t& lastRow, int32_t& lastCol)
+{
+    lastRow = lastCol = -1;
+    // Read in place, as ReadBiffReference lays them out: the summaries of
+    // links read every formula of a sheet.
+    ForEachReferencePtg(tokens, [&](size_t ptg, bool area, bool is3d) {
+        const size_t at = ptg + (is3d ? 3 : 1);
+        if (area) {
+            lastRow = std::max({lastRow, static_cast<int32_t>(WordAt(tokens, at)),
+                                static_cast<int32_t>(WordAt(tokens, at + 2))});
+            lastCol = std::max({lastCol, WordAt(tokens, at + 4) & 0x3FFF, WordAt(tokens, at + 6) & 0x3FFF});
+        } else {
+            lastRow = std::max(lastRow, static_cast<int32_t>(WordAt(tokens, at)));
+            lastCol = std::max(lastCol, WordAt(tokens, at + 2) & 0x3FFF);
+        }
+    });
+}
+
 namespace {
 
 std::unique_ptr<TBaseRefToken> LinkToken(const TLinkText& link)

@@ -25,6 +25,10 @@ using TLinkEdit = TRangeEdit;
 // size, leaving the rest as it is.
 void ArrangeLinkTokens(TBytes& tokens, const TLinkEdit& edit, const std::function<bool(int32_t)>& isEditedSheet,
                        bool onEditedSheet = true);
+// The largest row and column (0-based) the references ArrangeLinkTokens
+// would look at name, whatever their sheet (both corners of an area); both
+// -1 for a formula naming no cell.
+void LinkReferenceExtent(const TBytes& tokens, int32_t& lastRow, int32_t& lastCol);
 
 // Each 3D reference of an object formula (or its #REF! form) takes the
 // extern sheet that map gives for its own, as a copied sheet's objects do;
