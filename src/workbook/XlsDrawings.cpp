@@ -268,6 +268,22 @@ struct TXlsDrawings::TSheetEntry {
         LinkCounts.reset();
         AddingLinks.reset();
     }
+    // A part counted in or out of the kept counts; a part that does not
+    // read, or counts that fall below zero, leave the summary to be read
+    // again.
+    template <class Fold>
+    void FoldIntoLinkCounts(const Fold& fold)
+    {
+        Links.reset();
+        try {
+            fold(*LinkCounts);
+        } catch (const EZuraVezException&) {
+            DropLinks();
+            return;
+        }
+        if (!LinkCounts->Sound)
+            DropLinks();
+    }
     // An edit that follows the summary (TObjectLinksFollow): how many are
     // open, the patriarch and its count of children at the outermost one's
     // start, and whether one reported links changed or failed. A question
@@ -813,15 +829,7 @@ void TXlsDrawings::FoldObjectLinks(TSheetEntry& entry, const TEscherRecord& unde
             entry.DropLinks();
         return;
     }
-    entry.Links.reset();
-    try {
-        entry.LinkCounts->Add(under, sign);
-    } catch (const EZuraVezException&) {
-        entry.DropLinks();
-        return;
-    }
-    if (!entry.LinkCounts->Sound)
-        entry.DropLinks();
+    entry.FoldIntoLinkCounts([&](TObjectLinkCounts& counts) { counts.Add(under, sign); });
 }
 
 void TXlsDrawings::FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, int sign)
@@ -848,15 +856,7 @@ void TXlsDrawings::FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, i
         if (appended)
             return;
     }
-    entry.Links.reset();
-    try {
-        entry.LinkCounts->AddFormulas(obj, sign);
-    } catch (const EZuraVezException&) {
-        entry.DropLinks();
-        return;
-    }
-    if (!entry.LinkCounts->Sound)
-        entry.DropLinks();
+    entry.FoldIntoLinkCounts([&](TObjectLinkCounts& counts) { counts.AddFormulas(obj, sign); });
 }
 
 void TXlsDrawings::ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj) { FoldObjFormulas(sheet, obj, -1); }
