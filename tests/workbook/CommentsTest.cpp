@@ -3,6 +3,8 @@
 // are checked against xlrd by the workbook dump's tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -1102,6 +1104,177 @@ TEST(CommentEdits, CommentsSetLastRowFirstAnswerAsAFreshRead)
             texts.insert(text);
         EXPECT_EQ(BoxTexts(kept), texts);
         EXPECT_EQ(kept.GetObjectCount(), others + static_cast<int32_t>(expected.size()));
+    }
+}
+
+// One fold of everything a comment box shows after an edit: each comment's
+// cell and anchor, then each box of the drawing with its text and anchor.
+class TBoxDigest {
+public:
+    void Add(int64_t v)
+    {
+        for (int i = 0; i < 8; ++i) {
+            hash_ ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFF;
+            hash_ *= 0x100000001B3ull;
+        }
+    }
+    void Add(const std::u16string& s)
+    {
+        Add(static_cast<int64_t>(s.size()));
+        for (const char16_t c : s)
+            Add(c);
+    }
+    void Add(const TClientAnchor& a)
+    {
+        for (const int32_t v : {static_cast<int32_t>(a.AnchorType), a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2,
+                                a.Dx2})
+            Add(v);
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+void FoldCommentBoxes(TXlsFile& xls, TBoxDigest& digest)
+{
+    for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+        for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i) {
+            const int32_t col = xls.GetRowCommentCol(row, i);
+            digest.Add(row);
+            digest.Add(col);
+            digest.Add(xls.GetRowCommentText(row, i).ToString());
+            if (const ICommentProperties box = xls.GetCommentProperties(row, col))
+                digest.Add(box->Anchor);
+        }
+    for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+        if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment) {
+            digest.Add(node.Text);
+            digest.Add(node.Anchor);
+        }
+}
+
+// Random range edits of rows, columns and cell ranges (inserted, deleted,
+// moved, copied and cleared) among rows and columns of varied sizes, with
+// boxes laid around their cells in every way, also on lines of no size and
+// at the far edge of a cell: the comments and their boxes end where they
+// ended when every box was measured and placed again at each edit. The
+// folds were taken from that code, ten edits at a time.
+TEST(CommentEdits, BoxesAfterRandomRangeEditsStayWhereTheyWerePlaced)
+{
+    struct TCase {
+        const char* File;
+        std::vector<uint64_t> Pinned;
+    };
+    const std::vector<TCase> cases = {
+        {"",
+         {0x2EE430ED98E6001Aull, 0x21A6E9EDDB36200Bull, 0xA7F068F8D5E8F9BBull, 0x370C42F4FECF3C4Cull,
+          0x56CFB458D3E2AB5Full, 0x2EA55D33F244CFC6ull, 0x359535F6C54F7B5Eull, 0x967F69CDD5C0A33Aull}},
+        {"biff8/sheetjs__comments_stress_test.xls",
+         {0x02973C83E35AEDDAull, 0x2A5682901EDB093Aull, 0x97ED4A1B4219FFE9ull, 0x278A82654EDBC716ull,
+          0xC043354F3ACABD8Aull, 0x5510523B8D3BB25Bull, 0xD2920A471D138EEFull, 0xA9786D437D4683C3ull}},
+        {"xlsx/sheetjs__comments_stress_test.xlsx",
+         {0xB4977CC12FA16006ull, 0x8660FC31C43AB3BDull, 0xD7E8FF814A843376ull, 0x7A829306A3F0F9FDull,
+          0xBC8553F1F546A51Full, 0xABA3E504BAA1CB96ull, 0xA4097CEE7617DBB6ull, 0x05849FEF6DC7E3F6ull}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TXlsFile xls;
+        OpenOrNew(xls, c.File);
+        uint32_t seed = 20261217;
+        const auto next = [&seed](int32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+        };
+        // Drawn one by one: the order of a call's arguments is the compiler's.
+        const auto resize = [&] {
+            const bool row = next(2) == 0;
+            const int32_t line = 1 + next(row ? 40 : 14);
+            const bool none = next(5) == 0;
+            const int32_t size = row ? 100 + 40 * next(20) : 600 + 256 * next(16);
+            if (row)
+                xls.SetRowHeight(line, none ? 0 : size);
+            else
+                xls.SetColWidth(line, none ? 0 : size);
+        };
+        for (int32_t i = 0; i < 12; ++i)
+            resize();
+        int32_t made = 0;
+        const auto addComment = [&] {
+            const int32_t row = 2 + next(36);
+            const int32_t col = 2 + next(12);
+            ICommentProperties box = xls.GetStandardCommentProperties(row, col);
+            if (next(2) == 0) {
+                // Above or left of the cell too, offsets at the cells' far edges.
+                const int32_t top = std::max(1, row - 3 + next(6));
+                const int32_t left = std::max(1, col - 3 + next(6));
+                box->Anchor.Row1 = top;
+                box->Anchor.Col1 = left;
+                box->Anchor.Row2 = top + next(4);
+                box->Anchor.Col2 = left + next(3);
+                const int32_t dx[] = {0, 1, 512, 1023, 1024}, dy[] = {0, 1, 128, 254, 255};
+                box->Anchor.Dx1 = dx[next(5)];
+                box->Anchor.Dy1 = dy[next(5)];
+                box->Anchor.Dx2 = dx[next(5)];
+                box->Anchor.Dy2 = dy[next(5)];
+                box->Anchor.AnchorType = next(3) == 0 ? TZvAnchorType::MoveDontResize : TZvAnchorType::MoveAndResize;
+            }
+            xls.SetComment(row, col, TRichString(u"c" + Utf8ToUtf16(std::to_string(++made))), u"Ann", box, false);
+        };
+        for (int32_t i = 0; i < 24; ++i)
+            addComment();
+        const int32_t lastCol = MaxColumn() + 1, lastRow = MaxRow() + 1;
+        const auto range = [&] {
+            const int32_t top = 1 + next(40);
+            const int32_t left = 1 + next(14);
+            const int32_t bottom = top + next(4);
+            return TXlsCellRange::Create(top, left, bottom, left + next(3));
+        };
+        TBoxDigest digest;
+        std::vector<uint64_t> folds;
+        for (int32_t step = 1; step <= 80; ++step) {
+            const int32_t at = 1 + next(40);
+            const int32_t lines = 1 + next(3);
+            const int32_t colAt = 1 + next(14);
+            const TXlsCellRange rows = TXlsCellRange::Create(at, 1, at + lines - 1, lastCol);
+            const TXlsCellRange columns = TXlsCellRange::Create(1, colAt, lastRow, colAt + lines - 1);
+            const TXlsCellRange area = range();
+            const int32_t destRow = 1 + next(40);
+            const int32_t destCol = 1 + next(14);
+            const int32_t count = 1 + next(2);
+            const bool down = next(2) == 0;
+            const int32_t gap = next(5);
+            const int32_t kind = next(12);
+            const TFlxInsertMode shift = down ? TFlxInsertMode::ShiftRangeDown : TFlxInsertMode::ShiftRangeRight;
+            const int code = zvtest::CodeOf([&] {
+                switch (kind) {
+                case 0: xls.InsertAndCopyRange(rows, TFlxInsertMode::ShiftRowDown); break;
+                case 1: xls.DeleteRange(rows, TFlxInsertMode::ShiftRowDown); break;
+                case 2: xls.InsertAndCopyRange(columns, TFlxInsertMode::ShiftColRight); break;
+                case 3: xls.DeleteRange(columns, TFlxInsertMode::ShiftColRight); break;
+                case 4: xls.InsertAndCopyRange(area, shift); break;
+                case 5: xls.DeleteRange(area, shift); break;
+                case 6: xls.MoveRange(area, destRow, destCol, TFlxInsertMode::NoneDown); break;
+                case 7: xls.MoveRange(area, destRow, destCol, shift); break;
+                case 8:
+                    xls.InsertAndCopyRange(area, destRow, destCol, count, down ? shift : TFlxInsertMode::NoneDown);
+                    break;
+                case 9: xls.InsertAndCopyRange(rows, at + lines + gap, 1, count, TFlxInsertMode::ShiftRowDown); break;
+                case 10: xls.DeleteRange(area, TFlxInsertMode::NoneDown); break;
+                default:
+                    resize();
+                    if (down)
+                        addComment();
+                    break;
+                }
+            });
+            digest.Add(kind);
+            digest.Add(code);
+            FoldCommentBoxes(xls, digest);
+            if (step % 10 == 0)
+                folds.push_back(digest.Value());
+        }
+        EXPECT_EQ(folds, c.Pinned);
     }
 }
 
