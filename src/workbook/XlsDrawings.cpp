@@ -253,6 +253,10 @@ struct TXlsDrawings::TSheetEntry {
     static constexpr uint64_t NoRangeEdit = ~uint64_t{0};
     uint64_t TreeEdits = 0;
     uint64_t ControlsRangeEditAt = NoRangeEdit;
+    // Every change of the comment list counts here; a range edit that
+    // placed every box beside its cell notes both counts.
+    uint64_t CommentEdits = 0;
+    std::optional<std::pair<uint64_t, uint64_t>> BoxesPlacedAt;
     // Read at the first question since the tree last changed outside a
     // range edit, with the counts it stands for (none for a drawing whose
     // formulas did not read); edits that follow the summary change the
@@ -1381,6 +1385,7 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
     ReadComments(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     entry.CommentsEdited = true;
+    ++entry.CommentEdits;
     return entry.Comments;
 }
 
@@ -1397,6 +1402,7 @@ void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
     TSheetEntry& entry = Entry(book, sheet);
+    ++entry.CommentEdits;
     entry.Comments = std::move(comments);
     entry.CommentGone.clear();
     entry.GoneComments = 0;
@@ -1415,8 +1421,23 @@ void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet)
     if (!entry.CommentsHeld)
         return;
     entry.CommentsHeld = false;
+    ++entry.CommentEdits;
     if (!entry.CommentsEdited)
         entry.HasComments = false;
+}
+
+void TXlsDrawings::NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.BoxesPlacedAt = std::pair(entry.TreeEdits, entry.CommentEdits);
+}
+
+bool TXlsDrawings::CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const TSheetEntry& entry = Entry(book, sheet);
+    return entry.BoxesPlacedAt == std::pair(entry.TreeEdits, entry.CommentEdits);
 }
 
 int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)
@@ -1427,6 +1448,7 @@ int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, 
     if (!entry.HasComments || entry.BoxesBefore || !entry.AddedComments.empty())
         ReadComments(book, sheet);
     entry.CommentsEdited = true;
+    ++entry.CommentEdits;
     std::vector<TSheetComment>& all = entry.Comments;
     // The first comment of the cell still there, as a search of the
     // compacted list would find it.
@@ -1454,6 +1476,7 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::CommentEntryToEdit(const TWorkbook& boo
     if (!entry.HasComments || entry.BoxesBefore)
         ReadComments(book, sheet);
     entry.CommentsEdited = true;
+    ++entry.CommentEdits;
     return entry;
 }
 
@@ -1733,9 +1756,11 @@ std::vector<TSheetComment>& TXlsDrawings::ReadComments(const TWorkbook& book, co
         if (entry.BoxesBefore) {
             TakeChangedBoxes(*entry.BoxesBefore, BoxesOfComments(book, entry, entry.Comments), entry.Comments);
             entry.BoxesBefore.reset();
+            ++entry.CommentEdits;
         }
         return entry.Comments;
     }
+    ++entry.CommentEdits;
     entry.Comments = CommentsOfRecords(book, entry);
     entry.HasComments = true;
     ReportBoxesWithoutNotes(book, sheet, entry.Tree.Root(), entry.Comments);

@@ -103,6 +103,11 @@ public:
     void HoldComments(const TWorkbook& book, const TSheet& sheet);
     void SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments);
     void ReleaseComments(const TWorkbook& book, const TSheet& sheet);
+    // A range edit that placed every comment box beside its cell, in the
+    // list and in the drawing alike, notes it; they stand so until the
+    // drawing or the list changes again.
+    void NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet);
+    bool CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);
     // Takes the first comment of the cell out of the list, leaving its box
     // to the caller: the object id of the box (0 for none), or -1 when the
     // cell has no comment. Deletions one after another cost each only its

@@ -294,8 +294,15 @@ void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
     breaks.AddBreaks(kept);
 }
 
+bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.HasCell(c.Row - 1, c.Col - 1); }
+
 void SortComments(std::vector<TSheetComment>& all)
 {
+    // Most edits keep the order: a look costs less than a sort.
+    if (std::is_sorted(all.begin(), all.end(), [](const TSheetComment& a, const TSheetComment& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        }))
+        return;
     std::stable_sort(all.begin(), all.end(), [](const TSheetComment& a, const TSheetComment& b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });
@@ -312,10 +319,52 @@ bool ArrangeCell(int32_t& row, int32_t& col, const TRangeEdit& edit)
     return true;
 }
 
-void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit)
+// Whether the edit may move or take a cell (0-based) of the sheet: one at
+// or after an insertion's place within its band, or inside a move's source
+// or destination.
+bool EditMayReachCell(const TRangeEdit& edit, int32_t row, int32_t col)
 {
-    std::erase_if(all, [&edit](TSheetComment& c) { return !ArrangeCell(c.Row, c.Col, edit); });
-    SortComments(all);
+    const TXlsCellRange& r = edit.Range;
+    if (edit.Kind == TRangeEdit::Move) {
+        const int64_t destRow = edit.DestRow, destCol = edit.DestCol;
+        return (row >= r.Top && row <= r.Bottom && col >= r.Left && col <= r.Right) ||
+               (row >= destRow && row <= destRow + r.Bottom - r.Top && col >= destCol && col <= destCol + r.Right - r.Left);
+    }
+    return (edit.RowCount != 0 && col >= r.Left && col <= r.Right && row >= r.Top) ||
+           (edit.ColCount != 0 && row >= r.Top && row <= r.Bottom && col >= r.Left);
+}
+
+// The comments follow the edit; the boxes of those that go join gone. Only
+// those the edit reaches are looked at, and sorted again when one moved.
+void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, std::vector<int32_t>& gone)
+{
+    bool moved = false;
+    const int32_t lastRow = MaxRow(), lastCol = MaxColumn();
+    std::erase_if(all, [&](TSheetComment& c) {
+        // A cell off the sheet goes at any edit.
+        const int32_t row = c.Row - 1, col = c.Col - 1;
+        if (row >= 0 && col >= 0 && row <= lastRow && col <= lastCol && !EditMayReachCell(edit, row, col))
+            return false;
+        if (ArrangeCell(c.Row, c.Col, edit)) {
+            moved = moved || c.Row != row + 1 || c.Col != col + 1;
+            return false;
+        }
+        gone.push_back(c.BoxObjId);
+        return true;
+    });
+    if (moved)
+        SortComments(all);
+}
+
+// The comments of the cells inside the area go; their boxes join gone.
+void EraseCommentsInside(std::vector<TSheetComment>& all, const TCellRect& area, std::vector<int32_t>& gone)
+{
+    std::erase_if(all, [&area, &gone](const TSheetComment& c) {
+        if (!InsideArea(c, area))
+            return false;
+        gone.push_back(c.BoxObjId);
+        return true;
+    });
 }
 
 // The NOTE records follow too, so that comments read from them again sit
@@ -336,7 +385,37 @@ void ArrangeNotes(TNoteList* notes, const TRangeEdit& edit)
     notes->Reindex();
 }
 
-bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.HasCell(c.Row - 1, c.Col - 1); }
+// A comment whose box is placed beside its cell after an edit.
+bool HasPlacedBox(const TSheetComment& c)
+{
+    return c.BoxObjId > 0 && c.Properties && c.Properties->Anchor.IsSet() && !c.Properties->Anchor.InChartSheet;
+}
+
+// The corner (0-based line, offset in parts) lies where measuring and
+// placing it again puts it: an offset short of the line's end on a line of
+// some size. Such a corner stays as it is when nothing about it changed.
+bool CornerStaysPlaced(const TSheet& sheet, bool rows, int32_t line, int32_t offset)
+{
+    const int32_t parts = rows ? TClientAnchor::MaxDy : TClientAnchor::MaxDx;
+    if (offset < 0 || offset >= parts || line < 0 || line > (rows ? MaxRow() : MaxColumn()))
+        return false;
+    return (rows ? sheet.GetRowHeight(line, true) : sheet.GetColWidth(line, true)) > 0;
+}
+
+// The box (1-based anchor) needs no placing when nothing moved it.
+bool BoxStaysPlaced(const TSheet& sheet, const TClientAnchor& a)
+{
+    return CornerStaysPlaced(sheet, true, a.Row1 - 1, a.Dy1) && CornerStaysPlaced(sheet, true, a.Row2 - 1, a.Dy2) &&
+           CornerStaysPlaced(sheet, false, a.Col1 - 1, a.Dx1) && CornerStaysPlaced(sheet, false, a.Col2 - 1, a.Dx2);
+}
+
+// What an insertion or deletion at the band reaches (0-based): every line
+// at and after its place, across the sheet, as the rows (columns) may take
+// their sizes along.
+TCellRect ReachOfShift(const TCellRect& band, bool down)
+{
+    return down ? TCellRect{band.Top, 0, MaxRow(), MaxColumn()} : TCellRect{0, band.Left, MaxRow(), MaxColumn()};
+}
 
 } // namespace
 
@@ -350,6 +429,13 @@ TSheetRangeEditor::TObjectLinksHold::~TObjectLinksHold() { Drawings.EndObjectLin
 TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     : xls_(xls), linksHold_(xls.Drawings()), sheet_(xls.ActiveSheet()), sheetIndex_(xls.GetActiveSheetIndex())
 {
+    // Asked before anything changes: the boxes still stand where the last
+    // range edit placed them, beside their cells in the list and the drawing.
+    try {
+        boxesStandPlaced_ = xls_.Drawings().CommentBoxesStandPlaced(xls_.Workbook(), sheet_);
+    } catch (const EZuraVezException&) {
+        boxesStandPlaced_ = false;
+    }
     // The sheet's kept controls last through the edit's changes of cells
     // and names; the drawing steps make them follow the objects.
     try {
@@ -407,11 +493,28 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     } catch (const EZuraVezException&) {
         hasComments_ = false;
     }
-    // Measured with the sizes before the edit.
-    for (const TSheetComment& c : comments_)
-        if (c.BoxObjId > 0 && c.Properties && c.Properties->Anchor.IsSet() && !c.Properties->Anchor.InChartSheet)
-            boxPlaces_[c.BoxObjId] =
-                AbsoluteRectOf(c.Properties->Anchor.DecRowCol(), xls_.RowColSize(), c.Row - 1, c.Col - 1);
+    // The boxes are measured by the steps, each before it changes anything;
+    // all of them now when some may not lie where their comments say.
+    measured_.assign(comments_.size(), false);
+    if (!boxesStandPlaced_)
+        MeasureBoxesMeeting(TCellRect{0, 0, MaxRow(), MaxColumn()});
+}
+
+void TSheetRangeEditor::MeasureBoxesMeeting(const TCellRect& area)
+{
+    for (size_t i = 0; i < comments_.size(); ++i) {
+        const TSheetComment& c = comments_[i];
+        if (measured_[i] || !HasPlacedBox(c))
+            continue;
+        const TClientAnchor& a = c.Properties->Anchor;
+        // 1-based rows and columns of the cell and of both corners.
+        const int32_t top = std::min({c.Row, a.Row1, a.Row2}) - 1, bottom = std::max({c.Row, a.Row1, a.Row2}) - 1;
+        const int32_t left = std::min({c.Col, a.Col1, a.Col2}) - 1, right = std::max({c.Col, a.Col1, a.Col2}) - 1;
+        if (bottom < area.Top || top > area.Bottom || right < area.Left || left > area.Right)
+            continue;
+        measured_[i] = true;
+        boxPlaces_[c.BoxObjId] = AbsoluteRectOf(a.DecRowCol(), xls_.RowColSize(), c.Row - 1, c.Col - 1);
+    }
 }
 
 TSheetRangeEditor::~TSheetRangeEditor()
@@ -507,6 +610,7 @@ void TSheetRangeEditor::InsertSpace(const TCellRect& band, bool down, int32_t li
         return;
     const TCellRect space = down ? TCellRect{band.Top, band.Left, band.Top + lines - 1, band.Right}
                                  : TCellRect{band.Top, band.Left, band.Bottom, band.Left + lines - 1};
+    MeasureBoxesMeeting(ReachOfShift(band, down));
     if (TCellList* cells = sheet_.Cells.get()) {
         // The list inserts only with copies: copies of the empty kind are
         // made and cleared again. Formulas follow inside the list.
@@ -525,6 +629,7 @@ void TSheetRangeEditor::InsertSpace(const TCellRect& band, bool down, int32_t li
 void TSheetRangeEditor::DeleteSpace(const TCellRect& area, bool down)
 {
     const int32_t rows = down ? area.RowCount() : 0, cols = down ? 0 : area.ColCount();
+    MeasureBoxesMeeting(ReachOfShift(area, down));
     if (TCellList* cells = sheet_.Cells.get())
         cells->DeleteRange(area, down ? 1 : 0, nullptr, down ? 0 : 1);
     if (sheet_.MergedCells)
@@ -541,6 +646,8 @@ void TSheetRangeEditor::MoveOnto(const TCellRect& source, int32_t destRow, int32
     if (destRow == source.Top && destCol == source.Left)
         return;
     const TCellRect dest = Offset(source, destRow, destCol);
+    MeasureBoxesMeeting(source);
+    MeasureBoxesMeeting(dest);
     if (TCellList* cells = sheet_.Cells.get())
         cells->MoveRange(source, destRow, destCol, true);
     if (TMergedCellList* merged = sheet_.MergedCells.get()) {
@@ -565,6 +672,8 @@ void TSheetRangeEditor::CopyOnto(const TCellRect& source, int32_t destRow, int32
 {
     if (mode == TRangeCopyMode::None)
         return;
+    MeasureBoxesMeeting(source);
+    MeasureBoxesMeeting(Offset(source, destRow, destCol));
     CopyCells(source, destRow, destCol, mode);
     if (mode != TRangeCopyMode::All)
         return;
@@ -580,6 +689,9 @@ void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, cons
 {
     if (mode == TRangeCopyMode::None || places.empty())
         return;
+    for (const TCellRect& source : sources)
+        MeasureBoxesMeeting(source);
+    MeasureBoxesMeeting(SpanOfPlaces(sources, places));
     for (const TCopyPlace& place : places)
         CopyCells(sources[place.Source], place.Row, place.Col, mode);
     if (mode != TRangeCopyMode::All)
@@ -671,6 +783,8 @@ void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sourc
             const std::map<int32_t, int32_t>& boxesOfCopy = boxed ? boxCopies[k] : own;
             for (const size_t i : inside[s]) {
                 copies.push_back(CopiedComment(all[i], rows, cols, boxesOfCopy));
+                copiedBoxes_.insert(copies.back().Properties.get());
+                madeBoxes_.insert(copies.back().BoxObjId);
                 // A copied box lies beside its cell as its source does when
                 // the edit finishes: an earlier step of the edit may have
                 // moved the source's cell away from its box.
@@ -682,7 +796,7 @@ void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sourc
         }
         // The copies tile one rectangle: what lay there goes.
         const TCellRect span = SpanOfPlaces(sources, places);
-        std::erase_if(all, [&span](const TSheetComment& c) { return InsideArea(c, span); });
+        EraseCommentsInside(all, span, goneBoxes_);
         all.insert(all.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
         SortComments(all);
     });
@@ -710,6 +824,7 @@ TSheetComment TSheetRangeEditor::CopiedComment(const TSheetComment& source, int3
 
 void TSheetRangeEditor::Clear(const TCellRect& area)
 {
+    MeasureBoxesMeeting(area);
     if (TCellList* cells = sheet_.Cells.get())
         cells->ClearRange(area);
     if (sheet_.MergedCells)
@@ -727,9 +842,7 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
     // The objects lying inside go with the cells, as when the cells close up.
     if (hasObjects_)
         DeleteRangeInDrawing(xls_, OneBasedRange(area), 0, 0);
-    commentSteps_.push_back([area](std::vector<TSheetComment>& all) {
-        std::erase_if(all, [&area](const TSheetComment& c) { return InsideArea(c, area); });
-    });
+    commentSteps_.push_back([this, area](std::vector<TSheetComment>& all) { EraseCommentsInside(all, area, goneBoxes_); });
 }
 
 void TSheetRangeEditor::Finish()
@@ -738,56 +851,63 @@ void TSheetRangeEditor::Finish()
     chartCopyOffsets_.clear();
     if (commentSteps_.empty() || !hasComments_)
         return;
-    std::set<int32_t> boxes;
-    for (const TSheetComment& c : comments_)
-        if (c.BoxObjId > 0)
-            boxes.insert(c.BoxObjId);
     std::vector<TSheetComment> all = std::move(comments_);
     for (const TCommentStep& step : commentSteps_)
         step(all);
     commentSteps_.clear();
-    PlaceBoxes(all);
-    // The comments that went take their boxes along.
-    for (const TSheetComment& c : all)
-        boxes.erase(c.BoxObjId);
+    const bool placed = PlaceBoxes(all);
+    // The comments that went take their boxes along: those they had before
+    // the edit, unless a comment left holds the same box.
+    std::set<int32_t> boxes;
+    for (const int32_t id : goneBoxes_)
+        if (id > 0 && !madeBoxes_.contains(id))
+            boxes.insert(id);
+    goneBoxes_.clear();
+    for (size_t i = 0; i < all.size() && !boxes.empty(); ++i)
+        boxes.erase(all[i].BoxObjId);
     // Handed back whole: nothing of the list is read again.
     xls_.Drawings().SetComments(xls_.Workbook(), sheet_, std::move(all));
     TCommentBoxes(xls_).Remove(boxes);
+    if (placed)
+        xls_.Drawings().NoteCommentBoxesPlaced(xls_.Workbook(), sheet_);
 }
 
-void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
+bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
 {
-    if (boxPlaces_.empty())
-        return;
     // Only anchors change: the drawing's kept id index finds the boxes, and
     // serves the removal of the boxes of comments gone after this.
     TXlsDrawings& drawings = xls_.Drawings();
-    bool readable = true;
-    try {
-        readable = drawings.EditAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
-    } catch (const EZuraVezException&) {
-        // A drawing that does not read has no boxes to place.
-        readable = false;
-    }
-    // The boxes the drawings' held list shares with this one: a box held by
-    // the two lists alone changes in place, the held list being replaced
-    // right after. Anyone else holding a box keeps it as it was.
-    std::unordered_set<const TCommentProperties*> held;
-    try {
-        for (const TSheetComment& c : drawings.Comments(xls_.Workbook(), sheet_))
-            held.insert(c.Properties.get());
-    } catch (const EZuraVezException&) {
-        held.clear();
-    }
+    bool readable = true, treeRead = false;
     IRowColSize& sizes = xls_.RowColSize();
     for (TSheetComment& c : all) {
-        const auto place = boxPlaces_.find(c.BoxObjId);
-        if (place == boxPlaces_.end() || !c.Properties || !c.Properties->Anchor.IsSet())
+        auto place = boxPlaces_.find(c.BoxObjId);
+        if (place == boxPlaces_.end()) {
+            // Nothing moved the box, nor changed the size of a line it
+            // spans: it stays unless placing it again would change it.
+            if (!HasPlacedBox(c) || BoxStaysPlaced(sheet_, c.Properties->Anchor))
+                continue;
+            place = boxPlaces_
+                        .emplace(c.BoxObjId, AbsoluteRectOf(c.Properties->Anchor.DecRowCol(), sizes, c.Row - 1, c.Col - 1))
+                        .first;
+        }
+        if (!c.Properties || !c.Properties->Anchor.IsSet())
             continue;
+        if (!treeRead) {
+            treeRead = true;
+            try {
+                readable = drawings.EditAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
+            } catch (const EZuraVezException&) {
+                // A drawing that does not read has no boxes to place.
+                readable = false;
+            }
+        }
         TClientAnchor anchor = c.Properties->Anchor.DecRowCol();
         PlaceFromAbsoluteRect(anchor, place->second, sizes, c.Row - 1, c.Col - 1);
         if (const TClientAnchor placed = anchor.IncRowCol(); !placed.Equals(c.Properties->Anchor)) {
-            if (c.Properties.use_count() != 2 || !held.contains(c.Properties.get()))
+            // A box held by the drawings' held list and this one alone
+            // changes in place, the held list being replaced right after;
+            // anyone else holding a box keeps it as it was.
+            if (c.Properties.use_count() != 2 || copiedBoxes_.contains(c.Properties.get()))
                 c.Properties = c.Properties->CloneComment();
             c.Properties->Anchor = placed;
         }
@@ -798,6 +918,7 @@ void TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
             record->SetAnchor(anchor);
     }
+    return readable;
 }
 
 // --- What follows each step ------------------------------------------------------
@@ -819,8 +940,8 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
                 list && i != sheetIndex_ - 1)
                 ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
     TNoteList* notes = sheet_.Notes.get();
-    commentSteps_.push_back([edit, notes](std::vector<TSheetComment>& all) {
-        ArrangeComments(all, edit);
+    commentSteps_.push_back([this, edit, notes](std::vector<TSheetComment>& all) {
+        ArrangeComments(all, edit, goneBoxes_);
         ArrangeNotes(notes, edit);
     });
 }

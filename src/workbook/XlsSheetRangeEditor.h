@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
@@ -89,8 +90,15 @@ private:
     TSheetComment CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
                                 const std::map<int32_t, int32_t>& boxCopies);
     // The boxes of the comments back beside their cells, in the list and in
-    // the drawing.
-    void PlaceBoxes(std::vector<TSheetComment>& all);
+    // the drawing: those a step measured, and those whose anchors a placing
+    // would change though nothing moved them. False when the drawing does
+    // not read.
+    bool PlaceBoxes(std::vector<TSheetComment>& all);
+    // Measures, with the sizes as they stand, the boxes of the comments not
+    // measured yet whose cells or boxes reach into the area (0-based): only
+    // what a step reaches can move or change size, and what no earlier step
+    // reached still lies where it lay before the edit.
+    void MeasureBoxesMeeting(const TCellRect& area);
 
     TXlsFile& xls_;
     // The drawings' summaries of object links last through the edit's own
@@ -132,8 +140,19 @@ private:
     bool hasComments_ = false;
     // Where each comment's box lay beside its cell before the edit, by box
     // object id: the box keeps that place beside the cell wherever the
-    // cell goes.
+    // cell goes. Measured step by step, for what the steps reach; which
+    // comments of the list before are measured.
     std::map<int32_t, TAbsoluteAnchorRect> boxPlaces_;
+    std::vector<bool> measured_;
+    // The last range edit left every box beside its cell, in the list and
+    // in the drawing, and nothing changed them since.
+    bool boxesStandPlaced_ = false;
+    // The boxes of the comments the copies made: the held list has none;
+    // by object id too.
+    std::set<const TCommentProperties*> copiedBoxes_;
+    std::set<int32_t> madeBoxes_;
+    // The boxes of the comments the steps took away.
+    std::vector<int32_t> goneBoxes_;
     TFormulaBook* names_ = nullptr;
 };
 
