@@ -746,15 +746,26 @@ void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLink
     // its formulas, so that the summary's bounds stand after the walk.
     if (before.AnyFormula && ControlLinkEditMayReach(before, edit)) {
         const std::function<bool(int32_t)> isEditedSheet = ExternSheetTest(xls, xls.GetActiveSheetIndex());
+        // Within the walk, only the formulas whose own references the edit
+        // may reach are arranged.
+        const auto reaches = [&edit](const TObjFormula& f) {
+            TObjectLinkSummary own;
+            own.Bounded = true;
+            LinkReferenceExtent(f.Tokens, own.LastRow, own.LastCol);
+            return ControlLinkEditMayReach(own, edit);
+        };
         if (TEscherDrawingTree& tree = drawings.EditForRangeEdit(xls.Workbook(), sheet); tree.Root())
             ForEachEditableObjIn(*tree.Root(), [&](TObjRecord& obj) {
-                int32_t formulas = 0;
-                obj.ForEachFormula([&formulas](TObjFormula&) { ++formulas; });
-                if (formulas == 0)
+                int32_t reached = 0;
+                obj.ForEachFormula([&](TObjFormula& f) { reached += reaches(f) ? 1 : 0; });
+                if (reached == 0)
                     return;
-                controlLinkFormulaVisits.fetch_add(formulas);
+                controlLinkFormulaVisits.fetch_add(reached);
                 drawings.ObjFormulasChanging(sheet, obj);
-                ArrangeObjLinks(obj, edit, isEditedSheet, true);
+                obj.ForEachFormula([&](TObjFormula& f) {
+                    if (reaches(f))
+                        ArrangeLinkTokens(f.Tokens, edit, isEditedSheet, true);
+                });
                 drawings.ObjFormulasChanged(sheet, obj);
             });
     }

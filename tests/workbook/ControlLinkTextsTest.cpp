@@ -390,5 +390,50 @@ TEST(ControlLinkEdits, EditsPastEveryLinkLookAtNoObjectFormula)
     EXPECT_EQ(GetSheetControl(file, copy).LinkedCell, u"D" + Utf8ToUtf16(std::to_string(10 * n + 1)));
 }
 
+// An edit among the links looks only at the formulas whose cells it may
+// move: rows inserted or deleted halfway down reach the lower half, cells
+// moved the one link among them, a column inserted the links at and right
+// of it; every link ends where the edit puts it.
+TEST(ControlLinkEdits, EditsAmongTheLinksLookOnlyAtThoseTheyReach)
+{
+    constexpr int32_t n = 12;
+    TXlsFile file;
+    file.NewFile(1);
+    std::vector<int32_t> boxes;
+    for (int32_t i = 0; i < n; ++i)
+        boxes.push_back(AddCheckbox(file, At(1 + 2 * i, 1, 2 + 2 * i, 2), u"box", 1,
+                                    TCellAddress::CreateAbsolute(1 + 2 * i, 4 + i % 2, true, true), u""));
+    std::vector<std::u16string> links;
+    for (int32_t i = 0; i < n; ++i)
+        links.push_back(GetSheetControl(file, boxes[i]).LinkedCell);
+    const auto linkAt = [](int32_t row, int32_t col) {
+        return u"$" + std::u16string(1, static_cast<char16_t>(u'A' + col - 1)) + u"$" + Utf8ToUtf16(std::to_string(row));
+    };
+    // Rows 1 + 2i, columns D and E in turn.
+    const struct {
+        const char* Name;
+        std::function<void(TXlsFile&)> Edit;
+        int64_t Reached;
+        std::function<std::u16string(int32_t)> Expected;
+    } edits[] = {
+        {"row inserted halfway", [](TXlsFile& f) { f.InsertAndCopyRange(R(n + 1, 1, n + 1, 1), TFlxInsertMode::ShiftRowDown); },
+         n / 2, [&](int32_t i) { return linkAt(1 + 2 * i + (2 * i >= n ? 1 : 0), 4 + i % 2); }},
+        {"row deleted halfway", [](TXlsFile& f) { f.DeleteRange(R(n + 1, 1, n + 1, 1), TFlxInsertMode::ShiftRowDown); },
+         n / 2, [&](int32_t i) { return linkAt(1 + 2 * i, 4 + i % 2); }},
+        {"cells of column E moved down", [](TXlsFile& f) { f.MoveRange(R(2 * n - 2, 5, 2 * n, 5), 3 * n, 5, TFlxInsertMode::NoneDown); },
+         1, [&](int32_t i) { return linkAt(i == n - 1 ? 3 * n + 1 : 1 + 2 * i, 4 + i % 2); }},
+        {"column inserted at E", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 5, 1, 5), TFlxInsertMode::ShiftColRight); },
+         n / 2, [&](int32_t i) { return linkAt(i == n - 1 ? 3 * n + 1 : 1 + 2 * i, 4 + 2 * (i % 2)); }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        const int64_t before = ControlLinkFormulaVisits();
+        edit.Edit(file);
+        EXPECT_EQ(ControlLinkFormulaVisits() - before, edit.Reached);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(GetSheetControl(file, boxes[i]).LinkedCell, edit.Expected(i)) << "box " << i;
+    }
+}
+
 } // namespace
 } // namespace zv
