@@ -22,6 +22,7 @@ std::atomic<int64_t> indexedNameEntries{0};
 std::atomic<int64_t> indexedSheetEntries{0};
 std::atomic<int64_t> externIndexReads{0};
 std::atomic<int64_t> madeGlobalTextsTried{0};
+std::atomic<int64_t> sheetEditVisits{0};
 
 constexpr int32_t UnknownSheetBase = 1 << 24;
 
@@ -92,6 +93,7 @@ int64_t IndexedNameEntries() { return indexedNameEntries.load(); }
 int64_t IndexedSheetEntries() { return indexedSheetEntries.load(); }
 int64_t ExternIndexReads() { return externIndexReads.load(); }
 int64_t MadeGlobalTextsTried() { return madeGlobalTextsTried.load(); }
+int64_t SheetEditVisits() { return sheetEditVisits.load(); }
 
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
@@ -329,6 +331,21 @@ void TFormulaBook::Rescope(int32_t index, const std::u16string& oldText, const T
         scopesPastSheets_.insert(static_cast<int32_t>(ScopeTokenValue(after)));
     else if (now.Sheet < 0)
         scopesBeforeBook_.insert(now.Sheet);
+}
+
+std::vector<int32_t> TFormulaBook::NamesOfSheetsFrom(int32_t position) const
+{
+    std::vector<int32_t> result;
+    const auto take = [&](int64_t token) {
+        if (const auto found = byScope_.find(token); found != byScope_.end())
+            result.insert(result.end(), found->second.begin(), found->second.end());
+    };
+    for (size_t k = static_cast<size_t>(std::max(position, 0)); k < sheetIds_.size(); ++k)
+        take(static_cast<int64_t>(sheetIds_[k]) * 4 + SheetIdScope);
+    for (const int32_t beyond : scopesPastSheets_)
+        take(static_cast<int64_t>(beyond) * 4 + PastSheetsScope);
+    sheetEditVisits.fetch_add(static_cast<int64_t>(result.size()));
+    return result;
 }
 
 const std::vector<int32_t>* TFormulaBook::PositionsOfScopedText(std::u16string_view text, int32_t sheet) const
@@ -668,6 +685,44 @@ void TFormulaBook::ExternsMoved(const std::vector<std::pair<int32_t, TExtern>>& 
         FileExtern(at);
 }
 
+int32_t TFormulaBook::MovableTop(const TExtern& e)
+{
+    if (e.Book >= 0)
+        return -1;
+    const bool firstIn = e.First >= 0 && e.First < UnknownSheetBase;
+    const bool lastIn = e.Last >= 0 && e.Last < UnknownSheetBase;
+    // A span that ends before it starts goes at any deletion.
+    if (firstIn && e.Last < e.First)
+        return INT32_MAX;
+    int32_t top = firstIn ? e.First : -1;
+    if (lastIn)
+        top = std::max(top, e.Last);
+    return top;
+}
+
+std::vector<int32_t> TFormulaBook::MovableExternsFrom(int32_t from)
+{
+    for (; movableCovered_ < externs_.size(); ++movableCovered_)
+        if (const int32_t top = MovableTop(externs_[movableCovered_]); top >= 0)
+            movableExterns_.emplace(top, static_cast<int32_t>(movableCovered_));
+    std::vector<int32_t> result;
+    for (auto at = movableExterns_.lower_bound({from, INT32_MIN}); at != movableExterns_.end(); ++at)
+        result.push_back(at->second);
+    sheetEditVisits.fetch_add(static_cast<int64_t>(result.size()));
+    return result;
+}
+
+void TFormulaBook::RefileMovable(int32_t at, const TExtern& before)
+{
+    const int32_t was = MovableTop(before), now = MovableTop(externs_[static_cast<size_t>(at)]);
+    if (was == now)
+        return;
+    if (was >= 0)
+        movableExterns_.erase({was, at});
+    if (now >= 0)
+        movableExterns_.emplace(now, at);
+}
+
 int32_t TFormulaBook::ExternFor(TExtern e)
 {
     FreshExternIndex();
@@ -733,6 +788,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     // Filed under the sheets as they stand: the tokens stay valid through
     // the insert.
     CatchUpScopes();
+    const std::vector<int32_t> movedNames = NamesOfSheetsFrom(position);
     const auto count = static_cast<int32_t>(names.size());
     sheets_.insert(sheets_.begin() + position, names.begin(), names.end());
     std::vector<int32_t> ids;
@@ -745,17 +801,20 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
             sheet += count;
     };
     std::vector<std::pair<int32_t, TExtern>> moved;
-    for (size_t i = 0; i < externs_.size(); ++i)
-        if (TExtern& e = externs_[i]; e.Book < 0) {
-            const TExtern before = e;
-            shift(e.First);
-            shift(e.Last);
-            if (!(e == before))
-                moved.emplace_back(static_cast<int32_t>(i), before);
+    for (const int32_t i : MovableExternsFrom(position)) {
+        TExtern& e = externs_[static_cast<size_t>(i)];
+        const TExtern before = e;
+        shift(e.First);
+        shift(e.Last);
+        if (!(e == before)) {
+            moved.emplace_back(i, before);
+            RefileMovable(i, before);
         }
+    }
     ExternsMoved(moved);
-    for (TName& name : names_)
-        if (name.Sheet > position)  // 1-based scope
+    // Their scope tokens stay: a sheet's id, or how far past the last sheet.
+    for (const int32_t i : movedNames)
+        if (TName& name = names_[static_cast<size_t>(i)]; name.Sheet > position)  // 1-based scope
             name.Sheet += count;
     // Tables know their sheet 1-based, as names do.
     for (auto& table : tables_)
@@ -780,6 +839,17 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     // Filed under the sheets as they stand: the names that stay keep their
     // tokens, those made global move to the workbook's.
     CatchUpScopes();
+    // The names of the deleted sheets (in order, as the ones made global
+    // take their texts in that order) and those of the sheets after them.
+    std::vector<int32_t> ofDeleted;
+    for (int32_t k = first; k < first + count; ++k) {
+        const auto found = byScope_.find(static_cast<int64_t>(sheetIds_[static_cast<size_t>(k)]) * 4 + SheetIdScope);
+        if (found != byScope_.end())
+            ofDeleted.insert(ofDeleted.end(), found->second.begin(), found->second.end());
+    }
+    std::sort(ofDeleted.begin(), ofDeleted.end());
+    sheetEditVisits.fetch_add(static_cast<int64_t>(ofDeleted.size()));
+    const std::vector<int32_t> later = NamesOfSheetsFrom(first + count);
     // The index of the sheet names forgets the deleted ones alone (those it
     // has not read yet are read first: an id is read in its turn).
     CatchUpSheetIndex();
@@ -793,15 +863,17 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     sheetsStaleFrom_ = std::min(sheetsStaleFrom_, static_cast<size_t>(first));
 
     std::vector<std::pair<int32_t, TExtern>> moved;
-    for (size_t i = 0; i < externs_.size(); ++i) {
-        TExtern& e = externs_[i];
+    for (const int32_t i : MovableExternsFrom(first)) {
+        TExtern& e = externs_[static_cast<size_t>(i)];
         // Sheets the book lacks (named only in formulas) stay as they are.
         if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase) {
             const TExtern before = e;
             if (!SheetSpanAfterDeletion(e.First, e.Last, first, count))
                 e.First = e.Last = DeletedSheet;
-            if (!(e == before))
-                moved.emplace_back(static_cast<int32_t>(i), before);
+            if (!(e == before)) {
+                moved.emplace_back(i, before);
+                RefileMovable(i, before);
+            }
         }
     }
     ExternsMoved(moved);
@@ -812,19 +884,26 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     const bool sheetUses = nameRefs_ && nameRefs_->HasSheetUses;
     if (nameRefs_)
         nameRefs_->HasSheetUses = false;
-    std::vector<size_t> madeGlobal;
-    for (size_t i = 0; i < names_.size(); ++i) {
-        TName& name = names_[i];
-        if (name.Sheet > first + count) {
+    for (const int32_t i : later)
+        if (TName& name = names_[static_cast<size_t>(i)]; name.Sheet > first + count)
             name.Sheet -= count;
-        } else if (name.Sheet > first) {
-            if (used && !name.Deleted && !name.Implicit && !IsNameUsed(static_cast<int32_t>(i), *used)) {
-                MarkDeleted(static_cast<int32_t>(i));
-                continue;
-            }
+    std::vector<size_t> madeGlobal;
+    for (const int32_t at : ofDeleted) {
+        const auto i = static_cast<size_t>(at);
+        TName& name = names_[i];
+        if (name.Sheet <= first || name.Sheet > first + count)
+            continue;
+        if (used && !name.Deleted && !name.Implicit && !IsNameUsed(at, *used)) {
+            MarkDeleted(at);
+            // Its sheet is gone: it leaves for the workbook's scope rather
+            // than come to name whichever sheet takes the number.
+            const std::u16string text = name.Text;
             name.Sheet = 0;
-            madeGlobal.push_back(i);
+            Rescope(at, text, name);
+            continue;
         }
+        name.Sheet = 0;
+        madeGlobal.push_back(i);
     }
     if (nameRefs_)
         nameRefs_->HasSheetUses = sheetUses;
@@ -1143,6 +1222,10 @@ void TFormulaBook::EndParse(bool failed)
         if (externs_.size() > parseMark_.Externs) {
             externs_.resize(parseMark_.Externs);
             externIndexStale_ = true;
+            if (movableCovered_ > externs_.size()) {
+                movableExterns_.clear();
+                movableCovered_ = 0;
+            }
         }
         if (names_.size() > parseMark_.Names) {
             names_.resize(parseMark_.Names);

@@ -37,6 +37,10 @@ int64_t IndexedSheetEntries();
 // entries again: tests read it to show that sheets added at the end of the
 // book leave the entries' index standing.
 int64_t ExternIndexReads();
+// Names and extern-sheet entries (process-wide, since start) the books
+// looked at to move them with sheets inserted or deleted: tests read it to
+// show that an edit at the end of the book moves no name of the others.
+int64_t SheetEditVisits();
 
 class TFormulaBook final : public IFormulaParserWorkbook, public IFormulaGlobals, public IWorkbookNames {
 public:
@@ -391,6 +395,10 @@ private:
     int64_t ScopeToken(int32_t sheet) const;
     // Indexes the names appended since the last look-up under their scopes.
     void CatchUpScopes() const;
+    // The names (positions) whose scope is a sheet at or after position
+    // (0-based) or past the sheets: those a sheet edit there moves. The
+    // scopes must be caught up.
+    std::vector<int32_t> NamesOfSheetsFrom(int32_t position) const;
     // The name at index changed its scope or text: its entries move.
     void Rescope(int32_t index, const std::u16string& oldText, const TName& now);
     // A sheet of this book by its name (0-based), or -1.
@@ -515,6 +523,17 @@ private:
         std::vector<int32_t> Others;
     };
     mutable std::unordered_map<TExtern, TExternSlots, TExternHash> externIndex_;
+    // The entries of this workbook a sheet edit may change, by the highest
+    // of their sheets (see MovableTop), covering the first
+    // movableCovered_ entries: a sheet inserted or deleted at the end of the
+    // book looks at the entries of its sheet alone.
+    std::set<std::pair<int32_t, int32_t>> movableExterns_;
+    size_t movableCovered_ = 0;
+    static int32_t MovableTop(const TExtern& e);
+    // Positions of the entries whose top is at least from, after the
+    // appended ones are filed.
+    std::vector<int32_t> MovableExternsFrom(int32_t from);
+    void RefileMovable(int32_t at, const TExtern& before);
     mutable bool externIndexStale_ = false;
     void FileExtern(int32_t at) const;
     void UnfileExtern(const TExtern& key, int32_t at) const;

@@ -42,6 +42,7 @@
 namespace zv {
 
 struct TKeptLinkPlaces;
+struct TSheetsHoldingNameTexts;
 class TCoreExcelFile;
 class IFormulaGlobals;
 class TFunctionCache;
@@ -293,6 +294,10 @@ public:
     // name each sheet, by the folded names they spell: a rename reads those
     // alone. Kept while the formula holders stand still.
     std::shared_ptr<TKeptLinkPlaces> KeptLinkPlaces;
+    // The sheets holding texts that name a name with its sheet's prefix
+    // besides the rules (tables, Open XML controls and shape texts): a
+    // deletion of sheets looks at those alone. Kept as KeptLinkPlaces is.
+    std::shared_ptr<TSheetsHoldingNameTexts> SheetsHoldingNameTexts;
     TBorderList Borders;
     TPatternList Patterns;
     TMiscRecordList OtherRecords;

@@ -824,6 +824,67 @@ bool RewriteMovedNameText(std::u16string& text, const std::vector<TMovedName>& m
     return RewriteMovedNames(text, moved);
 }
 
+struct TSheetsHoldingNameTexts {
+    const TSheetList* Sheets = nullptr;
+    uint64_t HoldersAt = 0;
+    std::vector<const TSheet*> Holding;
+};
+
+namespace {
+
+std::atomic<int64_t> sheetsReadForNameTexts{0};
+
+bool HoldsMovedNameTexts(const TSheet& sheet)
+{
+    sheetsReadForNameTexts.fetch_add(1);
+    if (sheet.XlsxTableList.Count() > 0)
+        return true;
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        if (const TBaseRecord* record = (*sheet.OtherRecords)[i];
+            dynamic_cast<const TXlsxControlRecord*>(record) || dynamic_cast<const TXlsxTextLinkRecord*>(record))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<TSheet*> SheetsHoldingNameTexts(TWorkbook& workbook, uint64_t holdersAt,
+                                            const std::vector<const TSheet*>& freed)
+{
+    std::shared_ptr<TSheetsHoldingNameTexts>& kept = workbook.Globals->SheetsHoldingNameTexts;
+    const TSheetList& sheets = *workbook.Sheets;
+    if (kept && kept->Sheets == &sheets && kept->HoldersAt == holdersAt) {
+        std::erase_if(kept->Holding, [&freed](const TSheet* sheet) {
+            return std::find(freed.begin(), freed.end(), sheet) != freed.end();
+        });
+    } else {
+        kept = std::make_shared<TSheetsHoldingNameTexts>();
+        kept->Sheets = &sheets;
+        for (int32_t i = 0; i < sheets.Count(); ++i)
+            if (HoldsMovedNameTexts(*sheets.GetSheet(i)))
+                kept->Holding.push_back(sheets.GetSheet(i));
+    }
+    kept->HoldersAt = holdersAt;
+    std::vector<std::pair<int32_t, TSheet*>> ordered;
+    for (const TSheet* sheet : kept->Holding)
+        if (const int32_t at = sheets.IndexOf(sheet); at >= 0)
+            ordered.emplace_back(at, sheets.GetSheet(at));
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<TSheet*> result;
+    for (const auto& [at, sheet] : ordered)
+        result.push_back(sheet);
+    return result;
+}
+
+int64_t SheetsReadForNameTexts() { return sheetsReadForNameTexts.load(); }
+
+void SheetsHoldingNameTextsStand(TWorkbook& workbook)
+{
+    if (const std::shared_ptr<TSheetsHoldingNameTexts>& kept = workbook.Globals->SheetsHoldingNameTexts;
+        kept && kept->Sheets == workbook.Sheets.get())
+        kept->HoldersAt = FormulaHolderChanges();
+}
+
 bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved, bool formats)
 {
     if (moved.empty())

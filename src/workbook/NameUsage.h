@@ -34,6 +34,20 @@ struct TMovedName {
 bool RenameMovedNames(TSheet& sheet, const std::vector<TMovedName>& moved, bool formats = true);
 // One such text; whether it changed.
 bool RewriteMovedNameText(std::u16string& text, const std::vector<TMovedName>& moved);
+class TWorkbook;
+// The sheets (in the list's order) that hold texts RenameMovedNames
+// rewrites besides the rules. Those kept on the workbook serve, less the
+// freed sheets, while the count of formula holder changes stands at
+// holdersAt (as such texts are made, copied and freed only with a change of
+// the count); else every sheet is read.
+std::vector<TSheet*> SheetsHoldingNameTexts(TWorkbook& workbook, uint64_t holdersAt,
+                                            const std::vector<const TSheet*>& freed);
+// Sheets (process-wide, since start) read to find those: tests read it to
+// show that deleting sheets one by one beside many reads each sheet once.
+int64_t SheetsReadForNameTexts();
+// After an edit that read them and changed no such holder but its own texts:
+// they stand at the count as it is now.
+void SheetsHoldingNameTextsStand(TWorkbook& workbook);
 
 class TNameUsage {
 public:

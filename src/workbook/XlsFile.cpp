@@ -73,9 +73,12 @@ std::vector<TLocalName> LocalNamesOf(const TXlsFile& file, const TFormulaBook& b
 // Text formulas that wrote a deleted sheet's name with its prefix follow
 // the name to the workbook, under its new text when it had to change.
 // Answers whether texts kept on the sheets other than the rules may have
-// changed; renamed takes the sheets (0-based) whose texts changed.
+// changed; renamed takes the sheets (0-based) whose texts changed. The
+// sheets holding such texts besides the rules are those kept at holdersAt
+// less the freed ones (textsRead tells whether they were asked).
 bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const std::vector<TLocalName>& localNames,
-                           std::vector<int32_t>& renamed)
+                           std::vector<int32_t>& renamed, uint64_t holdersAt, const std::vector<const TSheet*>& freed,
+                           bool& textsRead)
 {
     std::vector<TMovedName> moved;
     std::vector<std::u16string> sheetNames;
@@ -93,14 +96,17 @@ bool RenameNamesMadeGlobal(TWorkbook& workbook, const TFormulaBook& book, const 
     const bool rulesFound = ConditionalFormulasSpellingSheets(
         workbook, sheetNames, [&moved](std::u16string& text) { return RewriteMovedNameText(text, moved); }, renamed);
     bool others = !rulesFound;
-    for (int32_t i = 0; i < workbook.Sheets->Count(); ++i) {
-        TSheet& sheet = *workbook.Sheets->GetSheet(i);
-        const bool holdsOthers =
-            sheet.XlsxTableList.Count() > 0 || (sheet.OtherRecords && sheet.OtherRecords->Count() > 0);
-        if ((holdsOthers || !rulesFound) && RenameMovedNames(sheet, moved, !rulesFound)) {
-            renamed.push_back(i);
-            others = true;
-        }
+    if (!rulesFound) {
+        for (int32_t i = 0; i < workbook.Sheets->Count(); ++i)
+            if (RenameMovedNames(*workbook.Sheets->GetSheet(i), moved, true))
+                renamed.push_back(i);
+    } else {
+        textsRead = true;
+        for (TSheet* sheet : SheetsHoldingNameTexts(workbook, holdersAt, freed))
+            if (RenameMovedNames(*sheet, moved, false)) {
+                renamed.push_back(workbook.Sheets->IndexOf(sheet));
+                others = true;
+            }
     }
     std::sort(renamed.begin(), renamed.end());
     renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
@@ -513,12 +519,17 @@ void TXlsFile::DeleteSheets(int32_t count)
     ForgetFreedSheets(*this, freed);
     book.DeleteSheets(activeSheetIndex_ - 1, count, &used);
     std::vector<int32_t> renamed;
-    const bool othersRenamed = RenameNamesMadeGlobal(*workbook_, book, localNames, renamed);
+    bool textsRead = false;
+    const bool othersRenamed =
+        RenameNamesMadeGlobal(*workbook_, book, localNames, renamed, holdersBefore, freed, textsRead);
     KeptLinksLoseSheets(*workbook_, deletedNames, freed, othersRenamed ? 0 : holdersBefore);
     const int32_t active = std::min(activeSheetIndex_, workbook_->Sheets->Count());
     CacheActiveSheet(active);
     SetActiveSheetIndex(active);
     TNameUsage::SheetsDeleted(*this, book, freed, rewritten, usesKept, renamed);
+    // No table, control or shape text came or went but with the freed sheets.
+    if (textsRead)
+        SheetsHoldingNameTextsStand(*workbook_);
 }
 
 // --- Cells ---------------------------------------------------------------------------

@@ -452,5 +452,95 @@ TEST(FormulaBookIndex, ExternEntriesFoundThroughSheetEditsAsTheWalk)
     EXPECT_EQ(ExternIndexReads(), reads);
 }
 
+// Sheets inserted and deleted anywhere move each name's scope as the plain
+// rule says (a deleted sheet's names, made global or deleted, end in the
+// workbook's scope), and the names listed by scope agree with the scopes
+// the names hold, scopes past the sheets and below the workbook's included.
+TEST(FormulaBookIndex, ScopesFollowSheetEditsAsThePlainRule)
+{
+    for (const uint32_t seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto any = [&random](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+        TFormulaBook book;
+        for (int i = 0; i < 5; ++i)
+            book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        std::vector<int32_t> expected;  // by position
+        int32_t made = 0;
+        for (int32_t step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t count = book.SheetCount();
+            const int32_t op = any(4);
+            if (op == 0 || count < 3) {
+                const int32_t pick = any(10);
+                const int32_t sheet = pick == 0 ? -1 : pick == 1 ? count + 1 + any(2) : any(count + 1);
+                const std::u16string text = u"N" + std::u16string(1, static_cast<char16_t>(u'a' + any(3)));
+                expected.push_back(sheet);
+                EXPECT_EQ(book.AddName(text, sheet), static_cast<int32_t>(expected.size()) - 1);
+                // Looked up now and then, so some names are filed before the edits.
+                if (any(2) == 0)
+                    book.FindName(text, sheet);
+            } else if (op == 1 && count < 12) {
+                const int32_t at = any(count + 1), k = 1 + any(2);
+                std::vector<std::u16string> names;
+                for (int32_t i = 0; i < k; ++i)
+                    names.push_back(u"I" + std::u16string(1, static_cast<char16_t>(0x100 + made++)));
+                book.InsertSheets(at, names);
+                for (int32_t& sheet : expected)
+                    if (sheet > at)
+                        sheet += k;
+            } else {
+                const int32_t first = any(count), k = 1 + any(std::min(2, count - first));
+                std::vector<bool> used(expected.size());
+                for (size_t i = 0; i < used.size(); ++i)
+                    used[i] = any(2) == 0;
+                book.DeleteSheets(first, k, any(2) == 0 ? &used : nullptr);
+                for (int32_t& sheet : expected)
+                    if (sheet > first + k)
+                        sheet -= k;
+                    else if (sheet > first)
+                        sheet = 0;
+            }
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(book.Names()[i].Sheet, expected[i]) << "name " << i;
+            for (int32_t s = -1; s <= book.SheetCount() + 3; ++s) {
+                std::vector<int32_t> walk;
+                for (size_t i = 0; i < expected.size(); ++i)
+                    if (expected[i] == s)
+                        walk.push_back(static_cast<int32_t>(i));
+                ASSERT_EQ(book.NamesOfScope(s), walk) << "scope " << s;
+            }
+        }
+    }
+}
+
+// Many sheets, each with a name of its own and an extern entry of its own:
+// deleting the last sheet again and again, and adding one at the end, looks
+// at the names and entries of that sheet alone.
+TEST(FormulaBookIndex, EditsAtTheEndMoveNoNameOfTheOtherSheets)
+{
+    constexpr int32_t Sheets = 400;
+    TFormulaBook book;
+    for (int32_t i = 0; i < Sheets; ++i) {
+        book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(0x100 + i)));
+        book.AddName(u"Local", i + 1);
+        book.LocalExternSheet(i, i);
+    }
+    book.AddName(u"Local", 0);
+    const int64_t before = SheetEditVisits();
+    for (int32_t i = 0; i < Sheets / 2; ++i) {
+        std::vector<bool> used(book.Names().size(), i % 2 == 0);
+        book.DeleteSheets(book.SheetCount() - 1, 1, &used);
+        book.InsertSheets(book.SheetCount(), {u"E" + std::u16string(1, static_cast<char16_t>(0x1000 + i))});
+        book.DeleteSheets(book.SheetCount() - 1, 1);
+    }
+    EXPECT_LT(SheetEditVisits() - before, 8 * Sheets);
+    EXPECT_EQ(book.SheetCount(), Sheets / 2);
+    // What stays is where it was; the deleted sheets' entries read #REF!.
+    EXPECT_EQ(book.NamesOfScope(Sheets / 2), std::vector<int32_t>{Sheets / 2 - 1});
+    EXPECT_EQ(book.FindExternSheet(-1, Sheets / 2 - 1, Sheets / 2 - 1), Sheets / 2 - 1);
+    EXPECT_TRUE(book.IsDeletedExternSheet(Sheets - 1));
+}
+
 } // namespace
 } // namespace zv

@@ -1428,3 +1428,36 @@ TEST(NameUsage, ARenameTakesTheNameARuleSpelled)
         EXPECT_EQ(file.GetNamedRange(kept).Formula, u"#REF!$A$1");
     }
 }
+
+// Many copies of a sheet whose local name a cell formula uses, beside a
+// control whose linked cell names the original's name with its sheet:
+// deleting the copies one by one from the last makes each name a workbook
+// name without reading every sheet for texts to rewrite each time, and the
+// control still follows the original's name when its sheet goes too.
+TEST(NameUsage, NamesMadeGlobalFindTheTextsToRewriteWithoutReadingEverySheet)
+{
+    constexpr int32_t Copies = 150;
+    TLoaded wb(ControlLink());
+    TXlsFile& file = wb.File;
+    file.InsertAndCopySheets(2, 3, Copies);
+    file.SetActiveSheetIndex(1);
+    for (int32_t s = 3; s < 3 + Copies; ++s)
+        file.SetCellFormula(s, 1, u"='" + file.GetSheetName(s) + u"'!Limit", -1);
+    const int64_t before = SheetsReadForNameTexts();
+    for (int32_t s = 2 + Copies; s >= 3; --s) {
+        file.SetActiveSheetIndex(s);
+        file.DeleteSheets(1);
+    }
+    EXPECT_LT(SheetsReadForNameTexts() - before, 4 * Copies);
+    ASSERT_EQ(file.GetSheetCount(), 2);
+    file.SetActiveSheetIndex(1);
+    EXPECT_EQ(ControlText(file), u"Sheet2!Limit");
+    file.SetActiveSheetIndex(2);
+    file.DeleteSheets(1);
+    file.SetActiveSheetIndex(1);
+    const std::u16string linked = ControlText(file);
+    EXPECT_EQ(linked.find(u'!'), std::u16string::npos) << Utf16ToUtf8(linked);
+    const int32_t named = file.FindNamedRange(linked, 0);
+    ASSERT_GT(named, 0) << Utf16ToUtf8(linked);
+    EXPECT_EQ(file.GetNamedRange(named).Formula, u"#REF!$A$1");
+}
