@@ -37,6 +37,7 @@
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 namespace zv {
 
@@ -87,6 +88,8 @@ void CheckAnchor(const TClientAnchor& anchor)
 int32_t AddObjectShape(TXlsFile& xls, const TClientAnchor& anchor, int32_t objType, TOptTemplate opt,
                        std::u16string_view text, std::u16string_view name, uint16_t textOptions, int32_t font)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     // The summary of object links takes the new object in, not a reading of
     // every object at the next question.
@@ -133,6 +136,8 @@ int32_t AddKeptPlainControl(TXlsFile& xls, const TClientAnchor& anchor, TAdd&& a
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    // The links set after the add follow with it.
+    const TObjectHoldersFollow holders(xls);
     TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
     const int32_t index = add();
     JoinKeptPlainControl(xls, std::move(taken), index);
@@ -419,6 +424,7 @@ int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16strin
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const TObjectHoldersFollow holders(xls);
     // The controls kept across edits follow the add: adding many buttons
     // then reads the sheet's controls once, not at each add.
     std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
@@ -434,6 +440,8 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
     // there. They leave their groups before the box changes where they lie.
     CheckAnchor(anchor);
     xls.CheckOpen();
+    // Buttons handing their links over stay on the sheet.
+    const TObjectHoldersFollow holders(xls);
     const auto add = [&] { return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name); };
     // The controls kept across edits follow the add: boxes added one by one
     // then read the sheet's controls once.
@@ -529,6 +537,7 @@ int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_vie
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const TObjectHoldersFollow holders(xls);
     TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
     const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
     // The kept list knows the records kept beside the drawing: the macro
@@ -687,6 +696,7 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if ((kind != SheetKindWorksheet && kind != SheetKindDialog && kind != SheetKindChart) ||
         !properties.Anchor.IsSet())
         return -1;
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     // The summary of object links takes the new shape in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
@@ -778,6 +788,7 @@ int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, con
     TBytes bytes(picture.begin(), picture.end());
     TXlsImgType kind = type;
     PreparePictureForStore(bytes, kind);
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
     // The summary of object links takes the new object in.

@@ -2,6 +2,7 @@
 // properties, in drawing order; pictures added, replaced and deleted in
 // memory; the sheet's background picture.
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,8 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     PreparePictureForStore(picture, kind);
     const TPictureOrientation turn =
         OrientationOfExif(kind == TXlsImgType::Jpeg ? GetJpegExifOrientation(picture) : 0);
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(*this);
     TDrawingGroup& group = drawings_->EditGroup(Workbook());
     // The summary of object links takes the new picture in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(*drawings_, Workbook(), sheet);

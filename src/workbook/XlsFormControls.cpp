@@ -1381,6 +1381,8 @@ bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view te
 void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text,
                     TLinkKind link)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     // An option button's group comes from the kept list: linking the
     // buttons one by one then reads every control once, not at each.
     if (path.empty() && link == TLinkKind::LinkedCell && SetKeptRadioLink(xls, objectIndex, text))
