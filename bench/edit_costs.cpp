@@ -4323,7 +4323,8 @@ double AddCommentsAskingBetween(int32_t n)
 // n pictures and n shapes, a picture shown from cells and a button after
 // them; then n times one object edited in place and the drawing asked
 // about: kind 0 the cell picture's range or the button's macro set in turn,
-// 1 a picture's bytes set or cleared in turn, 2 the middle object deleted.
+// 1 a picture's bytes set or cleared in turn, 2 the middle one of the
+// shapes left deleted.
 double EditInPlaceThenAskObjects(int32_t n, int kind)
 {
     auto file = NewBook();
@@ -4345,10 +4346,10 @@ double EditInPlaceThenAskObjects(int32_t n, int kind)
         else if (kind == 1)
             file->ClearImageData(1 + i % n);
         else
-            DeleteObject(*file, GetObjectCount(*file) / 2);
+            DeleteObject(*file, n + (GetObjectCount(*file) - n - 1) / 2);
         const int32_t count = GetObjectCount(*file);
         seen += count + static_cast<int64_t>(file->GetObjectName(1 + i % count).size());
-        seen += file->GetImageProperties(1 + i % (kind == 2 ? std::max(1, file->GetImageCount()) : n)).Anchor.Row1;
+        seen += file->GetImageProperties(1 + i % n).Anchor.Row1;
     }
     if (seen == 0)
         std::printf("nothing read\n");
@@ -4359,8 +4360,8 @@ double SetFormulasAndMacrosAskingBetween(int32_t n) { return EditInPlaceThenAskO
 double SetAndClearImagesAskingBetween(int32_t n) { return EditInPlaceThenAskObjects(n, 1); }
 double DeleteMiddleObjectsAskingBetween(int32_t n) { return EditInPlaceThenAskObjects(n, 2); }
 
-// n pictures and n shapes; then n times a picture added after them and a
-// row inserted above them all.
+// n/2 pictures and n/2 shapes; then n times a picture added after them and
+// a row inserted below them all (one that moves no object).
 double AddPicturesThenInsertRows(int32_t n)
 {
     auto file = NewBook();
@@ -4369,9 +4370,9 @@ double AddPicturesThenInsertRows(int32_t n)
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i) {
         TImageProperties p;
-        p.Anchor = RowAnchor(2 * n + 2 * i);
+        p.Anchor = RowAnchor(n + i);
         file->AddImage(Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png, p);
-        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file->InsertAndCopyRange(TXlsCellRange::Create(6 * n, 1, 6 * n, 1), TFlxInsertMode::ShiftRowDown);
     }
     return Since(start);
 }
@@ -4722,7 +4723,7 @@ int main()
         {"DeleteObject from the middle then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n "
          "objects",
          250, DeleteMiddleObjectsAskingBetween},
-        {"AddImage then insert a row, n times beside n objects", 250, AddPicturesThenInsertRows},
+        {"AddImage then insert a row below, n times beside n objects", 250, AddPicturesThenInsertRows},
     };
     RunCases(cases, 58);
     return 0;

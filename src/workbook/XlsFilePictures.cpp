@@ -277,6 +277,8 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     // So do the object and picture lists, until the macro is set.
     std::optional<TXlsDrawings::TObjectListsFollow> appended;
     appended.emplace(*drawings_, Workbook(), sheet);
+    // The index by anchors takes the picture in.
+    const TXlsDrawings::TAnchorsFollow anchors(*drawings_, Workbook(), sheet);
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =

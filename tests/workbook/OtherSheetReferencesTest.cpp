@@ -534,6 +534,11 @@ TEST(OtherSheetReferences, ObjectLinkSummaryFollowsEditsOfSingleObjects)
         {"the picture deleted", [](TXlsFile& f) { f.DeleteImage(1); }},
         {"the comment deleted", [](TXlsFile& f) { f.DeleteComment(40, 2); }},
         {"the list box deleted", [](TXlsFile& f) { DeleteObject(f, 8); }},
+        {"a macro set", [](TXlsFile& f) { SetObjectMacro(f, 2, u"Sheet3!A4"); }},
+        {"a macro set on a linked control", [](TXlsFile& f) { SetObjectMacro(f, 5, u"Run"); }},
+        {"a picture of cells",
+         [&](TXlsFile& f) { AddLinkedPictureControl(f, {}, TXlsImgType::Bmp, picture, u"Sheet2!$A$1:$B$2"); }},
+        {"the cells it shows", [](TXlsFile& f) { SetObjectFormulaText(f, GetObjectCount(f), u"Sheet4!$C$3"); }},
     };
     std::string expected = fresh();
     for (const auto& [name, step] : steps) {
