@@ -4320,6 +4320,63 @@ double AddCommentsAskingBetween(int32_t n)
     return Since(start);
 }
 
+// n pictures and n shapes, a picture shown from cells and a button after
+// them; then n times one object edited in place and the drawing asked
+// about: kind 0 the cell picture's range or the button's macro set in turn,
+// 1 a picture's bytes set or cleared in turn, 2 the middle one of the
+// shapes left deleted.
+double EditInPlaceThenAskObjects(int32_t n, int kind)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n);
+    AddShapesApart(*file, n);
+    TImageProperties shown;
+    shown.Anchor = RowAnchor(4 * n + 2);
+    const int32_t cells = AddLinkedPictureControl(*file, Png(1), TXlsImgType::Png, shown, u"$A$1:$B$2");
+    const int32_t button = AddButton(*file, RowAnchor(4 * n + 6), u"Go", u"", u"Start");
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        if (kind == 0 && i % 2 == 0)
+            SetObjectFormulaText(*file, cells, u"$A$" + Utf8ToUtf16(std::to_string(i + 1)));
+        else if (kind == 0)
+            SetObjectMacro(*file, button, u"Macro" + Utf8ToUtf16(std::to_string(i)));
+        else if (kind == 1 && i % 2 == 0)
+            file->SetImageData(1 + i % n, Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png);
+        else if (kind == 1)
+            file->ClearImageData(1 + i % n);
+        else
+            DeleteObject(*file, n + (GetObjectCount(*file) - n - 1) / 2);
+        const int32_t count = GetObjectCount(*file);
+        seen += count + static_cast<int64_t>(file->GetObjectName(1 + i % count).size());
+        seen += file->GetImageProperties(1 + i % n).Anchor.Row1;
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
+double SetFormulasAndMacrosAskingBetween(int32_t n) { return EditInPlaceThenAskObjects(n, 0); }
+double SetAndClearImagesAskingBetween(int32_t n) { return EditInPlaceThenAskObjects(n, 1); }
+double DeleteMiddleObjectsAskingBetween(int32_t n) { return EditInPlaceThenAskObjects(n, 2); }
+
+// n/2 pictures and n/2 shapes; then n times a picture added after them and
+// a row inserted below them all (one that moves no object).
+double AddPicturesThenInsertRows(int32_t n)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n / 2);
+    AddShapesApart(*file, n / 2);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Anchor = RowAnchor(n + i);
+        file->AddImage(Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png, p);
+        file->InsertAndCopyRange(TXlsCellRange::Create(6 * n, 1, 6 * n, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4657,6 +4714,16 @@ int main()
          DeleteAndSetTextsAskingBetween},
         {"SetCommentText on a new cell then GetObjectCount and GetObjectName, n times beside 2n objects", 250,
          AddCommentsAskingBetween},
+        {"SetObjectFormulaText or SetObjectMacro then GetObjectCount, GetObjectName and GetImageProperties, n times "
+         "beside 2n objects",
+         250, SetFormulasAndMacrosAskingBetween},
+        {"SetImageData or ClearImageData then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n "
+         "objects",
+         250, SetAndClearImagesAskingBetween},
+        {"DeleteObject from the middle then GetObjectCount, GetObjectName and GetImageProperties, n times beside 2n "
+         "objects",
+         250, DeleteMiddleObjectsAskingBetween},
+        {"AddImage then insert a row below, n times beside n objects", 250, AddPicturesThenInsertRows},
     };
     RunCases(cases, 58);
     return 0;

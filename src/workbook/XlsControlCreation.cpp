@@ -37,6 +37,7 @@
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 namespace zv {
 
@@ -87,12 +88,15 @@ void CheckAnchor(const TClientAnchor& anchor)
 int32_t AddObjectShape(TXlsFile& xls, const TClientAnchor& anchor, int32_t objType, TOptTemplate opt,
                        std::u16string_view text, std::u16string_view name, uint16_t textOptions, int32_t font)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     // The summary of object links takes the new object in, not a reading of
     // every object at the next question.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
-    // So do the object and picture lists.
+    // So do the object and picture lists, and the index by anchors.
     const TXlsDrawings::TObjectListsFollow appended(drawings, xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TAnchorsFollow anchors(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -133,6 +137,9 @@ int32_t AddKeptPlainControl(TXlsFile& xls, const TClientAnchor& anchor, TAdd&& a
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    // The links set after the add follow with it.
+    const TObjectHoldersFollow holders(xls);
+    const TXlsDrawings::TAnchorsFollow anchors(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
     const int32_t index = add();
     JoinKeptPlainControl(xls, std::move(taken), index);
@@ -335,6 +342,7 @@ void StoreState(TXlsFile& xls, int32_t objectIndex, const std::function<void(TFo
     // States name nothing the summary of object links or the lists hold.
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     const TXlsDrawings::TObjectListsFollow lists(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TAnchorsFollow anchors(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     if (TObjRecord* obj = NewControlObj(xls, objectIndex)) {
         TFormControlData data = ReadFormControl(*obj);
         if (!data.HasRadio && (IsFormControlType(data.ObjType) || data.IsOle || data.IsActiveX)) {
@@ -419,6 +427,8 @@ int32_t AddRadioButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16strin
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const TObjectHoldersFollow holders(xls);
+    const TXlsDrawings::TAnchorsFollow anchors(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     // The controls kept across edits follow the add: adding many buttons
     // then reads the sheet's controls once, not at each add.
     std::unique_ptr<TKeptControls> kept = TakeKeptControlsForAdd(xls);
@@ -434,6 +444,9 @@ int32_t AddGroupBox(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_v
     // there. They leave their groups before the box changes where they lie.
     CheckAnchor(anchor);
     xls.CheckOpen();
+    // Buttons handing their links over stay on the sheet.
+    const TObjectHoldersFollow holders(xls);
+    const TXlsDrawings::TAnchorsFollow anchors(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     const auto add = [&] { return AddControl(xls, anchor, TFormControlKind::GroupBox, text, name); };
     // The controls kept across edits follow the add: boxes added one by one
     // then read the sheet's controls once.
@@ -529,6 +542,8 @@ int32_t AddButton(TXlsFile& xls, const TClientAnchor& anchor, std::u16string_vie
 {
     CheckAnchor(anchor);
     xls.CheckOpen();
+    const TObjectHoldersFollow holders(xls);
+    const TXlsDrawings::TAnchorsFollow anchors(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     TKeptControlsForPlainAdd taken = TakeKeptControlsForPlainAdd(xls);
     const int32_t index = AddControl(xls, anchor, TFormControlKind::Button, text, name);
     // The kept list knows the records kept beside the drawing: the macro
@@ -687,12 +702,15 @@ int32_t AddAutoShape(TXlsFile& xls, const TObjectProperties& properties, int32_t
     if ((kind != SheetKindWorksheet && kind != SheetKindDialog && kind != SheetKindChart) ||
         !properties.Anchor.IsSet())
         return -1;
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     // The summary of object links takes the new shape in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     // So do the object and picture lists, until the macro is set.
     std::optional<TXlsDrawings::TObjectListsFollow> appended;
     appended.emplace(drawings, xls.Workbook(), xls.ActiveSheet());
+    // The index by anchors takes the shape in.
+    const TXlsDrawings::TAnchorsFollow anchors(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, drawings.EditGroup(xls.Workbook()));
     TBuiltShape shape;
@@ -778,12 +796,14 @@ int32_t AddPictureObject(TXlsFile& xls, TByteSpan picture, TXlsImgType type, con
     TBytes bytes(picture.begin(), picture.end());
     TXlsImgType kind = type;
     PreparePictureForStore(bytes, kind);
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     TDrawingGroup& group = drawings.EditGroup(xls.Workbook());
     // The summary of object links takes the new object in.
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
-    // So do the object and picture lists.
+    // So do the object and picture lists, and the index by anchors.
     const TXlsDrawings::TObjectListsFollow appended(drawings, xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TAnchorsFollow anchors(drawings, xls.Workbook(), xls.ActiveSheet());
     TEscherDrawingTree& tree = drawings.EditTree(xls.Workbook(), xls.ActiveSheet());
     CreateSheetDrawing(tree, group);
     TBuiltShape shape;

@@ -13,6 +13,7 @@
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 namespace zv {
 
@@ -151,6 +152,8 @@ void BringObjectForward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objec
 void SendObjectBackward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendBackward(objectIndex - 1); }
 void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     // A group box's buttons go to the groups they lie in without it. Asked
     // first: taking the tree to change drops the object list read for it.
     const TRadioRoles roles = RadioRolesOf(xls, objectIndex);
@@ -207,6 +210,7 @@ void DeleteObjectByPath(TXlsFile& xls, int32_t objectIndex, std::u16string_view 
         return;
     }
     // Taking the tree to change drops the object list, not the records.
+    const TObjectHoldersFollow holders(xls);
     ReleaseBlips(xls, Editor(xls).DeleteContainer(found, path));
 }
 

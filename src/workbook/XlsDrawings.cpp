@@ -305,6 +305,12 @@ struct TXlsDrawings::TSheetEntry {
     uint64_t AppendSettles = 0;
     std::unique_ptr<TSheetObjects> AsideObjects;
     std::optional<TPictureList> AsidePictures;
+    // An edit that appends objects (TAnchorsFollow): the index by anchors
+    // as it stood at its start, the patriarch and its count of children then.
+    bool AnchorsFollowing = false;
+    std::unique_ptr<TObjectAnchorIndex> AsideAnchors;
+    const TEscherContainerRecord* AnchorsPatriarch = nullptr;
+    int32_t AnchorsFrom = 0;
     // No list can be kept, as stamped above.
     bool ControlsUnkeepable = false;
     bool KeptControlsStand(const TSheet& sheet) const
@@ -950,6 +956,52 @@ void TXlsDrawings::EndObjectListsFollow(const TSheet& sheet, const void* entryAt
         entry.HasPictures = false;
         entry.Objects.reset();
     }
+}
+
+TXlsDrawings::TAnchorsFollow::TAnchorsFollow(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet)
+    : Drawings(drawings), Sheet(sheet), Errors(std::uncaught_exceptions())
+{
+    std::lock_guard<std::recursive_mutex> guard(drawings.lock_);
+    TSheetEntry& entry = drawings.Entry(book, sheet);
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (entry.AnchorsFollowing || !patriarch || !entry.Anchors || !entry.Anchors->Stands(entry.Tree.Root()))
+        return;
+    Entry = &entry;
+    entry.AnchorsFollowing = true;
+    entry.AsideAnchors = std::move(entry.Anchors);
+    entry.AnchorsPatriarch = patriarch;
+    entry.AnchorsFrom = patriarch->Children.Count();
+}
+
+TXlsDrawings::TAnchorsFollow::~TAnchorsFollow()
+{
+    if (Entry)
+        Drawings.EndAnchorsFollow(Sheet, Entry, std::uncaught_exceptions() > Errors);
+}
+
+void TXlsDrawings::EndAnchorsFollow(const TSheet& sheet, const void* entryAtStart, bool failed)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto found = sheets_.find(&sheet);
+    if (found == sheets_.end() || found->second.get() != entryAtStart || !found->second->AnchorsFollowing)
+        return;
+    TSheetEntry& entry = *found->second;
+    entry.AnchorsFollowing = false;
+    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(entry.AsideAnchors);
+    // An index read again meanwhile stands for the drawing as it is.
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (failed || !anchors || entry.Anchors || !patriarch || patriarch != entry.AnchorsPatriarch ||
+        patriarch->Children.Count() < entry.AnchorsFrom)
+        return;
+    try {
+        for (int32_t i = entry.AnchorsFrom; i < patriarch->Children.Count(); ++i)
+            anchors->Append(*patriarch->Children[i]);
+    } catch (...) {
+        // Read again when asked.
+        return;
+    }
+    if (anchors->Stands(entry.Tree.Root()))
+        entry.Anchors = std::move(anchors);
 }
 
 void TXlsDrawings::EndObjectLinksFollow(const TSheet& sheet, const void* entryAtStart, bool failed)

@@ -274,6 +274,25 @@ public:
         const void* Entry = nullptr;
         int Errors;
     };
+    // An edit that only appends top-level objects to the sheet's drawing,
+    // leaving the anchors of the others alone: the index of the objects by
+    // anchors that stood before it takes the objects appended at its end,
+    // so that objects added one by one between range edits do not have the
+    // index read from every object each time. An edit ended by an error
+    // leaves it to be read again. Inside another, it does nothing.
+    class TAnchorsFollow {
+    public:
+        TAnchorsFollow(TXlsDrawings& drawings, const TWorkbook& book, const TSheet& sheet);
+        ~TAnchorsFollow();
+        TAnchorsFollow(const TAnchorsFollow&) = delete;
+        TAnchorsFollow& operator=(const TAnchorsFollow&) = delete;
+
+    private:
+        TXlsDrawings& Drawings;
+        const TSheet& Sheet;
+        const void* Entry = nullptr;
+        int Errors;
+    };
     // The formulas of one OBJ record of the sheet's drawing (links, list
     // ranges, macros) about to change in place, and changed: the summary
     // takes the record's part out, then in again.
@@ -352,6 +371,7 @@ private:
     void FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, int sign);
     void EndObjectLinksFollow(const TSheet& sheet, const void* entry, bool failed);
     void EndObjectListsFollow(const TSheet& sheet, const void* entry, bool failed);
+    void EndAnchorsFollow(const TSheet& sheet, const void* entry, bool failed);
     std::vector<TSheetComment>& ReadComments(const TWorkbook& book, const TSheet& sheet);
     // The entry whose comments one edit changes: read once, then marked
     // edited; comments waiting to join the list stay waiting.

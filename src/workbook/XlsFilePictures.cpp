@@ -2,6 +2,7 @@
 // properties, in drawing order; pictures added, replaced and deleted in
 // memory; the sheet's background picture.
 #include "workbook/XlsFile.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,12 +269,16 @@ void TXlsFile::AddImage(TByteSpan bytes, TXlsImgType type, const TImagePropertie
     PreparePictureForStore(picture, kind);
     const TPictureOrientation turn =
         OrientationOfExif(kind == TXlsImgType::Jpeg ? GetJpegExifOrientation(picture) : 0);
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(*this);
     TDrawingGroup& group = drawings_->EditGroup(Workbook());
     // The summary of object links takes the new picture in, its macro with it.
     const TXlsDrawings::TObjectLinksFollow links(*drawings_, Workbook(), sheet);
     // So do the object and picture lists, until the macro is set.
     std::optional<TXlsDrawings::TObjectListsFollow> appended;
     appended.emplace(*drawings_, Workbook(), sheet);
+    // The index by anchors takes the picture in.
+    const TXlsDrawings::TAnchorsFollow anchors(*drawings_, Workbook(), sheet);
     TEscherDrawingTree& tree = drawings_->EditPictureTree(Workbook(), sheet);
     const int32_t blip = StorePicture(group, picture, kind);
     TEscherSpContainerRecord& shape =

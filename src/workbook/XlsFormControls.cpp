@@ -1375,6 +1375,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
     TXlsDrawings& drawings = xls.Drawings();
     const TXlsDrawings::TObjectLinksFollow links(drawings, xls.Workbook(), xls.ActiveSheet());
     const TXlsDrawings::TObjectListsFollow lists(drawings, xls.Workbook(), xls.ActiveSheet());
+    const TXlsDrawings::TAnchorsFollow anchors(drawings, xls.Workbook(), xls.ActiveSheet());
     TObjRecord* obj = ownerObj ? ownerObj : EditableObj(xls, owner, false, owner == c.ObjId ? c.ObjectIndex : 0);
     if (!obj)
         return;
@@ -1392,6 +1393,8 @@ bool SetKeptRadioLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view te
 void SetControlLink(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view text,
                     TLinkKind link)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     // An option button's group comes from the kept list: linking the
     // buttons one by one then reads every control once, not at each.
     if (path.empty() && link == TLinkKind::LinkedCell && SetKeptRadioLink(xls, objectIndex, text))
@@ -2839,10 +2842,15 @@ TXlsxControlRecord& NewKeptControlRecord(TXlsFile& xls, const TSheetControl& c)
     record->Name = c.Name;
     record->LinkedCell = c.LinkedCell;
     record->InputRange = c.InputRange;
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId, false, c.ObjectIndex))
+    // Only the OBJ's formulas change: the lists read of the drawing stay,
+    // and the summary of object links follows the one record.
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, true, c.ObjectIndex)) {
+        xls.Drawings().ObjFormulasChanging(sheet, *obj);
         for (uint16_t ft : {TObjRecord::FtCheckBoxFormula, TObjRecord::FtScrollFormula, TObjRecord::FtListData})
             if (TObjSubrecord* sub = obj->FindToEdit(ft); sub && sub->Kind != TObjSubrecordKind::Raw)
                 sub->Formula = TObjFormula();
+        xls.Drawings().ObjFormulasChanged(sheet, *obj);
+    }
     TXlsxControlRecord& kept = *record;
     sheet.OtherRecords->Add(std::move(record));
     return kept;
@@ -2860,10 +2868,15 @@ TXlsxControlRecord& KeptControlRecord(TXlsFile& xls, const TSheetControl& c)
 void StoreMacroText(TXlsFile& xls, const TSheetControl& c, TXlsxControlRecord* kept, std::u16string text)
 {
     // The macro is kept as its text, as an Open XML control keeps it; the
-    // OBJ's own macro formula gives way.
-    if (TObjRecord* obj = EditableObj(xls, c.ObjId, false, c.ObjectIndex))
-        if (TObjSubrecord* sub = obj->FindToEdit(TObjRecord::FtMacro); sub && sub->Kind != TObjSubrecordKind::Raw)
+    // OBJ's own macro formula gives way. Only that formula changes: the
+    // lists read of the drawing stay, and the summary of object links
+    // follows the one record.
+    if (TObjRecord* obj = EditableObj(xls, c.ObjId, true, c.ObjectIndex))
+        if (TObjSubrecord* sub = obj->FindToEdit(TObjRecord::FtMacro); sub && sub->Kind != TObjSubrecordKind::Raw) {
+            xls.Drawings().ObjFormulasChanging(xls.ActiveSheet(), *obj);
             sub->Formula = TObjFormula();
+            xls.Drawings().ObjFormulasChanged(xls.ActiveSheet(), *obj);
+        }
     (kept ? *kept : KeptControlRecord(xls, c)).Macro = std::move(text);
 }
 
@@ -2871,6 +2884,8 @@ void StoreMacroText(TXlsFile& xls, const TSheetControl& c, TXlsxControlRecord* k
 
 void SetObjectMacro(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, std::u16string_view macro)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     TSheetControl c = Addressed(xls, objectIndex, path);
     std::u16string text(macro.starts_with(u'=') ? macro.substr(1) : macro);
     if (!text.empty())
@@ -3094,11 +3109,20 @@ void SetObjectFormulaText(TXlsFile& xls, int32_t objectIndex, std::u16string_vie
 {
     TLinkTarget target;
     const std::u16string checked = CheckedLinkText(xls, text, TLinkKind::InputRange, target);
-    xls.Drawings().EditTree(xls.Workbook(), xls.ActiveSheet());
-    TObjSubrecord* pict = CellPictureFormula(ObjAt(xls, objectIndex, path));
+    const TObjectHoldersFollow holders(xls);
+    // The cells a picture shows are nothing the lists read of the drawing,
+    // the index by anchors or the comments hold; the summary of object
+    // links follows the one record.
+    TXlsDrawings& drawings = xls.Drawings();
+    drawings.EditControlStates(xls.Workbook(), xls.ActiveSheet());
+    TObjRecord* obj = ObjAt(xls, objectIndex, path);
+    TObjSubrecord* pict = CellPictureFormula(obj);
     if (!pict)
         return;
-    pict->Formula.Tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
+    TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
+    drawings.ObjFormulasChanging(xls.ActiveSheet(), *obj);
+    pict->Formula.Tokens = std::move(tokens);
+    drawings.ObjFormulasChanged(xls.ActiveSheet(), *obj);
 }
 
 } // namespace zv

@@ -1,6 +1,8 @@
 #include "workbook/XlsFormulaRangeEdits.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -203,11 +205,14 @@ bool KeptRecordsMayHoldCharts(const TSheet& sheet)
     return false;
 }
 
+std::atomic<uint64_t> sheetReferenceHolderReadings{0};
+
 uint64_t NameChangesOf(const TFormulaBook* names) { return names ? names->NameChanges() : 0; }
 size_t NameCountOf(const TFormulaBook* names) { return names ? names->Names().size() : 0; }
 
 void ReadSheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names, TSheetReferenceHolders& holders)
 {
+    sheetReferenceHolderReadings.fetch_add(1, std::memory_order_relaxed);
     const TSheetList& sheets = *xls.Workbook().Sheets;
     const int32_t count = sheets.Count();
     TExternSheetSheets externs(xls);
@@ -369,6 +374,92 @@ void TSheetReferenceHolders::KeepAfterRangeEdit(const TXlsFile& xls, const TForm
     NamesAt = NameChangesOf(names);
     CellsAt = CellFormulaChanges();
     HoldersAt = FormulaHolderChanges();
+}
+
+void TSheetReferenceHolders::FollowObjectEdit(TXlsFile& xls, int32_t sheet)
+{
+    const TSheetList& sheets = *xls.Workbook().Sheets;
+    const int32_t count = sheets.Count();
+    TExternSheetSheets externs(xls);
+    // Entries added by the edit (a link to a sheet no formula named before).
+    for (int32_t e = ExternCount; e < externs.Count(); ++e)
+        if (const int32_t named = externs.SheetOf(e); named >= 0 && named < count && static_cast<size_t>(named) < Named.size())
+            Named[static_cast<size_t>(named)] = true;
+    ExternCount = externs.Count();
+    HoldersAt = FormulaHolderChanges();
+    // Every list names every sheet already.
+    if (EveryHolder || sheet < 0 || sheet >= count || ObjectLinkSheets.size() != static_cast<size_t>(count))
+        return;
+    const auto take = [sheet](std::vector<int32_t>& list) {
+        if (const auto at = std::lower_bound(list.begin(), list.end(), sheet); at != list.end() && *at == sheet)
+            list.erase(at);
+    };
+    const auto put = [sheet](std::vector<int32_t>& list) {
+        if (const auto at = std::lower_bound(list.begin(), list.end(), sheet); at == list.end() || *at != sheet)
+            list.insert(at, sheet);
+    };
+    take(ObjectSheets);
+    for (std::vector<int32_t>& list : ObjectLinkSheets)
+        take(list);
+    const TSheet& edited = *sheets.GetSheet(sheet);
+    bool objects =
+        (edited.Drawing && edited.Drawing->Count() > 0) || (edited.OtherRecords && edited.OtherRecords->Count() > 0);
+    try {
+        objects = objects || xls.Drawings().Tree(xls.Workbook(), edited).Root() != nullptr;
+    } catch (const EZuraVezException&) {
+        // A drawing that does not read holds nothing an edit follows.
+    }
+    if (!objects)
+        return;
+    put(ObjectSheets);
+    std::unordered_map<std::u16string, std::vector<int32_t>> sheetsByName;
+    const TWorkbookGlobals& globals = *xls.Workbook().Globals;
+    for (int32_t k = 0; k < globals.SheetCount() && k < count; ++k)
+        sheetsByName[FoldText(globals.GetSheetName(k))].push_back(k);
+    std::vector<std::vector<int32_t>> named(static_cast<size_t>(count));
+    try {
+        AddObjectLinkSheets(xls, edited, sheet, externs, sheetsByName, named);
+    } catch (const EZuraVezException&) {
+        for (std::vector<int32_t>& list : named)
+            list.assign(1, sheet);
+    }
+    for (size_t k = 0; k < named.size(); ++k)
+        if (!named[k].empty())
+            put(ObjectLinkSheets[k]);
+}
+
+uint64_t SheetReferenceHolderReadings() { return sheetReferenceHolderReadings.load(std::memory_order_relaxed); }
+
+TObjectHoldersFollow::TObjectHoldersFollow(TXlsFile& xls)
+    : xls_(xls), holders_(xls.Workbook().Globals->SheetReferenceHolders), errors_(std::uncaught_exceptions())
+{
+    if (!holders_)
+        return;
+    sheet_ = &xls.ActiveSheet();
+    sheetIndex_ = xls.GetActiveSheetIndex() - 1;
+    externsBefore_ = xls.GetExternSheetCount();
+    holdersBefore_ = FormulaHolderChanges();
+    ++holders_->ObjectEditDepth;
+}
+
+TObjectHoldersFollow::~TObjectHoldersFollow()
+{
+    if (!holders_)
+        return;
+    const bool outermost = --holders_->ObjectEditDepth == 0;
+    // Holders that did not stand before the edit are read again anyway;
+    // those replaced meanwhile are no longer asked.
+    if (!outermost || std::uncaught_exceptions() > errors_ || holders_ != xls_.Workbook().Globals->SheetReferenceHolders ||
+        holders_->HoldersAt != holdersBefore_ || holders_->ExternCount != externsBefore_ ||
+        holders_->Sheets != xls_.Workbook().Sheets.get() || holders_->SheetsAt != xls_.Workbook().Sheets->Changes() ||
+        xls_.GetActiveSheetIndex() - 1 != sheetIndex_ || &xls_.ActiveSheet() != sheet_)
+        return;
+    try {
+        holders_->FollowObjectEdit(xls_, sheetIndex_);
+    } catch (...) {
+        // Left to be read again.
+        holders_->HoldersAt = 0;
+    }
 }
 
 const TSheetReferenceHolders& SheetReferenceHolders(TXlsFile& xls, const TFormulaBook* names)

@@ -73,6 +73,11 @@ struct TSheetReferenceHolders {
     // moves, copies and removes formulas within one sheet and rewrites
     // references without changing the sheets they name.
     void KeepAfterRangeEdit(const TXlsFile& xls, const TFormulaBook* names);
+    // An edit of one sheet's objects (0-based) changed no other holder: its
+    // entries are read again, and the lists stand for the holders now.
+    void FollowObjectEdit(TXlsFile& xls, int32_t sheet);
+    // Edits of objects running inside one another: the outermost follows.
+    int32_t ObjectEditDepth = 0;
 };
 
 // The holders by sheet, read again unless they stand; names: the book whose
@@ -81,6 +86,31 @@ const TSheetReferenceHolders& SheetReferenceHolders(TXlsFile& xls, const TFormul
 // Makes the next question read every holder again; with everyHolder, the
 // lists name every sheet and name from then on.
 void ForgetSheetReferenceHolders(TXlsFile& xls, bool everyHolder = false);
+// How many times the holders were read from the whole book.
+uint64_t SheetReferenceHolderReadings();
+
+// An edit of the active sheet's objects alone (objects added, linked or
+// deleted, their formulas set): holders that stood before it stand after
+// it, the sheet's own object entries read again, so that a range edit of
+// another sheet after each such edit reads no other holder. An edit ended
+// by an error, or one that changed other holders too, leaves them to be
+// read again.
+class TObjectHoldersFollow {
+public:
+    explicit TObjectHoldersFollow(TXlsFile& xls);
+    ~TObjectHoldersFollow();
+    TObjectHoldersFollow(const TObjectHoldersFollow&) = delete;
+    TObjectHoldersFollow& operator=(const TObjectHoldersFollow&) = delete;
+
+private:
+    TXlsFile& xls_;
+    std::shared_ptr<TSheetReferenceHolders> holders_;
+    const void* sheet_ = nullptr;
+    int32_t sheetIndex_ = 0;
+    int32_t externsBefore_ = 0;
+    uint64_t holdersBefore_ = 0;
+    int errors_ = 0;
+};
 
 // After a range edit of one sheet (1-based) whose cell list has moved its
 // own formulas: the formulas of the other sheets (0-based, as the holders

@@ -23,6 +23,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
+#include "workbook/EditTestSupport.h"
 #include "workbook/XlsFormControls.h"
 
 namespace zv {
@@ -621,6 +622,53 @@ TEST(DrawingEditing, RangeEditsReadOnlyTheObjectsTheyCanChange)
     EXPECT_EQ(GetObjectProperties(xls, count - 10).Anchor.Row1, 2 * (count - 10));
 }
 
+// Objects of every kind added one by one between row inserts: the index
+// by anchors read at the first insert takes each object added in, and the
+// inserts move the new objects with the old.
+TEST(DrawingEditing, ObjectsAddedBetweenRangeEditsJoinTheKeptIndex)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t i = 0; i < 20; ++i) {
+        TObjectProperties p;
+        p.Anchor = test::At(1 + 2 * i, 1, 2 + 2 * i, 2);
+        AddAutoShape(xls, p, 1);
+    }
+    xls.InsertAndCopyRange(Rows(1, 1), TFlxInsertMode::ShiftRowDown);
+    const uint64_t read = AnchorIndexReadings();
+    TImageProperties picture;
+    picture.Anchor = test::At(60, 1, 61, 2);
+    // Ten rows apart: each insert moves them all.
+    const std::vector<std::pair<const char*, std::function<int32_t()>>> adds = {
+        {"picture",
+         [&] {
+             xls.AddImage(test::Png(), TXlsImgType::Png, picture);
+             return GetObjectCount(xls);
+         }},
+        {"shape",
+         [&] {
+             TObjectProperties p;
+             p.Anchor = test::At(70, 1, 70, 2);
+             return AddAutoShape(xls, p, 1);
+         }},
+        {"linked check box", [&] { return AddCheckbox(xls, test::At(80, 1, 80, 2), u"b", 1, test::Cell(1, 5), u""); }},
+        {"option button", [&] { return AddRadioButton(xls, test::At(90, 1, 90, 2), u"r", u""); }},
+        {"button with a macro", [&] { return AddButton(xls, test::At(100, 1, 100, 2), u"Go", u"", u"Run"); }},
+        {"list box", [&] { return AddListBox(xls, test::At(110, 1, 111, 2), u"", test::Cell(2, 5), {}, 0, 1); }},
+    };
+    for (const auto& [name, add] : adds) {
+        SCOPED_TRACE(name);
+        const int32_t index = add();
+        const int32_t row = GetObjectProperties(xls, index).Anchor.Row1;
+        xls.InsertAndCopyRange(Rows(1, 2), TFlxInsertMode::ShiftRowDown);
+        EXPECT_EQ(GetObjectProperties(xls, index).Anchor.Row1, row + 2);
+        EXPECT_EQ(GetObjectsInRange(xls, Rows(row + 2, row + 3)), std::vector<int32_t>{index});
+        EXPECT_EQ(AnchorIndexReadings(), read);
+    }
+    // The first shape moved with every insert.
+    EXPECT_EQ(GetObjectProperties(xls, 1).Anchor.Row1, 2 + 2 * 6);
+}
+
 // Range edits made through the index the drawing keeps leave every object
 // as the same edits made with an index read afresh before each: over random
 // anchors (fixed, moving only, some stored end before start, comment boxes)
@@ -676,7 +724,9 @@ TEST(DrawingEditing, RangeEditsThroughTheKeptIndexAnswerAsAFreshReading)
         const std::vector<std::string> was = state(kept);
         // The fresh copy's index goes before each edit.
         fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
-        const int32_t kind = pick(0, 6);
+        const int32_t kind = pick(0, 7);
+        const TClientAnchor added = TClientAnchor::Create(TZvAnchorType::MoveAndResize, top, 0, left, 0, top + pick(0, 3),
+                                                          0, left + pick(0, 2), 0);
         const TFlxInsertMode down = pick(0, 1) ? TFlxInsertMode::ShiftRangeDown : TFlxInsertMode::ShiftRangeRight;
         const int32_t destRow = pick(1, 40), destCol = pick(1, 10);
         for (TXlsFile* xls : {&kept, &fresh}) {
@@ -695,6 +745,21 @@ TEST(DrawingEditing, RangeEditsThroughTheKeptIndexAnswerAsAFreshReading)
                 break;
             case 4:
                 xls->DeleteRange(cells, TFlxInsertMode::NoneDown);
+                break;
+            case 7:  // an object added: a picture, a shape or a check box in turn
+                if (round % 3 == 0) {
+                    TImageProperties p;
+                    p.Anchor = added;
+                    p.ShapeName = u"P" + Utf8ToUtf16(std::to_string(round));
+                    xls->AddImage(test::Png(), TXlsImgType::Png, p);
+                } else if (round % 3 == 1) {
+                    TObjectProperties p;
+                    p.Anchor = added;
+                    p.ShapeName = u"A" + Utf8ToUtf16(std::to_string(round));
+                    AddAutoShape(*xls, p, 1);
+                } else {
+                    AddCheckbox(*xls, added, u"box", 0, TCellAddress(), u"C" + Utf8ToUtf16(std::to_string(round)));
+                }
                 break;
             default:
                 xls->MoveRange(cells, destRow, destCol, TFlxInsertMode::NoneDown);

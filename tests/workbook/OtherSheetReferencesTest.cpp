@@ -206,7 +206,7 @@ std::vector<THolderEditStep> HolderEditSteps(uint32_t seed, int32_t count)
     };
     std::vector<THolderEditStep> steps;
     for (int32_t i = 0; i < count; ++i) {
-        THolderEditStep step{pick(0, 10), pick(1, 4), pick(1, 20), pick(1, 5), pick(1, 4), pick(1, 3), u""};
+        THolderEditStep step{pick(0, 12), pick(1, 4), pick(1, 20), pick(1, 5), pick(1, 4), pick(1, 3), u""};
         const std::u16string cell = u"A" + RefNum(pick(1, 25));
         switch (step.Kind) {
         case 0:  // a cell formula naming one or two sheets, or none
@@ -286,6 +286,15 @@ int32_t TakeHolderEditStep(TXlsFile& file, const THolderEditStep& step, bool for
             AddCheckbox(file, test::At(step.Row, step.Col, step.Row + 1, step.Col + 1), u"box", 0,
                         TCellAddress::CreateWithSheet(NamedSheet(step.Other), step.Row + step.Count, 3, true, false),
                         u"");
+            break;
+        case 11:  // an object's link set to a cell of another sheet
+            if (const int32_t objects = GetObjectCount(file); objects > 0)
+                SetObjectLinkedCell(file, 1 + step.Row % objects,
+                                    TCellAddress::CreateWithSheet(NamedSheet(step.Other), step.Row, 2, true, false));
+            break;
+        case 12:  // an object deleted
+            if (const int32_t objects = GetObjectCount(file); objects > 0)
+                DeleteObject(file, 1 + step.Col % objects);
             break;
         case 9:
             if (file.GetSheetCount() < 6)
@@ -404,6 +413,63 @@ TEST(OtherSheetReferences, RangeEditsReadEachDrawingOnlyAfterItChanged)
     EXPECT_EQ(GetObjectLinkedCell(file, button).Row(), 10);
 }
 
+// Objects added, linked and deleted on one sheet between row inserts on
+// another: the holders of references are not read from the whole book
+// again, and the links and formulas naming the edited sheet still follow.
+TEST(OtherSheetReferences, ObjectEditsKeepTheHoldersOfOtherSheets)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    TXlsFile file;
+    file.NewFile(3);
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(1, 1, u"=Sheet3!A20", -1);
+    file.SetActiveSheetIndex(1);
+    for (int32_t i = 0; i < 4; ++i)
+        AddCheckbox(file, test::At(2 + i, 2, 2 + i, 3), u"box", 0, TCellAddress(), u"");
+    const auto insertOnThird = [&file] {
+        file.SetActiveSheetIndex(3);
+        file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        file.SetActiveSheetIndex(1);
+    };
+    insertOnThird();
+    const uint64_t read = SheetReferenceHolderReadings();
+    const auto to = [](int32_t row) { return TCellAddress::CreateWithSheet(u"Sheet3", row, 3, true, false); };
+    TImageProperties picture;
+    picture.Anchor = test::At(30, 2, 32, 3);
+    const IObjectProperties shape = NewObjectPropertiesForAnchor(test::At(34, 2, 35, 3), u"Rect");
+    using F = std::function<void(TXlsFile&)>;
+    const std::vector<std::pair<const char*, F>> steps = {
+        {"a link set to the third sheet", [&](TXlsFile& f) { SetObjectLinkedCell(f, 1, to(5)); }},
+        {"a linked check box added", [&](TXlsFile& f) { AddCheckbox(f, test::At(8, 2, 8, 3), u"b", 1, to(9), u""); }},
+        {"a plain object deleted", [](TXlsFile& f) { DeleteObject(f, 2); }},
+        {"a picture added", [&](TXlsFile& f) { f.AddImage(test::Png(), TXlsImgType::Png, picture); }},
+        {"a shape added", [&](TXlsFile& f) { AddAutoShape(f, *shape, 1); }},
+        {"an option button added", [](TXlsFile& f) { AddRadioButton(f, test::At(12, 2, 12, 3), u"r", u""); }},
+        {"a group box added", [](TXlsFile& f) { AddGroupBox(f, test::At(11, 1, 13, 4), u"g", u""); }},
+        {"a list box added", [&](TXlsFile& f) { AddListBox(f, test::At(14, 2, 16, 3), u"", TCellAddress(), {}, 0, 1); }},
+        {"a list box's range set",
+         [&](TXlsFile& f) { SetObjectInputRange(f, GetObjectCount(f), TCellAddressRange::Create(to(1), to(4))); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(file);
+        insertOnThird();
+        EXPECT_EQ(SheetReferenceHolderReadings(), read);
+    }
+    // The first link moved with the nine inserts after it was set, the
+    // second (fourth once the second object went) with eight, the list's
+    // range with one; the formula with all ten.
+    EXPECT_EQ(GetObjectLinkedCell(file, 1).Row(), 14);
+    EXPECT_EQ(GetObjectLinkedCell(file, 4).Row(), 17);
+    EXPECT_EQ(GetSheetControl(file, GetObjectCount(file)).InputRange, u"Sheet3!C$2:C$5");
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 1), u"=Sheet3!A30");
+    // A cell formula entered names a sheet anew: the holders are read again.
+    file.SetActiveSheetIndex(2);
+    file.SetCellFormula(2, 1, u"=Sheet1!A1", -1);
+    insertOnThird();
+    EXPECT_EQ(SheetReferenceHolderReadings(), read + 1);
+}
+
 std::string ObjectLinksText(const TObjectLinkSummary& links)
 {
     std::ostringstream out;
@@ -468,6 +534,11 @@ TEST(OtherSheetReferences, ObjectLinkSummaryFollowsEditsOfSingleObjects)
         {"the picture deleted", [](TXlsFile& f) { f.DeleteImage(1); }},
         {"the comment deleted", [](TXlsFile& f) { f.DeleteComment(40, 2); }},
         {"the list box deleted", [](TXlsFile& f) { DeleteObject(f, 8); }},
+        {"a macro set", [](TXlsFile& f) { SetObjectMacro(f, 2, u"Sheet3!A4"); }},
+        {"a macro set on a linked control", [](TXlsFile& f) { SetObjectMacro(f, 5, u"Run"); }},
+        {"a picture of cells",
+         [&](TXlsFile& f) { AddLinkedPictureControl(f, {}, TXlsImgType::Bmp, picture, u"Sheet2!$A$1:$B$2"); }},
+        {"the cells it shows", [](TXlsFile& f) { SetObjectFormulaText(f, GetObjectCount(f), u"Sheet4!$C$3"); }},
     };
     std::string expected = fresh();
     for (const auto& [name, step] : steps) {

@@ -970,6 +970,11 @@ TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
         {"a comment", [](TXlsFile& x) { x.SetCommentText(40, 3, u"note"); }},
         {"a last shape", [&](TXlsFile& x) { AddAutoShape(x, *NewObjectPropertiesForAnchor(at(25), u"Last"), 1); }},
         {"the last shape deleted", [](TXlsFile& x) { DeleteObject(x, GetObjectCount(x)); }},
+        {"a macro set", [](TXlsFile& x) { SetObjectMacro(x, 3, u"Run"); }},
+        {"a macro set on a linked control", [](TXlsFile& x) { SetObjectMacro(x, 5, u"Go"); }},
+        {"a picture of cells",
+         [&](TXlsFile& x) { AddLinkedPictureControl(x, Png(), TXlsImgType::Png, PictureAt(34, 1, 35, 2), u"$A$1:$B$2"); }},
+        {"the cells it shows", [](TXlsFile& x) { SetObjectFormulaText(x, GetObjectCount(x), u"$C$3"); }},
     };
     answers(kept);
     for (const auto& [name, step] : steps) {
@@ -982,7 +987,10 @@ TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
         fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
         EXPECT_EQ(now, answers(fresh));
     }
-    EXPECT_EQ(kept.GetImageCount(), 4);
+    // Four pictures and the picture of cells.
+    EXPECT_EQ(kept.GetImageCount(), 5);
+    EXPECT_EQ(GetObjectFormulaText(kept, GetObjectCount(kept)), u"$C$3");
+    EXPECT_EQ(GetObjectMacro(kept, 5), u"Go");
     EXPECT_EQ(kept.GetObjectPathByName(u"late"), u"@late");
 }
 

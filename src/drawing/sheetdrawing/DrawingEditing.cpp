@@ -365,6 +365,7 @@ void ShiftAnchorForRange(TEscherImageAnchorRecord& record, const TXlsCellRange& 
 namespace {
 
 std::atomic<uint64_t> anchorIndexVisits{0};
+std::atomic<uint64_t> anchorIndexReadings{0};
 
 void CountAnchorIndexVisit() { anchorIndexVisits.fetch_add(1, std::memory_order_relaxed); }
 
@@ -377,6 +378,7 @@ std::array<int32_t, 9> StoredPlace(const TEscherImageAnchorRecord& r)
 } // namespace
 
 uint64_t AnchorIndexVisits() { return anchorIndexVisits.load(std::memory_order_relaxed); }
+uint64_t AnchorIndexReadings() { return anchorIndexReadings.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -414,6 +416,7 @@ void RekeyAnchorsFrom(TAnchorKeys& keys, int32_t place, TKeyOf keyOf)
 
 TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root) : root_(root)
 {
+    anchorIndexReadings.fetch_add(1, std::memory_order_relaxed);
     const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     const int32_t count = patriarch.Children.Count();
     slots_.resize(static_cast<size_t>(std::max(count - 1, 0)));
@@ -447,6 +450,17 @@ bool TObjectAnchorIndex::Stands(const TEscherContainerRecord* root) const
         return false;
     const auto* patriarch = root->FindChild<TEscherSpgrContainerRecord>();
     return patriarch && static_cast<size_t>(std::max(patriarch->Children.Count() - 1, 0)) == live_.LiveCount();
+}
+
+void TObjectAnchorIndex::Append(const TEscherRecord& top)
+{
+    TPlaced placed;
+    placed.Top = &top;
+    placed.Anchor = AnchorOf(top);
+    slots_.push_back(placed);
+    live_.Append();
+    Read(slots_.size() - 1);
+    Place(slots_.size() - 1);
 }
 
 void TObjectAnchorIndex::Read(size_t slot)

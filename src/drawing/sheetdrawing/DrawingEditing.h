@@ -149,6 +149,9 @@ public:
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
     // Whether it was read from this drawing and counts its objects.
     bool Stands(const TEscherContainerRecord* root) const;
+    // A top-level object appended to the drawing after those the index
+    // holds joins it, as a reading would take it.
+    void Append(const TEscherRecord& top);
 
 private:
     friend class TDrawingEditor;
@@ -199,6 +202,8 @@ private:
 // indexes have read, in this process: what an edit costs per object, for
 // tests (an index read from a drawing counts none).
 uint64_t AnchorIndexVisits();
+// How many anchor indexes were read from their drawings, in this process.
+uint64_t AnchorIndexReadings();
 
 // --- Shape texts and copies --------------------------------------------------
 
