@@ -672,6 +672,10 @@ TEST(OtherSheetReferences, ARowEditListsEachSheetsBinaryChartsOnce)
     // The first edit reads what the sheets name.
     listingsOfRowInsert(binary, 1);
     EXPECT_EQ(listingsOfRowInsert(binary, 1), holding);
+    // A move with shifts: three checks and three steps, one listing.
+    const uint64_t beforeMove = binary.Charts().Listings();
+    binary.MoveRange(R(40, 1, 41, 1), 50, 1, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(binary.Charts().Listings() - beforeMove, holding);
     binary.SetActiveSheetIndex(1);
     binary.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
     binary.SetActiveSheetIndex(2);
