@@ -727,6 +727,15 @@ void TPxlRecordLoader::LoadRecord(TRCX* rcx, bool isGlobals)
         r.Row = body.size() >= 3 ? TByteReader::Load16(body.data()) : 0;
         r.Col = 0;
         r.XF = 0;
+        // Found before reading it: a damaged file may put every cell
+        // there, and each raising an error costs more than its reading.
+        if (StandsPastLastRow(id, body)) {
+            DropPastLastRow(id, offset, body);
+            pos_ = end;
+            ReadHeader();
+            dispatcher_.SetLastRecordId(0);
+            return;
+        }
         try {
             Dispatch(id, body, r, isGlobals);
         } catch (const EZuraVezXlsAdapterException& e) {
@@ -757,21 +766,12 @@ bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, TByteSpan 
     // A password fails the load as the format says.
     if (!IsContentError(e.ErrorCode()))
         return false;
-    if (id == IdFormula)
-        droppedFormula_ = true;
     if (e.ErrorCode() == XlsErr::InvalidRow && (id == IdRow || IsPxlCellRecord(pxlId_))) {
-        // Cells and ROW records give their row in the body's first word.
-        // A damaged file puts many records there: the first one is said.
-        const int32_t row = TByteReader(body).U16At(0);
-        if (!pastLastRowReported_)
-            ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) + u" stands on row " +
-                                   IntToStr(row + 1) + u", past the " + IntToStr(PxlLastRow + 1) +
-                                   u" rows of a Pocket Excel sheet; it was dropped, as are any later such records "
-                                   u"of the sheet.",
-                               dispatcher_.FileName());
-        pastLastRowReported_ = true;
+        DropPastLastRow(id, offset, body);
         return true;
     }
+    if (id == IdFormula)
+        droppedFormula_ = true;
     // Fonts and cell formats are named by their position: a default one
     // keeps the place of one that does not read.
     std::u16string kept = u"it was dropped";
@@ -787,6 +787,27 @@ bool TPxlRecordLoader::DropsDamagedRecord(int32_t id, int64_t offset, TByteSpan 
                            e.Message() + u"); " + kept + u".",
                        dispatcher_.FileName());
     return true;
+}
+
+bool TPxlRecordLoader::StandsPastLastRow(int32_t id, TByteSpan body) const
+{
+    return (id == IdRow || IsPxlCellRecord(pxlId_)) && body.size() >= 2 && TByteReader::Load16(body.data()) > PxlLastRow;
+}
+
+void TPxlRecordLoader::DropPastLastRow(int32_t id, int64_t offset, TByteSpan body)
+{
+    if (id == IdFormula)
+        droppedFormula_ = true;
+    // Cells and ROW records give their row in the body's first word. A
+    // damaged file puts many records there: the first one is said.
+    const int32_t row = TByteReader(body).U16At(0);
+    if (!pastLastRowReported_)
+        ReportInvalidValue(u"The record " + HexId(id) + u" at offset " + IntToStr(offset) + u" stands on row " +
+                               IntToStr(row + 1) + u", past the " + IntToStr(PxlLastRow + 1) +
+                               u" rows of a Pocket Excel sheet; it was dropped, as are any later such records "
+                               u"of the sheet.",
+                           dispatcher_.FileName());
+    pastLastRowReported_ = true;
 }
 
 void TPxlRecordLoader::ReadCellAddress(TByteSpan body, TRCX& rcx) const

@@ -111,6 +111,10 @@ private:
     // format keeping its place with a default one. False for the errors
     // that fail the load.
     bool DropsDamagedRecord(int32_t id, int64_t offset, TByteSpan body, const EZuraVezXlsAdapterException& e);
+    // A cell or ROW record whose row word lies past the sheet's last row:
+    // dropped, the first one of the sheet said.
+    bool StandsPastLastRow(int32_t id, TByteSpan body) const;
+    void DropPastLastRow(int32_t id, int64_t offset, TByteSpan body);
     void ReadCellAddress(TByteSpan body, TRCX& rcx) const;
     void Dispatch(int32_t id, TByteSpan body, TRCX& rcx, bool isGlobals);
     void KeepSettings(int32_t id, std::vector<uint8_t> body, bool isGlobals);

@@ -39,10 +39,15 @@ std::atomic<int64_t> chartLinksVisited{0};
 void NoteChartLinkVisited() { chartLinksVisited.fetch_add(1, std::memory_order_relaxed); }
 
 // The binary charts of the sheet (0-based) for a walk over their trees;
-// none when its drawing does not read, which its own questions report.
+// none when its drawing does not read, which its own questions report. A
+// sheet holding none (its charts all parts of an Open XML book) is not
+// walked.
 std::vector<TWorkbookChartPtr> ChartsOrNone(const TXlsFile& file, int32_t sheet)
 {
     try {
+        const TSheetList& sheets = *file.Workbook().Sheets;
+        if (sheet >= 0 && sheet < sheets.Count() && !MayHoldXlsCharts(file, *sheets.GetSheet(sheet)))
+            return {};
         return ListXlsChartTrees(file, sheet);
     } catch (const EZuraVezException&) {
         return {};
@@ -72,11 +77,14 @@ std::vector<int32_t> SheetsToVisit(const TXlsFile& file, const std::vector<int32
 // whose links it leaves alone reads none of them again, and n edits moving
 // a chart's links describe it once.
 template <typename F>
-void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr)
+void ForEachBinaryLink(TXlsFile& file, F&& step, const std::vector<int32_t>* only = nullptr,
+                       TChartTreeListing* listed = nullptr)
 {
     NoteFormulaHolderChange();
+    TChartTreeListing own;
+    TChartTreeListing& listing = listed ? *listed : own;
     for (const int32_t s : SheetsToVisit(file, only))
-        for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
+        for (const TWorkbookChartPtr& chart : listing.Of(file, s)) {
             if (!chart->Def)
                 continue;
             bool changed = false;
@@ -121,13 +129,22 @@ void ArrangeOrRaise(F&& arrange)
 
 } // namespace
 
-void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, const std::vector<int32_t>* sheets)
+const std::vector<TWorkbookChartPtr>& TChartTreeListing::Of(const TXlsFile& file, int32_t sheet)
+{
+    const auto found = sheets_.find(sheet);
+    if (found != sheets_.end())
+        return found->second;
+    return sheets_.emplace(sheet, ChartsOrNone(file, sheet)).first->second;
+}
+
+void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, const std::vector<int32_t>* sheets,
+                       TChartTreeListing* listed)
 {
     const TArrangeScope other{false, ExternSheetTest(file, sheet)};
     const TArrangeScope own{true, other.IsEditedExternSheet};
     ForEachBinaryLink(
         file, [&](int32_t s, TChartAIRecord& link) { return link.ArrangeRangeEdit(edit, s == sheet - 1 ? own : other); },
-        sheets);
+        sheets, listed);
     // A part's formulas name sheets through the part's own book; the parts
     // of one book on one side of the edit share a scope.
     const TFormulaBook* scopedBook = nullptr;
@@ -151,13 +168,16 @@ void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit, co
     }, sheets);
 }
 
-void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets)
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets,
+                           TChartTreeListing* listed)
 {
     const auto check = [](const TParsedTokenList& tokens) {
         ArrangeOrRaise([&] { CheckArrangeable(tokens); });
     };
+    TChartTreeListing own;
+    TChartTreeListing& listing = listed ? *listed : own;
     for (const int32_t s : SheetsToVisit(file, sheets))
-        for (const TWorkbookChartPtr& chart : ChartsOrNone(file, s)) {
+        for (const TWorkbookChartPtr& chart : listing.Of(file, s)) {
             if (!chart->Def)
                 continue;
             for (TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {

@@ -400,14 +400,19 @@ std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet
 
 bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet)
 {
-    if (sheet.IsChart() || dynamic_cast<const TZvChart*>(&sheet))
+    // A chart sheet of an Open XML book keeps no records: its chart is a part.
+    if (const auto* chartSheet = dynamic_cast<const TZvChart*>(&sheet); chartSheet && chartSheet->ChartRecords.Count() > 0)
         return true;
     if (const TMiscRecordList* records = sheet.OtherRecords.get())
         for (int32_t i = 0; i < records->Count(); ++i)
             if ((*records)[i]->GetId() == biff::IdBof)
                 return true;
     try {
-        return file.Drawings().ObjectLinks(file.Workbook(), sheet).MayHoldCharts;
+        const TObjectLinkSummary& links = file.Drawings().ObjectLinks(file.Workbook(), sheet);
+        // The frames of charts kept as parts are listed from the parts:
+        // only records kept after an OBJ make a binary chart there.
+        const bool chartsFromParts = sheet.ChartDef && sheet.ChartDef->Count() > 0;
+        return chartsFromParts ? links.KeepsRecordsAfterObj : links.MayHoldCharts;
     } catch (const EZuraVezException&) {
         // The listing raises the drawing's own error.
         return true;

@@ -134,10 +134,11 @@ void ForgetFreedSheets(const TXlsFile& file, const std::vector<const TSheet*>& f
 
 // The charts of the sheet (0-based) as the file's chart store keeps them.
 std::vector<TWorkbookChartPtr> ListXlsCharts(const TXlsFile& file, int32_t sheet);
-// Whether the sheet may hold charts ListXlsCharts lists: a chart sheet, a
-// substream among its kept records, or a drawing object that is a chart
-// or keeps records after its OBJ. False answers without listing, from the
-// drawing's kept summary.
+// Whether the sheet may hold charts ListXlsCharts lists: a chart sheet
+// keeping records, a substream among its kept records, or a drawing object
+// that is a chart or keeps records after its OBJ (only the latter on a
+// sheet whose charts are parts of an Open XML book). False answers without
+// listing, from the drawing's kept summary.
 bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet);
 // The same for a walk over their trees, which may leave descriptions to
 // read again (DescribeLater).
@@ -150,13 +151,32 @@ std::vector<TWorkbookChartPtr> ListXlsChartTrees(const TXlsFile& file, int32_t s
 // so a range edit asks CheckChartLinksFollow before anything changes.
 // A sheet whose drawing does not read has no charts to follow.
 
+// The binary charts of the sheets one range edit visits, listed at its
+// first check or step and reused by the others: the check and the step of
+// an edit list each sheet once, not twice. The edit's steps move cells and
+// objects and may remove objects (a chart removed is arranged to no
+// effect); objects copied may bring charts of their own: Forget then.
+class TChartTreeListing {
+public:
+    // The sheet's (0-based) charts; none when its drawing does not read,
+    // which its own questions report.
+    const std::vector<TWorkbookChartPtr>& Of(const TXlsFile& file, int32_t sheet);
+    void Forget() { sheets_.clear(); }
+
+private:
+    std::map<int32_t, std::vector<TWorkbookChartPtr>> sheets_;
+};
+
 // A range edit of the sheet (1-based), whose cells have moved. sheets: the
 // sheets (0-based, ascending) that may hold charts; nil for every sheet.
+// listed: the charts of the edit's sheets as its check listed them (nil:
+// listed here).
 void ArrangeChartLinks(TXlsFile& file, int32_t sheet, const TRangeEdit& edit,
-                       const std::vector<int32_t>* sheets = nullptr);
+                       const std::vector<int32_t>* sheets = nullptr, TChartTreeListing* listed = nullptr);
 // XlsErr 28 with its token id when a link the edit would arrange cannot
 // follow it; nothing changes.
-void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets = nullptr);
+void CheckChartLinksFollow(TXlsFile& file, const TRangeEdit& edit, const std::vector<int32_t>* sheets = nullptr,
+                           TChartTreeListing* listed = nullptr);
 // A copy (destSheet, 1-based) of a sheet of this workbook: its binary charts
 // take the source's trees as they are now, edits included; what named the
 // source names the copy; map turns the source's extern sheets into the

@@ -71,6 +71,7 @@ struct TObjectLinkCounts {
     bool BoundsSound = true;
     int64_t Formulas = 0;
     int64_t Charts = 0;
+    int64_t KeepingRecords = 0;
     // A count below zero: something changed unreported.
     bool Sound = true;
 
@@ -114,10 +115,12 @@ struct TObjectLinkCounts {
             // read or not, as the charts are listed.
             if (raw->Records().size() > 1 || obj->GetObjType() == TObjRecord::OtChart)
                 Charts += sign;
+            if (raw->Records().size() > 1)
+                KeepingRecords += sign;
             if (data.ExpectedKind() == TClientType::Object)
                 AddFormulas(*obj, sign);
         });
-        Sound = Sound && Charts >= 0;
+        Sound = Sound && Charts >= 0 && KeepingRecords >= 0;
     }
 
     TObjectLinkSummary Summary() const
@@ -128,6 +131,7 @@ struct TObjectLinkCounts {
             links.ExternSheets.push_back(externSheet);
         links.AnyFormula = Formulas > 0;
         links.MayHoldCharts = Charts > 0;
+        links.KeepsRecordsAfterObj = KeepingRecords > 0;
         links.Bounded = BoundsSound;
         links.LastRow = LastRows.empty() ? -1 : LastRows.rbegin()->first;
         links.LastCol = LastCols.empty() ? -1 : LastCols.rbegin()->first;
@@ -816,7 +820,7 @@ const TObjectLinkSummary& TXlsDrawings::ObjectLinks(const TWorkbook& book, const
         } catch (const EZuraVezException&) {
             counts.reset();
             links = TObjectLinkSummary();
-            links.Unread = links.AnyFormula = links.MayHoldCharts = true;
+            links.Unread = links.AnyFormula = links.MayHoldCharts = links.KeepsRecordsAfterObj = true;
         }
     } else {
         counts.emplace();
@@ -870,6 +874,19 @@ void TXlsDrawings::FoldObjFormulas(const TSheet& sheet, const TObjRecord& obj, i
 }
 
 void TXlsDrawings::ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj) { FoldObjFormulas(sheet, obj, -1); }
+
+void TXlsDrawings::ShapesCopied(const TSheet& sheet, const std::vector<const TEscherRecord*>& copies)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto found = sheets_.find(&sheet);
+    // Counts not kept are read whole when next asked; an open follow reads
+    // the shapes appended since its start at its end.
+    if (found == sheets_.end() || !found->second->LinkCounts || found->second->LinkFollows > 0)
+        return;
+    for (const TEscherRecord* copy : copies)
+        if (copy && found->second->LinkCounts)
+            FoldObjectLinks(*found->second, *copy, 1);
+}
 
 void TXlsDrawings::ObjFormulasChanged(const TSheet& sheet, const TObjRecord& obj) { FoldObjFormulas(sheet, obj, 1); }
 

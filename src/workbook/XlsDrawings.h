@@ -67,6 +67,9 @@ struct TObjectLinkSummary {
     bool AnyFormula = false;
     // Some object may hold a chart: a chart's OBJ, or records after an OBJ.
     bool MayHoldCharts = false;
+    // Some object keeps records after its OBJ (a binary chart's substream);
+    // the frames of an Open XML book's charts keep none.
+    bool KeepsRecordsAfterObj = false;
     // The drawing did not read to the end: it may name anything.
     bool Unread = false;
     // The largest row and column (0-based) the references of the formulas
@@ -298,6 +301,9 @@ public:
     // takes the record's part out, then in again.
     void ObjFormulasChanging(const TSheet& sheet, const TObjRecord& obj);
     void ObjFormulasChanged(const TSheet& sheet, const TObjRecord& obj);
+    // Shapes a range edit copied within the sheet join the summary, which
+    // the edit holds: a copy outliving its source still counts.
+    void ShapesCopied(const TSheet& sheet, const std::vector<const TEscherRecord*>& copies);
     // A range edit's drawing step that only moved or removed objects (the
     // formulas moved through ObjFormulasChanging/Changed) leaves the bounds
     // of the summary as they stood before it: bounded as given.

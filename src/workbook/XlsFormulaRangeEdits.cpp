@@ -169,12 +169,14 @@ bool AddChartLinkSheets(const TXlsFile& xls, const TSheet& sheet, int32_t holder
 {
     const auto count = static_cast<int32_t>(bySheet.size());
     bool own = false;
-    for (const TWorkbookChartPtr& chart : ListXlsChartTrees(xls, holder))
-        if (chart->Def)
-            for (const TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {
-                AddTokenSheets(link->Tokens.get(), externs, count, bySheet, holder);
-                own = own || ReachedOnTheirOwnSheet(link->Tokens.get());
-            }
+    // Charts kept as parts of an Open XML book are read below, not listed.
+    if (MayHoldXlsCharts(xls, sheet))
+        for (const TWorkbookChartPtr& chart : ListXlsChartTrees(xls, holder))
+            if (chart->Def)
+                for (const TChartAIRecord* link : chart->Def->MutableCache().AIRecords) {
+                    AddTokenSheets(link->Tokens.get(), externs, count, bySheet, holder);
+                    own = own || ReachedOnTheirOwnSheet(link->Tokens.get());
+                }
     for (int32_t i = 0; sheet.ChartDef && i < sheet.ChartDef->Count(); ++i) {
         const auto* record = dynamic_cast<const TXlsxChartRecord*>(sheet.ChartDef->GetItem(i));
         if (!record || !record->Space)

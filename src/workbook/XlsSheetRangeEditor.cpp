@@ -51,6 +51,22 @@ std::vector<TWorkbookChartPtr> ChartsBeforeRangeCopies(TXlsFile& xls, const TShe
     return ListXlsCharts(xls, sheetIndex - 1);
 }
 
+// The copies join the drawing's summary of what its objects name.
+void NoteShapesCopied(TXlsFile& xls, const TSheet& sheet,
+                      const std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>& copies)
+{
+    // Every record copied is listed: the shapes are those whose container
+    // was not copied with them.
+    std::unordered_set<const TEscherRecord*> all;
+    for (const auto& pair : copies)
+        all.insert(pair.second);
+    std::vector<const TEscherRecord*> made;
+    for (const auto& pair : copies)
+        if (pair.second && !all.contains(pair.second->Parent))
+            made.push_back(pair.second);
+    xls.Drawings().ShapesCopied(sheet, made);
+}
+
 TXlsCellRange ZeroBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top, r.Left, r.Bottom, r.Right); }
 TXlsCellRange OneBasedRange(const TCellRect& r) { return TXlsCellRange::Create(r.Top + 1, r.Left + 1, r.Bottom + 1, r.Right + 1); }
 TExcelRange ExcelRangeOf(const TCellRect& r) { return TExcelRange(r.Top, r.Bottom, r.Left, r.Right); }
@@ -599,7 +615,7 @@ void TSheetRangeEditor::CheckFormulasFollow(const TRangeEdit& edit) const
                 formula->CheckRangeEdit(row, col, edit, scope);
         });
     }
-    CheckChartLinksFollow(xls_, edit, &chartSheets_);
+    CheckChartLinksFollow(xls_, edit, &chartSheets_, &chartTrees_);
 }
 
 // --- The steps -----------------------------------------------------------------
@@ -703,6 +719,7 @@ void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, cons
             if (const TCellRect& source = sources[place.Source]; source.SpansAllRows())
                 sheet_.ColInfo->CopyColumns(source.Left, source.Right, place.Col);
     if (hasObjects_) {
+        chartTrees_.Forget();
         if (!chartsListed_) {
             chartsBefore_ = ChartsBeforeRangeCopies(xls_, sheet_, sheetIndex_);
             chartsListed_ = true;
@@ -721,6 +738,7 @@ void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, cons
                 chartCopyOffsets_.emplace_back(rows, cols);
             CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
             FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
+            NoteShapesCopied(xls_, sheet_, copies[k]);
         }
     }
     CopyCommentsOntoEach(sources, places);
@@ -730,6 +748,7 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
 {
     if (!hasObjects_)
         return;
+    chartTrees_.Forget();
     // The copied charts take their sources' trees, edits included (when
     // the edit finishes).
     if (!chartsListed_) {
@@ -743,6 +762,7 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
         chartCopyOffsets_.emplace_back(destRow - source.Top, destCol - source.Left);
     CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
     FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
+    NoteShapesCopied(xls_, sheet_, copies);
 }
 
 void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places)
@@ -932,7 +952,7 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     if (namedElsewhere_)
         ArrangeOtherSheetsFormulas(xls_, sheetIndex_, cellSheets_, edit);
     ArrangeOtherSheetsObjectLinks(xls_, edit, &objectSheets_);
-    ArrangeChartLinks(xls_, sheetIndex_, edit, &chartSheets_);
+    ArrangeChartLinks(xls_, sheetIndex_, edit, &chartSheets_, &chartTrees_);
     const TSheetList& sheets = *xls_.Workbook().Sheets;
     if (namedElsewhere_)
         for (const int32_t i : validationSheets_)

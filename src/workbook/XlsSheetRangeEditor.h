@@ -121,6 +121,9 @@ private:
     std::vector<TWorkbookChartPtr> chartsBefore_;
     std::vector<std::pair<int32_t, int32_t>> chartCopyOffsets_;
     bool chartsListed_ = false;
+    // The charts the edit's checks and steps walk, listed once for them;
+    // forgotten when objects are copied.
+    mutable TChartTreeListing chartTrees_;
     std::function<bool(int32_t)> ownExternSheet_;
     // Some extern sheet names the edited sheet: the formulas of the other
     // sheets may reach it.

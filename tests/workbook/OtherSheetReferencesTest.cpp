@@ -680,5 +680,107 @@ TEST(OtherSheetReferences, AnEditOfASheetOfChartsNamingOthersVisitsNoLink)
     EXPECT_GT(rowInsertedIn(binary, 1), 0);
 }
 
+// A row edit lists the binary charts of each sheet it visits once, for its
+// check and its step together; charts kept as parts of an Open XML book (a
+// sheet's frames, a chart sheet) are never listed for it, and follow still.
+TEST(OtherSheetReferences, ARowEditListsEachSheetsBinaryChartsOnce)
+{
+    TScopedFormatSettings settings{TFormatSettings::EnUS()};
+    const auto listingsOfRowInsert = [](TXlsFile& file, int32_t sheet) {
+        file.SetActiveSheetIndex(sheet);
+        const uint64_t before = file.Charts().Listings();
+        file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        return file.Charts().Listings() - before;
+    };
+    test::TPackageBuilder b = ChartsOfFormulas({"Data!$A$1:$A$5", "Charts!$B$1:$B$5"});
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + test::MainNs + "\" xmlns:r=\"" + test::RelNs +
+                                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet "
+                                   "name=\"Charts\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Chart1\" "
+                                   "sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId3", test::RelBase + "chartsheet", "chartsheets/sheet1.xml"});
+    b.Part("/xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + test::MainNs + "\" xmlns:r=\"" + test::RelNs +
+                                             "\"><sheetPr/><drawing r:id=\"rD\"/></chartsheet>");
+    b.Rel("/xl/chartsheets/sheet1.xml", {"rD", test::RelBase + "drawing", "../drawings/drawing9.xml"});
+    b.Part("/xl/drawings/drawing9.xml",
+           "<xdr:wsDr xmlns:xdr=\"" + zvtest::XdrNs + "\" xmlns:a=\"" + zvtest::ANs + "\" xmlns:r=\"" + test::RelNs +
+               "\" xmlns:c=\"" + zvtest::CNs +
+               "\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"100\" cy=\"100\"/><xdr:graphicFrame>"
+               "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/>"
+               "</xdr:nvGraphicFramePr><a:graphic><a:graphicData uri=\"" + zvtest::CNs +
+               "\"><c:chart r:id=\"rC\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+               "</xdr:absoluteAnchor></xdr:wsDr>");
+    b.Rel("/xl/drawings/drawing9.xml", {"rC", test::RelBase + "chart", "../charts/chart9.xml"});
+    b.Part("/xl/charts/chart9.xml", "<c:chartSpace xmlns:c=\"" + zvtest::CNs +
+                                        "\"><c:chart><c:plotArea><c:lineChart><c:ser><c:val><c:numRef><c:f>"
+                                        "Data!$C$1:$C$5</c:f></c:numRef></c:val></c:ser></c:lineChart></c:plotArea>"
+                                        "</c:chart></c:chartSpace>");
+    test::TLoaded book(b);
+    TXlsFile& file = book.File;
+    ASSERT_EQ(file.GetSheetCount(), 3);
+    for (const int32_t sheet : {1, 2, 3})
+        EXPECT_FALSE(MayHoldXlsCharts(file, *file.Workbook().Sheets->GetSheet(sheet - 1))) << sheet;
+    for (const int32_t sheet : {1, 2, 1})
+        EXPECT_EQ(listingsOfRowInsert(file, sheet), 0u) << sheet;
+    const auto valuesOf = [&file](int32_t sheet, int32_t chart) {
+        file.SetActiveSheetIndex(sheet);
+        return file.GetChart(chart, u"")->Summary().Series.at(0).Values;
+    };
+    EXPECT_EQ(valuesOf(2, 1), u"Data!$A$3:$A$7");
+    EXPECT_EQ(valuesOf(2, 2), u"Charts!$B$2:$B$6");
+    EXPECT_EQ(valuesOf(3, 1), u"Data!$C$3:$C$7");
+
+    // Binary charts naming the first sheet: each sheet holding them listed
+    // once by a row edit of the first.
+    TXlsFile binary;
+    binary.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    uint64_t holding = 0;
+    for (int32_t s = 0; s < binary.GetSheetCount(); ++s)
+        holding += ListXlsCharts(binary, s).empty() ? 0 : 1;
+    ASSERT_GT(holding, 0u);
+    EXPECT_TRUE(MayHoldXlsCharts(binary, *binary.Workbook().Sheets->GetSheet(1)));
+    binary.SetActiveSheetIndex(2);
+    const std::u16string before = binary.GetChart(1, u"")->Summary().Series.at(0).Values;
+    // The first edit reads what the sheets name.
+    listingsOfRowInsert(binary, 1);
+    EXPECT_EQ(listingsOfRowInsert(binary, 1), holding);
+    // A move with shifts: three checks and three steps, one listing.
+    const uint64_t beforeMove = binary.Charts().Listings();
+    binary.MoveRange(R(40, 1, 41, 1), 50, 1, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(binary.Charts().Listings() - beforeMove, holding);
+    binary.SetActiveSheetIndex(1);
+    binary.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    binary.SetActiveSheetIndex(2);
+    const std::u16string after = binary.GetChart(1, u"")->Summary().Series.at(0).Values;
+    EXPECT_NE(after, before);
+    binary.SetActiveSheetIndex(1);
+    binary.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    binary.SetActiveSheetIndex(2);
+    EXPECT_EQ(binary.GetChart(1, u"")->Summary().Series.at(0).Values, before);
+}
+
+// A chart copied with its cells and left alone when its source goes: its
+// sheet still holds a chart, whose links follow the data sheet's edits.
+TEST(OtherSheetReferences, AChartCopyOutlivingItsSourceFollowsItsData)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff8/poi__WithThreeCharts.xls")));
+    file.SetActiveSheetIndex(2);
+    const TWorkbookChartPtr first = ListXlsCharts(file, 1).at(0);
+    const TClientAnchor at = first->Anchor;
+    const int32_t objects = GetObjectCount(file);
+    file.InsertAndCopyRange(R(at.Row1 + 1, at.Col1 + 1, at.Row2 + 1, at.Col2 + 1), 300, at.Col1 + 1, 1,
+                            TFlxInsertMode::NoneDown);
+    ASSERT_EQ(GetObjectCount(file), objects + 1);
+    for (int32_t i = 0; i < objects; ++i)
+        DeleteObject(file, 1);
+    ASSERT_EQ(GetObjectCount(file), 1);
+    EXPECT_TRUE(MayHoldXlsCharts(file, file.ActiveSheet()));
+    const std::u16string before = file.GetChart(1, u"")->Summary().Series.at(0).Values;
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    file.SetActiveSheetIndex(2);
+    EXPECT_NE(file.GetChart(1, u"")->Summary().Series.at(0).Values, before);
+}
+
 } // namespace
 } // namespace zv
