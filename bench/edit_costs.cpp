@@ -46,6 +46,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "openxml/FutureStorage.h"
 
 using namespace zv;
 
@@ -4320,6 +4321,45 @@ double AddCommentsAskingBetween(int32_t n)
     return Since(start);
 }
 
+// A loaded .xlsx sheet of n check boxes, each linked to the cell beside it
+// (the links kept as text beside the drawing, as an Open XML sheet keeps
+// them), among 8n other kept records: a row inserted below them all and
+// deleted again, n times.
+double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
+{
+    auto file = NewBook();
+    TSheetDrawingBuilder drawing;
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    for (int32_t i = 0; i < n; ++i) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(11);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 1, 0, 2 * i + 1, 0, 2, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = 11;
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = drawing.Add(shape);
+        record->ObjType = 11;
+        record->LinkedCell = u"$D$" + Utf8ToUtf16(std::to_string(2 * i + 1));
+        sheet.OtherRecords->Add(std::move(record));
+        for (int32_t k = 0; k < 8; ++k)
+            sheet.OtherRecords->Add(TFutureStorageRecord::Create(u"<ext/>"));
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    const TXlsCellRange below = TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(below, TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(below, TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4657,6 +4697,8 @@ int main()
          DeleteAndSetTextsAskingBetween},
         {"SetCommentText on a new cell then GetObjectCount and GetObjectName, n times beside 2n objects", 250,
          AddCommentsAskingBetween},
+        {"a row inserted and deleted below n loaded .xlsx check boxes with kept links among 8n kept records, n times",
+         250, InsertAndDeleteRowsBesideKeptControlLinks},
     };
     RunCases(cases, 58);
     return 0;

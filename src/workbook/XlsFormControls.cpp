@@ -550,29 +550,48 @@ namespace {
 
 // The kept links of an Open XML sheet's controls and shape texts; those of
 // other sheets follow only where they name the edited sheet.
-void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
+void ArrangeKeptLinkRecord(TBaseRecord* record, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
+{
+    if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(record); link && link->Error.empty()) {
+        TLinkTarget target;
+        if (own || (ReadLinkTarget(link->Formula, target) && !target.Sheet.empty()))
+            link->Formula = ArrangeLinkText(link->Formula, edit, editedSheet);
+        return;
+    }
+    auto* control = dynamic_cast<TXlsxControlRecord*>(record);
+    if (!control || control->LinkUnreadable)
+        return;
+    // Most controls of a sheet have no link of their own: an empty text
+    // names nothing to follow.
+    for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
+        TLinkTarget target;
+        if (!text->empty() && (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
+            if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
+                *text = std::move(arranged);
+    }
+}
+
+// Only the records that hold link texts are visited: the drawings keep
+// their slots while the sheet's kept records stand.
+void ArrangeKeptLinks(TXlsFile& xls, TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
 {
     NoteFormulaHolderChange();
     TMiscRecordList* records = sheet.OtherRecords.get();
-    for (int32_t i = 0; records && i < records->Count(); ++i) {
-        if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty()) {
-            TLinkTarget target;
-            if (own || (ReadLinkTarget(link->Formula, target) && !target.Sheet.empty()))
-                link->Formula = ArrangeLinkText(link->Formula, edit, editedSheet);
-            continue;
-        }
-        auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
-        if (!control || control->LinkUnreadable)
-            continue;
-        // Most controls of a sheet have no link of their own: an empty text
-        // names nothing to follow.
-        for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
-            TLinkTarget target;
-            if (!text->empty() && (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
-                if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
-                    *text = std::move(arranged);
-        }
+    if (!records || records->Count() == 0)
+        return;
+    const std::vector<size_t>* holders = nullptr;
+    try {
+        holders = &xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet);
+    } catch (const EZuraVezException&) {
+        holders = nullptr;
     }
+    if (holders) {
+        for (const size_t slot : *holders)
+            ArrangeKeptLinkRecord(records->AtSlot(slot), edit, editedSheet, own);
+        return;
+    }
+    for (int32_t i = 0; i < records->Count(); ++i)
+        ArrangeKeptLinkRecord((*records)[i], edit, editedSheet, own);
 }
 
 } // namespace
@@ -772,7 +791,7 @@ void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLink
     // The drawing step before only moved or removed objects: the bounds
     // stand as they stood before it.
     drawings.ObjectLinkBoundsFollowed(xls.Workbook(), sheet, before.Bounded);
-    ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
+    ArrangeKeptLinks(xls, xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 
 void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const std::vector<int32_t>* only)
@@ -797,7 +816,7 @@ void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const s
                 // A damaged drawing holds no formulas to follow.
             }
         }
-        ArrangeKeptLinks(sheet, edit, editedSheet, false);
+        ArrangeKeptLinks(xls, sheet, edit, editedSheet, false);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/StringComparer.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
 
@@ -433,6 +434,40 @@ TEST(ControlLinkEdits, EditsAmongTheLinksLookOnlyAtThoseTheyReach)
         for (int32_t i = 0; i < n; ++i)
             EXPECT_EQ(GetSheetControl(file, boxes[i]).LinkedCell, edit.Expected(i)) << "box " << i;
     }
+}
+
+// The kept links of a loaded sheet follow range edits while its kept records
+// change between them: a box deleted takes its record along, the rows of a
+// box copied give the copy a record of its own, and each edit after moves
+// the links of the records that stand then, on S and on Param alike.
+TEST(KeptControlLinks, FollowRangeEditsWhileTheKeptRecordsChange)
+{
+    TLoaded book(ListBoxBook());
+    TXlsFile& file = book.File;
+    const auto links = [&file] {
+        const int32_t active = file.GetActiveSheetIndex();
+        file.SetActiveSheetIndex(1);
+        std::string line;
+        for (const TSheetControl& c : GetSheetControls(file))
+            line += Utf16ToUtf8(c.InputRange) + ", " + Utf16ToUtf8(c.LinkedCell) + " | ";
+        file.SetActiveSheetIndex(active);
+        return line;
+    };
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
+    // The rows of the second box (rows 6 to 8 now) copied below it.
+    file.InsertAndCopyRange(R(6, 1, 9, 256), 20, 1, 1, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | S!$C$2:$C$6, $A$4 | ");
+    file.InsertAndCopyRange(R(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$4 | S!$C$3:$C$7, $A$5 | S!$C$3:$C$7, $A$5 | ");
+    DeleteObject(file, 2);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
+    // Rows of Param move the links that name it; the others stay.
+    file.SetActiveSheetIndex(2);
+    file.InsertAndCopyRange(R(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$3:$C$7, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
 }
 
 } // namespace
