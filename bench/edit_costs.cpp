@@ -4360,6 +4360,34 @@ double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
     return Since(start);
 }
 
+// n hyperlinks, merged cells, validations or conditional formats (kind 0 to
+// 3), one every other row; a cell below them all moved down and back n
+// times: no edit reaches any of them.
+double MoveACellBelowSheetRanges(int32_t n, int kind)
+{
+    auto file = kind == 3 ? BookOfConditionalFormats(0) : NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    const TDataValidationInfo rule = WholeNumberRule();
+    const auto red = RedFontRule(u"TRUE");
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = 2 * i + 1;
+        if (kind == 0)
+            file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+        else if (kind == 1)
+            file->MergeCells(r, 1, r, 2);
+        else if (kind == 2)
+            file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+        else
+            file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {red}, false));
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
+                        TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4699,6 +4727,13 @@ int main()
          AddCommentsAskingBetween},
         {"a row inserted and deleted below n loaded .xlsx check boxes with kept links among 8n kept records, n times",
          250, InsertAndDeleteRowsBesideKeptControlLinks},
+        {"MoveRange of a cell below n hyperlinks, n times", 250, [](int32_t n) { return MoveACellBelowSheetRanges(n, 0); }},
+        {"MoveRange of a cell below n merged cells, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 1); }},
+        {"MoveRange of a cell below n data validations, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 2); }},
+        {"MoveRange of a cell below n conditional formats, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 3); }},
     };
     RunCases(cases, 58);
     return 0;
