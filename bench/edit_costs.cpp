@@ -46,6 +46,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "openxml/FutureStorage.h"
 
 using namespace zv;
 
@@ -4377,6 +4378,73 @@ double AddPicturesThenInsertRows(int32_t n)
     return Since(start);
 }
 
+// A loaded .xlsx sheet of n check boxes, each linked to the cell beside it
+// (the links kept as text beside the drawing, as an Open XML sheet keeps
+// them), among 8n other kept records: a row inserted below them all and
+// deleted again, n times.
+double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
+{
+    auto file = NewBook();
+    TSheetDrawingBuilder drawing;
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    for (int32_t i = 0; i < n; ++i) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(11);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 1, 0, 2 * i + 1, 0, 2, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = 11;
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = drawing.Add(shape);
+        record->ObjType = 11;
+        record->LinkedCell = u"$D$" + Utf8ToUtf16(std::to_string(2 * i + 1));
+        sheet.OtherRecords->Add(std::move(record));
+        for (int32_t k = 0; k < 8; ++k)
+            sheet.OtherRecords->Add(TFutureStorageRecord::Create(u"<ext/>"));
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    const TXlsCellRange below = TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(below, TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(below, TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// n hyperlinks, merged cells, validations or conditional formats (kind 0 to
+// 3), one every other row; a cell below them all moved down and back n
+// times: no edit reaches any of them.
+double MoveACellBelowSheetRanges(int32_t n, int kind)
+{
+    auto file = kind == 3 ? BookOfConditionalFormats(0) : NewBook();
+    THyperLink link;
+    link.Text = u"https://example.com/";
+    const TDataValidationInfo rule = WholeNumberRule();
+    const auto red = RedFontRule(u"TRUE");
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = 2 * i + 1;
+        if (kind == 0)
+            file->AddHyperlink(TXlsCellRange::Create(r, 1, r, 1), link);
+        else if (kind == 1)
+            file->MergeCells(r, 1, r, 2);
+        else if (kind == 2)
+            file->AddDataValidation(TXlsCellRange::Create(r, 1, r, 1), rule);
+        else
+            file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {red}, false));
+    }
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
+                        TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4724,6 +4792,15 @@ int main()
          "objects",
          250, DeleteMiddleObjectsAskingBetween},
         {"AddImage then insert a row below, n times beside n objects", 250, AddPicturesThenInsertRows},
+        {"a row inserted and deleted below n loaded .xlsx check boxes with kept links among 8n kept records, n times",
+         250, InsertAndDeleteRowsBesideKeptControlLinks},
+        {"MoveRange of a cell below n hyperlinks, n times", 250, [](int32_t n) { return MoveACellBelowSheetRanges(n, 0); }},
+        {"MoveRange of a cell below n merged cells, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 1); }},
+        {"MoveRange of a cell below n data validations, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 2); }},
+        {"MoveRange of a cell below n conditional formats, n times", 250,
+         [](int32_t n) { return MoveACellBelowSheetRanges(n, 3); }},
     };
     RunCases(cases, 58);
     return 0;

@@ -92,6 +92,15 @@ bool PlacesStand(const TConditionalFormulaPlaces* places, const TSheetList& shee
 
 // The tokens of a text, read on a sheet against the sheet names alone: its
 // extern sheets are entries of the book.
+// Whether a rule text may hold a cell reference: an A1 reference holds a
+// row number, a reference to whole rows or columns a colon, a table's a
+// bracket. Names and functions alone do not follow a range edit.
+bool MayNameCells(std::u16string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u':' || c == u'[' || c == u'\''; });
+}
+
 class TFormulaTexts {
 public:
     using TChange = std::function<bool(TParsedTokenList&)>;
@@ -112,14 +121,17 @@ public:
     // the first cell of its format; a changed one is written back. Texts
     // that do not read, whose tokens do not change or cannot be written
     // stay as the file wrote them.
-    void Rewrite(TConditionalFormatDXFList& list, bool onlyQualified, const TChange& change)
+    // With cellsOnly, the change moves only cell references: a text that
+    // can hold none is not read.
+    void Rewrite(TConditionalFormatDXFList& list, bool onlyQualified, const TChange& change, bool cellsOnly = false)
     {
         for (int32_t i = 0; i < list.Count(); ++i) {
             TConditionalFormatDXF& format = list.GetItem(i);
             const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
             const auto rewrite = [&](std::u16string& text) {
                 // Only a sheet prefix names another sheet.
-                if (!text.empty() && (!onlyQualified || text.find(u'!') != std::u16string::npos))
+                if (!text.empty() && (!onlyQualified || text.find(u'!') != std::u16string::npos) &&
+                    (!cellsOnly || MayNameCells(text)))
                     list.Changed |= RewriteText(text, row, col, change);
             };
             for (TConditionalFormatRuleDXF& rule : format.Rules)
@@ -767,7 +779,7 @@ void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, TFormulaBook& s
         const std::unique_ptr<TParsedTokenList> before = tokens.Clone();
         ArrangeTokens(tokens, edit, scope);
         return !tokens.SameTokens(before.get());
-    });
+    }, true);
 }
 
 std::vector<std::u16string> SheetNamesSpelledIn(std::u16string_view text) { return SheetNamesSpelled(text); }

@@ -26,6 +26,8 @@
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "workbook/XlsShapeFills.h"
 #include "drawing/sheetdrawing/TxoRecord.h"
+#include "openxml/XlsxControls.h"
+#include "openxml/XlsxSheetObjects.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
@@ -261,6 +263,10 @@ struct TXlsDrawings::TSheetEntry {
     // placed every box beside its cell notes both counts.
     uint64_t CommentEdits = 0;
     std::optional<std::pair<uint64_t, uint64_t>> BoxesPlacedAt;
+    // The slots of the kept records that hold link texts (Open XML controls
+    // and shape texts), with the records they stand for.
+    std::vector<size_t> LinkHolders;
+    std::optional<TKeptRecordsStamp> LinkHoldersStamp;
     // Read at the first question since the tree last changed outside a
     // range edit, with the counts it stands for (none for a drawing whose
     // formulas did not read); edits that follow the summary change the
@@ -1493,6 +1499,22 @@ void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet)
     ++entry.CommentEdits;
     if (!entry.CommentsEdited)
         entry.HasComments = false;
+}
+
+const std::vector<size_t>& TXlsDrawings::KeptLinkHolders(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
+    if (entry.LinkHoldersStamp == now)
+        return entry.LinkHolders;
+    entry.LinkHolders.clear();
+    for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
+        if (const TBaseRecord* record = sheet.OtherRecords->GetItem(i);
+            dynamic_cast<const TXlsxTextLinkRecord*>(record) || dynamic_cast<const TXlsxControlRecord*>(record))
+            entry.LinkHolders.push_back(sheet.OtherRecords->SlotOf(i));
+    entry.LinkHoldersStamp = now;
+    return entry.LinkHolders;
 }
 
 void TXlsDrawings::NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet)

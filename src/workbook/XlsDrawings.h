@@ -111,6 +111,10 @@ public:
     // drawing or the list changes again.
     void NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet);
     bool CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);
+    // The slots in the sheet's kept records of those that hold link texts
+    // (Open XML controls and shape texts), read again only when the records
+    // change: a range edit visits those alone.
+    const std::vector<size_t>& KeptLinkHolders(const TWorkbook& book, const TSheet& sheet);
     // Takes the first comment of the cell out of the list, leaving its box
     // to the caller: the object id of the box (0 for none), or -1 when the
     // cell has no comment. Deletions one after another cost each only its

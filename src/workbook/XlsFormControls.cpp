@@ -548,31 +548,105 @@ void Store(TXlsFile& xls, const TSheetControl& c)
 
 namespace {
 
+// The largest row and column (0-based) a link text names, for a text spelled
+// as a link is written (a cell or an area after any sheet prefix, columns in
+// capitals, rows without leading zeros); false for any other text.
+bool PlainLinkExtent(std::u16string_view text, int32_t& lastRow, int32_t& lastCol)
+{
+    const size_t bang = text.rfind(u'!');
+    const std::u16string_view ref = bang == std::u16string_view::npos ? text : text.substr(bang + 1);
+    const size_t colon = ref.find(u':');
+    lastRow = lastCol = -1;
+    const bool area = colon != std::u16string_view::npos;
+    const std::u16string_view parts[] = {area ? ref.substr(0, colon) : ref, area ? ref.substr(colon + 1) : ref};
+    for (const std::u16string_view part : parts) {
+        size_t i = 0;
+        if (i < part.size() && part[i] == u'$')
+            ++i;
+        int64_t col = 0;
+        size_t letters = 0;
+        for (; i < part.size() && part[i] >= u'A' && part[i] <= u'Z' && letters < 3; ++i, ++letters)
+            col = col * 26 + (part[i] - u'A' + 1);
+        if (letters == 0)
+            return false;
+        if (i < part.size() && part[i] == u'$')
+            ++i;
+        if (i >= part.size() || part[i] < u'1' || part[i] > u'9')
+            return false;
+        int64_t row = 0;
+        for (size_t digits = 0; i < part.size() && part[i] >= u'0' && part[i] <= u'9' && digits < 8; ++i, ++digits)
+            row = row * 10 + (part[i] - u'0');
+        if (i != part.size())
+            return false;
+        lastRow = std::max(lastRow, static_cast<int32_t>(row - 1));
+        lastCol = std::max(lastCol, static_cast<int32_t>(col - 1));
+    }
+    return true;
+}
+
+// The edit leaves the link text as it is: a text spelled as a link is
+// written whose cells the edit cannot reach, by the rules cell formulas
+// pass edits by.
+bool EditPassesLinkText(std::u16string_view text, const TLinkEdit& edit)
+{
+    int32_t lastRow = -1, lastCol = -1;
+    if (!PlainLinkExtent(text, lastRow, lastCol))
+        return false;
+    TFormulaBounds bounds;
+    bounds.AddSheet(0);
+    bounds.AddRow(0);
+    bounds.AddRow(lastRow);
+    bounds.AddColumn(0);
+    bounds.AddColumn(lastCol);
+    return !RangeEditMayReach(bounds, edit, true);
+}
+
 // The kept links of an Open XML sheet's controls and shape texts; those of
 // other sheets follow only where they name the edited sheet.
-void ArrangeKeptLinks(TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
+void ArrangeKeptLinkRecord(TBaseRecord* record, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
+{
+    if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(record); link && link->Error.empty()) {
+        TLinkTarget target;
+        if (!EditPassesLinkText(link->Formula, edit) &&
+            (own || (ReadLinkTarget(link->Formula, target) && !target.Sheet.empty())))
+            link->Formula = ArrangeLinkText(link->Formula, edit, editedSheet);
+        return;
+    }
+    auto* control = dynamic_cast<TXlsxControlRecord*>(record);
+    if (!control || control->LinkUnreadable)
+        return;
+    // Most controls of a sheet have no link of their own: an empty text
+    // names nothing to follow.
+    for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
+        TLinkTarget target;
+        if (!text->empty() && !EditPassesLinkText(*text, edit) &&
+            (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
+            if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
+                *text = std::move(arranged);
+    }
+}
+
+// Only the records that hold link texts are visited: the drawings keep
+// their slots while the sheet's kept records stand.
+void ArrangeKeptLinks(TXlsFile& xls, TSheet& sheet, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
 {
     NoteFormulaHolderChange();
     TMiscRecordList* records = sheet.OtherRecords.get();
-    for (int32_t i = 0; records && i < records->Count(); ++i) {
-        if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty()) {
-            TLinkTarget target;
-            if (own || (ReadLinkTarget(link->Formula, target) && !target.Sheet.empty()))
-                link->Formula = ArrangeLinkText(link->Formula, edit, editedSheet);
-            continue;
-        }
-        auto* control = dynamic_cast<TXlsxControlRecord*>((*records)[i]);
-        if (!control || control->LinkUnreadable)
-            continue;
-        // Most controls of a sheet have no link of their own: an empty text
-        // names nothing to follow.
-        for (std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
-            TLinkTarget target;
-            if (!text->empty() && (own || (ReadLinkTarget(*text, target) && !target.Sheet.empty())))
-                if (std::u16string arranged = ArrangeLinkText(*text, edit, editedSheet); arranged != *text)
-                    *text = std::move(arranged);
-        }
+    if (!records || records->Count() == 0)
+        return;
+    const std::vector<size_t>* holders = nullptr;
+    try {
+        holders = &xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet);
+    } catch (const EZuraVezException&) {
+        holders = nullptr;
     }
+    if (holders) {
+        for (const size_t slot : *holders)
+            ArrangeKeptLinkRecord(records->AtSlot(slot), edit, editedSheet, own);
+        return;
+    }
+    for (int32_t i = 0; i < records->Count(); ++i)
+        ArrangeKeptLinkRecord((*records)[i], edit, editedSheet, own);
 }
 
 } // namespace
@@ -772,7 +846,7 @@ void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLink
     // The drawing step before only moved or removed objects: the bounds
     // stand as they stood before it.
     drawings.ObjectLinkBoundsFollowed(xls.Workbook(), sheet, before.Bounded);
-    ArrangeKeptLinks(xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
+    ArrangeKeptLinks(xls, xls.ActiveSheet(), edit, xls.GetActiveSheetName(), true);
 }
 
 void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const std::vector<int32_t>* only)
@@ -797,7 +871,7 @@ void ArrangeOtherSheetsObjectLinks(TXlsFile& xls, const TLinkEdit& edit, const s
                 // A damaged drawing holds no formulas to follow.
             }
         }
-        ArrangeKeptLinks(sheet, edit, editedSheet, false);
+        ArrangeKeptLinks(xls, sheet, edit, editedSheet, false);
     }
 }
 

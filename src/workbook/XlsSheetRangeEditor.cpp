@@ -903,8 +903,10 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         auto place = boxPlaces_.find(c.BoxObjId);
         if (place == boxPlaces_.end()) {
             // Nothing moved the box, nor changed the size of a line it
-            // spans: it stays unless placing it again would change it.
-            if (!HasPlacedBox(c) || BoxStaysPlaced(sheet_, c.Properties->Anchor))
+            // spans: it stays unless placing it again would change it. A
+            // copy's box is placed only where its source's was measured.
+            if (!HasPlacedBox(c) || copiedBoxes_.contains(c.Properties.get()) ||
+                BoxStaysPlaced(sheet_, c.Properties->Anchor))
                 continue;
             place = boxPlaces_
                         .emplace(c.BoxObjId, AbsoluteRectOf(c.Properties->Anchor.DecRowCol(), sizes, c.Row - 1, c.Col - 1))

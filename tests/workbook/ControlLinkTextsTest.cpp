@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "EditTestSupport.h"
+#include "core/SheetLimits.h"
 #include "core/StringComparer.h"
+#include "drawing/sheetdrawing/ControlLinks.h"
 #include "openxml/PackageFixture.h"
 #include "platform/Utf.h"
+#include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
 
@@ -432,6 +435,101 @@ TEST(ControlLinkEdits, EditsAmongTheLinksLookOnlyAtThoseTheyReach)
         EXPECT_EQ(ControlLinkFormulaVisits() - before, edit.Reached);
         for (int32_t i = 0; i < n; ++i)
             EXPECT_EQ(GetSheetControl(file, boxes[i]).LinkedCell, edit.Expected(i)) << "box " << i;
+    }
+}
+
+// The kept links of a loaded sheet follow range edits while its kept records
+// change between them: a box deleted takes its record along, the rows of a
+// box copied give the copy a record of its own, and each edit after moves
+// the links of the records that stand then, on S and on Param alike.
+TEST(KeptControlLinks, FollowRangeEditsWhileTheKeptRecordsChange)
+{
+    TLoaded book(ListBoxBook());
+    TXlsFile& file = book.File;
+    const auto links = [&file] {
+        const int32_t active = file.GetActiveSheetIndex();
+        file.SetActiveSheetIndex(1);
+        std::string line;
+        for (const TSheetControl& c : GetSheetControls(file))
+            line += Utf16ToUtf8(c.InputRange) + ", " + Utf16ToUtf8(c.LinkedCell) + " | ";
+        file.SetActiveSheetIndex(active);
+        return line;
+    };
+    file.SetActiveSheetIndex(1);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
+    // The rows of the second box (rows 6 to 8 now) copied below it.
+    file.InsertAndCopyRange(R(6, 1, 9, 256), 20, 1, 1, TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | S!$C$2:$C$6, $A$4 | ");
+    file.InsertAndCopyRange(R(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$4 | S!$C$3:$C$7, $A$5 | S!$C$3:$C$7, $A$5 | ");
+    DeleteObject(file, 2);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$1:$C$5, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
+    // Rows of Param move the links that name it; the others stay.
+    file.SetActiveSheetIndex(2);
+    file.InsertAndCopyRange(R(1, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(links(), "Param!$C$3:$C$7, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
+}
+
+// Kept link texts of every spelling follow edits that pass them and edits
+// that reach them exactly as the link text arrangement alone gives: a text
+// written as this system writes links stays as it is when the edit passes
+// it, others come out as the arrangement spells them.
+TEST(KeptControlLinks, EverySpellingFollowsAsTheArrangementAloneGives)
+{
+    const std::vector<std::string> spellings = {"$A$3",   "$a$3",     "A3",      "$A$03",   "S!$A$3", "s!a3",
+                                                "$B$2:$C$9", "C9:B2",  "$A$3:$A$3", "Param!$A$3", "$XFD$5", "Name"};
+    TPackageBuilder b;
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
+                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    std::string shapes;
+    for (size_t i = 0; i < spellings.size(); ++i)
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) +
+                  "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>8, 0, " +
+                  std::to_string(2 * i) + ", 0, 9, 0, " + std::to_string(2 * i + 1) + ", 0</x:Anchor><x:FmlaLink>" +
+                  spellings[i] + "</x:FmlaLink></x:ClientData></v:shape>";
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    TLoaded book(b);
+    TXlsFile& file = book.File;
+    file.SetActiveSheetIndex(1);
+    const auto links = [&file] {
+        std::vector<std::u16string> out;
+        for (const TSheetControl& c : GetSheetControls(file))
+            out.push_back(c.LinkedCell);
+        return out;
+    };
+    std::vector<std::u16string> expected = links();
+    ASSERT_EQ(expected.size(), spellings.size());
+    const struct {
+        const char* Name;
+        TLinkEdit Edit;
+        std::function<void()> Apply;
+    } edits[] = {
+        {"a row far below inserted", {TLinkEdit::Insert, TXlsCellRange::Create(99, 0, 99, MaxColumn()), 1, 0, 0, 0},
+         [&] { file.InsertAndCopyRange(R(100, 1, 100, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"a row among the links inserted", {TLinkEdit::Insert, TXlsCellRange::Create(2, 0, 2, MaxColumn()), 1, 0, 0, 0},
+         [&] { file.InsertAndCopyRange(R(3, 1, 3, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"a column far right deleted", {TLinkEdit::Insert, TXlsCellRange::Create(0, 40, MaxRow(), 40), 0, -1, 0, 0},
+         [&] { file.DeleteRange(R(1, 41, 1, 41), TFlxInsertMode::ShiftColRight); }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        for (std::u16string& text : expected)
+            if (!text.empty())
+                text = ArrangeLinkText(text, edit.Edit, u"S");
+        edit.Apply();
+        EXPECT_EQ(links(), expected);
     }
 }
 

@@ -980,6 +980,52 @@ TEST(SheetCopyFormulas, RenamesRewriteTheTextsAWalkOverEveryFormatRewrites)
     }
 }
 
+// Rule texts of every way of naming cells (and of none) follow range edits
+// of their sheet as the same formulas in their cells do; texts naming no
+// cell stay as written.
+TEST(SheetCopyFormulas, RuleTextsFollowRangeEditsAsCellFormulasDo)
+{
+    TXlsFile file;
+    NameSheets(file, {u"Sheet1", u"Other"});
+    const char16_t* const texts[] = {u"A1>0",           u"$B$2+C3>0",      u"SUM(D:D)>0",  u"SUM(2:2)>0",
+                                     u"Sheet1!$E$5>0", u"Other!$A$1>0",   u"TRUE",        u"PI()>3",
+                                     u"ISBLANK(G12)",  u"SUM($H$1:H4)>0", u"ROW()=ROW()", u"\"a\"=\"b\""};
+    int32_t row = 20;
+    for (const char16_t* text : texts) {
+        ++row;
+        file.SetCellFormula(row, 10, u"=" + std::u16string(text), -1);
+        file.AddConditionalFormat(Expression(R(row, 10, row, 10), text));
+    }
+    const auto expectAgree = [&file] {
+        std::vector<std::string> cells;
+        for (int32_t f = 1; f <= file.GetConditionalFormatCount(); ++f) {
+            const TXlsCellRange at = file.GetConditionalFormat(f).Ranges.at(0);
+            cells.push_back(Utf16ToUtf8(file.GetCellValue(at.Top, at.Left).AsFormula().Text().substr(1)));
+        }
+        EXPECT_EQ(RuleTexts(file), cells);
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Edit;
+    } steps[] = {
+        {"a row inserted at the top", [&] { file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"a column inserted at the left", [&] { file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftColRight); }},
+        {"cells of column D inserted", [&] { file.InsertAndCopyRange(R(1, 5, 3, 5), TFlxInsertMode::ShiftRangeDown); }},
+        {"cells moved onto column I", [&] { file.MoveRange(R(1, 3, 6, 3), 1, 9, TFlxInsertMode::NoneDown); }},
+        {"rows deleted below the formulas", [&] { file.DeleteRange(R(40, 1, 41, 1), TFlxInsertMode::ShiftRowDown); }},
+        {"the first row deleted", [&] { file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Edit();
+        expectAgree();
+    }
+    const std::vector<std::string> after = RuleTexts(file);
+    ASSERT_EQ(after.size(), std::size(texts));
+    EXPECT_EQ(after[6], "TRUE");
+    EXPECT_EQ(after[7], "PI()>3");
+}
+
 } // namespace
 } // namespace zv
 
