@@ -2508,12 +2508,20 @@ std::unique_ptr<TXlsFile> LoadedBookOfSheetsNamingTheNext(int32_t n)
         names.push_back("Sheet" + std::to_string(i));
     test::TBiff8Book book = test::SimpleBook(names);
     const auto sheets = static_cast<unsigned>(n);
+    // A record body holds at most 8224 bytes: past 1370 entries the
+    // EXTERNSHEET goes on in CONTINUE records, as it is written.
+    constexpr unsigned EntriesPerRecord = 1370;
+    book.Globals.insert(book.Globals.end() - 1, {0x01AE, test::Bytes().u16(sheets).u16(0x0401).v});
     test::Bytes externSheets;
     externSheets.u16(sheets);
-    for (unsigned i = 0; i < sheets; ++i)
+    for (unsigned i = 0; i < sheets; ++i) {
+        if (i > 0 && i % EntriesPerRecord == 0) {
+            book.Globals.insert(book.Globals.end() - 1, {static_cast<uint16_t>(i == EntriesPerRecord ? 0x0017 : 0x003C), externSheets.v});
+            externSheets = test::Bytes();
+        }
         externSheets.u16(0).u16(i).u16(i);
-    book.Globals.insert(book.Globals.end() - 1, {0x01AE, test::Bytes().u16(sheets).u16(0x0401).v});
-    book.Globals.insert(book.Globals.end() - 1, {0x0017, externSheets.v});
+    }
+    book.Globals.insert(book.Globals.end() - 1, {static_cast<uint16_t>(sheets > EntriesPerRecord ? 0x003C : 0x0017), externSheets.v});
     for (unsigned i = 0; i < sheets; ++i) {
         const std::string text = "Range" + std::to_string(i + 1);
         test::Bytes name;
@@ -3810,8 +3818,9 @@ std::vector<test::TRec> LoadedBiff8ChartRecords(unsigned first)
 }
 
 // A BIFF8 book of two sheets: the first holds n rows of data and n embedded
-// charts, each naming five rows of it; the second is empty.
-std::unique_ptr<TXlsFile> LoadedBiff8Charts(int32_t n)
+// charts, each naming five rows of it, and as many records of a kind the
+// reader keeps unread as asked; the second is empty.
+std::unique_ptr<TXlsFile> LoadedBiff8Charts(int32_t n, int32_t keptRecords = 0)
 {
     using test::Bytes;
     std::vector<test::EscherBytes> shapes;
@@ -3848,6 +3857,8 @@ std::unique_ptr<TXlsFile> LoadedBiff8Charts(int32_t n)
         for (const test::TRec& r : LoadedBiff8ChartRecords(static_cast<unsigned>(i)))
             test::AddToSheet(book, 0, r);
     }
+    for (int32_t k = 0; k < keptRecords; ++k)
+        test::AddToSheet(book, 0, {0x0899, Bytes().u32(static_cast<uint32_t>(k)).v});
     for (int32_t r = 0; r < n + 5; ++r) {
         test::AddToSheet(book, 0, {0x0203, Bytes().u16(static_cast<unsigned>(r)).u16(0).u16(15).f64(r + 1.0).v});
         test::AddToSheet(book, 0, {0x0203, Bytes().u16(static_cast<unsigned>(r)).u16(1).u16(15).f64(2.0 * r).v});
@@ -3899,6 +3910,13 @@ double EditBesideLoadedBiff8Charts(int32_t n)
 {
     auto file = LoadedBiff8Charts(n);
     return InsertAndDeleteRowsOfLoadedSheet(*file, 2, n);
+}
+
+// Four charts among n records kept unread on their sheet.
+double EditTheSheetOfFewBiff8ChartsAmongKeptRecords(int32_t n)
+{
+    auto file = LoadedBiff8Charts(4, n);
+    return InsertAndDeleteRowsOfLoadedSheet(*file, 1, n);
 }
 
 // A loaded BIFF5 sheet whose one embedded chart names its own cells, and
@@ -4801,6 +4819,8 @@ int main()
          [](int32_t n) { return MoveACellBelowSheetRanges(n, 2); }},
         {"MoveRange of a cell below n conditional formats, n times", 250,
          [](int32_t n) { return MoveACellBelowSheetRanges(n, 3); }},
+        {"insert and delete a row n times on the sheet of four loaded BIFF8 charts among n kept records", 500,
+         EditTheSheetOfFewBiff8ChartsAmongKeptRecords},
     };
     RunCases(cases, 58);
     return 0;

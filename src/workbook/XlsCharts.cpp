@@ -302,7 +302,8 @@ std::vector<TWorkbookChartPtr> TXlsChartStore::Charts(const TXlsFile& file, int3
                              },
                              nullptr, false, std::nullopt});
     }
-    FindOldObjCharts(*sheet, sheetName, build, found);
+    if (file.Drawings().KeptRecordsOpenSubstream(book, *sheet))
+        FindOldObjCharts(*sheet, sheetName, build, found);
     const bool chartsFromParts = sheet->ChartDef && sheet->ChartDef->Count() > 0;
     if (const TEscherContainerRecord* root = file.Drawings().Tree(book, *sheet).Root())
         ForEachClientRecord(*root, [&](const TEscherClientDataRecord& record) {
@@ -403,11 +404,9 @@ bool MayHoldXlsCharts(const TXlsFile& file, const TSheet& sheet)
     // A chart sheet of an Open XML book keeps no records: its chart is a part.
     if (const auto* chartSheet = dynamic_cast<const TZvChart*>(&sheet); chartSheet && chartSheet->ChartRecords.Count() > 0)
         return true;
-    if (const TMiscRecordList* records = sheet.OtherRecords.get())
-        for (int32_t i = 0; i < records->Count(); ++i)
-            if ((*records)[i]->GetId() == biff::IdBof)
-                return true;
     try {
+        if (file.Drawings().KeptRecordsOpenSubstream(file.Workbook(), sheet))
+            return true;
         const TObjectLinkSummary& links = file.Drawings().ObjectLinks(file.Workbook(), sheet);
         // The frames of charts kept as parts are listed from the parts:
         // only records kept after an OBJ make a binary chart there.

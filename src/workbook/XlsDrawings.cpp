@@ -188,6 +188,9 @@ struct TXlsDrawings::TSheetEntry {
     // Read with the objects, from the kept records as they were then.
     std::unique_ptr<TKeptShapeRecords> Kept;
     TKeptRecordsStamp KeptStamp;
+    // Whether the kept records open a substream, as they were then.
+    bool KeptSubstream = false;
+    TKeptRecordsStamp KeptSubstreamStamp;
     bool HasComments = false;
     // Changed through the workbook object: the list, not the notes and
     // boxes it was read from, holds the comments from then on.
@@ -1451,6 +1454,23 @@ const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, c
         entry.KeptStamp = now;
     }
     return *entry.Kept;
+}
+
+bool TXlsDrawings::KeptRecordsOpenSubstream(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // The entry first: reading it may take pictures out of the records.
+    TSheetEntry& entry = Entry(book, sheet);
+    const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
+    if (entry.KeptSubstreamStamp != now) {
+        bool opens = false;
+        if (const TMiscRecordList* records = sheet.OtherRecords.get())
+            for (int32_t i = 0; !opens && i < records->Count(); ++i)
+                opens = (*records)[i]->GetId() == biff::IdBof;
+        entry.KeptSubstream = opens;
+        entry.KeptSubstreamStamp = now;
+    }
+    return entry.KeptSubstream;
 }
 
 std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book, const TSheet& sheet)

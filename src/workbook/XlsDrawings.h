@@ -133,6 +133,11 @@ public:
     // The Open XML records the sheet keeps beside its shapes; read again
     // after a change of the drawing or of the sheet's kept records.
     const TKeptShapeRecords& KeptShapeRecords(const TWorkbook& book, const TSheet& sheet);
+    // Some record the sheet keeps unread opens a substream (a BOF): a
+    // BIFF3-5 chart's, after its OBJ. Read again after a change of the
+    // kept records, so that chart listings of a sheet of many such records
+    // and no substream do not walk them each time.
+    bool KeptRecordsOpenSubstream(const TWorkbook& book, const TSheet& sheet);
     // The sheet's drawing tree (empty for a sheet without drawing) with the
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);

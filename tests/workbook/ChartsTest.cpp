@@ -908,5 +908,43 @@ TEST(Charts, LinksFollowRandomTableRenamesAsCellFormulasDo)
     }
 }
 
+// What a listing knows of a sheet's kept records follows their changes: a
+// BIFF5 chart's OBJ and substream taken out and put back.
+TEST(Charts, AnOldChartTakenOutOfTheKeptRecordsAndPutBackIsListedAsItStands)
+{
+    TXlsFile file;
+    file.Open(Utf8ToUtf16(zvtest::TestData("biff5/sheetjs__pivot_table_test.xls")));
+    int32_t sheet = -1;
+    for (int32_t s = 0; sheet < 0 && s < file.GetSheetCount(); ++s)
+        if (ListXlsCharts(file, s).size() == 1)
+            sheet = s;
+    ASSERT_GE(sheet, 0);
+    const TSheet& data = *file.Workbook().Sheets->GetSheet(sheet);
+    EXPECT_TRUE(MayHoldXlsCharts(file, data));
+    TMiscRecordList& records = *data.OtherRecords;
+    int32_t first = -1, last = -1, depth = 0;
+    for (int32_t i = 0; last < 0 && i < records.Count(); ++i) {
+        const int32_t id = records[i]->GetId();
+        if (first < 0 && id == 0x0809)
+            first = i - 1;
+        if (first >= 0)
+            depth += id == 0x0809 ? 1 : id == 0x000A ? -1 : 0;
+        if (first >= 0 && depth == 0)
+            last = i;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    ASSERT_EQ(records[first]->GetId(), 0x005D);
+    std::vector<TRecordPtr<TBaseRecord>> taken;
+    for (int32_t i = last; i >= first; --i)
+        taken.push_back(records.Extract(i));
+    EXPECT_TRUE(ListXlsCharts(file, sheet).empty());
+    EXPECT_FALSE(MayHoldXlsCharts(file, data));
+    for (size_t k = taken.size(); k-- > 0;)
+        records.Insert(first + static_cast<int32_t>(taken.size() - 1 - k), std::move(taken[k]));
+    EXPECT_EQ(ListXlsCharts(file, sheet).size(), 1u);
+    EXPECT_TRUE(MayHoldXlsCharts(file, data));
+}
+
 } // namespace
 } // namespace zv
