@@ -95,12 +95,19 @@ int64_t ExternIndexReads() { return externIndexReads.load(); }
 int64_t MadeGlobalTextsTried() { return madeGlobalTextsTried.load(); }
 int64_t SheetEditVisits() { return sheetEditVisits.load(); }
 
+uint64_t TFormulaBook::NewStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1) + 1;
+}
+
 TFormulaBook::TFormulaBook() : cache_(std::make_shared<TFunctionCache>()) {}
 TFormulaBook::TFormulaBook(std::shared_ptr<TFunctionCache> cache) : cache_(std::move(cache)) {}
 TFormulaBook::~TFormulaBook() = default;
 
 int32_t TFormulaBook::AddName(std::u16string name, int32_t sheet)
 {
+    Changed();
     TName n;
     n.Text = std::move(name);
     n.Sheet = sheet;
@@ -173,6 +180,7 @@ int32_t TFormulaBook::DefineName(TName name)
 
 void TFormulaBook::MarkDeleted(int32_t index)
 {
+    Changed();
     TName& name = names_.at(static_cast<size_t>(index));
     DropReferencesOf(index);
     // The list of defined names follows without a rebuild: deleting names one
@@ -215,6 +223,7 @@ bool TFormulaBook::DeleteName(int32_t index, const std::vector<bool>& used)
 
 void TFormulaBook::ClearFormula(int32_t index)
 {
+    Changed();
     TName& name = names_.at(static_cast<size_t>(index));
     DropReferencesOf(index);
     name.Formula = std::make_shared<TParsedTokenList>();
@@ -482,6 +491,7 @@ int32_t TFormulaBook::DefinedNamePosition(int32_t index) const
 
 int32_t TFormulaBook::AddLink(TBook book)
 {
+    Changed();
     books_.push_back(std::move(book));
     return static_cast<int32_t>(books_.size());
 }
@@ -525,6 +535,7 @@ TExternalLinkView TFormulaBook::ExternalLinkAt(int32_t index) const
 
 int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::u16string> sheetNames)
 {
+    Changed();
     TBook b;
     b.FileName = std::move(fileName);
     b.SheetNames = std::move(sheetNames);
@@ -532,10 +543,15 @@ int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::
     return static_cast<int32_t>(books_.size());
 }
 
-void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex) { tables_.emplace_back(std::move(table), sheetIndex); }
+void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex)
+{
+    Changed();
+    tables_.emplace_back(std::move(table), sheetIndex);
+}
 
 void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table)
 {
+    Changed();
     const int32_t at = TablePlace(name);
     if (at < 0)
         return;
@@ -547,6 +563,7 @@ void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table
 
 void TFormulaBook::RemoveTable(std::u16string_view name)
 {
+    Changed();
     // Every table of the name goes.
     for (int32_t at = TablePlace(name); at >= 0; at = TablePlace(name)) {
         auto& entry = tables_[static_cast<size_t>(at)];
@@ -685,42 +702,27 @@ void TFormulaBook::ExternsMoved(const std::vector<std::pair<int32_t, TExtern>>& 
         FileExtern(at);
 }
 
-int32_t TFormulaBook::MovableTop(const TExtern& e)
+void TFormulaBook::FileMovable(int32_t at)
 {
-    if (e.Book >= 0)
-        return -1;
+    const TExtern& e = externs_[static_cast<size_t>(at)];
     const bool firstIn = e.First >= 0 && e.First < UnknownSheetBase;
     const bool lastIn = e.Last >= 0 && e.Last < UnknownSheetBase;
-    // A span that ends before it starts goes at any deletion.
-    if (firstIn && e.Last < e.First)
-        return INT32_MAX;
-    int32_t top = firstIn ? e.First : -1;
-    if (lastIn)
-        top = std::max(top, e.Last);
-    return top;
-}
-
-std::vector<int32_t> TFormulaBook::MovableExternsFrom(int32_t from)
-{
-    for (; movableCovered_ < externs_.size(); ++movableCovered_)
-        if (const int32_t top = MovableTop(externs_[movableCovered_]); top >= 0)
-            movableExterns_.emplace(top, static_cast<int32_t>(movableCovered_));
-    std::vector<int32_t> result;
-    for (auto at = movableExterns_.lower_bound({from, INT32_MIN}); at != movableExterns_.end(); ++at)
-        result.push_back(at->second);
-    sheetEditVisits.fetch_add(static_cast<int64_t>(result.size()));
-    return result;
-}
-
-void TFormulaBook::RefileMovable(int32_t at, const TExtern& before)
-{
-    const int32_t was = MovableTop(before), now = MovableTop(externs_[static_cast<size_t>(at)]);
-    if (was == now)
+    // An entry of another book, or of no sheet of this one, stays as it is.
+    if (e.Book >= 0 || (!firstIn && !lastIn))
         return;
-    if (was >= 0)
-        movableExterns_.erase({was, at});
-    if (now >= 0)
-        movableExterns_.emplace(now, at);
+    if (firstIn && lastIn && e.First <= e.Last && static_cast<size_t>(e.Last) < externsByLast_.size())
+        externsByLast_[static_cast<size_t>(e.Last)].push_back(at);
+    else
+        oddExterns_.push_back(at);
+}
+
+void TFormulaBook::CatchUpMovable()
+{
+    // Sheets added at the end since have no entries filed yet.
+    if (externsByLast_.size() < sheets_.size())
+        externsByLast_.resize(sheets_.size());
+    for (; movableCovered_ < externs_.size(); ++movableCovered_)
+        FileMovable(static_cast<int32_t>(movableCovered_));
 }
 
 int32_t TFormulaBook::ExternFor(TExtern e)
@@ -728,6 +730,7 @@ int32_t TFormulaBook::ExternFor(TExtern e)
     FreshExternIndex();
     if (const auto found = externIndex_.find(e); found != externIndex_.end())
         return found->second.First;
+    Changed();
     externs_.push_back(e);
     FileExtern(static_cast<int32_t>(externs_.size()) - 1);
     return static_cast<int32_t>(externs_.size()) - 1;
@@ -737,6 +740,7 @@ int32_t TFormulaBook::AppendExternSheet(int32_t book, int32_t firstSheet, int32_
 {
     const TExtern e{book >= 0 && book < static_cast<int32_t>(books_.size()) ? book : -1, firstSheet, lastSheet};
     FreshExternIndex();
+    Changed();
     externs_.push_back(e);
     FileExtern(static_cast<int32_t>(externs_.size()) - 1);
     return static_cast<int32_t>(externs_.size()) - 1;
@@ -771,6 +775,7 @@ TExternSheetView TFormulaBook::ExternSheetAt(int32_t index) const
 
 void TFormulaBook::RenameSheet(int32_t sheet, std::u16string name)
 {
+    Changed();
     if (sheet < 0 || sheet >= SheetCount())
         return;
     std::u16string& slot = sheets_[static_cast<size_t>(sheet)];
@@ -789,6 +794,7 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     // the insert.
     CatchUpScopes();
     const std::vector<int32_t> movedNames = NamesOfSheetsFrom(position);
+    CatchUpMovable();
     const auto count = static_cast<int32_t>(names.size());
     sheets_.insert(sheets_.begin() + position, names.begin(), names.end());
     std::vector<int32_t> ids;
@@ -800,16 +806,25 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
         if (sheet >= position && sheet < UnknownSheetBase)
             sheet += count;
     };
+    // The entries of the sheets from the insert on move up with their lists;
+    // the odd ones are filed again.
+    std::vector<int32_t> visit = std::exchange(oddExterns_, {});
+    const size_t odd = visit.size();
+    for (size_t b = static_cast<size_t>(position); b < externsByLast_.size(); ++b)
+        visit.insert(visit.end(), externsByLast_[b].begin(), externsByLast_[b].end());
+    externsByLast_.insert(externsByLast_.begin() + position, static_cast<size_t>(count), {});
+    sheetEditVisits.fetch_add(static_cast<int64_t>(visit.size()));
     std::vector<std::pair<int32_t, TExtern>> moved;
-    for (const int32_t i : MovableExternsFrom(position)) {
+    for (size_t k = 0; k < visit.size(); ++k) {
+        const int32_t i = visit[k];
         TExtern& e = externs_[static_cast<size_t>(i)];
         const TExtern before = e;
         shift(e.First);
         shift(e.Last);
-        if (!(e == before)) {
+        if (!(e == before))
             moved.emplace_back(i, before);
-            RefileMovable(i, before);
-        }
+        if (k < odd)
+            FileMovable(i);
     }
     ExternsMoved(moved);
     // Their scope tokens stay: a sheet's id, or how far past the last sheet.
@@ -828,6 +843,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     // names take their uses out); what holders use is read again, but the
     // uses by sheet, which the caller brings up to date (see
     // MakeGlobalNamesUnique for names made global).
+    Changed();
     tablesNamed_.reset();
     if (nameRefs_) {
         nameRefs_->HasCellUses = false;
@@ -850,6 +866,7 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     std::sort(ofDeleted.begin(), ofDeleted.end());
     sheetEditVisits.fetch_add(static_cast<int64_t>(ofDeleted.size()));
     const std::vector<int32_t> later = NamesOfSheetsFrom(first + count);
+    CatchUpMovable();
     // The index of the sheet names forgets the deleted ones alone (those it
     // has not read yet are read first: an id is read in its turn).
     CatchUpSheetIndex();
@@ -862,19 +879,30 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     sheetIds_.erase(sheetIds_.begin() + first, sheetIds_.begin() + first + count);
     sheetsStaleFrom_ = std::min(sheetsStaleFrom_, static_cast<size_t>(first));
 
+    // The entries ending on a deleted sheet, and the odd ones, are filed
+    // again; those of the later sheets move down with their lists.
+    std::vector<int32_t> visit = std::exchange(oddExterns_, {});
+    for (size_t b = static_cast<size_t>(first); b < static_cast<size_t>(first + count); ++b)
+        visit.insert(visit.end(), externsByLast_[b].begin(), externsByLast_[b].end());
+    const size_t refiled = visit.size();
+    for (size_t b = static_cast<size_t>(first + count); b < externsByLast_.size(); ++b)
+        visit.insert(visit.end(), externsByLast_[b].begin(), externsByLast_[b].end());
+    externsByLast_.erase(externsByLast_.begin() + first, externsByLast_.begin() + first + count);
+    sheetEditVisits.fetch_add(static_cast<int64_t>(visit.size()));
     std::vector<std::pair<int32_t, TExtern>> moved;
-    for (const int32_t i : MovableExternsFrom(first)) {
+    for (size_t k = 0; k < visit.size(); ++k) {
+        const int32_t i = visit[k];
         TExtern& e = externs_[static_cast<size_t>(i)];
         // Sheets the book lacks (named only in formulas) stay as they are.
         if (e.Book < 0 && e.First >= 0 && e.First < UnknownSheetBase && e.Last < UnknownSheetBase) {
             const TExtern before = e;
             if (!SheetSpanAfterDeletion(e.First, e.Last, first, count))
                 e.First = e.Last = DeletedSheet;
-            if (!(e == before)) {
+            if (!(e == before))
                 moved.emplace_back(i, before);
-                RefileMovable(i, before);
-            }
         }
+        if (k < refiled)
+            FileMovable(i);
     }
     ExternsMoved(moved);
 
@@ -934,6 +962,7 @@ void TFormulaBook::MakeGlobalNamesUnique(const std::vector<size_t>& madeGlobal)
     // they change. Readings by text and of the tables go.
     tablesNamed_.reset();
     ++nameChanges_;
+    Changed();
     // The workbook's names through the scoped index: those made global join
     // it one by one, each after its text is settled, so that a name takes a
     // text neither the workbook's names nor those made global before it hold.
@@ -1206,6 +1235,9 @@ void TFormulaBook::EndParse(bool failed)
 {
     if (--parseDepth_ > 0)
         return;
+    // A parse may have added links, their sheets and names, and sheets the
+    // book lacks.
+    Changed();
     if (failed) {
         ForgetNameReadings();
         for (const auto& [book, sizes] : grownBooks_) {
@@ -1223,7 +1255,8 @@ void TFormulaBook::EndParse(bool failed)
             externs_.resize(parseMark_.Externs);
             externIndexStale_ = true;
             if (movableCovered_ > externs_.size()) {
-                movableExterns_.clear();
+                externsByLast_.clear();
+                oddExterns_.clear();
                 movableCovered_ = 0;
             }
         }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,8 +54,15 @@ public:
     static constexpr int32_t DeletedSheet = -3;
     ~TFormulaBook() override;
 
+    // A mark of the book as it stands, unique over the process: it moves at
+    // every change of the names, sheets, links, extern entries and tables,
+    // and no two books share one, so what is read of a book may be kept
+    // under its address and mark while both stand.
+    uint64_t Stamp() const { return stamp_; }
+
     void AddSheet(std::u16string name)
     {
+        Changed();
         sheets_.push_back(std::move(name));
         sheetIds_.push_back(NewSheetId(SheetCount() - 1));
         // A scope past the sheets is one nearer their end now.
@@ -435,8 +443,12 @@ private:
     mutable bool listedValid_ = false;
     std::unique_ptr<TNameReferences> nameRefs_;
     std::unique_ptr<TTablesNamed> tablesNamed_;
+    uint64_t stamp_ = NewStamp();
+    static uint64_t NewStamp();
+    void Changed() { stamp_ = NewStamp(); }
     void ForgetNameReadings()
     {
+        Changed();
         nameRefs_.reset();
         tablesNamed_.reset();
         ++nameChanges_;
@@ -523,17 +535,19 @@ private:
         std::vector<int32_t> Others;
     };
     mutable std::unordered_map<TExtern, TExternSlots, TExternHash> externIndex_;
-    // The entries of this workbook a sheet edit may change, by the highest
-    // of their sheets (see MovableTop), covering the first
-    // movableCovered_ entries: a sheet inserted or deleted at the end of the
-    // book looks at the entries of its sheet alone.
-    std::set<std::pair<int32_t, int32_t>> movableExterns_;
+    // The entries of this workbook a sheet edit may change, covering the
+    // first movableCovered_ entries: a plain span of the book's sheets
+    // under its last sheet (one list per sheet), any other (a span that
+    // ends before it starts, or reaches past the sheets) in the odd list,
+    // which every sheet edit looks at. A sheet inserted or deleted at the
+    // end of the book looks at the entries of its sheet alone, and the
+    // lists of the sheets after an edit move with them.
+    std::vector<std::vector<int32_t>> externsByLast_;
+    std::vector<int32_t> oddExterns_;
     size_t movableCovered_ = 0;
-    static int32_t MovableTop(const TExtern& e);
-    // Positions of the entries whose top is at least from, after the
-    // appended ones are filed.
-    std::vector<int32_t> MovableExternsFrom(int32_t from);
-    void RefileMovable(int32_t at, const TExtern& before);
+    // Files the entries added since, the lists sized to the sheets.
+    void CatchUpMovable();
+    void FileMovable(int32_t at);
     mutable bool externIndexStale_ = false;
     void FileExtern(int32_t at) const;
     void UnfileExtern(const TExtern& key, int32_t at) const;

@@ -185,11 +185,13 @@ void TSheetList::DeleteSheets(int32_t index, int32_t count)
     PositionsMovedFrom(index);
     // Freeing the sheets moved the format count for their own lists only.
     if (formatsKnown) {
+        // In order: the deleted ones leave as one run, and only those after
+        // them move, so deleting the last of many sheets costs no walk.
         std::vector<int32_t>& kept = withFormats_.Sheets;
-        std::erase_if(kept, [&](int32_t i) { return i >= index && i < index + n; });
-        for (int32_t& i : kept)
-            if (i >= index + n)
-                i -= n;
+        const auto from = std::lower_bound(kept.begin(), kept.end(), index);
+        const auto to = std::lower_bound(from, kept.end(), index + n);
+        for (auto i = kept.erase(from, to); i != kept.end(); ++i)
+            *i -= n;
         StampWithFormats();
     }
 }

@@ -45,6 +45,11 @@ std::vector<TSheet*> SheetsHoldingNameTexts(TWorkbook& workbook, uint64_t holder
 // Sheets (process-wide, since start) read to find those: tests read it to
 // show that deleting sheets one by one beside many reads each sheet once.
 int64_t SheetsReadForNameTexts();
+// Defined names of source books (process-wide, since start) read to find
+// those that come with sheets copied from them: tests read it to show that
+// copying sheets one call each reads the source's names once while they
+// stand.
+int64_t SourceNamesReadForCopies();
 // After an edit that read them and changed no such holder but its own texts:
 // they stand at the count as it is now.
 void SheetsHoldingNameTextsStand(TWorkbook& workbook);

@@ -3,6 +3,7 @@
 // means: a format by its record, a formula by the sheets and names its
 // references reach (by its text when it holds what only text carries).
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -32,6 +33,7 @@
 #include "model/WorkbookGlobals.h"
 #include "openxml/XlsxTables.h"
 #include "workbook/ConditionalFormulaTexts.h"
+#include "workbook/NameUsage.h"
 #include "workbook/SheetCopyFormulas.h"
 #include "workbook/XlsCharts.h"
 #include "workbook/XlsFile.h"
@@ -451,6 +453,8 @@ bool NameMayComeWithSheet(const IWorkbookNames& names, int32_t index, int32_t sh
     return rect.IsReference() && rect.Sheet + 1 == sheet;
 }
 
+std::atomic<int64_t> sourceNamesReadForCopies{0};
+
 // The source's defined names that may come with each of its sheets (1-based),
 // read once for a run of sheets copied from one source: copying every sheet
 // of a book with names on each does not read every name once per sheet.
@@ -461,6 +465,7 @@ struct TNamesBySourceSheet {
 
     void Read(const IWorkbookNames& names, int32_t nameCount, int32_t sheetCount)
     {
+        sourceNamesReadForCopies.fetch_add(nameCount);
         Names = &names;
         NameCount = nameCount;
         SheetCount = sheetCount;
@@ -487,7 +492,29 @@ struct TNamesBySourceSheet {
 // Set while CopySheetsFromFile copies its sheets; the source stands still.
 thread_local TNamesBySourceSheet* namesBySourceSheet = nullptr;
 
+// The reading of the last source whose names a formula book holds, kept
+// across calls under the book's address and stamp: copying the sheets of
+// such a source one call each reads its names once while they stand.
+struct TKeptSourceNames {
+    const TFormulaBook* Book = nullptr;
+    uint64_t Stamp = 0;
+    TNamesBySourceSheet Names;
+};
+thread_local TKeptSourceNames keptSourceNames;
+
+TNamesBySourceSheet& KeptSourceNamesOf(const TFormulaBook& book)
+{
+    if (keptSourceNames.Book != &book || keptSourceNames.Stamp != book.Stamp()) {
+        keptSourceNames.Book = &book;
+        keptSourceNames.Stamp = book.Stamp();
+        keptSourceNames.Names = {};
+    }
+    return keptSourceNames.Names;
+}
+
 } // namespace
+
+int64_t SourceNamesReadForCopies() { return sourceNamesReadForCopies.load(); }
 
 void TXlsFile::CopyCellsFromFile(const TExcelFile& source, int32_t sourceSheet, int32_t destSheet, int32_t firstRow,
                                  int32_t firstCol, int32_t lastRow, int32_t lastCol, int32_t mode)
@@ -669,11 +696,12 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sourceSheets, int3
         TFormulaTextSource::SheetRenamed(globals, insertBefore - 1 + i);
     }
     TNamesBySourceSheet bySheet;
+    const auto* sourceBook = dynamic_cast<const TFormulaBook*>(&from->formulaText_.Names(*from->Workbook().Globals));
     struct TGuard {
         TGuard(TNamesBySourceSheet* names) : Before(namesBySourceSheet) { namesBySourceSheet = names; }
         ~TGuard() { namesBySourceSheet = Before; }
         TNamesBySourceSheet* Before;
-    } guard(count > 1 ? &bySheet : nullptr);
+    } guard(sourceBook ? &KeptSourceNamesOf(*sourceBook) : count > 1 ? &bySheet : nullptr);
     for (int32_t i = 0; i < count; ++i)
         CopySheetContent(*from, sourceSheets[static_cast<size_t>(i)], insertBefore + i);
     SetActiveSheetIndex(active >= insertBefore ? active + count : active);
@@ -743,6 +771,7 @@ void TXlsFile::CopySheetContent(const TXlsFile& source, int32_t sourceSheet, int
                     listed.push_back(i + 1);
                 return listed;
             }
+            sourceNamesReadForCopies.fetch_add(nameCount);
             for (int32_t i = 1; i <= nameCount; ++i)
                 if (NameMayComeWithSheet(sourceNames, i - 1, sourceSheet, sourceSheets, localPass))
                     listed.push_back(i);

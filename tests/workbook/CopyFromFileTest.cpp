@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/NumberConversions.h"
 #include "core/ZvFormat.h"
 #include "model/ModelTestUtil.h"
 #include "TestData.h"
 #include "platform/Utf.h"
+#include "workbook/NameUsage.h"
 #include "workbook/XlsFile.h"
 
 namespace zv {
@@ -399,6 +401,49 @@ TEST(CopySheetsFromFile, SheetsCopiedTogetherTakeTheNamesOfSheetsCopiedAlone)
         alone.CopySheetsFromFile({s}, at++, &source);
     EXPECT_EQ(NamesOf(together), NamesOf(alone));
     EXPECT_EQ(together.GetNamedRangeCount(), 8);  // each sheet's own, and its cells' name
+}
+
+} // namespace zv
+
+namespace zv {
+namespace {
+
+std::u16string CopyTestSheet(int32_t s) { return u"Sheet" + IntToStr(s); }
+
+} // namespace
+
+// Sheets of a book with names on every sheet copied one call each: the
+// source's names are read once while they stand, and read again once they
+// change, so a copy after the change takes what the source holds then.
+TEST(CopySheetsFromFile, OneCallEachReadsTheSourceNamesOnceWhileTheyStand)
+{
+    constexpr int32_t Sheets = 120;
+    TXlsFile source;
+    source.NewFile(Sheets);
+    for (int32_t s = 1; s <= Sheets; ++s) {
+        source.AddNamedRange({.Name = u"Own", .SheetIndex = s, .Comment = {}, .Formula = CopyTestSheet(s) + u"!$A$1"});
+        source.AddNamedRange({.Name = u"Cells" + IntToStr(s), .SheetIndex = 0, .Comment = {},
+                              .Formula = CopyTestSheet(s) + u"!$B$2"});
+    }
+    TXlsFile dest;
+    dest.NewFile(1);
+    dest.SetActiveSheetName(u"Mine");
+    const int64_t before = SourceNamesReadForCopies();
+    for (int32_t s = 1; s <= Sheets / 2; ++s)
+        dest.CopySheetsFromFile({s}, dest.GetSheetCount() + 1, &source);
+    EXPECT_LT(SourceNamesReadForCopies() - before, 4 * Sheets);
+    EXPECT_EQ(dest.GetNamedRangeCount(), Sheets);
+    // A workbook name now of the next sheet's cells, and a name of its own
+    // added: both come with it.
+    const int32_t next = Sheets / 2 + 1;
+    source.ModifyNamedRange(source.FindNamedRange(u"Cells1", 0),
+                            {.Name = u"Cells1", .SheetIndex = 0, .Comment = {}, .Formula = CopyTestSheet(next) + u"!$C$3"});
+    source.AddNamedRange({.Name = u"Later", .SheetIndex = next, .Comment = {}, .Formula = u"1"});
+    dest.CopySheetsFromFile({next}, dest.GetSheetCount() + 1, &source);
+    const int32_t copy = dest.GetSheetCount();
+    EXPECT_EQ(dest.GetNamedRange(u"Cells1", copy).Formula, CopyTestSheet(next) + u"!$C$3");
+    EXPECT_EQ(dest.GetNamedRange(u"Later", copy).Formula, u"1");
+    EXPECT_EQ(dest.GetNamedRange(u"Cells" + IntToStr(next), copy).Formula, CopyTestSheet(next) + u"!$B$2");
 }
 
 } // namespace zv
