@@ -994,5 +994,64 @@ TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
     EXPECT_EQ(kept.GetObjectPathByName(u"late"), u"@late");
 }
 
+// Shapes deleted one by one from anywhere among pictures, enough for the
+// list to close up its gaps, questions asked between: the object list
+// follows each deletion of a shape without being read again, and answers
+// as a reading of the drawing after it.
+TEST(PictureEditing, ObjectsDeletedFromAnywhereLeaveTheListRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 60; ++i) {
+            if (i % 10 == 4) {
+                TImageProperties p = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2);
+                p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+                xls->AddImage(Png(), TXlsImgType::Png, p);
+            } else {
+                TObjectProperties p;
+                p.Anchor = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2).Anchor;
+                p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+                AddAutoShape(*xls, p, 1);
+            }
+        }
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::string out = std::to_string(GetObjectCount(xls)) + ":";
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const std::u16string name = xls.GetObjectName(i);
+            out += Utf16ToUtf8(name) + "|" + std::to_string(xls.ImageIndexOfObject(i)) + "|" +
+                   std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(i))) + "|" +
+                   Utf16ToUtf8(xls.GetObjectPathByName(name)) + "|" +
+                   std::to_string(GetObjectProperties(xls, i).Anchor.Row1) + ";";
+        }
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i)
+            out += std::to_string(xls.ObjectIndexOfImage(i)) + ";";
+        return out;
+    };
+    std::mt19937 random(5);
+    answers(kept);
+    const uint64_t read = kept.Drawings().ObjectListReadings();
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // The shape at or after a place drawn, or the last shape.
+        const int32_t count = GetObjectCount(kept);
+        int32_t at = std::uniform_int_distribution<int32_t>(1, count)(random);
+        while (at <= count && kept.ImageIndexOfObject(at) > 0)
+            ++at;
+        while (at > count || kept.ImageIndexOfObject(at) > 0)
+            --at;
+        for (TXlsFile* xls : {&kept, &fresh})
+            DeleteObject(*xls, at);
+        const std::string now = answers(kept);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(now, answers(fresh));
+    }
+    EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+    EXPECT_EQ(GetObjectCount(kept), 20);
+    EXPECT_EQ(kept.GetImageCount(), 6);
+}
+
 } // namespace
 } // namespace zv
