@@ -294,7 +294,13 @@ void TSheetObjects::Renamed(const TEscherSpContainerRecord& shape, std::u16strin
 std::u16string ShapeName(const TEscherSpContainerRecord& shape)
 {
     const TEscherRecord* opt = FindShapeOpt(shape);
-    return opt ? TShapeOptions::FromRecord(*opt).GetString(TShapeOptions::WzName) : std::u16string();
+    if (!opt)
+        return {};
+    // A table decoded at loading is read in place: a copy of it for each
+    // shape made reading a drawing's objects cost more than the walk.
+    if (const auto* decoded = dynamic_cast<const TEscherOPTRecord*>(opt))
+        return decoded->Options().GetString(TShapeOptions::WzName);
+    return TShapeOptions::FromRecord(*opt).GetString(TShapeOptions::WzName);
 }
 
 std::u16string TSheetObjects::Name(int32_t index) const { return ShapeName(Object(index)); }
