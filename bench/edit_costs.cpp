@@ -4463,6 +4463,41 @@ double MoveACellBelowSheetRanges(int32_t n, int kind)
     return Since(start);
 }
 
+// n check boxes on the first sheet linked to its cells; then n times, in
+// turn, a state, a name, a place, a text or the drawing order of one of
+// them set and a row inserted on the second sheet.
+double SetAControlThenInsertOnAnotherSheet(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    for (int32_t i = 0; i < n; ++i)
+        AddCheckbox(*file, RowAnchor(i), u"box", 1, TCellAddress::Create(1 + 2 * i, 4), u"");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        const int32_t object = 1 + i;
+        switch (i % 5) {
+        case 0:
+            SetCheckboxState(*file, object, 0);
+            break;
+        case 1:
+            SetObjectName(*file, object, u"", u"Box" + Utf8ToUtf16(std::to_string(i)));
+            break;
+        case 2:
+            SetObjectAnchor(*file, object, RowAnchor(2 * n + i));
+            break;
+        case 3:
+            SetObjectText(*file, object, {}, u"text");
+            break;
+        default:
+            SendObjectToBack(*file, object);
+            break;
+        }
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4821,6 +4856,9 @@ int main()
          [](int32_t n) { return MoveACellBelowSheetRanges(n, 3); }},
         {"insert and delete a row n times on the sheet of four loaded BIFF8 charts among n kept records", 500,
          EditTheSheetOfFewBiff8ChartsAmongKeptRecords},
+        {"SetCheckboxState, SetObjectName, SetObjectAnchor, SetObjectText or SendObjectToBack then insert a row on "
+         "another sheet, n times beside n check boxes",
+         250, SetAControlThenInsertOnAnotherSheet},
     };
     RunCases(cases, 58);
     return 0;

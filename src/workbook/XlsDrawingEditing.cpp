@@ -146,10 +146,41 @@ int32_t GetObjectCount(const TXlsFile& xls)
     return tree.Root() ? TDrawingEditor(tree.Root()).ObjectCount() : 0;
 }
 
-void SendObjectToBack(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendToBack(objectIndex - 1); }
-void BringObjectToFront(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringToFront(objectIndex - 1); }
-void BringObjectForward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).BringForward(objectIndex - 1); }
-void SendObjectBackward(TXlsFile& xls, int32_t objectIndex) { Checked(xls, objectIndex).SendBackward(objectIndex - 1); }
+namespace {
+
+// A change of drawing order: what the objects name stays, and with it the
+// summary of object links and the holders of references.
+template <class TChange>
+void Reorder(TXlsFile& xls, int32_t objectIndex, TChange change)
+{
+    const TObjectHoldersFollow holders(xls);
+    const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
+    TDrawingEditor editor = Checked(xls, objectIndex);
+    change(editor, objectIndex - 1);
+}
+
+} // namespace
+
+void SendObjectToBack(TXlsFile& xls, int32_t objectIndex)
+{
+    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.SendToBack(i); });
+}
+
+void BringObjectToFront(TXlsFile& xls, int32_t objectIndex)
+{
+    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.BringToFront(i); });
+}
+
+void BringObjectForward(TXlsFile& xls, int32_t objectIndex)
+{
+    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.BringForward(i); });
+}
+
+void SendObjectBackward(TXlsFile& xls, int32_t objectIndex)
+{
+    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.SendBackward(i); });
+}
+
 void DeleteObject(TXlsFile& xls, int32_t objectIndex)
 {
     // What the sheet's objects name follows into the holders of references.
@@ -218,6 +249,7 @@ void SetObjectAnchor(TXlsFile& xls, int32_t objectIndex, const TClientAnchor& an
 {
     // A place, set in the anchor record, names nothing the summary of
     // object links or the object and picture lists hold.
+    const TObjectHoldersFollow holders(xls);
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     const TXlsDrawings::TObjectListsFollow lists(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
     Checked(xls, objectIndex).SetObjectAnchor(objectIndex - 1, anchor.DecRowCol());

@@ -1708,12 +1708,11 @@ void TXlsDrawings::SettleBlips()
     for (const auto& [sheet, entry] : sheets_) {
         if (!entry->Tree.Root())
             continue;
+        // The numbers change in place: the lists keep their shapes and
+        // follow the numbers they hold.
         ShiftBlipReferences(*entry->Tree.Root(), going);
-        entry->HasPictures = false;
-        entry->Objects.reset();
-        entry->ObjectIds.reset();
-        entry->AddingIds.reset();
-        entry->Kept.reset();
+        if (entry->HasPictures)
+            entry->Pictures.ShiftBlips(going);
     }
 }
 

@@ -540,6 +540,8 @@ void ArrangeObjLinks(TObjRecord& obj, const TLinkEdit& edit, const std::function
 
 void Store(TXlsFile& xls, const TSheetControl& c)
 {
+    // A state names nothing the holders of references follow.
+    const TObjectHoldersFollow holders(xls);
     if (TObjRecord* obj = EditableObj(xls, c.ObjId, true, c.ObjectIndex))
         StoreFormControlState(*obj, c.Data);
 }
@@ -2882,6 +2884,7 @@ void StoreControlStates(TXlsFile& xls, const std::vector<TSheetControl>& control
 {
     if (controls.empty())
         return;
+    const TObjectHoldersFollow holders(xls);
     // One store after another would walk the drawing for each control.
     std::unordered_map<int32_t, const TSheetControl*> byId;
     for (const TSheetControl& c : controls)

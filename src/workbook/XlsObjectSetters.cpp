@@ -17,6 +17,7 @@
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsFormulaRangeEdits.h"
 #include "workbook/XlsShapeFills.h"
 #include "workbook/XlsSheetCopy.h"
 
@@ -61,6 +62,8 @@ TEscherSpContainerRecord& EditedShape(TXlsFile& xls, int32_t objectIndex, std::u
 template <class F>
 void ChangeOptions(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, F&& change)
 {
+    // What the sheet's objects name follows into the holders of references.
+    const TObjectHoldersFollow holders(xls);
     TXlsDrawings& drawings = xls.Drawings();
     if (!drawings.EditShapeOptions(xls.Workbook(), xls.ActiveSheet()).Root())
         RaiseXlsAdapterError(XlsErr::EscherLoadError);
@@ -90,6 +93,7 @@ void KeepDrawingText(TXlsFile& xls, const TEscherSpContainerRecord& shape, const
 void StoreText(TXlsFile& xls, int32_t objectIndex, std::u16string_view path, const TRichString& text,
                const TDrawingRichString& drawingText = {})
 {
+    const TObjectHoldersFollow holders(xls);
     TEscherSpContainerRecord& shape = EditedShape(xls, objectIndex, path);
     std::vector<TTxoRun> runs;
     for (const TRTFRun& run : text.Runs())

@@ -449,6 +449,11 @@ TEST(OtherSheetReferences, ObjectEditsKeepTheHoldersOfOtherSheets)
         {"a list box added", [&](TXlsFile& f) { AddListBox(f, test::At(14, 2, 16, 3), u"", TCellAddress(), {}, 0, 1); }},
         {"a list box's range set",
          [&](TXlsFile& f) { SetObjectInputRange(f, GetObjectCount(f), TCellAddressRange::Create(to(1), to(4))); }},
+        {"a state set", [](TXlsFile& f) { SetCheckboxState(f, 1, 1); }},
+        {"a name set", [](TXlsFile& f) { SetObjectName(f, 2, u"", u"Named"); }},
+        {"an object moved", [](TXlsFile& f) { SetObjectAnchor(f, 2, test::At(40, 2, 40, 3)); }},
+        {"a text set", [](TXlsFile& f) { SetObjectText(f, 2, {}, u"text"); }},
+        {"an object sent to the back", [](TXlsFile& f) { SendObjectToBack(f, GetObjectCount(f)); }},
     };
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
@@ -456,13 +461,13 @@ TEST(OtherSheetReferences, ObjectEditsKeepTheHoldersOfOtherSheets)
         insertOnThird();
         EXPECT_EQ(SheetReferenceHolderReadings(), read);
     }
-    // The first link moved with the nine inserts after it was set, the
-    // second (fourth once the second object went) with eight, the list's
-    // range with one; the formula with all ten.
-    EXPECT_EQ(GetObjectLinkedCell(file, 1).Row(), 14);
-    EXPECT_EQ(GetObjectLinkedCell(file, 4).Row(), 17);
-    EXPECT_EQ(GetSheetControl(file, GetObjectCount(file)).InputRange, u"Sheet3!C$2:C$5");
-    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 1), u"=Sheet3!A30");
+    // The first link (second once the list box went to the back) moved with
+    // the fourteen inserts after it was set, the next (fifth) with thirteen,
+    // the list's range with six; the formula with all fifteen.
+    EXPECT_EQ(GetObjectLinkedCell(file, 2).Row(), 19);
+    EXPECT_EQ(GetObjectLinkedCell(file, 5).Row(), 22);
+    EXPECT_EQ(GetSheetControl(file, 1).InputRange, u"Sheet3!C$7:C$10");
+    EXPECT_EQ(FormulaOnSheet(file, 2, 1, 1), u"=Sheet3!A35");
     // A cell formula entered names a sheet anew: the holders are read again.
     file.SetActiveSheetIndex(2);
     file.SetCellFormula(2, 1, u"=Sheet1!A1", -1);
@@ -534,6 +539,8 @@ TEST(OtherSheetReferences, ObjectLinkSummaryFollowsEditsOfSingleObjects)
         {"the picture deleted", [](TXlsFile& f) { f.DeleteImage(1); }},
         {"the comment deleted", [](TXlsFile& f) { f.DeleteComment(40, 2); }},
         {"the list box deleted", [](TXlsFile& f) { DeleteObject(f, 8); }},
+        {"an object sent to the back", [](TXlsFile& f) { SendObjectToBack(f, 4); }},
+        {"an object brought to the front", [](TXlsFile& f) { BringObjectToFront(f, 1); }},
         {"a macro set", [](TXlsFile& f) { SetObjectMacro(f, 2, u"Sheet3!A4"); }},
         {"a macro set on a linked control", [](TXlsFile& f) { SetObjectMacro(f, 5, u"Run"); }},
         {"a picture of cells",

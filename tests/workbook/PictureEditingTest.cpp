@@ -994,5 +994,126 @@ TEST(PictureEditing, ObjectsAddedOneByOneJoinTheListsRead)
     EXPECT_EQ(kept.GetObjectPathByName(u"late"), u"@late");
 }
 
+// Shapes deleted one by one from anywhere among pictures, enough for the
+// list to close up its gaps, questions asked between: the object list
+// follows each deletion of a shape without being read again, and answers
+// as a reading of the drawing after it.
+TEST(PictureEditing, ObjectsDeletedFromAnywhereLeaveTheListRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 60; ++i) {
+            if (i % 10 == 4) {
+                TImageProperties p = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2);
+                p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+                xls->AddImage(Png(), TXlsImgType::Png, p);
+            } else {
+                TObjectProperties p;
+                p.Anchor = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2).Anchor;
+                p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+                AddAutoShape(*xls, p, 1);
+            }
+        }
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::string out = std::to_string(GetObjectCount(xls)) + ":";
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const std::u16string name = xls.GetObjectName(i);
+            out += Utf16ToUtf8(name) + "|" + std::to_string(xls.ImageIndexOfObject(i)) + "|" +
+                   std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(i))) + "|" +
+                   Utf16ToUtf8(xls.GetObjectPathByName(name)) + "|" +
+                   std::to_string(GetObjectProperties(xls, i).Anchor.Row1) + ";";
+        }
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i)
+            out += std::to_string(xls.ObjectIndexOfImage(i)) + ";";
+        return out;
+    };
+    std::mt19937 random(5);
+    answers(kept);
+    const uint64_t read = kept.Drawings().ObjectListReadings();
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // The shape at or after a place drawn, or the last shape.
+        const int32_t count = GetObjectCount(kept);
+        int32_t at = std::uniform_int_distribution<int32_t>(1, count)(random);
+        while (at <= count && kept.ImageIndexOfObject(at) > 0)
+            ++at;
+        while (at > count || kept.ImageIndexOfObject(at) > 0)
+            --at;
+        for (TXlsFile* xls : {&kept, &fresh})
+            DeleteObject(*xls, at);
+        const std::string now = answers(kept);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(now, answers(fresh));
+    }
+    EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+    EXPECT_EQ(GetObjectCount(kept), 20);
+    EXPECT_EQ(kept.GetImageCount(), 6);
+}
+
+// Entries leaving the store renumber the pictures after them on every sheet:
+// the lists of the other sheets follow the numbers instead of being read
+// again, and answer as a fresh reading through image sets, clears and
+// deletions.
+TEST(PictureEditing, OtherSheetsFollowTheStoreRenumbered)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 12; ++i)
+            xls->AddImage(Jpeg(static_cast<uint8_t>(i)), TXlsImgType::Jpeg, PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+        xls->SetActiveSheetIndex(2);
+        for (int32_t i = 0; i < 8; ++i) {
+            TImageProperties p = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2);
+            p.ShapeName = u"Other" + Utf8ToUtf16(std::to_string(i));
+            // Some share an entry with the first sheet, some have their own.
+            xls->AddImage(Jpeg(static_cast<uint8_t>(i % 2 == 0 ? i : 40 + i)), TXlsImgType::Jpeg, p);
+        }
+        xls->SetActiveSheetIndex(1);
+    }
+    const auto otherSheet = [](TXlsFile& xls) {
+        xls.SetActiveSheetIndex(2);
+        std::string out = std::to_string(xls.GetImageCount()) + ":";
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+            for (uint8_t b : ImageBytes(xls, i))
+                out += std::to_string(b) + ",";
+            out += Utf16ToUtf8(xls.GetObjectName(xls.ObjectIndexOfImage(i))) + ";";
+        }
+        xls.SetActiveSheetIndex(1);
+        return out;
+    };
+    std::mt19937 random(11);
+    otherSheet(kept);
+    for (int32_t round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t count = kept.GetImageCount();
+        ASSERT_GT(count, 0);
+        const int32_t at = std::uniform_int_distribution<int32_t>(1, count)(random);
+        const int32_t step = std::uniform_int_distribution<int32_t>(0, 2)(random);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            if (step == 0)
+                xls->SetImageData(at, Jpeg(static_cast<uint8_t>(100 + round)), TXlsImgType::Jpeg);
+            else if (step == 1 && round % 3 == 0)
+                xls->ClearImageData(at);
+            else
+                xls->DeleteImage(at);
+        }
+        if (kept.GetImageCount() == 0)
+            for (TXlsFile* xls : {&kept, &fresh})
+                xls->AddImage(Jpeg(static_cast<uint8_t>(200 + round)), TXlsImgType::Jpeg, PictureAt(1, 1, 2, 2));
+        const uint64_t read = kept.Drawings().ObjectListReadings();
+        const std::string now = otherSheet(kept);
+        EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+        fresh.SetActiveSheetIndex(2);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        fresh.SetActiveSheetIndex(1);
+        ASSERT_EQ(now, otherSheet(fresh));
+        ASSERT_EQ(StoredPictureCount(kept), StoredPictureCount(fresh));
+    }
+}
+
 } // namespace
 } // namespace zv

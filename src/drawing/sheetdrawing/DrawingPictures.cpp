@@ -1,5 +1,7 @@
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
+#include <algorithm>
+
 #include "drawing/officeart/EscherCaches.h"
 #include "drawing/officeart/OptRecord.h"
 #include "drawing/officeart/ShapeOptions.h"
@@ -93,6 +95,16 @@ void TPictureList::Append(const std::vector<TDrawingPicture>& items)
         items_.push_back(item);
         slots_.Append();
     }
+}
+
+void TPictureList::ShiftBlips(const std::vector<int32_t>& removed)
+{
+    if (removed.empty())
+        return;
+    for (TDrawingPicture& item : items_)
+        if (item.BlipIndex > removed.front())
+            item.BlipIndex -= static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), item.BlipIndex) -
+                                                   removed.begin());
 }
 
 void TPictureList::Compact()

@@ -89,6 +89,9 @@ public:
     void Append(const std::vector<TDrawingPicture>& items);
     // The entries left, side by side.
     std::span<const TDrawingPicture> Compacted();
+    // The store entries (1-based, ascending) left the store: the blip
+    // numbers after them follow down, in place (views of the entries stay).
+    void ShiftBlips(const std::vector<int32_t>& removed);
 
 private:
     void Compact();

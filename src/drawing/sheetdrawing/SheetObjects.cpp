@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "core/ZuraVezException.h"
@@ -157,8 +158,10 @@ void TSheetObjects::TakeShapes(const TEscherRecord& under)
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape)
             return;
-        if (shape->ClientAnchor)
+        if (shape->ClientAnchor) {
             objects_.push_back(shape);
+            live_.Append();
+        }
         if (FindShapeOpt(*shape)) {
             const std::u16string name = ShapeName(*shape);
             if (!name.empty())
@@ -187,13 +190,13 @@ void TSheetObjects::Append(const TEscherRecord& top, std::span<const TDrawingPic
     const size_t known = objects_.size();
     TakeShapes(top);
     {
-        // The positions read already stand; the new objects come after them.
+        // The slots read already stand; the new objects come after them.
         std::lock_guard<std::mutex> guard(positionsLock_);
         for (size_t i = known; positioned_ && i < objects_.size(); ++i) {
-            const auto index = static_cast<int32_t>(i);
-            if (objects_[i]->Shape)
-                objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
-            objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
+            const auto slot = static_cast<int32_t>(i);
+            if (objects_[i]->Shape && !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), slot).second)
+                sharedObjectIds_ = true;
+            objectOfTop_.try_emplace(objects_[i]->GetTopShape(), slot);
         }
     }
     TakePictures(pictures);
@@ -206,13 +209,21 @@ void TSheetObjects::EnsurePositions() const
         return;
     objectOfShapeId_.clear();
     objectOfTop_.clear();
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        const auto index = static_cast<int32_t>(i);
-        if (objects_[i]->Shape)
-            objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), index);
-        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), index);
+    sharedObjectIds_ = false;
+    for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1)) {
+        const auto slot = static_cast<int32_t>(i);
+        if (objects_[i]->Shape && !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), slot).second)
+            sharedObjectIds_ = true;
+        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), slot);
     }
     positioned_ = true;
+}
+
+const TEscherSpContainerRecord& TSheetObjects::Object(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("object index");
+    return *objects_[live_.Slot(static_cast<size_t>(index))];
 }
 
 bool TSheetObjects::Forget(const TEscherRecord& top)
@@ -234,39 +245,38 @@ bool TSheetObjects::Forget(const TEscherRecord& top)
                 at != byShapeId_.end() && at->second == shape)
                 byShapeId_.erase(at);
     });
-    // Its objects stand together in drawing order, found through the
-    // places when they are read.
-    auto start = objects_.begin();
-    {
-        std::lock_guard<std::mutex> guard(positionsLock_);
-        if (const auto at = objectOfTop_.find(&top); positioned_ && at != objectOfTop_.end())
-            start += at->second;
+    EnsurePositions();
+    std::lock_guard<std::mutex> guard(positionsLock_);
+    // Its objects stand together in drawing order, from the first slot of
+    // its top-level shape.
+    const auto found = objectOfTop_.find(&top);
+    if (found == objectOfTop_.end())
+        return true;
+    std::vector<size_t> going;
+    for (size_t i = static_cast<size_t>(found->second); i < objects_.size() && objects_[i]->GetTopShape() == &top;
+         i = live_.NextLive(i + 1))
+        going.push_back(i);
+    // Each map loses those that named the objects gone: no other object
+    // shares their top-level shape.
+    for (const size_t slot : going) {
+        if (objects_[slot]->Shape)
+            if (const auto at = objectOfShapeId_.find(objects_[slot]->Shape->GetShapeId());
+                at != objectOfShapeId_.end() && at->second == static_cast<int32_t>(slot))
+                objectOfShapeId_.erase(at);
     }
-    const auto first = std::find_if(start, objects_.end(),
-                                    [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() == &top; });
-    const auto last = std::find_if(first, objects_.end(),
-                                   [&top](const TEscherSpContainerRecord* o) { return o->GetTopShape() != &top; });
-    if (first != last) {
-        const auto from = static_cast<int32_t>(first - objects_.begin());
-        const bool atEnd = last == objects_.end();
-        std::lock_guard<std::mutex> guard(positionsLock_);
-        if (atEnd && positioned_) {
-            // The last objects go: the places of the others stand, and each
-            // map loses those that named the objects gone (the first object
-            // of an id or top shape named there had no other before it).
-            for (auto it = first; it != last; ++it) {
-                if ((*it)->Shape)
-                    if (const auto at = objectOfShapeId_.find((*it)->Shape->GetShapeId());
-                        at != objectOfShapeId_.end() && at->second >= from)
-                        objectOfShapeId_.erase(at);
-                if (const auto at = objectOfTop_.find((*it)->GetTopShape()); at != objectOfTop_.end() && at->second >= from)
-                    objectOfTop_.erase(at);
-            }
-        } else {
-            positioned_ = false;
-        }
-        objects_.erase(first, last);
+    objectOfTop_.erase(found);
+    // From the last: the slots at the end go at once, the others are marked.
+    for (auto slot = going.rbegin(); slot != going.rend(); ++slot)
+        live_.Remove(*slot);
+    objects_.resize(live_.SlotCount());
+    if (live_.ShouldCompact()) {
+        objects_.resize(live_.Compact([this](size_t from, size_t to) { objects_[to] = objects_[from]; }));
+        // The slots closed up: the maps are read again when next needed.
+        positioned_ = false;
     }
+    // Another object of a shape id gone may now be the first of it.
+    if (sharedObjectIds_)
+        positioned_ = false;
     return true;
 }
 
@@ -284,7 +294,13 @@ void TSheetObjects::Renamed(const TEscherSpContainerRecord& shape, std::u16strin
 std::u16string ShapeName(const TEscherSpContainerRecord& shape)
 {
     const TEscherRecord* opt = FindShapeOpt(shape);
-    return opt ? TShapeOptions::FromRecord(*opt).GetString(TShapeOptions::WzName) : std::u16string();
+    if (!opt)
+        return {};
+    // A table decoded at loading is read in place: a copy of it for each
+    // shape made reading a drawing's objects cost more than the walk.
+    if (const auto* decoded = dynamic_cast<const TEscherOPTRecord*>(opt))
+        return decoded->Options().GetString(TShapeOptions::WzName);
+    return TShapeOptions::FromRecord(*opt).GetString(TShapeOptions::WzName);
 }
 
 std::u16string TSheetObjects::Name(int32_t index) const { return ShapeName(Object(index)); }
@@ -299,7 +315,7 @@ int32_t TSheetObjects::FindByShapeId(int64_t id) const
 {
     EnsurePositions();
     const auto found = objectOfShapeId_.find(id);
-    return found == objectOfShapeId_.end() ? -1 : found->second;
+    return found == objectOfShapeId_.end() ? -1 : PositionOf(found->second);
 }
 
 std::u16string TSheetObjects::PathOfName(std::u16string_view name) const
@@ -311,7 +327,7 @@ const TEscherContainerRecord* TSheetObjects::TopLevel(int32_t index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return dynamic_cast<const TEscherContainerRecord*>(objects_[static_cast<size_t>(index)]->GetTopShape());
+    return dynamic_cast<const TEscherContainerRecord*>(Object(index).GetTopShape());
 }
 
 const TEscherContainerRecord& TSheetObjects::FindContainer(int32_t index, std::u16string_view path) const
@@ -385,7 +401,7 @@ int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
         return -1;
     EnsurePositions();
     const auto found = objectOfTop_.find(pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape());
-    return found == objectOfTop_.end() ? -1 : found->second;
+    return found == objectOfTop_.end() ? -1 : PositionOf(found->second);
 }
 
 bool TSheetObjects::IsLegacyControl(int32_t index) const
@@ -406,7 +422,7 @@ int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const
 {
     if (objectIndex < 0 || objectIndex >= Count())
         return -1;
-    const auto found = pictureOfTop_.find(objects_[static_cast<size_t>(objectIndex)]->GetTopShape());
+    const auto found = pictureOfTop_.find(Object(objectIndex).GetTopShape());
     return found == pictureOfTop_.end() ? -1 : found->second;
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/LiveSlots.h"
 #include "core/StringComparer.h"
 #include "drawing/sheetdrawing/DrawingPictures.h"
 
@@ -45,11 +46,11 @@ public:
     // The root may be nil (a sheet without drawing).
     TSheetObjects(const TEscherContainerRecord* root, std::span<const TDrawingPicture> pictures);
 
-    int32_t Count() const { return static_cast<int32_t>(objects_.size()); }
+    int32_t Count() const { return static_cast<int32_t>(live_.LiveCount()); }
     // Whether the sheet has a drawing at all (it may hold no object).
     bool HasDrawing() const { return hasDrawing_; }
     // The shape that holds the object's anchor.
-    const TEscherSpContainerRecord& Object(int32_t index) const { return *objects_.at(static_cast<size_t>(index)); }
+    const TEscherSpContainerRecord& Object(int32_t index) const;
     // Its wzName; empty without one.
     std::u16string Name(int32_t index) const;
     // The shape id, -1 when the shape has no property table.
@@ -100,21 +101,29 @@ private:
     // The pictures after those known join the maps.
     void TakePictures(std::span<const TDrawingPicture> pictures);
     const TEscherContainerRecord* TopLevel(int32_t index) const;
-    // The maps by position, read again after a removal closed up the list.
+    // The maps by slot, read when first needed and after the slots closed up.
     void EnsurePositions() const;
+    int32_t PositionOf(int32_t slot) const { return static_cast<int32_t>(live_.Position(static_cast<size_t>(slot))); }
 
     std::span<const TDrawingPicture> pictures_;
+    // The objects by slot: an object removed leaves its slot marked, so
+    // that removals from anywhere move none of the other slots; the live
+    // slots count the positions.
     std::vector<const TEscherSpContainerRecord*> objects_;
+    TLiveSlots live_;
     bool hasDrawing_ = false;
     // Names are one name whatever their letter case.
     std::multimap<std::u16string, const TEscherSpContainerRecord*, TIgnoreCaseLess> byName_;
     std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
-    // The first object of each shape id, of each top-level shape, and the
-    // first picture of each top-level shape and of each shape: a question
-    // asked for every object does not walk the lists each time.
+    // The slot of the first object of each shape id and of each top-level
+    // shape, and the first picture of each top-level shape and of each
+    // shape: a question asked for every object does not walk the lists each
+    // time.
     mutable std::unordered_map<int64_t, int32_t> objectOfShapeId_;
     mutable std::unordered_map<const TEscherRecord*, int32_t> objectOfTop_;
     mutable bool positioned_ = false;
+    // Some objects share a shape id.
+    mutable bool sharedObjectIds_ = false;
     mutable std::mutex positionsLock_;
     bool sharedShapeIds_ = false;
     std::unordered_map<const TEscherRecord*, int32_t> pictureOfTop_;
