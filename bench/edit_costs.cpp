@@ -3523,6 +3523,16 @@ double AddMacroButtonsAndOptionButtonsInTurn(int32_t n)
     return Since(start);
 }
 
+// A cell below 2n rows moved down one row and back, n times in all.
+double MoveACellDownAndBackBelowRows(TXlsFile& file, int32_t n)
+{
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file.MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
+                       TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 // n comments, one every other row: a row inserted at the top n times.
 double InsertRowsBesideComments(int32_t n)
 {
@@ -4264,11 +4274,7 @@ double MoveACellBelowComments(int32_t n)
     auto file = NewBook();
     for (int32_t i = 0; i < n; ++i)
         file->SetCommentText(2 * i + 1, 1, u"note");
-    const auto start = TClock::now();
-    for (int32_t i = 0; i < n; ++i)
-        file->MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
-                        TFlxInsertMode::NoneDown);
-    return Since(start);
+    return MoveACellDownAndBackBelowRows(*file, n);
 }
 
 // n check boxes linked to cells beside them: a row below them all deleted
@@ -4456,11 +4462,7 @@ double MoveACellBelowSheetRanges(int32_t n, int kind)
         else
             file->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(r, 1, r, 1)}, {red}, false));
     }
-    const auto start = TClock::now();
-    for (int32_t i = 0; i < n; ++i)
-        file->MoveRange(TXlsCellRange::Create(2 * n + 5 + i % 2, 3, 2 * n + 5 + i % 2, 3), 2 * n + 6 - i % 2, 3,
-                        TFlxInsertMode::NoneDown);
-    return Since(start);
+    return MoveACellDownAndBackBelowRows(*file, n);
 }
 
 // n check boxes on the first sheet linked to its cells; then n times, in

@@ -319,6 +319,18 @@ TEST(ControlLinkEdits, LinksFollowRangeEditsAsCellFormulasDo)
 }
 
 
+// n check boxes on rows 1, 3, 5.. of a new book, each linked to its own
+// row, in column D, or D and E in turn.
+std::vector<int32_t> BoxesLinkedBesideThem(TXlsFile& file, int32_t n, int32_t linkColumns)
+{
+    file.NewFile(1);
+    std::vector<int32_t> boxes;
+    for (int32_t i = 0; i < n; ++i)
+        boxes.push_back(AddCheckbox(file, At(1 + 2 * i, 1, 2 + 2 * i, 2), u"box", 1,
+                                    TCellAddress::CreateAbsolute(1 + 2 * i, 4 + i % linkColumns, true, true), u""));
+    return boxes;
+}
+
 // Check boxes linked to D1, D3, D5..: edits wholly past every linked cell
 // look at no OBJ formula, while one that reaches them moves every link, and
 // the edits after it still know where the links lie. A copy of a box with a
@@ -327,11 +339,7 @@ TEST(ControlLinkEdits, EditsPastEveryLinkLookAtNoObjectFormula)
 {
     constexpr int32_t n = 12;
     TXlsFile file;
-    file.NewFile(1);
-    std::vector<int32_t> boxes;
-    for (int32_t i = 0; i < n; ++i)
-        boxes.push_back(AddCheckbox(file, At(1 + 2 * i, 1, 2 + 2 * i, 2), u"box", 1,
-                                    TCellAddress::CreateAbsolute(1 + 2 * i, 4, true, true), u""));
+    const std::vector<int32_t> boxes = BoxesLinkedBesideThem(file, n, 1);
     const auto linksAreAt = [&](int32_t firstRow, int32_t lastBoxRow) {
         for (int32_t i = 0; i < n; ++i) {
             const int32_t row = i == n - 1 ? lastBoxRow : firstRow + 2 * i;
@@ -401,11 +409,7 @@ TEST(ControlLinkEdits, EditsAmongTheLinksLookOnlyAtThoseTheyReach)
 {
     constexpr int32_t n = 12;
     TXlsFile file;
-    file.NewFile(1);
-    std::vector<int32_t> boxes;
-    for (int32_t i = 0; i < n; ++i)
-        boxes.push_back(AddCheckbox(file, At(1 + 2 * i, 1, 2 + 2 * i, 2), u"box", 1,
-                                    TCellAddress::CreateAbsolute(1 + 2 * i, 4 + i % 2, true, true), u""));
+    const std::vector<int32_t> boxes = BoxesLinkedBesideThem(file, n, 2);
     std::vector<std::u16string> links;
     for (int32_t i = 0; i < n; ++i)
         links.push_back(GetSheetControl(file, boxes[i]).LinkedCell);
