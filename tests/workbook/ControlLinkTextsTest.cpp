@@ -24,17 +24,23 @@ namespace {
 
 using namespace zv::test;
 
+// The workbook part of a package of two sheets, S and Param.
+void AddSheetsSAndParam(TPackageBuilder& b)
+{
+    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
+                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
+    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
+    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+}
+
 // Sheet S holds two list boxes: the first lists Param!$C$1:$C$5 into
 // S!$A$2, the second lists S!$C$1:$C$5 into $A$3. A1 of S holds
 // =Param!$C$7+S!$A$2, to show how a cell formula reads the same sheets.
 TPackageBuilder ListBoxBook()
 {
     TPackageBuilder b;
-    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
-                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
-    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
-    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    AddSheetsSAndParam(b);
     b.Part("/xl/worksheets/sheet1.xml",
            "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>Param!$C$7+S!$A$2</f><v>0</v></c></row></sheetData>"
@@ -485,11 +491,7 @@ TEST(KeptControlLinks, EverySpellingFollowsAsTheArrangementAloneGives)
     const std::vector<std::string> spellings = {"$A$3",   "$a$3",     "A3",      "$A$03",   "S!$A$3", "s!a3",
                                                 "$B$2:$C$9", "C9:B2",  "$A$3:$A$3", "Param!$A$3", "$XFD$5", "Name"};
     TPackageBuilder b;
-    b.Part("/xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Param\" "
-                                   "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>");
-    b.Rel("/xl/workbook.xml", {"rId1", RelBase + "worksheet", "worksheets/sheet1.xml"});
-    b.Rel("/xl/workbook.xml", {"rId2", RelBase + "worksheet", "worksheets/sheet2.xml"});
+    AddSheetsSAndParam(b);
     b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
                                             "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
     b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
