@@ -1,0 +1,164 @@
+// The sheet's hyperlinks, merged ranges, validations and conditional formats
+// after long runs of random range edits: every list, in its order, as the
+// plain walk over each list made it. The digests were taken from that walk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "model/ConditionalFormat.h"
+#include "platform/Utf.h"
+#include "workbook/EditTestSupport.h"
+#include "workbook/XlsFile.h"
+
+namespace zv {
+namespace {
+
+using zv::test::R;
+
+std::string RangeText(const TXlsCellRange& r)
+{
+    return std::to_string(r.Top) + "," + std::to_string(r.Left) + ":" + std::to_string(r.Bottom) + "," +
+           std::to_string(r.Right) + " ";
+}
+
+// Everything of the four lists, in list order.
+std::string ListsText(const TXlsFile& file)
+{
+    std::string out = "links ";
+    for (int32_t i = 1; i <= file.GetHyperlinkCount(); ++i)
+        out += RangeText(file.GetHyperlinkRange(i)) + Utf16ToUtf8(file.GetHyperlinkAt(i).Text) + " ";
+    out += "\nmerged ";
+    for (int32_t i = 1; i <= file.GetMergedRangeCount(); ++i)
+        out += RangeText(file.GetMergedRangeByIndex(i));
+    out += "\nvalidations ";
+    for (int32_t i = 1; i <= file.GetDataValidationCount(); ++i) {
+        for (const TXlsCellRange& r : file.GetDataValidationRanges(i))
+            out += RangeText(r);
+        out += Utf16ToUtf8(file.GetDataValidationInfo(i).FirstFormula) + " | ";
+    }
+    out += "\nformats ";
+    for (int32_t i = 1; i <= file.GetConditionalFormatCount(); ++i) {
+        const TConditionalFormat format = file.GetConditionalFormat(i);
+        for (const TXlsCellRange& r : format.Ranges)
+            out += RangeText(r);
+        for (const IConditionalFormatRule& rule : format.Rules)
+            if (const auto* e = dynamic_cast<const TConditionalExpressionRule*>(rule.get()))
+                out += Utf16ToUtf8(e->Formula) + " ";
+        out += "| ";
+    }
+    return out;
+}
+
+uint64_t Fnv(const std::string& text, uint64_t h)
+{
+    for (const unsigned char c : text)
+        h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// A sheet of 40 rows and 10 columns holding items of each list, some
+// spanning whole columns or rows, formulas naming cells among them.
+void FillSheet(TXlsFile& file, std::mt19937& rng)
+{
+    const auto pick = [&rng](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+    THyperLink link;
+    for (int32_t i = 0; i < 30; ++i) {
+        const int32_t r = 1 + pick(40), c = 1 + pick(10);
+        link.Text = Utf8ToUtf16("https://example.com/" + std::to_string(i));
+        file.AddHyperlink(R(r, c, r + pick(3), c + pick(2)), link);
+        file.MergeCells(1 + pick(40), 1 + pick(10), 1 + pick(40), 1 + pick(10));
+        TDataValidationInfo rule;
+        rule.Kind = i % 3 == 0 ? 7 : 1;
+        rule.FirstFormula = i % 3 == 0 ? u"=A1+$C$" + Utf8ToUtf16(std::to_string(1 + pick(40))) + u">0" : u"=1";
+        rule.SecondFormula = u"=" + Utf8ToUtf16(std::to_string(9 + i));
+        const int32_t vr = 1 + pick(40), vc = 1 + pick(10);
+        file.AddDataValidation(R(vr, vc, vr + pick(4), vc + pick(2)), rule);
+        const std::u16string texts[] = {u"TRUE", u"$B$3>0", u"A1<>B" + Utf8ToUtf16(std::to_string(1 + pick(40)))};
+        auto red = std::make_shared<TConditionalExpressionRule>(texts[i % 3], 1, false);
+        red->Def->FontColor = true;
+        std::vector<TXlsCellRange> areas{R(1 + pick(40), 1 + pick(10), 41 + pick(5), 1 + pick(10))};
+        if (i % 2 == 0)
+            areas.push_back(R(1 + pick(40), 11 + pick(3), 1 + pick(40), 14));
+        for (TXlsCellRange& a : areas) {
+            if (a.Top > a.Bottom)
+                std::swap(a.Top, a.Bottom);
+            if (a.Left > a.Right)
+                std::swap(a.Left, a.Right);
+        }
+        file.AddConditionalFormat(TConditionalFormat::Create(areas, {red}, false));
+    }
+    // Items across the whole sheet: any edit of theirs reaches them.
+    link.Text = u"https://example.com/column";
+    file.AddHyperlink(R(1, 12, 1048576, 12), link);
+    auto whole = std::make_shared<TConditionalExpressionRule>(u"$A$1>2", 1, false);
+    whole->Def->FontColor = true;
+    file.AddConditionalFormat(TConditionalFormat::Create({R(1, 3, 1048576, 3), R(5, 1, 5, 16384)}, {whole}, false));
+}
+
+// One random range edit: moves (plain and shifting), insertions with and
+// without copies, deletions and clearing.
+void RandomEdit(TXlsFile& file, std::mt19937& rng)
+{
+    const auto pick = [&rng](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+    const int32_t top = 1 + pick(45), left = 1 + pick(12);
+    const TXlsCellRange range = R(top, left, top + pick(3), left + pick(3));
+    const TFlxInsertMode modes[] = {TFlxInsertMode::ShiftRowDown, TFlxInsertMode::ShiftColRight,
+                                    TFlxInsertMode::ShiftRangeDown, TFlxInsertMode::ShiftRangeRight,
+                                    TFlxInsertMode::NoneDown};
+    const TFlxInsertMode mode = modes[pick(5)];
+    switch (pick(4)) {
+    case 0:
+        file.MoveRange(range, 1 + pick(45), 1 + pick(12), mode);
+        break;
+    case 1:
+        file.InsertAndCopyRange(range, mode);
+        break;
+    case 2:
+        file.InsertAndCopyRange(range, 1 + pick(45), 1 + pick(12), 1 + pick(3), mode,
+                                pick(2) == 0 ? TRangeCopyMode::All : TRangeCopyMode::OnlyFormulas);
+        break;
+    default:
+        file.DeleteRange(range, mode);
+        break;
+    }
+}
+
+TEST(RangeEditLists, RandomEditsLeaveEveryListAsThePlainWalk)
+{
+    // Digest of the lists after each edit of a run, one run per seed.
+    const struct {
+        uint32_t Seed;
+        uint64_t Digest;
+    } runs[] = {
+        {1, 10860510110314788602ULL},
+        {2, 5411020867318861454ULL},
+        {3, 7815627597907303240ULL},
+        {4, 8501546255584879747ULL},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Seed);
+        TXlsFile file;
+        file.NewFile(1);
+        std::mt19937 rng(run.Seed);
+        FillSheet(file, rng);
+        uint64_t digest = Fnv(ListsText(file), 14695981039346656037ULL);
+        int32_t refused = 0;
+        for (int32_t step = 0; step < 80; ++step) {
+            try {
+                RandomEdit(file, rng);
+            } catch (const std::exception&) {
+                // A move that would cut a range or push cells off the sheet.
+                ++refused;
+            }
+            digest = Fnv(ListsText(file), digest);
+        }
+        EXPECT_LT(refused, 40);
+        EXPECT_GT(file.GetHyperlinkCount() + file.GetConditionalFormatCount(), 0);
+        EXPECT_EQ(digest, run.Digest) << ListsText(file);
+    }
+}
+
+} // namespace
+} // namespace zv
