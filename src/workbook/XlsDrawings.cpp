@@ -266,6 +266,7 @@ struct TXlsDrawings::TSheetEntry {
     // placed every box beside its cell notes both counts.
     uint64_t CommentEdits = 0;
     std::optional<std::pair<uint64_t, uint64_t>> BoxesPlacedAt;
+    TXlsDrawings::TPlacedComments PlacedComments;
     // The slots of the kept records that hold link texts (Open XML controls
     // and shape texts), with the records they stand for.
     std::vector<size_t> LinkHolders;
@@ -1484,12 +1485,15 @@ std::vector<TSheetComment>& TXlsDrawings::EditableComments(const TWorkbook& book
     return entry.Comments;
 }
 
-void TXlsDrawings::HoldComments(const TWorkbook& book, const TSheet& sheet)
+std::vector<TSheetComment> TXlsDrawings::TakeComments(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
-    ReadComments(book, sheet);
-    Entry(book, sheet).CommentsHeld = true;
+    std::vector<TSheetComment> taken = std::move(ReadComments(book, sheet));
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.Comments.clear();
+    entry.CommentsHeld = true;
+    return taken;
 }
 
 void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments)
@@ -1509,12 +1513,14 @@ void TXlsDrawings::SetComments(const TWorkbook& book, const TSheet& sheet, std::
     entry.BoxesBefore.reset();
 }
 
-void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet)
+void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> taken)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
+    // An entry read again since holds nothing of the list taken.
     if (!entry.CommentsHeld)
         return;
+    entry.Comments = std::move(taken);
     entry.CommentsHeld = false;
     ++entry.CommentEdits;
     if (!entry.CommentsEdited)
@@ -1537,18 +1543,22 @@ const std::vector<size_t>& TXlsDrawings::KeptLinkHolders(const TWorkbook& book, 
     return entry.LinkHolders;
 }
 
-void TXlsDrawings::NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet)
+void TXlsDrawings::NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet, const TPlacedComments& placed)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     entry.BoxesPlacedAt = std::pair(entry.TreeEdits, entry.CommentEdits);
+    entry.PlacedComments = placed;
 }
 
-bool TXlsDrawings::CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet)
+std::optional<TXlsDrawings::TPlacedComments> TXlsDrawings::CommentBoxesStandPlaced(const TWorkbook& book,
+                                                                                   const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const TSheetEntry& entry = Entry(book, sheet);
-    return entry.BoxesPlacedAt == std::pair(entry.TreeEdits, entry.CommentEdits);
+    if (entry.BoxesPlacedAt != std::pair(entry.TreeEdits, entry.CommentEdits))
+        return std::nullopt;
+    return entry.PlacedComments;
 }
 
 int32_t TXlsDrawings::DeleteComment(const TWorkbook& book, const TSheet& sheet, int32_t row, int32_t col)

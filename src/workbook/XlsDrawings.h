@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,20 +98,27 @@ public:
     // The same list for changes in memory; they last through changes of
     // the drawing, while the sheet's drawing and note records stay as loaded.
     std::vector<TSheetComment>& EditableComments(const TWorkbook& book, const TSheet& sheet);
-    // A range edit takes the comments, changes the drawing and hands the
-    // list back whole (SetComments): while it holds them, the drawing's
+    // A range edit takes the comments out, changes the drawing and hands
+    // the list back whole (SetComments): while it holds them, the drawing's
     // changes are not noted against the boxes, which costs a reading of
-    // every box at each step. ReleaseComments ends a hold that gets no list
-    // back (an edit stopped by an error): comments never changed in memory
-    // are read again from their boxes.
-    void HoldComments(const TWorkbook& book, const TSheet& sheet);
+    // every box at each step, and the list is not copied. ReleaseComments
+    // ends a hold that gets no changed list back (an edit stopped by an
+    // error), with the list as it was taken: comments never changed in
+    // memory are read again from their boxes.
+    std::vector<TSheetComment> TakeComments(const TWorkbook& book, const TSheet& sheet);
     void SetComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> comments);
-    void ReleaseComments(const TWorkbook& book, const TSheet& sheet);
-    // A range edit that placed every comment box beside its cell, in the
-    // list and in the drawing alike, notes it; they stand so until the
-    // drawing or the list changes again.
-    void NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet);
-    bool CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);
+    void ReleaseComments(const TWorkbook& book, const TSheet& sheet, std::vector<TSheetComment> taken);
+    // What a range edit that placed every comment box beside its cell, in
+    // the list and in the drawing alike, knows of the list it handed back:
+    // it stands until the drawing or the list changes again.
+    struct TPlacedComments {
+        // No box lies further above or below its cell than this many rows.
+        int64_t BoxRowReach = 0;
+        // Some comment's cell may lie off the sheet.
+        bool OffSheet = false;
+    };
+    void NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet, const TPlacedComments& placed);
+    std::optional<TPlacedComments> CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);
     // The slots in the sheet's kept records of those that hold link texts
     // (Open XML controls and shape texts), read again only when the records
     // change: a range edit visits those alone.

@@ -350,14 +350,38 @@ bool EditMayReachCell(const TRangeEdit& edit, int32_t row, int32_t col)
            (edit.ColCount != 0 && row >= r.Top && row <= r.Bottom && col >= r.Left);
 }
 
+// The 0-based row of a comment's cell.
+int64_t CommentRow(const TSheetComment& c) { return int64_t{c.Row} - 1; }
+
+// The place of the first comment of a list by row at or after the row
+// (0-based).
+size_t FirstCommentFrom(const std::vector<TSheetComment>& all, int64_t row)
+{
+    return static_cast<size_t>(
+        std::partition_point(all.begin(), all.end(), [row](const TSheetComment& c) { return CommentRow(c) < row; }) -
+        all.begin());
+}
+
+// The comments of a list by row between the places go, those the test
+// takes; the later ones close up.
+template <class Goes>
+void EraseCommentsBetween(std::vector<TSheetComment>& all, size_t first, size_t last, Goes goes)
+{
+    const auto begin = all.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = all.begin() + static_cast<std::ptrdiff_t>(last);
+    all.erase(std::remove_if(begin, end, goes), end);
+}
+
 // The comments follow the edit; the boxes of those that go join gone. Only
-// those the edit reaches are looked at, and sorted again when one moved.
-void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, std::vector<int32_t>& gone)
+// those the edit reaches are looked at, in the rows it reaches of a list by
+// row, and sorted again there when one moved. A list that may hold cells
+// off the sheet is looked at whole: such a cell goes at any edit.
+void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, std::vector<int32_t>& gone,
+                     bool offSheet)
 {
     bool moved = false;
     const int32_t lastRow = MaxRow(), lastCol = MaxColumn();
-    std::erase_if(all, [&](TSheetComment& c) {
-        // A cell off the sheet goes at any edit.
+    const auto goes = [&](TSheetComment& c) {
         const int32_t row = c.Row - 1, col = c.Col - 1;
         if (row >= 0 && col >= 0 && row <= lastRow && col <= lastCol && !EditMayReachCell(edit, row, col))
             return false;
@@ -367,20 +391,93 @@ void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, st
         }
         gone.push_back(c.BoxObjId);
         return true;
-    });
-    if (moved)
-        SortComments(all);
+    };
+    const TXlsCellRange& r = edit.Range;
+    if (offSheet) {
+        std::erase_if(all, goes);
+        if (moved)
+            SortComments(all);
+        return;
+    }
+    const auto byCell = [](const TSheetComment& a, const TSheetComment& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    };
+    if (edit.Kind != TRangeEdit::Move) {
+        // Rows inserted or deleted: what lies at or after the place stays
+        // there. Columns: the rows stay, and the order within each.
+        if (edit.RowCount == 0 && edit.ColCount == 0)
+            return;
+        const size_t first = FirstCommentFrom(all, r.Top);
+        const size_t last = edit.RowCount != 0 ? all.size() : FirstCommentFrom(all, int64_t{r.Bottom} + 1);
+        const size_t before = all.size();
+        EraseCommentsBetween(all, first, last, goes);
+        const auto begin = all.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = all.begin() + static_cast<std::ptrdiff_t>(last - (before - all.size()));
+        if (moved && !std::is_sorted(begin, end, byCell))
+            std::stable_sort(begin, end, byCell);
+        return;
+    }
+    // A move: the comments of the source's rows and the destination's that
+    // it reaches come out, those moved join again in order. What lay in
+    // the destination and not in the source goes, so none of those moved
+    // meets one that stays on its cell.
+    const int64_t height = int64_t{r.Bottom} - r.Top;
+    std::vector<std::pair<int64_t, int64_t>> rows{{r.Top, r.Bottom}, {edit.DestRow, edit.DestRow + height}};
+    if (rows[1].first < rows[0].first)
+        std::swap(rows[0], rows[1]);
+    if (rows[1].first <= rows[0].second + 1) {
+        rows[0].second = std::max(rows[0].second, rows[1].second);
+        rows.pop_back();
+    }
+    // The places first: arranging a comment changes its row.
+    std::vector<std::pair<size_t, size_t>> places;
+    for (const auto& [top, bottom] : rows)
+        places.emplace_back(FirstCommentFrom(all, top), FirstCommentFrom(all, bottom + 1));
+    std::vector<size_t> out;
+    std::vector<TSheetComment> moving;
+    for (const auto& [first, last] : places)
+        for (size_t i = first; i < last; ++i) {
+            TSheetComment& c = all[i];
+            const int32_t row = c.Row, col = c.Col;
+            if (goes(c)) {
+                out.push_back(i);
+            } else if (c.Row != row || c.Col != col) {
+                out.push_back(i);
+                moving.push_back(std::move(c));
+            }
+        }
+    if (out.empty())
+        return;
+    // Those out leave, the later ones closing up once.
+    size_t kept = out.front();
+    for (size_t i = out.front(), k = 0; i < all.size(); ++i) {
+        if (k < out.size() && out[k] == i) {
+            ++k;
+            continue;
+        }
+        all[kept++] = std::move(all[i]);
+    }
+    all.resize(kept);
+    if (moving.empty())
+        return;
+    std::stable_sort(moving.begin(), moving.end(), byCell);
+    const auto from = std::upper_bound(all.begin(), all.end(), moving.front(), byCell) - all.begin();
+    const auto middle = static_cast<std::ptrdiff_t>(all.size());
+    all.insert(all.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+    std::inplace_merge(all.begin() + from, all.begin() + middle, all.end(), byCell);
 }
 
 // The comments of the cells inside the area go; their boxes join gone.
+// Only the area's rows of the list by row are looked at.
 void EraseCommentsInside(std::vector<TSheetComment>& all, const TCellRect& area, std::vector<int32_t>& gone)
 {
-    std::erase_if(all, [&area, &gone](const TSheetComment& c) {
-        if (!InsideArea(c, area))
-            return false;
-        gone.push_back(c.BoxObjId);
-        return true;
-    });
+    EraseCommentsBetween(all, FirstCommentFrom(all, area.Top), FirstCommentFrom(all, int64_t{area.Bottom} + 1),
+                         [&area, &gone](const TSheetComment& c) {
+                             if (!InsideArea(c, area))
+                                 return false;
+                             gone.push_back(c.BoxObjId);
+                             return true;
+                         });
 }
 
 // The NOTE records follow too, so that comments read from them again sit
@@ -448,10 +545,14 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     // Asked before anything changes: the boxes still stand where the last
     // range edit placed them, beside their cells in the list and the drawing.
     try {
-        boxesStandPlaced_ = xls_.Drawings().CommentBoxesStandPlaced(xls_.Workbook(), sheet_);
+        placed_ = xls_.Drawings().CommentBoxesStandPlaced(xls_.Workbook(), sheet_);
     } catch (const EZuraVezException&) {
-        boxesStandPlaced_ = false;
+        placed_.reset();
     }
+    // A cell off the sheet goes at the first step: every comment is looked
+    // at then, and measured now.
+    if (placed_ && placed_->OffSheet)
+        placed_.reset();
     // The sheet's kept controls last through the edit's changes of cells
     // and names; the drawing steps make them follow the objects.
     try {
@@ -501,10 +602,9 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
         hasObjects_ = false;
     }
     try {
-        comments_ = xls_.Drawings().Comments(xls_.Workbook(), sheet_);
         // The list goes back whole when the edit finishes: the drawing's
         // steps need not note the boxes they move.
-        xls_.Drawings().HoldComments(xls_.Workbook(), sheet_);
+        comments_ = xls_.Drawings().TakeComments(xls_.Workbook(), sheet_);
         hasComments_ = true;
     } catch (const EZuraVezException&) {
         hasComments_ = false;
@@ -512,13 +612,32 @@ TSheetRangeEditor::TSheetRangeEditor(TXlsFile& xls)
     // The boxes are measured by the steps, each before it changes anything;
     // all of them now when some may not lie where their comments say.
     measured_.assign(comments_.size(), false);
-    if (!boxesStandPlaced_)
+    if (!placed_) {
+        const auto byCell = [](const TSheetComment& a, const TSheetComment& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        };
+        if (!std::is_sorted(comments_.begin(), comments_.end(), byCell))
+            std::stable_sort(comments_.begin(), comments_.end(), byCell);
+        commentsOffSheet_ = std::any_of(comments_.begin(), comments_.end(), [](const TSheetComment& c) {
+            return c.Row < 1 || c.Col < 1 || c.Row - 1 > MaxRow() || c.Col - 1 > MaxColumn();
+        });
         MeasureBoxesMeeting(TCellRect{0, 0, MaxRow(), MaxColumn()});
+    }
 }
+
+bool TSheetRangeEditor::VisitsAllComments() const { return !placed_; }
 
 void TSheetRangeEditor::MeasureBoxesMeeting(const TCellRect& area)
 {
-    for (size_t i = 0; i < comments_.size(); ++i) {
+    size_t first = 0, last = comments_.size();
+    if (!VisitsAllComments()) {
+        // Only boxes within the reach of rows of their cells can meet it.
+        const int64_t top = area.Top - placed_->BoxRowReach, bottom = area.Bottom + placed_->BoxRowReach;
+        first = FirstCommentFrom(comments_, top);
+        last = FirstCommentFrom(comments_, bottom + 1);
+        stepRows_.emplace_back(top, bottom);
+    }
+    for (size_t i = first; i < last; ++i) {
         const TSheetComment& c = comments_[i];
         if (measured_[i] || !HasPlacedBox(c))
             continue;
@@ -539,7 +658,7 @@ TSheetRangeEditor::~TSheetRangeEditor()
         holders_->KeepAfterRangeEdit(xls_, names_);
     if (hasComments_)
         try {
-            xls_.Drawings().ReleaseComments(xls_.Workbook(), sheet_);
+            xls_.Drawings().ReleaseComments(xls_.Workbook(), sheet_, std::move(comments_));
         } catch (const EZuraVezException&) {
             // A drawing that no longer reads holds nothing.
         }
@@ -587,8 +706,19 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
             const THLinkRecord& link = links->GetItem(i);
             take(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
         }
-    for (const TSheetComment& c : comments_)
-        take(c.Row - 1, c.Row - 1, c.Col - 1, c.Col - 1);
+    // The comments by row: from the last up to the band's top, or those of
+    // its rows.
+    if (down) {
+        for (size_t i = comments_.size(); i-- > 0 && CommentRow(comments_[i]) >= band.Top;)
+            if (const TSheetComment& c = comments_[i]; c.Col - 1 >= band.Left && c.Col - 1 <= band.Right) {
+                take(c.Row - 1, c.Row - 1, c.Col - 1, c.Col - 1);
+                break;
+            }
+    } else {
+        for (size_t i = FirstCommentFrom(comments_, band.Top);
+             i < comments_.size() && CommentRow(comments_[i]) <= band.Bottom; ++i)
+            take(comments_[i].Row - 1, comments_[i].Row - 1, comments_[i].Col - 1, comments_[i].Col - 1);
+    }
     if (const TNoteList* notes = sheet_.Notes.get())
         for (int32_t i = 0; i < notes->Count(); ++i)
             if (const auto* note = dynamic_cast<const TCellNote*>((*notes)[i]))
@@ -769,6 +899,7 @@ void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sourc
 {
     if (places.empty())
         return;
+    commentsCopied_ = true;
     commentSteps_.push_back([this, sources, places](std::vector<TSheetComment>& all) {
         // The comments inside each source and the boxes they have to copy.
         std::vector<std::vector<size_t>> inside(sources.size());
@@ -871,11 +1002,25 @@ void TSheetRangeEditor::Finish()
     chartCopyOffsets_.clear();
     if (commentSteps_.empty() || !hasComments_)
         return;
-    std::vector<TSheetComment> all = std::move(comments_);
-    for (const TCommentStep& step : commentSteps_)
-        step(all);
+    // The steps change the list taken; a copy's boxes may fail to be made,
+    // and the list then goes back as it was.
+    std::optional<std::vector<TSheetComment>> before;
+    if (commentsCopied_)
+        before = comments_;
+    try {
+        for (const TCommentStep& step : commentSteps_)
+            step(comments_);
+    } catch (...) {
+        if (before)
+            comments_ = std::move(*before);
+        throw;
+    }
+    before.reset();
     commentSteps_.clear();
-    const bool placed = PlaceBoxes(all);
+    std::vector<TSheetComment>& all = comments_;
+    TXlsDrawings::TPlacedComments now;
+    bool settled = true;
+    const bool placed = PlaceBoxes(all, now, settled);
     // The comments that went take their boxes along: those they had before
     // the edit, unless a comment left holds the same box.
     std::set<int32_t> boxes;
@@ -885,21 +1030,58 @@ void TSheetRangeEditor::Finish()
     goneBoxes_.clear();
     for (size_t i = 0; i < all.size() && !boxes.empty(); ++i)
         boxes.erase(all[i].BoxObjId);
+    now.OffSheet = commentsOffSheet_;
     // Handed back whole: nothing of the list is read again.
     xls_.Drawings().SetComments(xls_.Workbook(), sheet_, std::move(all));
     TCommentBoxes(xls_).Remove(boxes);
-    if (placed)
-        xls_.Drawings().NoteCommentBoxesPlaced(xls_.Workbook(), sheet_);
+    // A box that placing again would change is looked at by the next edit
+    // with all the others.
+    if (placed && settled)
+        xls_.Drawings().NoteCommentBoxesPlaced(xls_.Workbook(), sheet_, now);
 }
 
-bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
+bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all, TXlsDrawings::TPlacedComments& placed,
+                                   bool& settled)
+{
+    // The comments the steps looked at: the rows they reached (boxes'
+    // reach included); every other comment's cell and box stay as the last
+    // edit left them, placed.
+    std::vector<std::pair<size_t, size_t>> spans;
+    placed.BoxRowReach = placed_ ? placed_->BoxRowReach : 0;
+    if (VisitsAllComments()) {
+        spans.emplace_back(0, all.size());
+    } else {
+        std::sort(stepRows_.begin(), stepRows_.end());
+        for (const auto& [top, bottom] : stepRows_) {
+            const size_t first = FirstCommentFrom(all, top), last = FirstCommentFrom(all, bottom + 1);
+            if (!spans.empty() && first <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, last);
+            else if (first < last)
+                spans.emplace_back(first, last);
+        }
+    }
+    bool readable = true, treeRead = false;
+    for (const auto& [first, last] : spans)
+        for (size_t i = first; i < last; ++i) {
+            PlaceBox(all[i], readable, treeRead);
+            const TSheetComment& c = all[i];
+            if (!HasPlacedBox(c))
+                continue;
+            const TClientAnchor& a = c.Properties->Anchor;
+            placed.BoxRowReach = std::max({placed.BoxRowReach, std::abs(int64_t{a.Row1} - c.Row),
+                                           std::abs(int64_t{a.Row2} - c.Row)});
+            settled = settled && BoxStaysPlaced(sheet_, a);
+        }
+    return readable;
+}
+
+void TSheetRangeEditor::PlaceBox(TSheetComment& c, bool& readable, bool& treeRead)
 {
     // Only anchors change: the drawing's kept id index finds the boxes, and
     // serves the removal of the boxes of comments gone after this.
     TXlsDrawings& drawings = xls_.Drawings();
-    bool readable = true, treeRead = false;
     IRowColSize& sizes = xls_.RowColSize();
-    for (TSheetComment& c : all) {
+    {
         auto place = boxPlaces_.find(c.BoxObjId);
         if (place == boxPlaces_.end()) {
             // Nothing moved the box, nor changed the size of a line it
@@ -907,13 +1089,13 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
             // copy's box is placed only where its source's was measured.
             if (!HasPlacedBox(c) || copiedBoxes_.contains(c.Properties.get()) ||
                 BoxStaysPlaced(sheet_, c.Properties->Anchor))
-                continue;
+                return;
             place = boxPlaces_
                         .emplace(c.BoxObjId, AbsoluteRectOf(c.Properties->Anchor.DecRowCol(), sizes, c.Row - 1, c.Col - 1))
                         .first;
         }
         if (!c.Properties || !c.Properties->Anchor.IsSet())
-            continue;
+            return;
         if (!treeRead) {
             treeRead = true;
             try {
@@ -926,10 +1108,10 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         TClientAnchor anchor = c.Properties->Anchor.DecRowCol();
         PlaceFromAbsoluteRect(anchor, place->second, sizes, c.Row - 1, c.Col - 1);
         if (const TClientAnchor placed = anchor.IncRowCol(); !placed.Equals(c.Properties->Anchor)) {
-            // A box held by the drawings' held list and this one alone
-            // changes in place, the held list being replaced right after;
-            // anyone else holding a box keeps it as it was.
-            if (c.Properties.use_count() != 2 || copiedBoxes_.contains(c.Properties.get()))
+            // A box held by this list alone (taken from the drawings, and
+            // handed back right after) changes in place; anyone else
+            // holding a box keeps it as it was.
+            if (c.Properties.use_count() != 1 || copiedBoxes_.contains(c.Properties.get()))
                 c.Properties = c.Properties->CloneComment();
             c.Properties->Anchor = placed;
         }
@@ -940,7 +1122,6 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all)
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
             record->SetAnchor(anchor);
     }
-    return readable;
 }
 
 // --- What follows each step ------------------------------------------------------
@@ -963,7 +1144,8 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
                 ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
     TNoteList* notes = sheet_.Notes.get();
     commentSteps_.push_back([this, edit, notes](std::vector<TSheetComment>& all) {
-        ArrangeComments(all, edit, goneBoxes_);
+        ArrangeComments(all, edit, goneBoxes_, commentsOffSheet_);
+        commentsOffSheet_ = false;
         ArrangeNotes(notes, edit);
     });
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -93,12 +94,21 @@ private:
     // the drawing: those a step measured, and those whose anchors a placing
     // would change though nothing moved them. False when the drawing does
     // not read.
-    bool PlaceBoxes(std::vector<TSheetComment>& all);
+    // What the list then holds is noted in placed, and whether every box
+    // stands where placing it again would leave it.
+    bool PlaceBoxes(std::vector<TSheetComment>& all, TXlsDrawings::TPlacedComments& placed, bool& settled);
+    // One comment's box; the drawing's tree is taken to change at the first
+    // box that moves (readable: it reads).
+    void PlaceBox(TSheetComment& c, bool& readable, bool& treeRead);
     // Measures, with the sizes as they stand, the boxes of the comments not
     // measured yet whose cells or boxes reach into the area (0-based): only
     // what a step reaches can move or change size, and what no earlier step
-    // reached still lies where it lay before the edit.
+    // reached still lies where it lay before the edit. The rows of cells it
+    // may have looked at join those PlaceBoxes visits.
     void MeasureBoxesMeeting(const TCellRect& area);
+    // The comments of the list PlaceBoxes visits: those whose cells lie in
+    // the rows the steps looked at, or all.
+    bool VisitsAllComments() const;
 
     TXlsFile& xls_;
     // The drawings' summaries of object links last through the edit's own
@@ -137,19 +147,30 @@ private:
     // The other sheets whose rule texts may spell the edited sheet's name.
     std::vector<int32_t> ruleSheets_;
     std::vector<TCommentStep> commentSteps_;
-    // The comments as they were before the edit: those entered in memory
-    // have no NOTE record to be read again from.
+    // The comments as they were before the edit, by row, then column, taken
+    // from the drawings until the edit hands them back: those entered in
+    // memory have no NOTE record to be read again from.
     std::vector<TSheetComment> comments_;
     bool hasComments_ = false;
+    // What the last range edit knew of the list when it left every box
+    // placed (the boxes' reach in rows, cells off the sheet); the steps
+    // then look only at the comments near the rows they reach. Unknown:
+    // every comment is looked at.
+    std::optional<TXlsDrawings::TPlacedComments> placed_;
+    // The rows (0-based, of cells, boxes' reach included) whose comments the
+    // steps looked at, in the list as the edit leaves it: a row after the
+    // place of a shift stays after it, and the rest of the rows stay.
+    std::vector<std::pair<int64_t, int64_t>> stepRows_;
+    // Some comment's cell lies off the sheet (until a step arranges them).
+    bool commentsOffSheet_ = false;
+    // A step copies comments: their boxes may fail to be made.
+    bool commentsCopied_ = false;
     // Where each comment's box lay beside its cell before the edit, by box
     // object id: the box keeps that place beside the cell wherever the
     // cell goes. Measured step by step, for what the steps reach; which
     // comments of the list before are measured.
     std::map<int32_t, TAbsoluteAnchorRect> boxPlaces_;
     std::vector<bool> measured_;
-    // The last range edit left every box beside its cell, in the list and
-    // in the drawing, and nothing changed them since.
-    bool boxesStandPlaced_ = false;
     // The boxes of the comments the copies made: the held list has none;
     // by object id too.
     std::set<const TCommentProperties*> copiedBoxes_;
