@@ -155,8 +155,12 @@ void Reorder(TXlsFile& xls, int32_t objectIndex, TChange change)
 {
     const TObjectHoldersFollow holders(xls);
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
-    TDrawingEditor editor = Checked(xls, objectIndex);
-    change(editor, objectIndex - 1);
+    // The object and picture lists follow the one object moved.
+    xls.Drawings().ChangeOrder(xls.Workbook(), xls.ActiveSheet(), [&](TEscherContainerRecord* root) {
+        TDrawingEditor editor(root);
+        TExcelFile::CheckRange(objectIndex, 1, editor.ObjectCount(), TParameterKind::ObjectIndex);
+        change(editor, objectIndex - 1);
+    });
 }
 
 } // namespace

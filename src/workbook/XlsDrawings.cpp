@@ -567,6 +567,7 @@ void TXlsDrawings::ForgetDeletedSheets(const TWorkbook& book)
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
+    DropBlipCounts();
     const std::set<const TSheet*> live = LiveSheets(book);
     for (const auto& [sheet, entry] : sheets_)
         if (!live.contains(sheet))
@@ -581,6 +582,7 @@ void TXlsDrawings::ForgetSheets(const TWorkbook& book, const std::vector<const T
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
+    DropBlipCounts();
     for (const TSheet* sheet : freed)
         if (const auto found = sheets_.find(sheet); found != sheets_.end()) {
             ReleaseDrawing(*found->second);
@@ -637,6 +639,7 @@ TDrawingGroup& TXlsDrawings::EditGroup(const TWorkbook& book)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
+    DropBlipCounts();
     TDrawingGroup& group = LoadedGroup(book);
     if (groupError_)
         std::rethrow_exception(groupError_);
@@ -679,7 +682,7 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::Entry(const TWorkbook& book, const TShe
     };
     slot = fresh();
     // The uses counted for released entries were of the drawing as it was.
-    released_.Counted = false;
+    DropBlipCounts();
     if (slot->DrawingCount == 0) {
         TakeBiff5Pictures(book, sheet, *slot);
         return *slot;
@@ -791,6 +794,8 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     SettleBlips();
+    // The edit may change any use of the store's entries.
+    DropBlipCounts();
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
     if (linkHolds_ == 0 && !keepsLinks && entry.LinkFollows == 0) {
@@ -1162,6 +1167,42 @@ TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TShee
     entry.Kept.reset();
     EditAnchors(book, sheet);
     return keepLinks().Tree;
+}
+
+void TXlsDrawings::ChangeOrder(const TWorkbook& book, const TSheet& sheet,
+                               const std::function<void(TEscherContainerRecord* root)>& change)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // Order names nothing the summary of links holds.
+    TSheetEntry& entry = EntryToEdit(book, sheet, true);
+    // The index by anchors and the one by object ids hold drawing order.
+    entry.AnchorsChanged();
+    entry.ObjectIds.reset();
+    entry.AddingIds.reset();
+    try {
+        change(entry.Tree.Root());
+    } catch (...) {
+        entry.HasPictures = false;
+        entry.Objects.reset();
+        throw;
+    }
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    bool follows = entry.HasPictures && patriarch;
+    if (follows) {
+        std::unordered_map<const TEscherRecord*, int32_t> place;
+        place.reserve(static_cast<size_t>(patriarch->Children.Count()));
+        for (int32_t i = 0; i < patriarch->Children.Count(); ++i)
+            place.emplace(patriarch->Children[i], i);
+        for (const TDrawingPicture& picture : entry.Pictures)
+            follows = follows && picture.Shape && place.contains(picture.Shape->GetTopShape());
+        if (follows)
+            entry.Pictures.SortBy(
+                [&place](const TDrawingPicture& picture) { return place.at(picture.Shape->GetTopShape()); });
+    }
+    if (!follows)
+        entry.HasPictures = false;
+    if (entry.Objects && (!follows || !entry.Objects->Reordered(*patriarch, entry.Pictures.Compacted())))
+        entry.Objects.reset();
 }
 
 TEscherDrawingTree& TXlsDrawings::EditShapeOptions(const TWorkbook& book, const TSheet& sheet)
@@ -1646,11 +1687,34 @@ void TXlsDrawings::ReleaseBlips(const TWorkbook& book, std::vector<int32_t> rele
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // Counted afresh: the caller changed the drawing as it needed.
-    released_.Counted = false;
+    DropBlipCounts();
     ReleaseBlipsCounted(book, std::move(released));
 }
 
-void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released)
+void TXlsDrawings::DropBlipCounts()
+{
+    released_.Counted = released_.Lasting = released_.Blocked = false;
+    released_.Uses.clear();
+}
+
+bool TXlsDrawings::BlipCountsStand(const TWorkbook& book)
+{
+    // Counts made inside an edit die at the next settle; lasting ones stand
+    // while every sheet's drawing is the one they counted (a sheet added or
+    // whose records were changed draws uses of its own).
+    if (!released_.Counted || !released_.Lasting)
+        return released_.Counted;
+    bool stand = true;
+    for (int32_t i = 0; stand && i < book.Sheets->Count(); ++i) {
+        const auto found = sheets_.find(book.Sheets->GetSheet(i));
+        stand = found != sheets_.end() && found->second->Matches(*book.Sheets->GetSheet(i));
+    }
+    if (!stand)
+        DropBlipCounts();
+    return stand;
+}
+
+void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released, bool lasting)
 {
     if (released.empty())
         return;
@@ -1675,6 +1739,7 @@ void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_
         // The counts a file stores are not trusted: an entry goes only when
         // no drawing of the workbook names it any more.
         TReleasedBlips counted;
+        counted.Uses.assign(static_cast<size_t>(store->Children.Count()), 0);
         for (int32_t i = 0; i < book.Sheets->Count(); ++i) {
             TSheetEntry& entry = Entry(book, *(*book.Sheets)[i]);
             if (entry.TreeError) {
@@ -1687,21 +1752,22 @@ void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_
             }
             if (entry.Tree.Root())
                 for (int32_t use : BlipUses(*entry.Tree.Root()))
-                    ++counted.Uses[use];
+                    if (use >= 1 && static_cast<size_t>(use) <= counted.Uses.size())
+                        ++counted.Uses[static_cast<size_t>(use) - 1];
         }
         counted.Counted = true;
+        counted.Lasting = lasting && !counted.Blocked;
         released_ = std::move(counted);
     } else {
         // The drawings lost the released uses since they were counted.
         for (int32_t index : released)
-            if (const auto at = released_.Uses.find(index); at != released_.Uses.end() && at->second > 0)
-                --at->second;
+            if (released_.UsesOf(index) > 0)
+                --released_.Uses[static_cast<size_t>(index) - 1];
     }
     if (released_.Blocked)
         return;
     for (int32_t index : released)
-        if (const auto at = released_.Uses.find(index);
-            (at == released_.Uses.end() || at->second == 0) && store->GetEntry(index))
+        if (released_.UsesOf(index) == 0 && store->GetEntry(index))
             released_.Going.insert(index);
 }
 
@@ -1710,11 +1776,27 @@ void TXlsDrawings::SettleBlips()
     if (!released_.Counted && released_.Going.empty())
         return;
     const std::vector<int32_t> going(released_.Going.begin(), released_.Going.end());
-    released_ = {};
+    released_.Going.clear();
+    if (!released_.Lasting)
+        released_ = {};
     if (going.empty() || !group_ || groupError_)
         return;
     RemoveStoreEntries(*group_, going);
     ++blipSettles_;
+    if (released_.Counted) {
+        // The counts of the entries left close up, as the store did.
+        std::vector<int32_t>& uses = released_.Uses;
+        size_t kept = 0;
+        auto next = going.begin();
+        for (size_t i = 0; i < uses.size(); ++i) {
+            while (next != going.end() && static_cast<size_t>(*next) < i + 1)
+                ++next;
+            if (next != going.end() && static_cast<size_t>(*next) == i + 1)
+                continue;
+            uses[kept++] = uses[i];
+        }
+        uses.resize(kept);
+    }
     for (const auto& [sheet, entry] : sheets_) {
         if (!entry->Tree.Root())
             continue;
@@ -1739,6 +1821,7 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const TPictureList& pictures = PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
+    BlipCountsStand(book);
     ++entry.TreeEdits;
     if (entry.TreeError || index >= pictures.size())
         entry.DropLinks();
@@ -1776,7 +1859,66 @@ void TXlsDrawings::DeletePicture(const TWorkbook& book, const TSheet& sheet, siz
         entry.Pictures.Erase(index);
     else
         entry.HasPictures = false;
-    ReleaseBlipsCounted(book, std::move(released));
+    // A deletion outside any other edit: the counts it makes last.
+    ReleaseBlipsCounted(book, std::move(released), true);
+}
+
+void TXlsDrawings::ReplaceShapePicture(const TWorkbook& book, const TSheet& sheet, TEscherSpContainerRecord& shape,
+                                       TByteSpan bytes, TXlsImgType kind)
+{
+    // Objects and their formulas may change or go.
+    NoteFormulaHolderChange();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlips();
+    TDrawingGroup& group = LoadedGroup(book);
+    if (groupError_)
+        std::rethrow_exception(groupError_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (entry.TreeError)
+        std::rethrow_exception(entry.TreeError);
+    const bool follow = BlipCountsStand(book);
+    const int32_t blip = StorePicture(group, bytes, kind);
+    const std::vector<int32_t> released = BlipUses(shape);
+    ++entry.TreeEdits;
+    // The shape keeps its place, anchor, name and object: only the number
+    // its picture names changes.
+    zv::SetShapePicture(shape, blip);
+    const std::vector<TDrawingPicture> now = ListDrawingPictures(shape);
+    if (entry.HasPictures) {
+        size_t at = entry.Pictures.size();
+        if (entry.Objects) {
+            const int32_t found = entry.Objects->PictureIndexOfShape(shape);
+            if (found >= 0 && static_cast<size_t>(found) < entry.Pictures.size() &&
+                entry.Pictures[static_cast<size_t>(found)].Shape == &shape)
+                at = static_cast<size_t>(found);
+        } else {
+            for (size_t i = 0; i < entry.Pictures.size() && at == entry.Pictures.size(); ++i)
+                if (entry.Pictures[i].Shape == &shape)
+                    at = i;
+        }
+        if (at < entry.Pictures.size() && now.size() == 1 && now.front().Shape == &shape) {
+            entry.Pictures.SetBlip(at, now.front().BlipIndex);
+        } else {
+            // The shape becomes a picture (or was listed otherwise): the lists
+            // are read again.
+            entry.HasPictures = false;
+            entry.Objects.reset();
+        }
+    } else {
+        // An object list reads the pictures beside it.
+        entry.Objects.reset();
+    }
+    if (follow) {
+        std::vector<int32_t>& uses = released_.Uses;
+        if (const TEscherBStoreRecord* store = group.GetBStore();
+            store && static_cast<size_t>(store->Children.Count()) > uses.size())
+            uses.resize(static_cast<size_t>(store->Children.Count()), 0);
+        for (int32_t use : BlipUses(shape))
+            if (use >= 1 && static_cast<size_t>(use) <= uses.size())
+                ++uses[static_cast<size_t>(use) - 1];
+    }
+    // A change outside any other edit: the counts it makes last.
+    ReleaseBlipsCounted(book, released, true);
 }
 
 TXlsDrawings::TSheetEntry& TXlsDrawings::Biff5PicturePlaces(const TWorkbook& book, const TSheet& sheet)

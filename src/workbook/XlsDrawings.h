@@ -5,6 +5,7 @@
 // comment boxes by object id.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteArray.h"
 #include "core/RichString.h"
 #include "core/XlsCellRange.h"
 #include "drawing/sheetdrawing/Biff5Pictures.h"
@@ -175,6 +177,13 @@ public:
     // can (see TSheetObjects::Forget) and the picture list stays, so that
     // objects deleted one by one do not read the whole drawing each.
     TEscherDrawingTree& EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top);
+    // The same for a change of drawing order alone (top-level objects
+    // swapped or moved), made by the change given: the object and picture
+    // lists take the new order, the comments and the summary of links stay,
+    // so that reorders one by one beside questions do not read the whole
+    // drawing each.
+    void ChangeOrder(const TWorkbook& book, const TSheet& sheet,
+                     const std::function<void(TEscherContainerRecord* root)>& change);
     // The same for a change of property tables: the object and picture
     // lists stay. A new name goes through ShapeRenamed; a new picture
     // through EditPictureTree.
@@ -354,6 +363,14 @@ public:
     const TPictureList& PicturesAsStored(const TWorkbook& book, const TSheet& sheet);
     TXlsImgType StoredPictureBytes(const TWorkbook& book, int32_t blipIndex, TBytes& bytes);
     void DeletePicture(const TWorkbook& book, const TSheet& sheet, size_t index);
+    // The shape of the sheet's drawing shows the picture (prepared for the
+    // store) in place of what it showed, and the entries it named are
+    // released. The object, picture and anchor lists stay, the picture's
+    // number following; the uses of the store's entries are counted once
+    // and followed through such changes and picture deletions, so that
+    // pictures replaced one by one read no drawing whole each time.
+    void ReplaceShapePicture(const TWorkbook& book, const TSheet& sheet, TEscherSpContainerRecord& shape,
+                             TByteSpan bytes, TXlsImgType kind);
     // The pictures of the sheet's BIFF5 records (Biff5Pictures), read again
     // only when the sheet's records change: their count, and one of them.
     int32_t Biff5PictureCount(const TWorkbook& book, const TSheet& sheet);
@@ -419,8 +436,15 @@ private:
     // Released entries no drawing names leave the store, and the drawings'
     // references follow.
     void SettleBlips();
-    // The release with the uses counted before, when they still hold.
-    void ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released);
+    // The release with the uses counted before, when they still hold. Uses
+    // counted now by a change made outside any other edit last (lasting).
+    void ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released, bool lasting = false);
+    // The uses counted stand no more (the drawings changed otherwise); the
+    // entries already going still go.
+    void DropBlipCounts();
+    // Lasting counts that every sheet's drawing, as read, still stands for;
+    // others are dropped.
+    bool BlipCountsStand(const TWorkbook& book);
     // The sheet's entry with the places of its BIFF5 picture OBJ records up
     // to date.
     TSheetEntry& Biff5PicturePlaces(const TWorkbook& book, const TSheet& sheet);
@@ -430,10 +454,18 @@ private:
     // that are to leave.
     struct TReleasedBlips {
         bool Counted = false;
+        // Counted outside any edit and followed by every change since: the
+        // counts outlast the entries leaving, renumbered with them.
+        bool Lasting = false;
         // A drawing that does not read may name any entry: none leaves.
         bool Blocked = false;
-        std::map<int32_t, int32_t> Uses;
+        // By entry (1-based number less one); those past the end have none.
+        std::vector<int32_t> Uses;
         std::set<int32_t> Going;
+        int32_t UsesOf(int32_t index) const
+        {
+            return index >= 1 && static_cast<size_t>(index) <= Uses.size() ? Uses[static_cast<size_t>(index) - 1] : 0;
+        }
     };
 
     std::recursive_mutex lock_;

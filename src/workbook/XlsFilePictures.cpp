@@ -317,11 +317,8 @@ void TXlsFile::SetImageData(int32_t index, TByteSpan bytes, TXlsImgType type, bo
     TBytes picture(bytes.begin(), bytes.end());
     TXlsImgType kind = type;
     PreparePictureForStore(picture, kind);
-    const int32_t blip = StorePicture(drawings_->EditGroup(Workbook()), picture, kind);
-    const std::vector<int32_t> released = BlipUses(shape);
-    drawings_->EditPictureTree(Workbook(), sheet);
-    SetShapePicture(shape, blip);
-    ReleaseBlips(*this, released);
+    // The lists of the drawing follow the one number that changes.
+    drawings_->ReplaceShapePicture(Workbook(), sheet, shape, picture, kind);
 }
 
 void TXlsFile::ClearImageData(int32_t index) { SetImageData(index, {}, TXlsImgType::Bmp); }

@@ -23,6 +23,8 @@
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawingmodel/shapes/ShapeFillLine.h"
 #include "drawingmodel/shapes/ShapeProperties.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -1112,6 +1114,218 @@ TEST(PictureEditing, OtherSheetsFollowTheStoreRenumbered)
         fresh.SetActiveSheetIndex(1);
         ASSERT_EQ(now, otherSheet(fresh));
         ASSERT_EQ(StoredPictureCount(kept), StoredPictureCount(fresh));
+    }
+}
+
+// Pictures' bytes replaced or cleared one by one keep the object and picture
+// lists (only the replaced picture's number changes), and a picture shape
+// still answers as a fresh reading: its bytes, its place among the pictures
+// and the objects, and the store's entries.
+TEST(PictureEditing, ReplacedBytesKeepTheListsRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 6; ++i)
+            xls->AddImage(Jpeg(static_cast<uint8_t>(i)), TXlsImgType::Jpeg, PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+            for (uint8_t b : ImageBytes(xls, i))
+                out += std::to_string(b) + ",";
+            out += Utf16ToUtf8(xls.GetObjectName(xls.ObjectIndexOfImage(i))) + "@" +
+                   std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+        }
+        return out + std::to_string(StoredPictureCount(xls));
+    };
+    answers(kept);
+    const uint64_t read = kept.Drawings().ObjectListReadings();
+    for (int32_t i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            if (i % 2 == 0)
+                xls->ClearImageData(i);
+            else
+                xls->SetImageData(i, Jpeg(static_cast<uint8_t>(i % 3 == 0 ? 1 : 60 + i)), TXlsImgType::Jpeg);
+        }
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(answers(kept), answers(fresh));
+    }
+    EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+}
+
+// Objects moved in drawing order one by one, pictures and a deleted
+// object among them, keep the object and picture lists read: they answer
+// as a fresh reading (names, object and picture indexes, shape ids, paths).
+TEST(PictureEditing, ReordersKeepTheListsRead)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t i = 0; i < 24; ++i) {
+            if (i % 4 == 1) {
+                TImageProperties p = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2);
+                p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+                xls->AddImage(Jpeg(static_cast<uint8_t>(i)), TXlsImgType::Jpeg, p);
+            } else {
+                TObjectProperties p;
+                p.Anchor = PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2).Anchor;
+                p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+                AddAutoShape(*xls, p, 1);
+            }
+        }
+        // A deletion leaves a marked slot in the kept lists.
+        DeleteObject(*xls, 4);
+    }
+    const auto answers = [](TXlsFile& xls) {
+        std::string out = std::to_string(GetObjectCount(xls)) + ":";
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const std::u16string name = xls.GetObjectName(i);
+            out += Utf16ToUtf8(name) + "|" + std::to_string(xls.ImageIndexOfObject(i)) + "|" +
+                   std::to_string(xls.FindObjectByShapeId(xls.GetObjectShapeId(i))) + "|" +
+                   Utf16ToUtf8(xls.GetObjectPathByName(name)) + ";";
+        }
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+            out += std::to_string(xls.ObjectIndexOfImage(i)) + "=";
+            for (uint8_t b : ImageBytes(xls, i))
+                out += std::to_string(b) + ",";
+            out += std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+        }
+        return out;
+    };
+    answers(kept);
+    const uint64_t read = kept.Drawings().ObjectListReadings();
+    std::mt19937 random(17);
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t at = std::uniform_int_distribution<int32_t>(1, GetObjectCount(kept))(random);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            switch (round % 4) {
+            case 0: SendObjectToBack(*xls, at); break;
+            case 1: BringObjectToFront(*xls, at); break;
+            case 2: SendObjectBackward(*xls, at); break;
+            default: BringObjectForward(*xls, at); break;
+            }
+        }
+        const std::string now = answers(kept);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(now, answers(fresh));
+    }
+    EXPECT_EQ(kept.Drawings().ObjectListReadings(), read);
+    // An object index outside the objects is refused as before.
+    EXPECT_THROW(SendObjectToBack(kept, GetObjectCount(kept) + 1), EZuraVezException);
+}
+
+// The blip numbers every drawing holds, in drawing order, with the store's
+// entries (their bytes and stored use counts) in store order.
+std::string StoreAndReferences(TXlsFile& xls)
+{
+    std::string out;
+    for (int32_t sheet = 1; sheet <= xls.GetSheetCount(); ++sheet) {
+        const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), *xls.Workbook().Sheets->GetSheet(sheet - 1));
+        out += "|";
+        if (tree.Root())
+            for (int32_t use : BlipUses(*tree.Root()))
+                out += std::to_string(use) + ",";
+    }
+    const TDrawingGroup& group = xls.Drawings().Group(xls.Workbook());
+    const TEscherBStoreRecord* store = group.GetBStore();
+    for (int32_t i = 1; store && i <= store->GetCount(); ++i) {
+        TBytes bytes;
+        StoredPicture(group, i, bytes);
+        out += "#" + std::to_string(bytes.size()) + ":" + std::to_string(bytes.empty() ? 0 : bytes[bytes.size() / 2]) +
+               "x" + std::to_string(store->GetEntry(i)->GetRefCount());
+    }
+    return out;
+}
+
+// Random picture sets, clears, deletions, additions and reorders across two
+// sheets whose pictures share store entries: after each step the lists kept
+// through the edits, the numbers the drawings hold and the store answer as
+// a fresh reading of the same edits.
+TEST(PictureEditing, RandomPictureEditsOnTwoSheetsAnswerAsAFreshReading)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        OpenEmptyBook(*xls);
+        for (int32_t sheet = 2; sheet >= 1; --sheet) {
+            xls->SetActiveSheetIndex(sheet);
+            for (int32_t i = 0; i < 6; ++i)
+                xls->AddImage(Jpeg(static_cast<uint8_t>(i + 3 * sheet)), TXlsImgType::Jpeg,
+                              PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+        }
+    }
+    const auto sheetAnswers = [](TXlsFile& xls) {
+        std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+        const TPictureList& pictures = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
+        for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+            out += std::to_string(pictures[static_cast<size_t>(i - 1)].BlipIndex) + "=";
+            for (uint8_t b : ImageBytes(xls, i))
+                out += std::to_string(b) + ",";
+            out += Utf16ToUtf8(xls.GetObjectName(xls.ObjectIndexOfImage(i))) + "@" +
+                   std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+        }
+        return out;
+    };
+    const auto answers = [&sheetAnswers](TXlsFile& xls) {
+        const int32_t active = xls.GetActiveSheetIndex();
+        std::string out;
+        for (int32_t sheet = 1; sheet <= 2; ++sheet) {
+            xls.SetActiveSheetIndex(sheet);
+            out += sheetAnswers(xls) + "\n";
+        }
+        xls.SetActiveSheetIndex(active);
+        return out + StoreAndReferences(xls);
+    };
+    std::mt19937 random(29);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (int32_t round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t count = kept.GetImageCount();
+        const int32_t objects = GetObjectCount(kept);
+        const int32_t step = count == 0 ? 3 : pick(0, 7);
+        const int32_t at = count == 0 ? 0 : pick(1, count);
+        const int32_t object = objects == 0 ? 0 : pick(1, objects);
+        // A few bytes only: pictures come to share entries, on both sheets.
+        const auto bytes = Jpeg(static_cast<uint8_t>(pick(0, 9)));
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            switch (step) {
+            case 0:
+            case 1:
+                xls->SetImageData(at, bytes, TXlsImgType::Jpeg);
+                break;
+            case 2:
+                xls->ClearImageData(at);
+                break;
+            case 3:
+                xls->AddImage(bytes, TXlsImgType::Jpeg, PictureAt(1 + round, 3, 2 + round, 4));
+                break;
+            case 4:
+                xls->DeleteImage(at);
+                break;
+            case 5:
+                if (object > 0)
+                    (round % 2 == 0 ? SendObjectToBack : BringObjectToFront)(*xls, object);
+                break;
+            case 6:
+                if (object > 0)
+                    (round % 2 == 0 ? SendObjectBackward : BringObjectForward)(*xls, object);
+                break;
+            default:
+                xls->SetActiveSheetIndex(3 - xls->GetActiveSheetIndex());
+                break;
+            }
+        }
+        const std::string now = answers(kept);
+        for (int32_t sheet = 1; sheet <= 2; ++sheet)
+            fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
+        ASSERT_EQ(now, answers(fresh));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/ZuraVezException.h"
@@ -339,11 +340,24 @@ void RemoveShape(const TEscherSpContainerRecord& shape)
 
 namespace {
 
-void ForEachOpt(TEscherRecord& record, const std::function<void(TEscherOPTRecord&)>& visit, int depth = 0)
+constexpr uint16_t kIdOptTable = 0xF00B;
+
+// Every store renumbering walks every drawing: the kind is told by the
+// record id before any cast.
+template <class Record, class Visit>
+void ForEachOpt(Record& record, const Visit& visit, int depth = 0)
 {
-    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(&record))
-        visit(*opt);
-    if (auto* container = dynamic_cast<TEscherContainerRecord*>(&record); container && depth < kMaxEscherDepth)
+    constexpr bool Const = std::is_const_v<Record>;
+    using TOpt = std::conditional_t<Const, const TEscherOPTRecord, TEscherOPTRecord>;
+    using TContainer = std::conditional_t<Const, const TEscherContainerRecord, TEscherContainerRecord>;
+    if (record.Id == kIdOptTable) {
+        if (auto* opt = dynamic_cast<TOpt*>(&record))
+            visit(*opt);
+        return;
+    }
+    if (!record.IsContainer() || depth >= kMaxEscherDepth)
+        return;
+    if (auto* container = dynamic_cast<TContainer*>(&record))
         for (int32_t i = 0; i < container->Children.Count(); ++i)
             ForEachOpt(*container->Children[i], visit, depth + 1);
 }
@@ -353,11 +367,10 @@ void ForEachOpt(TEscherRecord& record, const std::function<void(TEscherOPTRecord
 std::vector<int32_t> BlipUses(const TEscherRecord& tree)
 {
     std::vector<int32_t> uses;
-    ForEachEscherRecord(tree, [&uses](const TEscherRecord& record, int) {
-        if (const auto* opt = dynamic_cast<const TEscherOPTRecord*>(&record))
-            for (uint16_t id : opt->BlipProps())
-                if (const TOptPropertyValue* v = opt->Options().Find(id); v && v->Kind == TShapeOptionKind::Blip)
-                    uses.push_back(static_cast<int32_t>(v->Number));
+    ForEachOpt(tree, [&uses](const TEscherOPTRecord& opt) {
+        for (uint16_t id : opt.BlipProps())
+            if (const TOptPropertyValue* v = opt.Options().Find(id); v && v->Kind == TShapeOptionKind::Blip)
+                uses.push_back(static_cast<int32_t>(v->Number));
     });
     return uses;
 }

@@ -2,6 +2,7 @@
 // The pictures of a sheet drawing's record tree: the shapes whose property
 // table names a blip store entry, in drawing order, with the cell anchor
 // that places them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -92,6 +93,17 @@ public:
     // The store entries (1-based, ascending) left the store: the blip
     // numbers after them follow down, in place (views of the entries stay).
     void ShiftBlips(const std::vector<int32_t>& removed);
+    // The entry at the position (below size()) names another store entry.
+    void SetBlip(size_t index, int32_t blipIndex) { items_[slots_.Slot(index)].BlipIndex = blipIndex; }
+    // The drawing's objects changed order: the entries take the order of
+    // the keys, keeping theirs among equal keys.
+    template <class Key>
+    void SortBy(const Key& key)
+    {
+        Compact();
+        std::stable_sort(items_.begin(), items_.end(),
+                         [&key](const TDrawingPicture& a, const TDrawingPicture& b) { return key(a) < key(b); });
+    }
 
 private:
     void Compact();

@@ -280,6 +280,35 @@ bool TSheetObjects::Forget(const TEscherRecord& top)
     return true;
 }
 
+bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span<const TDrawingPicture> pictures)
+{
+    // With shape ids shared, the first in drawing order answers for them.
+    if (sharedShapeIds_)
+        return false;
+    std::unordered_map<const TEscherRecord*, int32_t> place;
+    place.reserve(static_cast<size_t>(patriarch.Children.Count()));
+    for (int32_t i = 0; i < patriarch.Children.Count(); ++i)
+        place.emplace(patriarch.Children[i], i);
+    for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1))
+        if (!place.contains(objects_[i]->GetTopShape()))
+            return false;
+    objects_.resize(live_.Compact([this](size_t from, size_t to) { objects_[to] = objects_[from]; }));
+    // The objects of one top-level container keep their order.
+    std::stable_sort(objects_.begin(), objects_.end(),
+                     [&place](const TEscherSpContainerRecord* a, const TEscherSpContainerRecord* b) {
+                         return place.at(a->GetTopShape()) < place.at(b->GetTopShape());
+                     });
+    {
+        std::lock_guard<std::mutex> guard(positionsLock_);
+        positioned_ = false;
+    }
+    pictures_ = {};
+    pictureOfTop_.clear();
+    pictureOfShape_.clear();
+    TakePictures(pictures);
+    return true;
+}
+
 void TSheetObjects::Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before)
 {
     for (auto [at, end] = byName_.equal_range(before); !before.empty() && at != end; ++at)

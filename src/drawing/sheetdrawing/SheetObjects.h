@@ -94,6 +94,13 @@ public:
     void Append(const TEscherRecord& top, std::span<const TDrawingPicture> pictures);
     // The shape's name was before: the name index follows its new name.
     void Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before);
+    // The top-level containers under the patriarch changed order, and the
+    // pictures with them (as they are now): the objects take the new
+    // order, so that reorders one by one do not read the whole drawing
+    // each. False, with nothing changed, when the lists cannot follow (an
+    // object outside the patriarch's children, or a shape id shared): read
+    // them again then.
+    bool Reordered(const TEscherContainerRecord& patriarch, std::span<const TDrawingPicture> pictures);
 
 private:
     // The shapes under the record join the lists (not the positions).
