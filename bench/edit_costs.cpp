@@ -4225,6 +4225,19 @@ double DeleteManyBiff5SheetsFromTheFirst(int32_t n)
     return Since(start);
 }
 
+// n copies of a loaded BIFF5 sheet, each with a local name: the last deleted
+// one by one until one is left.
+double DeleteManyBiff5SheetsFromTheLast(int32_t n)
+{
+    auto file = LoadedBiff5Sheets(n);
+    const auto start = TClock::now();
+    for (int32_t i = n; i > 1; --i) {
+        file->SetActiveSheetIndex(i);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
 // 2n sheets holding rules and names: the last deleted n times, each time
 // a sheet of the middle made active, hidden and shown.
 double ActivateAndHideASheetAfterEachDeletion(int32_t n)
@@ -4861,6 +4874,8 @@ int main()
         {"SetCheckboxState, SetObjectName, SetObjectAnchor, SetObjectText or SendObjectToBack then insert a row on "
          "another sheet, n times beside n check boxes",
          250, SetAControlThenInsertOnAnotherSheet},
+        {"DeleteSheets of the last of n loaded BIFF5 sheets one by one, beside n names", 250,
+         DeleteManyBiff5SheetsFromTheLast},
     };
     RunCases(cases, 58);
     return 0;

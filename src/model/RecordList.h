@@ -333,15 +333,21 @@ private:
 
     void AppendRaw(TRecordPtr<T> record)
     {
+        // A slot freed at the end takes another record.
+        if (items_.size() < slotsUsed_)
+            ++slotLayout_;
         if (items_.size() == items_.capacity())
             items_.reserve(GrowListCapacity(static_cast<int32_t>(items_.capacity())));
         items_.push_back(std::move(record));
         slots_.Append();
+        slotsUsed_ = std::max(slotsUsed_, items_.size());
     }
 
     std::vector<TRecordPtr<T>> items_;
     TLiveSlots slots_;
     uint64_t slotLayout_ = 0;
+    // The most slots ever held.
+    size_t slotsUsed_ = 0;
     TComparer comparer_;
     bool sorted_ = true;
 };

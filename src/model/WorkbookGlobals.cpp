@@ -226,9 +226,9 @@ void TWorkbookGlobals::InsertSheets(int32_t position, int32_t options, int32_t c
         RaiseXlsAdapterError(XlsErr::InvalidSheetNumber, {position, 0, SheetCount()});
     for (int32_t i = 0; i < count; ++i)
         BoundSheets.Insert(position + i, TBoundSheetRecord::CreateFromName(options, BoundSheets.FirstFreeName(baseName), 0));
-    InsertSheetsInReferences(References, position, count);
-    InsertSheetsInNames(Names, position, count);
-    InsertSheetsInNames(OtherRecords, position, count);
+    referenceSheets_.InsertSheets(References, position, count);
+    nameSheets_.InsertSheets(Names, position, count);
+    otherNameSheets_.InsertSheets(OtherRecords, position, count);
 }
 
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
@@ -237,9 +237,9 @@ void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count)
         RaiseXlsAdapterError(XlsErr::CannotDeleteSheetsWithMacros);
     const int32_t deleted = std::clamp(count, 0, SheetCount() - std::clamp(index, 0, SheetCount()));
     BoundSheets.Delete(index, count);
-    DeleteSheetsInReferences(References, index, deleted);
-    DeleteSheetsInNames(Names, index, deleted);
-    DeleteSheetsInNames(OtherRecords, index, deleted);
+    referenceSheets_.DeleteSheets(References, index, deleted);
+    nameSheets_.DeleteSheets(Names, index, deleted);
+    otherNameSheets_.DeleteSheets(OtherRecords, index, deleted);
 }
 
 // --- Book views ------------------------------------------------------------

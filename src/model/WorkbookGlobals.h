@@ -29,6 +29,7 @@
 #include "model/RecordList.h"
 #include "model/SST.h"
 #include "model/Section.h"
+#include "model/SheetDeletion.h"
 #include "model/SheetList.h"
 #include "model/Window.h"
 #include "model/PaletteRecord.h"
@@ -348,6 +349,10 @@ public:
 private:
     TWindow1Record& FirstWindow1();
     TBookBoolRecord& EnsureBookBool();
+    // What sheet edits change of the kept records, found without walking
+    // every name and reference at each edit.
+    TExternSheetIndex referenceSheets_;
+    TNameSheetIndex nameSheets_, otherNameSheets_;
 };
 
 } // namespace zv

@@ -2,10 +2,12 @@
 // sheets: the EXTERNSHEET entries on the workbook's own SUPBOOK, that
 // SUPBOOK's sheet count and the sheet of sheet-level names.
 #include "model/SheetDeletion.h"
+#include "model/RecordBody.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "ModelTestUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <span>
@@ -177,4 +179,144 @@ TEST(SheetDeletion, WorkbookInsertsSheetsWithTheirReferences)
     EXPECT_EQ(Entries(At(wb.Globals->References, 1)), (std::vector<TEntry>{{0, 0, 0}, {0, 2, 2}}));
     EXPECT_EQ(At(wb.Globals->Names, 0).GetWord(8), 3);
     EXPECT_EQ(At(wb.Globals->References, 0).GetWord(0), 3);
+}
+
+namespace {
+
+std::vector<std::vector<uint8_t>> Bodies(const TMiscRecordList& list)
+{
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const auto& record : list)
+        bodies.push_back(JoinedRecordBody(dynamic_cast<const TxBaseRecord&>(*record)));
+    return bodies;
+}
+
+} // namespace
+
+// The indexes of names by sheet and of extern entries by last sheet edit
+// what the plain walks edit, through random sheet inserts and deletions,
+// records added, the last one replaced and others taken out between them.
+TEST(SheetDeletion, IndexedEditsMatchThePlainWalks)
+{
+    uint32_t seed = 2024;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    int32_t sheets = 12;
+    const auto sheetValue = [&]() -> unsigned {
+        switch (next(12)) {
+        case 0: return 0xFFFE;
+        case 1: return 0xFFFF;
+        default: return next(static_cast<uint32_t>(sheets) + 3);  // a few past the last sheet too
+        }
+    };
+    const auto externSheet = [&] {
+        std::vector<TEntry> entries;
+        for (uint32_t i = 0, n = 1 + next(6); i < n; ++i)
+            entries.push_back({next(4), sheetValue(), sheetValue()});  // SUPBOOK 3 is none
+        return ExternSheet(entries);
+    };
+    TMiscRecordList plainNames, names, plainReferences, references;
+    TNameSheetIndex nameIndex;
+    TExternSheetIndex referenceIndex;
+    const auto addName = [&](unsigned sheet) {
+        plainNames.Add(Name(sheet));
+        names.Add(Name(sheet));
+    };
+    const auto addReference = [&](const std::function<TRecordPtr<TxBaseRecord>()>& make) {
+        const uint32_t at = seed;
+        plainReferences.Add(make());
+        seed = at;
+        references.Add(make());
+    };
+    for (int32_t i = 0; i < 30; ++i)
+        addName(next(static_cast<uint32_t>(sheets) + 2));
+    addReference([] { return Record(0x01AE, Bytes().u16(1).u16(6).u8(0).chars8("b.xls").u16(1).u8(0).chars8("S")); });
+    addReference([&] { return Record(0x01AE, Bytes().u16(static_cast<unsigned>(sheets)).u16(0x0401)); });
+    addReference([&] { return Record(0x01AE, Bytes().u16(static_cast<unsigned>(sheets)).u16(0x0401)); });
+    for (int32_t i = 0; i < 3; ++i)
+        addReference(externSheet);
+
+    for (int32_t step = 0; step < 2000; ++step) {
+        switch (next(10)) {
+        case 0: case 1: case 2: {
+            const auto first = static_cast<int32_t>(next(static_cast<uint32_t>(sheets)));
+            const auto count = static_cast<int32_t>(1 + next(3));
+            const int32_t deleted = std::min(count, sheets - first);
+            DeleteSheetsInNames(plainNames, first, deleted);
+            nameIndex.DeleteSheets(names, first, deleted);
+            DeleteSheetsInReferences(plainReferences, first, deleted);
+            referenceIndex.DeleteSheets(references, first, deleted);
+            sheets = std::max(sheets - deleted, 1);
+            break;
+        }
+        case 3: case 4: case 5: {
+            const auto position = static_cast<int32_t>(next(static_cast<uint32_t>(sheets) + 1));
+            const auto count = static_cast<int32_t>(1 + next(3));
+            InsertSheetsInNames(plainNames, position, count);
+            nameIndex.InsertSheets(names, position, count);
+            InsertSheetsInReferences(plainReferences, position, count);
+            referenceIndex.InsertSheets(references, position, count);
+            sheets += count;
+            break;
+        }
+        case 6:
+            addName(next(static_cast<uint32_t>(sheets) + 2));
+            if (next(4) == 0)
+                addReference(externSheet);
+            break;
+        case 7: {
+            // The last record goes and another takes its slot.
+            plainNames.Delete(plainNames.Count() - 1);
+            names.Delete(names.Count() - 1);
+            addName(next(static_cast<uint32_t>(sheets) + 2));
+            break;
+        }
+        case 8:
+            if (names.Count() > 10) {
+                const auto at = static_cast<int32_t>(next(static_cast<uint32_t>(names.Count())));
+                plainNames.Delete(at);
+                names.Delete(at);
+            }
+            break;
+        default:
+            if (references.Count() > 4) {
+                const auto at = static_cast<int32_t>(3 + next(static_cast<uint32_t>(references.Count()) - 3));
+                plainReferences.Delete(at);
+                references.Delete(at);
+            }
+            break;
+        }
+        ASSERT_EQ(Bodies(names), Bodies(plainNames)) << "step " << step;
+        ASSERT_EQ(Bodies(references), Bodies(plainReferences)) << "step " << step;
+    }
+}
+
+// Deleting the last of many sheets visits that sheet's names and entries,
+// not every one of the others.
+TEST(SheetDeletion, DeletingTheLastSheetVisitsItsOwnNamesAndEntries)
+{
+    constexpr unsigned Sheets = 600;
+    TMiscRecordList names, references;
+    std::vector<TEntry> entries;
+    for (unsigned s = 0; s < Sheets; ++s) {
+        names.Add(Name(s + 1));
+        entries.push_back({0, s, s});
+    }
+    references.Add(Record(0x01AE, Bytes().u16(Sheets).u16(0x0401)));
+    references.Add(ExternSheet(entries));
+    TNameSheetIndex nameIndex;
+    TExternSheetIndex referenceIndex;
+    size_t visited = 0;
+    for (int32_t last = Sheets - 1; last > 0; --last) {
+        visited += nameIndex.DeleteSheets(names, last, 1);
+        visited += referenceIndex.DeleteSheets(references, last, 1);
+    }
+    EXPECT_LE(visited, 2 * Sheets);
+    EXPECT_EQ(At(names, 0).GetWord(8), 1);
+    EXPECT_EQ(At(names, 1).GetWord(8), 0);
+    EXPECT_EQ(At(references, 0).GetWord(0), 1);
+    EXPECT_EQ(Entries(At(references, 1))[0], (TEntry{0, 0, 0}));
+    EXPECT_EQ(Entries(At(references, 1))[1], (TEntry{0, 0xFFFF, 0xFFFF}));
 }
