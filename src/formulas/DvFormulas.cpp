@@ -213,6 +213,14 @@ bool TDvTokenFormula::SameFormula(const TDvFormula& other) const
 
 size_t TDvTokenFormula::SameFormulaHash() const { return static_cast<size_t>(tokens_->Count()); }
 
+bool TDvTokenFormula::HoldsReferences() const
+{
+    for (int32_t i = 0; i < tokens_->Count(); ++i)
+        if (dynamic_cast<const TBaseRefToken*>(tokens_->GetToken(i)))
+            return true;
+    return false;
+}
+
 bool TDvTokenFormula::UsesOtherSheets() const
 {
     for (int32_t i = 0; i < tokens_->Count(); ++i) {

@@ -32,6 +32,7 @@ public:
     TByteSpan Biff8Bytes() const override { return bytes_; }
     // Same tokens come in the same number.
     size_t SameFormulaHash() const override;
+    bool HoldsReferences() const override;
 
     const TParsedTokenList& Tokens() const { return *tokens_; }
     const TFormulaBook* Book() const { return book_.get(); }

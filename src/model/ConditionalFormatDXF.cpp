@@ -402,7 +402,88 @@ TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index)
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
     NoteConditionalFormulaTextChange();
+    // Its texts may change; its ranges cannot.
+    if (cellTextsKnown_)
+        if (const auto at = std::lower_bound(cellTexts_.begin(), cellTexts_.end(), index);
+            at == cellTexts_.end() || *at != index)
+            cellTexts_.insert(at, index);
     return *items_[static_cast<size_t>(index)];
+}
+
+bool RuleTextMayNameCells(std::u16string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u':' || c == u'[' || c == u'\''; });
+}
+
+void TConditionalFormatDXFList::File(int32_t position) const
+{
+    const TConditionalFormatDXF& format = *items_[static_cast<size_t>(position)];
+    if (cellTextsKnown_) {
+        bool names = false;
+        for (const TConditionalFormatRuleDXF& rule : format.Rules)
+            rule.ForEachFormula([&names](const std::u16string& text) { names = names || RuleTextMayNameCells(text); });
+        if (names)
+            if (const auto at = std::lower_bound(cellTexts_.begin(), cellTexts_.end(), position);
+                at == cellTexts_.end() || *at != position)
+                cellTexts_.insert(at, position);
+    }
+    if (!rangeIndex_)
+        return;
+    for (const TXlsCellRange& r : format.Ranges()) {
+        reversedRange_ = reversedRange_ || r.Top > r.Bottom || r.Left > r.Right;
+        rangeIndex_->Insert({r.Top, r.Left, r.Bottom, r.Right, position});
+        ++rangesFiled_;
+    }
+    // Too many ranges of formats since replaced: made again when next asked.
+    if (rangesFiled_ > 2 * rangesBuilt_ + 64)
+        rangeIndex_.reset();
+}
+
+std::vector<int32_t> TConditionalFormatDXFList::FormatsMeeting(const std::vector<TExcelRange>& areas) const
+{
+    constexpr size_t FewFormats = 16;
+    std::vector<int32_t> found;
+    if (!rangeIndex_ && items_.size() >= FewFormats) {
+        std::vector<TMergedCellIndex::TItem> ranges;
+        reversedRange_ = false;
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (const TXlsCellRange& r : items_[i]->Ranges()) {
+                reversedRange_ = reversedRange_ || r.Top > r.Bottom || r.Left > r.Right;
+                ranges.push_back({r.Top, r.Left, r.Bottom, r.Right, static_cast<int32_t>(i)});
+            }
+        rangeIndex_ = std::make_unique<TMergedCellIndex>();
+        rangeIndex_->Build(ranges);
+        rangesFiled_ = rangesBuilt_ = ranges.size();
+    }
+    if (!rangeIndex_ || reversedRange_) {
+        for (int32_t i = 0; i < Count(); ++i)
+            found.push_back(i);
+        return found;
+    }
+    for (const TExcelRange& a : areas)
+        rangeIndex_->VisitIntersecting(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol,
+                                       [&found](int32_t position) { found.push_back(position); });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<int32_t> TConditionalFormatDXFList::FormatsWithCellTexts() const
+{
+    if (!cellTextsKnown_) {
+        cellTexts_.clear();
+        for (size_t i = 0; i < items_.size(); ++i) {
+            bool names = false;
+            for (const TConditionalFormatRuleDXF& rule : items_[i]->Rules)
+                rule.ForEachFormula(
+                    [&names](const std::u16string& text) { names = names || RuleTextMayNameCells(text); });
+            if (names)
+                cellTexts_.push_back(static_cast<int32_t>(i));
+        }
+        cellTextsKnown_ = true;
+    }
+    return cellTexts_;
 }
 
 int32_t TConditionalFormatDXFList::Add(std::unique_ptr<TConditionalFormatDXF> format)
@@ -411,6 +492,7 @@ int32_t TConditionalFormatDXFList::Add(std::unique_ptr<TConditionalFormatDXF> fo
     NoteConditionalFormatListChange();
     items_.push_back(std::move(format));
     Changed = true;
+    File(Count() - 1);
     return Count() - 1;
 }
 
@@ -429,6 +511,7 @@ void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditio
     items_[static_cast<size_t>(index)] = std::move(format);
     FreeRuleIds();
     Changed = true;
+    File(index);
 }
 
 void TConditionalFormatDXFList::Delete(int32_t index)
@@ -440,6 +523,9 @@ void TConditionalFormatDXFList::Delete(int32_t index)
     items_.erase(items_.begin() + index);
     FreeRuleIds();
     Changed = true;
+    // Positions after it move.
+    DropRangeIndex();
+    cellTextsKnown_ = false;
 }
 
 std::vector<int32_t> TConditionalFormatDXFList::FormatsAt(int32_t row, int32_t col) const
@@ -484,6 +570,8 @@ void TConditionalFormatDXFList::Clear()
     items_.clear();
     FreeRuleIds();
     Changed = true;
+    DropRangeIndex();
+    cellTextsKnown_ = false;
 }
 
 void TConditionalFormatDXFList::RegisterLastRuleIds()
@@ -510,6 +598,8 @@ std::vector<std::u16string> TConditionalFormatDXFList::MergeExtensionRules(bool 
 {
     NoteFormulaHolderChange();
     NoteConditionalFormulaTextChange();
+    // Rules of formats already listed change.
+    cellTextsKnown_ = false;
     std::vector<TConditionalFormatRuleDXF> unmatched;
     for (TConditionalFormatRuleDXF& ext : rules) {
         auto found = ext.Id.empty() ? ruleIds_.end() : ruleIds_.find(IdKey(ext.Id));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "core/XlsCellRange.h"
 #include "model/ChangeMark.h"
 #include "model/ConditionalFormat.h"
+#include "model/ExcelRange.h"
 #include "model/FormulaHolderChanges.h"
+#include "model/MergedCellIndex.h"
 
 namespace zv {
 
@@ -123,6 +126,12 @@ struct TConditionalFormatRuleDXF {
     }
 };
 
+// Whether a rule text may hold a cell reference: an A1 reference holds a
+// row number, a reference to whole rows or columns a colon, a table's a
+// bracket, a quoted sheet name a quote. Names and functions alone do not
+// follow a range edit.
+bool RuleTextMayNameCells(std::u16string_view text);
+
 // One conditional format: its rules apply to its ranges (0-based).
 class TConditionalFormatDXF {
 public:
@@ -211,6 +220,13 @@ public:
     // of the ranges, made again once the count of formula holder changes
     // moves (a format added, handed out for a change or gone moves it).
     std::vector<int32_t> FormatsAt(int32_t row, int32_t col) const;
+    // The positions (ascending) of the formats that may have a range
+    // meeting any of the areas (0-based); every position while some range
+    // is reversed.
+    std::vector<int32_t> FormatsMeeting(const std::vector<TExcelRange>& areas) const;
+    // The positions (ascending) of the formats that may have a rule text
+    // naming cells (RuleTextMayNameCells); no other text follows a range edit.
+    std::vector<int32_t> FormatsWithCellTexts() const;
 
     bool Changed = true;
 
@@ -233,6 +249,20 @@ private:
     std::unordered_set<int64_t> mergedRules_;
     std::optional<std::unordered_map<std::u16string, std::vector<TRuleRef>>> dataBarsByRanges_;
     mutable std::shared_ptr<TLazyCellRectIndex> cellIndex_;
+
+    // The format at the position joins the index of ranges (when made) and
+    // the list of formats with texts naming cells (when known).
+    void File(int32_t position) const;
+    void DropRangeIndex() const { rangeIndex_.reset(); }
+    // The ranges of the formats by position; a format whose ranges were
+    // replaced is filed again, its old ranges staying until the index is
+    // made again. Dropped when positions move.
+    mutable std::unique_ptr<TMergedCellIndex> rangeIndex_;
+    mutable size_t rangesFiled_ = 0, rangesBuilt_ = 0;
+    mutable bool reversedRange_ = false;
+    // Positions (ascending) of the formats that may have texts naming cells.
+    mutable std::vector<int32_t> cellTexts_;
+    mutable bool cellTextsKnown_ = false;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

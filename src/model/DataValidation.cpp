@@ -6,6 +6,7 @@
 #include "core/ByteReader.h"
 #include "core/ZuraVezException.h"
 #include "model/MergedCellIndex.h"
+#include "model/RangeEditRects.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -207,6 +208,7 @@ TDataValidation& TDataValidationList::GetItem(int32_t index)
     maybeEmpty_ = true;
     byPlace_.reset();
     namesSheets_ = -1;
+    referringKnown_ = false;
     return *items_[static_cast<size_t>(index)];
 }
 
@@ -224,6 +226,13 @@ void TDataValidationList::SetFormulas(int32_t index, std::shared_ptr<const TDvFo
     entry.Formula1 = std::move(first);
     entry.Formula2 = std::move(second);
     NoteFormulas(entry);
+    if (referringKnown_ && ((entry.Formula1 && entry.Formula1->HoldsReferences()) ||
+                            (entry.Formula2 && entry.Formula2->HoldsReferences()))) {
+        const int32_t id = ids_[static_cast<size_t>(index)];
+        if (const auto at = std::lower_bound(referring_.begin(), referring_.end(), id);
+            at == referring_.end() || *at != id)
+            referring_.insert(at, id);
+    }
 }
 
 void TDataValidationList::NoteFormulas(const TDataValidation& entry)
@@ -255,16 +264,7 @@ std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area) c
             near.push_back(i);
         return near;
     }
-    if (!byPlace_) {
-        std::vector<TMergedCellIndex::TItem> places;
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const TExcelRange& b = items_[i]->Ranges.Bounds();
-            places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, ids_[i]});
-        }
-        byPlace_ = std::make_unique<TMergedCellIndex>();
-        byPlace_->Build(places);
-        placeEntries_ = places.size();
-    }
+    EnsurePlaces();
     byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, [&](int32_t id) {
         if (const int32_t at = PositionOf(id); at >= 0)
             near.push_back(at);
@@ -272,6 +272,137 @@ std::vector<int32_t> TDataValidationList::EntriesNear(const TExcelRange& area) c
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
     return near;
+}
+
+bool TDataValidationList::EnsurePlaces() const
+{
+    if (items_.size() < PlaceIndexFrom)
+        return false;
+    if (byPlace_)
+        return true;
+    std::vector<TMergedCellIndex::TItem> places;
+    oddPlaces_ = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TRangeValuesList& ranges = items_[i]->Ranges;
+        const TExcelRange& b = ranges.Bounds();
+        places.push_back({b.FirstRow, b.FirstCol, b.LastRow, b.LastCol, ids_[i]});
+        for (int32_t j = 0; j < ranges.Count() && !oddPlaces_; ++j)
+            oddPlaces_ = ranges.GetItem(j).IsEmpty();
+    }
+    byPlace_ = std::make_unique<TMergedCellIndex>();
+    byPlace_->Build(places);
+    placeEntries_ = places.size();
+    return true;
+}
+
+std::vector<int32_t> TDataValidationList::EntriesMeeting(const std::vector<TExcelRange>& areas) const
+{
+    std::vector<int32_t> found;
+    if (!EnsurePlaces() || oddPlaces_) {
+        for (int32_t i = 0; i < Count(); ++i)
+            found.push_back(i);
+        return found;
+    }
+    for (const TExcelRange& area : areas)
+        byPlace_->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, [&](int32_t id) {
+            if (const int32_t at = PositionOf(id); at >= 0)
+                found.push_back(at);
+        });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+void TDataValidationList::CutAndAddRanges(int32_t index, const TExcelRange& area, const std::vector<TExcelRange>& pieces)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndexOutOfBounds();
+    TRangeValuesList& ranges = items_[static_cast<size_t>(index)]->Ranges;
+    const TExcelRange before = ranges.Bounds();
+    const bool cut = ranges.RemoveArea(area);
+    for (const TExcelRange& p : pieces)
+        ranges.Add(p);
+    if (!cut && pieces.empty())
+        return;
+    NoteFormulaHolderChange();
+    if (ranges.IsEmpty())
+        return;
+    for (const TExcelRange& p : pieces)
+        oddPlaces_ = oddPlaces_ || p.IsEmpty();
+    if (!ranges.Bounds().SameBounds(before))
+        FilePlace(index);
+}
+
+void TDataValidationList::RemoveEmptyAt(const std::vector<int32_t>& positions)
+{
+    if (maybeEmpty_) {
+        RemoveEmpty();
+        return;
+    }
+    std::vector<int32_t> empty;
+    for (const int32_t i : positions)
+        if (i >= 0 && i < Count() && items_[static_cast<size_t>(i)]->Ranges.IsEmpty())
+            empty.push_back(i);
+    RemoveAt(empty);
+}
+
+void TDataValidationList::FollowRangeEdit(const TRangeEdit& edit)
+{
+    const std::vector<int32_t> reached = EntriesMeeting(EditReach(edit));
+    std::vector<int32_t> emptied;
+    bool changed = false;
+    for (const int32_t i : reached) {
+        TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
+        std::vector<TExcelRange> kept;
+        bool moved = false;
+        for (int32_t j = 0; j < ranges.Count(); ++j) {
+            const TExcelRange& r = ranges.GetItem(j);
+            TExcelRange arranged = r;
+            if (ArrangeRect(arranged, edit))
+                kept.push_back(arranged);
+            else
+                moved = true;
+            moved = moved || !arranged.SameBounds(r);
+        }
+        if (!moved)
+            continue;
+        changed = true;
+        const TExcelRange before = ranges.Bounds();
+        ranges.Clear();
+        for (const TExcelRange& r : kept)
+            ranges.Add(r);
+        if (ranges.IsEmpty())
+            emptied.push_back(i);
+        else if (!ranges.Bounds().SameBounds(before))
+            FilePlace(i);
+    }
+    // The formulas' base cells may have moved.
+    if (changed)
+        NoteFormulaHolderChange();
+    if (maybeEmpty_)
+        RemoveEmpty();
+    else
+        RemoveAt(emptied);
+}
+
+std::vector<int32_t> TDataValidationList::EntriesWithReferences() const
+{
+    if (!referringKnown_ || referring_.size() > 2 * items_.size() + PlaceIndexFrom) {
+        referring_.clear();
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (const auto* formula : {items_[i]->Formula1.get(), items_[i]->Formula2.get()})
+                if (formula && formula->HoldsReferences()) {
+                    referring_.push_back(ids_[i]);
+                    break;
+                }
+        referringKnown_ = true;
+    }
+    std::vector<int32_t> at;
+    at.reserve(referring_.size());
+    for (const int32_t id : referring_)
+        if (const int32_t i = PositionOf(id); i >= 0)
+            at.push_back(i);
+    return at;
 }
 
 void TDataValidationList::FilePlace(int32_t entry)
@@ -294,6 +425,9 @@ void TDataValidationList::Append(std::unique_ptr<TDataValidation> entry)
         for (int32_t& id : ids_)
             id = nextId_++;
     }
+    if (referringKnown_ && ((entry->Formula1 && entry->Formula1->HoldsReferences()) ||
+                            (entry->Formula2 && entry->Formula2->HoldsReferences())))
+        referring_.push_back(nextId_);
     items_.push_back(std::move(entry));
     ids_.push_back(nextId_++);
 }
@@ -332,6 +466,7 @@ void TDataValidationList::DropIndexes()
 {
     byRuleValid_ = false;
     byPlace_.reset();
+    referringKnown_ = false;
 }
 
 int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
@@ -426,6 +561,7 @@ void TDataValidationList::Clear()
     dval_.reset();
     byRuleValid_ = false;
     namesSheets_ = -1;
+    referringKnown_ = false;
 }
 
 void TDataValidationList::RemoveEmpty()

@@ -15,6 +15,7 @@
 #include "core/XlsCellRange.h"
 #include "core/ZuraVezObject.h"
 #include "model/FormulaHolderChanges.h"
+#include "model/RangeEdit.h"
 #include "model/RangeValuesList.h"
 
 namespace zv {
@@ -37,6 +38,9 @@ public:
     virtual TByteSpan Biff8Bytes() const = 0;
     // Equal for formulas that are the same formula.
     virtual size_t SameFormulaHash() const { return 0; }
+    // A reference of any kind: a range edit may change the formula. One
+    // without may be passed by.
+    virtual bool HoldsReferences() const { return false; }
 };
 
 // One rule as the workbook interface exchanges it.
@@ -135,6 +139,22 @@ public:
     TDataValidation& GetItem(int32_t index);
     // The entry's formulas replaced (ranges and the rest stay).
     void SetFormulas(int32_t index, std::shared_ptr<const TDvFormula> first, std::shared_ptr<const TDvFormula> second);
+    // The ranges of the entries follow a range edit of the sheet; entries
+    // left without ranges go. Only the entries the edit may reach are
+    // looked at.
+    void FollowRangeEdit(const TRangeEdit& edit);
+    // The positions (ascending) of the entries that may have a range
+    // meeting any of the areas (0-based).
+    std::vector<int32_t> EntriesMeeting(const std::vector<TExcelRange>& areas) const;
+    // The entry's ranges without the area, then the pieces added; the
+    // list keeps its indexes. An entry left without ranges stays until
+    // RemoveEmptyAt.
+    void CutAndAddRanges(int32_t index, const TExcelRange& area, const std::vector<TExcelRange>& pieces);
+    // The entries at the positions (ascending) that have no range left go.
+    void RemoveEmptyAt(const std::vector<int32_t>& positions);
+    // The positions (ascending) of the entries that may have a formula
+    // holding references; the others no range edit changes.
+    std::vector<int32_t> EntriesWithReferences() const;
     // False when no entry's formula names a sheet through the extern-sheet
     // list: an edit of another sheet leaves every formula as it is.
     bool MayNameExternSheets() const;
@@ -182,6 +202,9 @@ private:
     int32_t FindSameRule(const TDataValidation& built);
     // Entries (ascending) that may have a range meeting the area.
     std::vector<int32_t> EntriesNear(const TExcelRange& area) const;
+    // Makes the index of places when the list is long enough for one;
+    // false when it is not.
+    bool EnsurePlaces() const;
     void FilePlace(int32_t entry);
     // An entry at the end, with the next id.
     void Append(std::unique_ptr<TDataValidation> entry);
@@ -213,6 +236,13 @@ private:
     // grow is filed again, so the bounds on file hold the entry's ranges.
     mutable std::unique_ptr<TMergedCellIndex> byPlace_;
     mutable size_t placeEntries_ = 0;
+    // An entry's range is reversed (as a file may have it): the index of
+    // places cannot tell which edits reach it.
+    mutable bool oddPlaces_ = false;
+    // Ids (ascending) of the entries that may have formulas holding
+    // references, while known; ids of entries gone stay until too many do.
+    mutable std::vector<int32_t> referring_;
+    mutable bool referringKnown_ = false;
     // An entry may have no range left (loaded so, or reached through GetItem).
     bool maybeEmpty_ = false;
     // Whether a formula names extern sheets: -1 not known, else 0 or 1 (1

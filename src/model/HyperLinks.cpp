@@ -301,7 +301,7 @@ int32_t THLinkList::Add(std::unique_ptr<THLinkRecord> link)
     if (!link)
         return -1;
     items_.push_back(std::move(link));
-    indexStale_ = true;
+    File(Count() - 1);
     return Count() - 1;
 }
 
@@ -344,7 +344,7 @@ void THLinkList::SetHyperlinkRange(int32_t index, const TExcelRange& range)
     link.LastRow = range.LastRow;
     link.FirstCol = range.FirstCol;
     link.LastCol = range.LastCol;
-    indexStale_ = true;
+    File(index);
 }
 
 void THLinkList::Sort()
@@ -356,14 +356,31 @@ void THLinkList::Sort()
 
 void THLinkList::RebuildIndex()
 {
+    unfiled_ = false;
     std::vector<TMergedCellIndex::TItem> ranges;
     ranges.reserve(items_.size());
     for (size_t i = 0; i < items_.size(); ++i) {
         const THLinkRecord& r = *items_[i];
         ranges.push_back({r.FirstRow, r.FirstCol, r.LastRow, r.LastCol, static_cast<int32_t>(i)});
+        unfiled_ = unfiled_ || r.IsEmpty();
     }
     index_.Build(ranges);
     indexStale_ = false;
+    filed_ = ranges.size();
+}
+
+void THLinkList::File(int32_t position)
+{
+    if (indexStale_)
+        return;
+    // Too many ranges filed for links that moved on: built again when next asked.
+    if (++filed_ > 2 * items_.size() + 16) {
+        indexStale_ = true;
+        return;
+    }
+    const THLinkRecord& r = *items_[static_cast<size_t>(position)];
+    unfiled_ = unfiled_ || r.IsEmpty();
+    index_.Insert({r.FirstRow, r.FirstCol, r.LastRow, r.LastCol, position});
 }
 
 std::vector<int32_t> THLinkList::Matching(const TExcelRange& range, bool insideOnly)
@@ -371,11 +388,36 @@ std::vector<int32_t> THLinkList::Matching(const TExcelRange& range, bool insideO
     if (indexStale_)
         RebuildIndex();
     std::vector<int32_t> found;
-    const auto add = [&found](int32_t index) { found.push_back(index); };
+    // A link filed before it moved may no longer match.
+    const auto add = [&](int32_t index) {
+        const THLinkRecord& r = *items_[static_cast<size_t>(index)];
+        if (insideOnly ? r.IsInside(range.FirstRow, range.FirstCol, range.LastRow, range.LastCol)
+                       : r.Intersects(range.FirstRow, range.FirstCol, range.LastRow, range.LastCol))
+            found.push_back(index);
+    };
     if (insideOnly)
         index_.VisitInside(range.FirstRow, range.FirstCol, range.LastRow, range.LastCol, add);
     else
         index_.VisitIntersecting(range.FirstRow, range.FirstCol, range.LastRow, range.LastCol, add);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<int32_t> THLinkList::Meeting(const std::vector<TExcelRange>& areas)
+{
+    if (indexStale_)
+        RebuildIndex();
+    std::vector<int32_t> found;
+    if (unfiled_) {
+        for (int32_t i = 0; i < Count(); ++i)
+            found.push_back(i);
+        return found;
+    }
+    for (const TExcelRange& area : areas) {
+        const std::vector<int32_t> here = Matching(area, false);
+        found.insert(found.end(), here.begin(), here.end());
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;

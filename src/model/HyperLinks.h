@@ -101,6 +101,10 @@ public:
     // Every link whose range meets the query range (0-based), or with
     // insideOnly lies entirely inside it, in list order.
     void ForEachInRange(const TExcelRange& range, bool insideOnly, const std::function<void(THLinkRecord&)>& visit);
+    // The positions (ascending) of the links meeting any of the areas
+    // (0-based); every position while some link's range is reversed, as
+    // the index cannot answer for it.
+    std::vector<int32_t> Meeting(const std::vector<TExcelRange>& areas);
     // Removes the links lying entirely inside the range.
     void ClearRange(const TExcelRange& range);
     // Copies of another list's links; the list itself: XlsErr 0.
@@ -108,12 +112,19 @@ public:
 
 private:
     void RebuildIndex();
+    // The link at the position joins the index as it lies now; the range it
+    // was filed under before stays there until the index is built again.
+    void File(int32_t position);
     std::vector<int32_t> Matching(const TExcelRange& range, bool insideOnly);
 
     // A deque: deleting the links one by one from the first moves none.
     std::deque<std::unique_ptr<THLinkRecord>> items_;
     TMergedCellIndex index_;
     bool indexStale_ = true;
+    // Ranges on file in the index, those of links moved since counted too,
+    // and whether a reversed range stays out of it.
+    size_t filed_ = 0;
+    bool unfiled_ = false;
 };
 
 // The hyperlink object of an HLINK body (all after the cell range), which a

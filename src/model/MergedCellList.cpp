@@ -1,6 +1,7 @@
 #include "model/MergedCellList.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/ByteReader.h"
 #include "core/SheetLimits.h"
@@ -86,10 +87,12 @@ void TMergedCellList::EnsureIndex() const
     Compact();
     std::vector<TMergedCellIndex::TItem> items;
     items.reserve(ranges_.size());
+    odd_ = false;
     for (size_t i = 0; i < ranges_.size(); ++i) {
         TMergedCell& m = *ranges_[i];
         m.Index = static_cast<int32_t>(i);
         items.push_back({m.FirstRow, m.FirstCol, m.LastRow, m.LastCol, m.Index});
+        odd_ = odd_ || m.IsEmpty() || m.IsOneCell();
     }
     tree_->Build(items);
     treeDirty_ = false;
@@ -201,6 +204,7 @@ void TMergedCellList::MergeCells(int32_t top, int32_t left, int32_t bottom, int3
         }
     }
     auto cell = std::make_unique<TMergedCell>(rect.Top, rect.Bottom, rect.Left, rect.Right);
+    odd_ = odd_ || cell->IsEmpty() || cell->IsOneCell();
     cell->Index = static_cast<int32_t>(ranges_.size());
     ranges_.push_back(std::move(cell));
     // What was taken in leaves empty slots; unless that closed them (which
@@ -283,12 +287,31 @@ void TMergedCellList::ArrangeInsertRange(const TCellRect& range, int32_t rowCoun
     const int64_t colLines = static_cast<int64_t>(colCount) * range.ColCount();
     if ((rowLines == 0 && colLines == 0) || IsEmpty())
         return;
-    Compact();
+    // Only the ranges the edit may reach: those meeting the band from its
+    // place on, and those lying past the sheet's end.
+    std::vector<int32_t> reached;
+    EnsureIndex();
+    // Slot positions: removed ranges leave empty ones.
+    if (odd_) {
+        for (size_t i = 0; i < ranges_.size(); ++i)
+            reached.push_back(static_cast<int32_t>(i));
+    } else {
+        const auto take = [&reached](int32_t index) { reached.push_back(index); };
+        if (rowLines != 0)
+            tree_->VisitIntersecting(range.Top, range.Left, INT32_MAX, range.Right, take);
+        if (colLines != 0)
+            tree_->VisitIntersecting(range.Top, range.Left, range.Bottom, INT32_MAX, take);
+        tree_->VisitIntersecting(MaxRow() + 1, INT32_MIN, INT32_MAX, INT32_MAX, take);
+        tree_->VisitIntersecting(INT32_MIN, MaxColumn() + 1, INT32_MAX, INT32_MAX, take);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    }
     std::vector<int32_t> gone;
-    for (int32_t i = 0; i < Count(); ++i) {
-        TMergedCell& m = *ranges_[i];
-        if (m.IsEmpty())
+    bool changed = false;
+    for (const int32_t i : reached) {
+        if (!ranges_[i] || ranges_[i]->IsEmpty())
             continue;
+        TMergedCell& m = *ranges_[i];
         int64_t top = m.FirstRow, bottom = m.LastRow, left = m.FirstCol, right = m.LastCol;
         bool keep = true;
         // A range that meets the band of the inserted cells moves as a whole.
@@ -309,13 +332,42 @@ void TMergedCellList::ArrangeInsertRange(const TCellRect& range, int32_t rowCoun
             gone.push_back(i);
             continue;
         }
+        if (top == m.FirstRow && bottom == m.LastRow && left == m.FirstCol && right == m.LastCol)
+            continue;
         m.FirstRow = static_cast<int32_t>(top);
         m.LastRow = static_cast<int32_t>(bottom);
         m.FirstCol = static_cast<int32_t>(left);
         m.LastCol = static_cast<int32_t>(right);
+        changed = true;
     }
+    // Ranges that moved are filed again; ranges that went leave slots.
+    if (changed)
+        MarkDirty();
     DeleteIndexes(gone);
-    MarkDirty();
+}
+
+int32_t TMergedCellList::LastLineInBand(const TCellRect& band, bool down) const
+{
+    int32_t last = -1;
+    const auto take = [&](const TMergedCell& m) {
+        if (down && m.FirstCol >= band.Left && m.LastCol <= band.Right && m.LastRow >= band.Top)
+            last = std::max(last, m.LastRow);
+        else if (!down && m.FirstRow >= band.Top && m.LastRow <= band.Bottom && m.LastCol >= band.Left)
+            last = std::max(last, m.LastCol);
+    };
+    if (IsEmpty())
+        return last;
+    EnsureIndex();
+    if (odd_) {
+        for (const auto& m : ranges_)
+            if (m)
+                take(*m);
+        return last;
+    }
+    VisitIntersecting(down ? TCellRect{band.Top, band.Left, INT32_MAX, band.Right}
+                           : TCellRect{band.Top, band.Left, band.Bottom, INT32_MAX},
+                      take);
+    return last;
 }
 
 void TMergedCellList::InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t insertMode,

@@ -107,6 +107,11 @@ public:
     void InsertAndCopyRange(const TCellRect& range, int32_t destRow, int32_t destCol, int32_t insertMode,
                             int32_t copyMode, int32_t rowCount, int32_t colCount);
 
+    // The last row (down) of the ranges within the band's columns that end
+    // at or below its top, or the last column of those within its rows
+    // ending at or right of its left; -1 for none.
+    int32_t LastLineInBand(const TCellRect& band, bool down) const;
+
     // Widens a used range (first and last row, first column, last column + 1)
     // over every merged range.
     void ExtendDimensions(int32_t& firstRow, int32_t& lastRow, int32_t& firstCol, int32_t& lastColPlus1) const;
@@ -138,6 +143,9 @@ private:
     mutable std::vector<std::unique_ptr<TMergedCell>> ranges_;
     mutable int32_t dead_ = 0;
     mutable bool treeDirty_ = true;
+    // Some range is reversed or of one cell (as a file may have it): the
+    // index cannot tell which edits reach it, every range is looked at.
+    mutable bool odd_ = false;
 };
 
 } // namespace zv

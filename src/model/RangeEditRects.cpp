@@ -1,6 +1,7 @@
 #include "model/RangeEditRects.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/SheetLimits.h"
 
@@ -72,6 +73,29 @@ bool ArrangeRect(TExcelRange& rect, const TRangeEdit& edit)
     rect.FirstCol = static_cast<int32_t>(left);
     rect.LastCol = static_cast<int32_t>(std::min<int64_t>(right, MaxColumn()));
     return true;
+}
+
+std::vector<TExcelRange> EditReach(const TRangeEdit& edit)
+{
+    const TXlsCellRange& r = edit.Range;
+    std::vector<TExcelRange> reach;
+    if (edit.Kind == TRangeEdit::Move) {
+        reach.emplace_back(r.Top, r.Bottom, r.Left, r.Right);
+        const int64_t bottom = int64_t{edit.DestRow} + r.Bottom - r.Top, right = int64_t{edit.DestCol} + r.Right - r.Left;
+        reach.emplace_back(edit.DestRow, static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX)), edit.DestCol,
+                           static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)));
+    } else {
+        if (edit.RowCount != 0)
+            reach.emplace_back(r.Top, INT32_MAX, r.Left, r.Right);
+        if (edit.ColCount != 0)
+            reach.emplace_back(r.Top, r.Bottom, r.Left, INT32_MAX);
+    }
+    // Whatever lies off the sheet is cut or goes at any edit.
+    reach.emplace_back(INT32_MIN, -1, INT32_MIN, INT32_MAX);
+    reach.emplace_back(INT32_MIN, INT32_MAX, INT32_MIN, -1);
+    reach.emplace_back(MaxRow() + 1, INT32_MAX, INT32_MIN, INT32_MAX);
+    reach.emplace_back(INT32_MIN, INT32_MAX, MaxColumn() + 1, INT32_MAX);
+    return reach;
 }
 
 } // namespace zv

@@ -3,6 +3,7 @@
 // formats, comments, page breaks) following a range edit of the sheet, as
 // the references of formulas follow it.
 #include <cstdint>
+#include <vector>
 
 #include "model/ExcelRange.h"
 #include "model/RangeEdit.h"
@@ -21,5 +22,12 @@ bool ShiftSpan(int64_t& first, int64_t& last, int64_t at, int64_t n);
 // overwrites it (it lies inside a move's destination) or pushes it off the
 // sheet; a rectangle that only reaches past the sheet is cut at its end.
 bool ArrangeRect(TExcelRange& rect, const TRangeEdit& edit);
+
+// Areas (0-based, reaching past the sheet both ways) that every rectangle
+// ArrangeRect may change or take for the edit meets: a move's source and
+// destination, an insertion's band from its place on, and what lies off
+// the sheet. A rectangle meeting none of them stays as it is; reversed
+// rectangles are not answered for.
+std::vector<TExcelRange> EditReach(const TRangeEdit& edit);
 
 } // namespace zv

@@ -95,11 +95,7 @@ bool PlacesStand(const TConditionalFormulaPlaces* places, const TSheetList& shee
 // Whether a rule text may hold a cell reference: an A1 reference holds a
 // row number, a reference to whole rows or columns a colon, a table's a
 // bracket. Names and functions alone do not follow a range edit.
-bool MayNameCells(std::u16string_view text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u':' || c == u'[' || c == u'\''; });
-}
+bool MayNameCells(std::u16string_view text) { return RuleTextMayNameCells(text); }
 
 class TFormulaTexts {
 public:
@@ -125,7 +121,15 @@ public:
     // can hold none is not read.
     void Rewrite(TConditionalFormatDXFList& list, bool onlyQualified, const TChange& change, bool cellsOnly = false)
     {
-        for (int32_t i = 0; i < list.Count(); ++i) {
+        // Moving cells alone, only the formats whose texts may name cells
+        // are read (and handed out for the change).
+        std::vector<int32_t> formats;
+        if (cellsOnly)
+            formats = list.FormatsWithCellTexts();
+        else
+            for (int32_t i = 0; i < list.Count(); ++i)
+                formats.push_back(i);
+        for (const int32_t i : formats) {
             TConditionalFormatDXF& format = list.GetItem(i);
             const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
             const auto rewrite = [&](std::u16string& text) {

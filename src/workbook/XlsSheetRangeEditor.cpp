@@ -1,6 +1,7 @@
 #include "workbook/XlsSheetRangeEditor.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -104,31 +105,17 @@ bool ClippedPiece(const TExcelRange& rect, const TCellRect& area, int32_t rows, 
 void ArrangeLinks(THLinkList& links, const TRangeEdit& edit)
 {
     // The links that go leave together: one at a time each would move the rest.
+    // Only the links the edit may reach: the others stay as they are.
     std::vector<int32_t> gone;
-    for (int32_t i = 0; i < links.Count(); ++i) {
+    for (const int32_t i : links.Meeting(EditReach(edit))) {
         const THLinkRecord& link = links.GetItem(i);
         TExcelRange r(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
-        if (ArrangeRect(r, edit))
-            links.SetHyperlinkRange(i, r);
-        else
+        if (!ArrangeRect(r, edit))
             gone.push_back(i);
+        else if (!r.SameBounds(link))
+            links.SetHyperlinkRange(i, r);
     }
     links.DeleteIndexes(gone);
-}
-
-void ArrangeValidations(TDataValidationList& list, const TRangeEdit& edit)
-{
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        TRangeValuesList& ranges = list.GetItem(i).Ranges;
-        std::vector<TExcelRange> kept;
-        for (int32_t j = 0; j < ranges.Count(); ++j)
-            if (TExcelRange r = ranges.GetItem(j); ArrangeRect(r, edit))
-                kept.push_back(r);
-        ranges.Clear();
-        for (const TExcelRange& r : kept)
-            ranges.Add(r);
-    }
-    list.RemoveEmpty();
 }
 
 // A cell (0-based) of the entry that the edit keeps, and where it goes:
@@ -164,7 +151,8 @@ void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit
     // On another sheet only references through the extern-sheet list move.
     if (!scope.OnEditedSheet && !list.MayNameExternSheets())
         return;
-    for (int32_t i = 0; i < list.Count(); ++i) {
+    // An entry whose formulas hold no reference keeps them whatever moves.
+    for (const int32_t i : list.EntriesWithReferences()) {
         // Read as it stands: only changed formulas go back, and the list
         // keeps its indexes of places.
         const TDataValidation& entry = std::as_const(list).GetItem(i);
@@ -192,15 +180,18 @@ void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit
 
 // The entry's formulas hold offsets from each cell for their relative
 // references, not references written for its base cell.
-void MakeFormulasRelative(TDataValidation& entry)
+void MakeFormulasRelative(TDataValidationList& list, int32_t index)
 {
+    const TDataValidation& entry = std::as_const(list).GetItem(index);
     int32_t row = 0, col = 0;
     entry.Ranges.GetTopLeft(row, col);
     const TArrangeScope every{true, [](int32_t) { return true; }};
-    for (std::shared_ptr<const TDvFormula>* formula : {&entry.Formula1, &entry.Formula2})
-        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula->get()))
+    std::shared_ptr<const TDvFormula> formulas[] = {entry.Formula1, entry.Formula2};
+    for (std::shared_ptr<const TDvFormula>& formula : formulas)
+        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get()))
             if (auto relative = tokens->Arranged(row, col, row, col, row, col, nullptr, every))
-                *formula = std::move(relative);
+                formula = std::move(relative);
+    list.SetFormulas(index, std::move(formulas[0]), std::move(formulas[1]));
 }
 
 // The format with new ranges; without any it goes.
@@ -209,7 +200,8 @@ void MakeFormulasRelative(TDataValidation& entry)
 void SetFormatRanges(TConditionalFormatDXFList& list, int32_t index, std::vector<TXlsCellRange> ranges,
                      std::vector<int32_t>& gone)
 {
-    TConditionalFormatDXF& format = list.GetItem(index);
+    // Read as it stands: a format whose ranges stay is not handed out.
+    const TConditionalFormatDXF& format = std::as_const(list).GetItem(index);
     if (ranges.empty())
         gone.push_back(index);
     else if (ranges != format.Ranges())
@@ -243,10 +235,17 @@ void DeleteFormats(TConditionalFormatDXFList& list, std::vector<int32_t> gone)
 
 void ArrangeConditionalFormats(TConditionalFormatDXFList& list, const TRangeEdit& edit)
 {
+    if (list.Count() == 0)
+        return;
+    // Only the formats the edit may reach; the list counts as changed all
+    // the same.
+    list.Changed = true;
     std::vector<int32_t> gone;
-    for (int32_t i = list.Count() - 1; i >= 0; --i) {
+    const std::vector<int32_t> reached = list.FormatsMeeting(EditReach(edit));
+    for (auto at = reached.rbegin(); at != reached.rend(); ++at) {
+        const int32_t i = *at;
         std::vector<TXlsCellRange> kept;
-        for (const TXlsCellRange& r : list.GetItem(i).Ranges())
+        for (const TXlsCellRange& r : std::as_const(list).GetItem(i).Ranges())
             if (TExcelRange e = ExcelRangeOf(r); ArrangeRect(e, edit))
                 kept.push_back(CellRangeOf(e));
         SetFormatRanges(list, i, std::move(kept), gone);
@@ -259,7 +258,7 @@ void CutAndAddFormatRanges(TConditionalFormatDXFList& list, int32_t index, const
                            const std::vector<TExcelRange>& pieces, std::vector<int32_t>& gone)
 {
     TRangeValuesList ranges;
-    for (const TXlsCellRange& r : list.GetItem(index).Ranges())
+    for (const TXlsCellRange& r : std::as_const(list).GetItem(index).Ranges())
         ranges.Add(ExcelRangeOf(r));
     ranges.RemoveArea(ExcelRangeOf(area));
     for (const TExcelRange& p : pieces)
@@ -686,13 +685,7 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
         }
     }
     if (sheet_.MergedCells)
-        for (int32_t i = 0; i < sheet_.MergedCells->Count(); ++i) {
-            const TMergedCell& m = sheet_.MergedCells->GetItem(i);
-            if (down && m.FirstCol >= band.Left && m.LastCol <= band.Right && m.LastRow >= band.Top)
-                last = std::max(last, m.LastRow);
-            else if (!down && m.FirstRow >= band.Top && m.LastRow <= band.Bottom && m.LastCol >= band.Left)
-                last = std::max(last, m.LastCol);
-        }
+        last = std::max(last, sheet_.MergedCells->LastLineInBand(band, down));
     // Links and notes would be cut short or lost at the sheet's edge: they
     // count as cells do. A link the band crosses stretches with it.
     const auto take = [&](int32_t firstRow, int32_t lastRow, int32_t firstCol, int32_t lastCol) {
@@ -701,8 +694,10 @@ int32_t TSheetRangeEditor::LastUsedLine(const TCellRect& band, bool down) const
         else if (!down && lastRow >= band.Top && firstRow <= band.Bottom && lastCol >= band.Left)
             last = std::max(last, lastCol);
     };
-    if (const THLinkList* links = sheet_.HyperLinks.get())
-        for (int32_t i = 0; i < links->Count(); ++i) {
+    // Only links reaching into the band from its place on can count.
+    if (THLinkList* links = sheet_.HyperLinks.get())
+        for (const int32_t i : links->Meeting({down ? TExcelRange(band.Top, INT32_MAX, band.Left, band.Right)
+                                                    : TExcelRange(band.Top, band.Bottom, band.Left, INT32_MAX)})) {
             const THLinkRecord& link = links->GetItem(i);
             take(link.FirstRow, link.LastRow, link.FirstCol, link.LastCol);
         }
@@ -797,15 +792,13 @@ void TSheetRangeEditor::MoveOnto(const TCellRect& source, int32_t destRow, int32
     if (TCellList* cells = sheet_.Cells.get())
         cells->MoveRange(source, destRow, destCol, true);
     if (TMergedCellList* merged = sheet_.MergedCells.get()) {
-        std::vector<TMergedCell> moving;
-        for (int32_t i = 0; i < merged->Count(); ++i)
-            if (const TMergedCell& m = merged->GetItem(i); m.IsInside(source.Top, source.Left, source.Bottom, source.Right))
-                moving.push_back(m);
+        // 1-based, in list order.
+        const std::vector<TXlsCellRange> moving = merged->RangesInside(source);
         merged->UnmergeAllInRange(source.Top, source.Left, true, source.Bottom, source.Right);
         merged->UnmergeAllInRange(dest.Top, dest.Left, true, dest.Bottom, dest.Right);
-        for (const TMergedCell& m : moving)
-            merged->MergeCells(m.FirstRow + destRow - source.Top, m.FirstCol + destCol - source.Left,
-                               m.LastRow + destRow - source.Top, m.LastCol + destCol - source.Left, false);
+        for (const TXlsCellRange& m : moving)
+            merged->MergeCells(m.Top - 1 + destRow - source.Top, m.Left - 1 + destCol - source.Left,
+                               m.Bottom - 1 + destRow - source.Top, m.Right - 1 + destCol - source.Left, false);
     }
     if (source.SpansAllRows() && destRow == source.Top && sheet_.ColInfo)
         sheet_.ColInfo->MoveColumns(source.Left, source.Right, destCol);
@@ -985,10 +978,15 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
     if (sheet_.DataValidations)
         sheet_.DataValidations->ClearRange(ExcelRangeOf(area), false);
     if (sheet_.ConditionalFormats) {
+        // A format with no range meeting the area keeps its ranges as they are.
+        TConditionalFormatDXFList& formats = *sheet_.ConditionalFormats;
+        if (formats.Count() > 0)
+            formats.Changed = true;
         std::vector<int32_t> gone;
-        for (int32_t i = sheet_.ConditionalFormats->Count() - 1; i >= 0; --i)
-            CutAndAddFormatRanges(*sheet_.ConditionalFormats, i, area, {}, gone);
-        DeleteFormats(*sheet_.ConditionalFormats, std::move(gone));
+        const std::vector<int32_t> meeting = formats.FormatsMeeting({ExcelRangeOf(area)});
+        for (auto at = meeting.rbegin(); at != meeting.rend(); ++at)
+            CutAndAddFormatRanges(formats, *at, area, {}, gone);
+        DeleteFormats(formats, std::move(gone));
     }
     // The objects lying inside go with the cells, as when the cells close up.
     if (hasObjects_)
@@ -1156,7 +1154,7 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
         ArrangeLinks(*sheet_.HyperLinks, edit);
     if (sheet_.DataValidations) {
         ArrangeValidationFormulas(*sheet_.DataValidations, edit, TArrangeScope{true, ownExternSheet_});
-        ArrangeValidations(*sheet_.DataValidations, edit);
+        sheet_.DataValidations->FollowRangeEdit(edit);
     }
     if (sheet_.ConditionalFormats)
         ArrangeConditionalFormats(*sheet_.ConditionalFormats, edit);
@@ -1228,31 +1226,43 @@ void TSheetRangeEditor::CopyRectsOntoEach(const std::vector<TCellRect>& sources,
         for (std::unique_ptr<THLinkRecord>& copy : copies)
             links->Add(std::move(copy));
     }
+    // Only the entries and formats with a range meeting a source or the
+    // span change.
+    std::vector<TExcelRange> reach{ExcelRangeOf(span)};
+    for (const TCellRect& source : sources)
+        reach.push_back(ExcelRangeOf(source));
     if (TDataValidationList* list = sheet_.DataValidations.get()) {
-        for (int32_t i = 0; i < list->Count(); ++i)
-            MakeFormulasRelative(list->GetItem(i));
+        for (const int32_t i : list->EntriesWithReferences())
+            MakeFormulasRelative(*list, i);
+        const std::vector<int32_t> near = list->EntriesMeeting(reach);
         // Each entry's pieces inside each source, for every copy in turn.
-        std::vector<std::vector<std::vector<TExcelRange>>> pieces(
-            static_cast<size_t>(list->Count()), std::vector<std::vector<TExcelRange>>(sources.size()));
-        for (int32_t i = 0; i < list->Count(); ++i)
-            for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
+        std::vector<std::vector<std::vector<TExcelRange>>> pieces(near.size(),
+                                                                  std::vector<std::vector<TExcelRange>>(sources.size()));
+        for (size_t k = 0; k < near.size(); ++k) {
+            const TRangeValuesList& ranges = std::as_const(*list).GetItem(near[k]).Ranges;
+            for (int32_t j = 0; j < ranges.Count(); ++j)
                 for (size_t s = 0; s < sources.size(); ++s)
-                    if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), sources[s], 0, 0, p))
-                        pieces[static_cast<size_t>(i)][s].push_back(p);
-        for (int32_t i = 0; i < list->Count(); ++i) {
-            TRangeValuesList& ranges = list->GetItem(i).Ranges;
-            ranges.RemoveArea(ExcelRangeOf(span));
-            for (const TCopyPlace& place : places)
-                for (const TExcelRange& p : pieces[static_cast<size_t>(i)][place.Source])
-                    ranges.Add(moved(p, place));
+                    if (TExcelRange p; ClippedPiece(ranges.GetItem(j), sources[s], 0, 0, p))
+                        pieces[k][s].push_back(p);
         }
-        list->RemoveEmpty();
+        for (size_t k = 0; k < near.size(); ++k) {
+            std::vector<TExcelRange> added;
+            for (const TCopyPlace& place : places)
+                for (const TExcelRange& p : pieces[k][place.Source])
+                    added.push_back(moved(p, place));
+            list->CutAndAddRanges(near[k], ExcelRangeOf(span), added);
+        }
+        list->RemoveEmptyAt(near);
     }
     if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get()) {
+        if (formats->Count() > 0)
+            formats->Changed = true;
         std::vector<int32_t> gone;
-        for (int32_t i = formats->Count() - 1; i >= 0; --i) {
+        const std::vector<int32_t> near = formats->FormatsMeeting(reach);
+        for (auto at = near.rbegin(); at != near.rend(); ++at) {
+            const int32_t i = *at;
             std::vector<std::vector<TExcelRange>> inside(sources.size());
-            for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
+            for (const TXlsCellRange& r : std::as_const(*formats).GetItem(i).Ranges())
                 for (size_t s = 0; s < sources.size(); ++s)
                     if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), sources[s], 0, 0, p))
                         inside[s].push_back(p);
@@ -1323,29 +1333,36 @@ void TSheetRangeEditor::CopyRects(const TCellRect& source, int32_t destRow, int3
         for (std::unique_ptr<THLinkRecord>& copy : copies)
             links->Add(std::move(copy));
     }
+    // Only the entries and formats with a range meeting the source or the
+    // destination change.
+    const std::vector<TExcelRange> reach{ExcelRangeOf(source), ExcelRangeOf(dest)};
     if (TDataValidationList* list = sheet_.DataValidations.get()) {
         // Copied pieces join their entry: its formulas read as offsets from
         // each cell first, as a copied cell formula's relative references do.
-        for (int32_t i = 0; i < list->Count(); ++i)
-            MakeFormulasRelative(list->GetItem(i));
-        std::vector<std::vector<TExcelRange>> pieces(static_cast<size_t>(list->Count()));
-        for (int32_t i = 0; i < list->Count(); ++i)
-            for (int32_t j = 0; j < list->GetItem(i).Ranges.Count(); ++j)
-                if (TExcelRange p; ClippedPiece(list->GetItem(i).Ranges.GetItem(j), source, rows, cols, p))
-                    pieces[static_cast<size_t>(i)].push_back(p);
-        // Cleared without dropping emptied entries: the pieces go back in.
-        for (int32_t i = 0; i < list->Count(); ++i) {
-            list->GetItem(i).Ranges.RemoveArea(ExcelRangeOf(dest));
-            for (const TExcelRange& p : pieces[static_cast<size_t>(i)])
-                list->GetItem(i).Ranges.Add(p);
+        for (const int32_t i : list->EntriesWithReferences())
+            MakeFormulasRelative(*list, i);
+        const std::vector<int32_t> near = list->EntriesMeeting(reach);
+        std::vector<std::vector<TExcelRange>> pieces(near.size());
+        for (size_t k = 0; k < near.size(); ++k) {
+            const TRangeValuesList& ranges = std::as_const(*list).GetItem(near[k]).Ranges;
+            for (int32_t j = 0; j < ranges.Count(); ++j)
+                if (TExcelRange p; ClippedPiece(ranges.GetItem(j), source, rows, cols, p))
+                    pieces[k].push_back(p);
         }
-        list->RemoveEmpty();
+        // Cleared without dropping emptied entries: the pieces go back in.
+        for (size_t k = 0; k < near.size(); ++k)
+            list->CutAndAddRanges(near[k], ExcelRangeOf(dest), pieces[k]);
+        list->RemoveEmptyAt(near);
     }
     if (TConditionalFormatDXFList* formats = sheet_.ConditionalFormats.get()) {
+        if (formats->Count() > 0)
+            formats->Changed = true;
         std::vector<int32_t> gone;
-        for (int32_t i = formats->Count() - 1; i >= 0; --i) {
+        const std::vector<int32_t> near = formats->FormatsMeeting(reach);
+        for (auto at = near.rbegin(); at != near.rend(); ++at) {
+            const int32_t i = *at;
             std::vector<TExcelRange> pieces;
-            for (const TXlsCellRange& r : formats->GetItem(i).Ranges())
+            for (const TXlsCellRange& r : std::as_const(*formats).GetItem(i).Ranges())
                 if (TExcelRange p; ClippedPiece(ExcelRangeOf(r), source, rows, cols, p))
                     pieces.push_back(p);
             CutAndAddFormatRanges(*formats, i, dest, pieces, gone);

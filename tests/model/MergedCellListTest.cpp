@@ -447,6 +447,38 @@ TEST(MergedCellList, InsertedColumnsPushRangesOffTheSheet)
     EXPECT_EQ(Contents(list), (std::vector<Rect>{{3, MaxColumn() - 1, 3, MaxColumn()}}));
 }
 
+// An edit looks only at the ranges it may reach; ranges as a damaged file
+// has them (one cell, reversed, past the sheet's end) go, stay or are cut
+// at any edit as before.
+TEST(MergedCellList, EditsFarAwayLeaveRangesAsTheyAreAndMendOddOnes)
+{
+    TMergedCellList list;
+    for (int32_t i = 0; i < 40; ++i)
+        Add(list, {2 * i, 0, 2 * i, 1});
+    list.UnmergeCells(10, 0, 10, 1);  // an empty slot inside the list
+    std::vector<Rect> want = Contents(list);
+    list.ArrangeInsertRange(TCellRect{500, 0, 500, 3}, 1, 0);  // below them all
+    list.ArrangeInsertRange(TCellRect{0, 5, 100, 5}, 0, 1);    // right of them all
+    EXPECT_EQ(Contents(list), want);
+    EXPECT_EQ(list.LastLineInBand(TCellRect{0, 0, 0, 1}, true), 78);
+    EXPECT_EQ(list.LastLineInBand(TCellRect{70, 0, 0, 0}, true), -1);  // columns 0-1 not inside the band
+    EXPECT_EQ(list.LastLineInBand(TCellRect{3, 1, 9, 1}, false), 1);
+
+    list.ArrangeInsertRange(TCellRect{60, 0, 60, 3}, 1, 0);  // the ranges from row 60 on move
+    for (Rect& r : want)
+        if (r.Top >= 60)
+            ++r.Top, ++r.Bottom;
+    EXPECT_EQ(Contents(list), want);
+
+    Add(list, {200, 3, 200, 3});                       // one cell
+    Add(list, {300, 5, 299, 4});                       // reversed
+    Add(list, {MaxRow() - 1, 7, MaxRow() + 5, 8});     // past the last row
+    list.ArrangeInsertRange(TCellRect{900, 0, 900, 3}, 1, 0);
+    want.push_back({300, 5, 299, 4});
+    want.push_back({MaxRow() - 1, 7, MaxRow(), 8});
+    EXPECT_EQ(Contents(list), want);
+}
+
 TEST(MergedCellList, InsertAndCopyRangeCopiesMergesIntoEachCopy)
 {
     TMergedCellList list;

@@ -67,20 +67,27 @@ void FillSheet(TXlsFile& file, std::mt19937& rng)
     for (int32_t i = 0; i < 30; ++i) {
         const int32_t r = 1 + pick(40), c = 1 + pick(10);
         link.Text = Utf8ToUtf16("https://example.com/" + std::to_string(i));
-        file.AddHyperlink(R(r, c, r + pick(3), c + pick(2)), link);
-        file.MergeCells(1 + pick(40), 1 + pick(10), 1 + pick(40), 1 + pick(10));
+        // Each pick on its own: the order of a call's arguments is the compiler's.
+        const int32_t linkRows = pick(3), linkCols = pick(2);
+        file.AddHyperlink(R(r, c, r + linkRows, c + linkCols), link);
+        const int32_t m1 = 1 + pick(40), m2 = 1 + pick(10), m3 = 1 + pick(40), m4 = 1 + pick(10);
+        file.MergeCells(m1, m2, m3, m4);
         TDataValidationInfo rule;
         rule.Kind = i % 3 == 0 ? 7 : 1;
         rule.FirstFormula = i % 3 == 0 ? u"=A1+$C$" + Utf8ToUtf16(std::to_string(1 + pick(40))) + u">0" : u"=1";
         rule.SecondFormula = u"=" + Utf8ToUtf16(std::to_string(9 + i));
         const int32_t vr = 1 + pick(40), vc = 1 + pick(10);
-        file.AddDataValidation(R(vr, vc, vr + pick(4), vc + pick(2)), rule);
+        const int32_t vRows = pick(4), vCols = pick(2);
+        file.AddDataValidation(R(vr, vc, vr + vRows, vc + vCols), rule);
         const std::u16string texts[] = {u"TRUE", u"$B$3>0", u"A1<>B" + Utf8ToUtf16(std::to_string(1 + pick(40)))};
         auto red = std::make_shared<TConditionalExpressionRule>(texts[i % 3], 1, false);
         red->Def->FontColor = true;
-        std::vector<TXlsCellRange> areas{R(1 + pick(40), 1 + pick(10), 41 + pick(5), 1 + pick(10))};
-        if (i % 2 == 0)
-            areas.push_back(R(1 + pick(40), 11 + pick(3), 1 + pick(40), 14));
+        const int32_t a1 = 1 + pick(40), a2 = 1 + pick(10), a3 = 41 + pick(5), a4 = 1 + pick(10);
+        std::vector<TXlsCellRange> areas{R(a1, a2, a3, a4)};
+        if (i % 2 == 0) {
+            const int32_t b1 = 1 + pick(40), b2 = 11 + pick(3), b3 = 1 + pick(40);
+            areas.push_back(R(b1, b2, b3, 14));
+        }
         for (TXlsCellRange& a : areas) {
             if (a.Top > a.Bottom)
                 std::swap(a.Top, a.Bottom);
@@ -103,22 +110,27 @@ void RandomEdit(TXlsFile& file, std::mt19937& rng)
 {
     const auto pick = [&rng](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
     const int32_t top = 1 + pick(45), left = 1 + pick(12);
-    const TXlsCellRange range = R(top, left, top + pick(3), left + pick(3));
+    const int32_t rows = pick(3), cols = pick(3);
+    const TXlsCellRange range = R(top, left, top + rows, left + cols);
     const TFlxInsertMode modes[] = {TFlxInsertMode::ShiftRowDown, TFlxInsertMode::ShiftColRight,
                                     TFlxInsertMode::ShiftRangeDown, TFlxInsertMode::ShiftRangeRight,
                                     TFlxInsertMode::NoneDown};
     const TFlxInsertMode mode = modes[pick(5)];
     switch (pick(4)) {
-    case 0:
-        file.MoveRange(range, 1 + pick(45), 1 + pick(12), mode);
+    case 0: {
+        const int32_t row = 1 + pick(45), col = 1 + pick(12);
+        file.MoveRange(range, row, col, mode);
         break;
+    }
     case 1:
         file.InsertAndCopyRange(range, mode);
         break;
-    case 2:
-        file.InsertAndCopyRange(range, 1 + pick(45), 1 + pick(12), 1 + pick(3), mode,
-                                pick(2) == 0 ? TRangeCopyMode::All : TRangeCopyMode::OnlyFormulas);
+    case 2: {
+        const int32_t row = 1 + pick(45), col = 1 + pick(12), count = 1 + pick(3);
+        const TRangeCopyMode copy = pick(2) == 0 ? TRangeCopyMode::All : TRangeCopyMode::OnlyFormulas;
+        file.InsertAndCopyRange(range, row, col, count, mode, copy);
         break;
+    }
     default:
         file.DeleteRange(range, mode);
         break;
