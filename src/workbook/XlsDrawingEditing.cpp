@@ -52,6 +52,24 @@ TDrawingEditor RangeEditor(const TXlsFile& xls, TObjectAnchorIndex*& index)
     return editor;
 }
 
+// A range edit of the drawing that may remove objects: the index of the
+// objects by id, kept through the edit, forgets them when any went (or the
+// edit failed half way). Answers the edit's blips.
+template <class Edit>
+std::vector<int32_t> RemovingInRangeEdit(const TXlsFile& xls, const TRangeEditChanges& changes, const Edit& edit)
+{
+    std::vector<int32_t> blips;
+    try {
+        blips = edit();
+    } catch (...) {
+        xls.Drawings().RangeEditRemovedObjects(xls.Workbook(), xls.ActiveSheet());
+        throw;
+    }
+    if (!changes.Removed.empty())
+        xls.Drawings().RangeEditRemovedObjects(xls.Workbook(), xls.ActiveSheet());
+    return blips;
+}
+
 TXlsCellRange ZeroBased(const TXlsCellRange& r)
 {
     return TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1);
@@ -350,7 +368,9 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     const TObjectLinkSummary links = xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet());
     TObjectAnchorIndex* index = nullptr;
     TRangeEditChanges changes;
-    ReleaseBlips(xls, RangeEditor(xls, index).DeleteRange(ZeroBased(range), rowCount, colCount, *index, changes));
+    ReleaseBlips(xls, RemovingInRangeEdit(xls, changes, [&] {
+                     return RangeEditor(xls, index).DeleteRange(ZeroBased(range), rowCount, colCount, *index, changes);
+                 }));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Insert, ZeroBased(range), -rowCount, -colCount, 0, 0}, links);
     FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);
@@ -378,7 +398,9 @@ void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destR
     const TObjectLinkSummary links = xls.Drawings().ObjectLinks(xls.Workbook(), xls.ActiveSheet());
     TObjectAnchorIndex* index = nullptr;
     TRangeEditChanges changes;
-    ReleaseBlips(xls, RangeEditor(xls, index).MoveRange(ZeroBased(range), destRow - 1, destCol - 1, *index, changes));
+    ReleaseBlips(xls, RemovingInRangeEdit(xls, changes, [&] {
+                     return RangeEditor(xls, index).MoveRange(ZeroBased(range), destRow - 1, destCol - 1, *index, changes);
+                 }));
     ArrangeControlLinks(xls, TLinkEdit{TLinkEdit::Move, ZeroBased(range), 0, 0, destRow - 1, destCol - 1}, links);
     FollowKeptRangeEdit(xls, std::move(kept), changes, rejoining);
     JoinReleasedRadioButtons(xls, buttons);

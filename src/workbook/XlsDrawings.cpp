@@ -269,7 +269,7 @@ struct TXlsDrawings::TSheetEntry {
     TXlsDrawings::TPlacedComments PlacedComments;
     // The slots of the kept records that hold link texts (Open XML controls
     // and shape texts), with the records they stand for.
-    std::vector<size_t> LinkHolders;
+    TXlsDrawings::TKeptLinkHolders LinkHolders;
     std::optional<TKeptRecordsStamp> LinkHoldersStamp;
     // Read at the first question since the tree last changed outside a
     // range edit, with the counts it stands for (none for a drawing whose
@@ -1094,17 +1094,31 @@ TEscherDrawingTree& TXlsDrawings::EditForRangeEdit(const TWorkbook& book, const 
                                                    TObjectAnchorIndex** index)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(Entry(book, sheet).Anchors);
+    TSheetEntry* before = &Entry(book, sheet);
+    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(before->Anchors);
+    // The records stay where they are: the id index lasts until the edit
+    // removes objects (RangeEditRemovedObjects).
+    std::unique_ptr<TObjectIdIndex> ids = std::move(before->ObjectIds);
     TEscherDrawingTree& tree = EditTree(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     if (anchors && anchors->Stands(tree.Root()))
         entry.Anchors = std::move(anchors);
+    if (ids && &entry == before && tree.Root())
+        entry.ObjectIds = std::move(ids);
     if (index) {
         if (!entry.Anchors && tree.Root())
             entry.Anchors = std::make_unique<TObjectAnchorIndex>(tree.Root());
         *index = entry.Anchors.get();
     }
     return tree;
+}
+
+void TXlsDrawings::RangeEditRemovedObjects(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    entry.ObjectIds.reset();
+    entry.AddingIds.reset();
 }
 
 const TObjectAnchorIndex* TXlsDrawings::AnchorIndex(const TWorkbook& book, const TSheet& sheet)
@@ -1568,18 +1582,24 @@ void TXlsDrawings::ReleaseComments(const TWorkbook& book, const TSheet& sheet, s
         entry.HasComments = false;
 }
 
-const std::vector<size_t>& TXlsDrawings::KeptLinkHolders(const TWorkbook& book, const TSheet& sheet)
+void TXlsDrawings::KeptLinkTextsChanged(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Entry(book, sheet).LinkHolders.Reached = false;
+}
+
+TXlsDrawings::TKeptLinkHolders& TXlsDrawings::KeptLinkHolders(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
     if (entry.LinkHoldersStamp == now)
         return entry.LinkHolders;
-    entry.LinkHolders.clear();
+    entry.LinkHolders = TKeptLinkHolders();
     for (int32_t i = 0; sheet.OtherRecords && i < sheet.OtherRecords->Count(); ++i)
         if (const TBaseRecord* record = sheet.OtherRecords->GetItem(i);
             dynamic_cast<const TXlsxTextLinkRecord*>(record) || dynamic_cast<const TXlsxControlRecord*>(record))
-            entry.LinkHolders.push_back(sheet.OtherRecords->SlotOf(i));
+            entry.LinkHolders.Slots.push_back(sheet.OtherRecords->SlotOf(i));
     entry.LinkHoldersStamp = now;
     return entry.LinkHolders;
 }

@@ -123,8 +123,26 @@ public:
     std::optional<TPlacedComments> CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);
     // The slots in the sheet's kept records of those that hold link texts
     // (Open XML controls and shape texts), read again only when the records
-    // change: a range edit visits those alone.
-    const std::vector<size_t>& KeptLinkHolders(const TWorkbook& book, const TSheet& sheet);
+    // change: a range edit visits those alone, and only those whose texts
+    // it may reach, by the holders' reach that the range edits keep.
+    struct TKeptLinkHolders {
+        std::vector<size_t> Slots;  // ascending
+        struct TReach {
+            int32_t LastRow = -1, LastCol = -1;  // 0-based, the furthest any text names
+            size_t Slot = 0;
+        };
+        // Holders whose texts are spelled as links are written, by their
+        // last row, descending; no column lies beyond LastCol. Those whose
+        // texts may name anything are visited at every edit. Read when
+        // Reached is false: a change of the texts other than a range edit's
+        // clears it (KeptLinkTextsChanged).
+        std::vector<TReach> ByLastRow;
+        std::vector<size_t> Unbounded;
+        int32_t LastCol = -1;
+        bool Reached = false;
+    };
+    TKeptLinkHolders& KeptLinkHolders(const TWorkbook& book, const TSheet& sheet);
+    void KeptLinkTextsChanged(const TWorkbook& book, const TSheet& sheet);
     // Takes the first comment of the cell out of the list, leaving its box
     // to the caller: the object id of the box (0 for none), or -1 when the
     // cell has no comment. Deletions one after another cost each only its
@@ -164,8 +182,12 @@ public:
     // anchors lasts, read now when none stands and index is given, for the
     // editor's range edits to follow; an edit after the last object then
     // reads none of them.
+    // The index of the objects by id lasts too (the records do not move),
+    // until RangeEditRemovedObjects: an edit that removed objects (or may
+    // have, failing) calls it right after, before anything asks again.
     TEscherDrawingTree& EditForRangeEdit(const TWorkbook& book, const TSheet& sheet,
                                          TObjectAnchorIndex** index = nullptr);
+    void RangeEditRemovedObjects(const TWorkbook& book, const TSheet& sheet);
     // The index itself for a question, read now when none stands; nil for
     // a sheet without drawing. A damaged drawing: its error.
     const TObjectAnchorIndex* AnchorIndex(const TWorkbook& book, const TSheet& sheet);

@@ -589,11 +589,8 @@ bool PlainLinkExtent(std::u16string_view text, int32_t& lastRow, int32_t& lastCo
 // The edit leaves the link text as it is: a text spelled as a link is
 // written whose cells the edit cannot reach, by the rules cell formulas
 // pass edits by.
-bool EditPassesLinkText(std::u16string_view text, const TLinkEdit& edit)
+bool LinkExtentPassed(int32_t lastRow, int32_t lastCol, const TLinkEdit& edit)
 {
-    int32_t lastRow = -1, lastCol = -1;
-    if (!PlainLinkExtent(text, lastRow, lastCol))
-        return false;
     TFormulaBounds bounds;
     bounds.AddSheet(0);
     bounds.AddRow(0);
@@ -603,10 +600,81 @@ bool EditPassesLinkText(std::u16string_view text, const TLinkEdit& edit)
     return !RangeEditMayReach(bounds, edit, true);
 }
 
+bool EditPassesLinkText(std::u16string_view text, const TLinkEdit& edit)
+{
+    int32_t lastRow = -1, lastCol = -1;
+    return PlainLinkExtent(text, lastRow, lastCol) && LinkExtentPassed(lastRow, lastCol, edit);
+}
+
+// How far a kept record's link texts reach, as ArrangeKeptLinkRecord looks
+// at them: texts spelled as links are written (bounded, with the furthest
+// row and column), a text that may name anything, or none it arranges.
+enum class TKeptLinkReach { None, Bounded, Unbounded };
+
+TKeptLinkReach KeptLinkReachOf(const TBaseRecord* record, int32_t& lastRow, int32_t& lastCol)
+{
+    lastRow = lastCol = -1;
+    const auto take = [&](std::u16string_view text) {
+        int32_t row = -1, col = -1;
+        if (!PlainLinkExtent(text, row, col))
+            return false;
+        lastRow = std::max(lastRow, row);
+        lastCol = std::max(lastCol, col);
+        return true;
+    };
+    if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record)) {
+        if (!link->Error.empty())
+            return TKeptLinkReach::None;
+        return take(link->Formula) ? TKeptLinkReach::Bounded : TKeptLinkReach::Unbounded;
+    }
+    const auto* control = dynamic_cast<const TXlsxControlRecord*>(record);
+    if (!control || control->LinkUnreadable)
+        return TKeptLinkReach::None;
+    bool any = false;
+    for (const std::u16string* text : {&control->LinkedCell, &control->InputRange}) {
+        if (text->empty())
+            continue;
+        if (!take(*text))
+            return TKeptLinkReach::Unbounded;
+        any = true;
+    }
+    return any ? TKeptLinkReach::Bounded : TKeptLinkReach::None;
+}
+
+bool ByLastRowDown(const TXlsDrawings::TKeptLinkHolders::TReach& a, const TXlsDrawings::TKeptLinkHolders::TReach& b)
+{
+    return a.LastRow > b.LastRow;
+}
+
+// The holders' reach read from their records.
+void ReadKeptLinkReach(const TMiscRecordList& records, TXlsDrawings::TKeptLinkHolders& holders)
+{
+    holders.ByLastRow.clear();
+    holders.Unbounded.clear();
+    holders.LastCol = -1;
+    for (const size_t slot : holders.Slots) {
+        TXlsDrawings::TKeptLinkHolders::TReach reach;
+        reach.Slot = slot;
+        switch (KeptLinkReachOf(records.AtSlot(slot), reach.LastRow, reach.LastCol)) {
+        case TKeptLinkReach::None: break;
+        case TKeptLinkReach::Unbounded: holders.Unbounded.push_back(slot); break;
+        case TKeptLinkReach::Bounded:
+            holders.LastCol = std::max(holders.LastCol, reach.LastCol);
+            holders.ByLastRow.push_back(reach);
+            break;
+        }
+    }
+    std::stable_sort(holders.ByLastRow.begin(), holders.ByLastRow.end(), ByLastRowDown);
+    holders.Reached = true;
+}
+
+std::atomic<int64_t> keptLinkHolderVisits{0};
+
 // The kept links of an Open XML sheet's controls and shape texts; those of
 // other sheets follow only where they name the edited sheet.
 void ArrangeKeptLinkRecord(TBaseRecord* record, const TLinkEdit& edit, std::u16string_view editedSheet, bool own)
 {
+    keptLinkHolderVisits.fetch_add(1);
     if (auto* link = dynamic_cast<TXlsxTextLinkRecord*>(record); link && link->Error.empty()) {
         TLinkTarget target;
         if (!EditPassesLinkText(link->Formula, edit) &&
@@ -636,15 +704,46 @@ void ArrangeKeptLinks(TXlsFile& xls, TSheet& sheet, const TLinkEdit& edit, std::
     TMiscRecordList* records = sheet.OtherRecords.get();
     if (!records || records->Count() == 0)
         return;
-    const std::vector<size_t>* holders = nullptr;
+    TXlsDrawings::TKeptLinkHolders* holders = nullptr;
     try {
         holders = &xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet);
     } catch (const EZuraVezException&) {
         holders = nullptr;
     }
     if (holders) {
-        for (const size_t slot : *holders)
+        TXlsDrawings::TKeptLinkHolders& h = *holders;
+        if (!h.Reached)
+            ReadKeptLinkReach(*records, h);
+        for (const size_t slot : h.Unbounded)
             ArrangeKeptLinkRecord(records->AtSlot(slot), edit, editedSheet, own);
+        // Bounds shrink down the list: what the edit reaches is a first part
+        // of it, and every other holder's texts it passes.
+        const int32_t lastCol = h.LastCol;
+        const size_t reached = static_cast<size_t>(
+            std::partition_point(h.ByLastRow.begin(), h.ByLastRow.end(),
+                                 [&](const auto& r) { return !LinkExtentPassed(r.LastRow, lastCol, edit); }) -
+            h.ByLastRow.begin());
+        bool moved = false;
+        for (size_t i = 0; i < reached; ++i) {
+            TXlsDrawings::TKeptLinkHolders::TReach& r = h.ByLastRow[i];
+            TBaseRecord* record = records->AtSlot(r.Slot);
+            ArrangeKeptLinkRecord(record, edit, editedSheet, own);
+            int32_t row = -1, col = -1;
+            if (KeptLinkReachOf(record, row, col) != TKeptLinkReach::Bounded) {
+                // Read again at the next edit.
+                h.Reached = false;
+            } else if (row != r.LastRow || col != r.LastCol) {
+                moved = moved || row != r.LastRow;
+                r.LastRow = row;
+                r.LastCol = col;
+                h.LastCol = std::max(h.LastCol, col);
+            }
+        }
+        if (moved && h.Reached) {
+            const auto middle = h.ByLastRow.begin() + static_cast<std::ptrdiff_t>(reached);
+            std::stable_sort(h.ByLastRow.begin(), middle, ByLastRowDown);
+            std::inplace_merge(h.ByLastRow.begin(), middle, h.ByLastRow.end(), ByLastRowDown);
+        }
         return;
     }
     for (int32_t i = 0; i < records->Count(); ++i)
@@ -810,6 +909,8 @@ bool ControlLinkEditMayReach(const TObjectLinkSummary& links, const TLinkEdit& e
 } // namespace
 
 int64_t ControlLinkFormulaVisits() { return controlLinkFormulaVisits.load(); }
+
+int64_t KeptLinkHolderVisits() { return keptLinkHolderVisits.load(); }
 
 void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLinkSummary& before)
 {
@@ -1386,8 +1487,10 @@ TXlsxControlRecord* EditableKept(TXlsFile& xls, int32_t objId)
     return found == records.end() ? nullptr : const_cast<TXlsxControlRecord*>(found->second);
 }
 
-void SetKeptLink(TXlsxControlRecord& r, const std::u16string& text, TLinkKind link)
+void SetKeptLink(TXlsFile& xls, TXlsxControlRecord& r, const std::u16string& text, TLinkKind link)
 {
+    // The range edits read the reach of the active sheet's links again.
+    xls.Drawings().KeptLinkTextsChanged(xls.Workbook(), xls.ActiveSheet());
     std::u16string& target = link == TLinkKind::LinkedCell ? r.LinkedCell : r.InputRange;
     const std::u16string& other = link == TLinkKind::LinkedCell ? r.InputRange : r.LinkedCell;
     target = text;
@@ -1442,7 +1545,7 @@ void StoreControlLink(TXlsFile& xls, const TSheetControl& c, int32_t owner, std:
         return found == records->end() ? nullptr : found->second;
     };
     if (TXlsxControlRecord* kept = keptOf()) {
-        SetKeptLink(*kept, checked, link);
+        SetKeptLink(xls, *kept, checked, link);
         return;
     }
     const TBytes tokens = checked.empty() ? TBytes() : LinkTokens(checked, ExternSheetForLink(xls, target));
@@ -1531,8 +1634,8 @@ bool HandStoredRadioLink(TXlsFile& xls, int32_t fromId, int32_t toId, TObjRecord
     TXlsxControlRecord* toKept = record(toId);
     if (fromKept && toKept) {
         const std::u16string text = fromKept->LinkedCell;
-        SetKeptLink(*toKept, text, TLinkKind::LinkedCell);
-        SetKeptLink(*fromKept, std::u16string(), TLinkKind::LinkedCell);
+        SetKeptLink(xls, *toKept, text, TLinkKind::LinkedCell);
+        SetKeptLink(xls, *fromKept, std::u16string(), TLinkKind::LinkedCell);
         return true;
     }
     if (fromKept || toKept)

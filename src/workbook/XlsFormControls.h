@@ -315,6 +315,9 @@ void ArrangeControlLinks(TXlsFile& xls, const TLinkEdit& edit, const TObjectLink
 // OBJ formulas range edits of the active sheet have looked at in this
 // process: what those edits cost, whatever the clock says.
 int64_t ControlLinkFormulaVisits();
+// The same for the kept records holding link texts (Open XML controls and
+// shape texts) that range edits have looked at.
+int64_t KeptLinkHolderVisits();
 // The same edit for the objects of the other sheets: their references to
 // the active sheet follow it. sheets: those (0-based, ascending) that may
 // hold objects or kept link texts; nil for every sheet.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -349,6 +350,8 @@ bool EditMayReachCell(const TRangeEdit& edit, int32_t row, int32_t col)
            (edit.ColCount != 0 && row >= r.Top && row <= r.Bottom && col >= r.Left);
 }
 
+std::atomic<int64_t> rangeEditCommentVisits{0};
+
 // The 0-based row of a comment's cell.
 int64_t CommentRow(const TSheetComment& c) { return int64_t{c.Row} - 1; }
 
@@ -531,6 +534,8 @@ TCellRect ReachOfShift(const TCellRect& band, bool down)
 
 } // namespace
 
+int64_t RangeEditCommentVisits() { return rangeEditCommentVisits.load(); }
+
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {
     Drawings.HoldObjectLinksForRangeEdit();
@@ -636,6 +641,7 @@ void TSheetRangeEditor::MeasureBoxesMeeting(const TCellRect& area)
         last = FirstCommentFrom(comments_, bottom + 1);
         stepRows_.emplace_back(top, bottom);
     }
+    rangeEditCommentVisits.fetch_add(static_cast<int64_t>(last - first));
     for (size_t i = first; i < last; ++i) {
         const TSheetComment& c = comments_[i];
         if (measured_[i] || !HasPlacedBox(c))
@@ -1059,7 +1065,8 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all, TXlsDrawings
         }
     }
     bool readable = true, treeRead = false;
-    for (const auto& [first, last] : spans)
+    for (const auto& [first, last] : spans) {
+        rangeEditCommentVisits.fetch_add(static_cast<int64_t>(last - first));
         for (size_t i = first; i < last; ++i) {
             PlaceBox(all[i], readable, treeRead);
             const TSheetComment& c = all[i];
@@ -1070,6 +1077,7 @@ bool TSheetRangeEditor::PlaceBoxes(std::vector<TSheetComment>& all, TXlsDrawings
                                            std::abs(int64_t{a.Row2} - c.Row)});
             settled = settled && BoxStaysPlaced(sheet_, a);
         }
+    }
     return readable;
 }
 

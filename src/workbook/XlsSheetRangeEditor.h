@@ -25,6 +25,10 @@ class TSheet;
 struct TSheetReferenceHolders;
 class TXlsFile;
 
+// Comments the range edits have looked at to measure or place their boxes,
+// in this process: what those edits cost, whatever the clock says.
+int64_t RangeEditCommentVisits();
+
 class TSheetRangeEditor {
 public:
     explicit TSheetRangeEditor(TXlsFile& xls);

@@ -32,6 +32,7 @@
 #include "workbook/XlsDrawings.h"
 #include "workbook/XlsFile.h"
 #include "workbook/XlsFormControls.h"
+#include "workbook/XlsSheetRangeEditor.h"
 
 namespace zv {
 namespace {
@@ -1276,6 +1277,75 @@ TEST(CommentEdits, BoxesAfterRandomRangeEditsStayWhereTheyWerePlaced)
         }
         EXPECT_EQ(folds, c.Pinned);
     }
+}
+
+// Range edits beside many comments look only at those near the rows they
+// reach, a box's distance from its cell counted: a box far below its cell
+// stays beside it when rows go in between, a comment moved past the others
+// keeps the list in order and its box follows the next edit that reaches
+// it; the list and the drawing agree on every box after each edit.
+TEST(CommentEdits, RangeEditsLookOnlyAtTheCommentsNearTheRowsTheyReach)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 10; row <= 200; row += 10) {
+        ICommentProperties box = xls.GetStandardCommentProperties(row, 2);
+        box->Anchor.AnchorType = TZvAnchorType::MoveAndResize;
+        xls.SetComment(row, 2, TRichString(u"c" + Utf8ToUtf16(std::to_string(row))), u"Ann", box, false);
+    }
+    ICommentProperties far = xls.GetStandardCommentProperties(5, 1);
+    far->Anchor.Row1 = 300;
+    far->Anchor.Row2 = 304;
+    far->Anchor.AnchorType = TZvAnchorType::MoveAndResize;
+    xls.SetComment(5, 1, TRichString(u"far"), u"Ann", far, false);
+    const auto listAndBoxes = [&xls] {
+        std::map<std::u16string, TClientAnchor> boxes;
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+            if (const TObjectPropertiesNode node = GetObjectProperties(xls, i); node.IsComment)
+                boxes.emplace(node.Text, node.Anchor);
+        std::vector<std::u16string> order;
+        for (int32_t row = 1; row <= xls.GetCommentRowCount(); ++row)
+            for (int32_t i = 1; i <= xls.GetRowCommentCount(row); ++i) {
+                const std::u16string text = xls.GetRowCommentText(row, i).ToString();
+                order.push_back(text);
+                const TClientAnchor a = xls.GetCommentProperties(row, xls.GetRowCommentCol(row, i))->Anchor;
+                const auto box = boxes.find(text);
+                EXPECT_NE(box, boxes.end()) << Utf16ToUtf8(text);
+                if (box == boxes.end())
+                    continue;
+                const TClientAnchor& b = box->second;
+                EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}),
+                          std::vector<int32_t>({b.Row1, b.Dy1, b.Col1, b.Dx1, b.Row2, b.Dy2, b.Col2, b.Dx2}))
+                    << Utf16ToUtf8(text);
+            }
+        EXPECT_EQ(order.size(), boxes.size());
+        return order;
+    };
+    const auto moveBelowAll = [&xls] {
+        const int64_t before = RangeEditCommentVisits();
+        xls.MoveRange(TXlsCellRange::Create(5000, 1, 5000, 1), 5001, 1, TFlxInsertMode::NoneDown);
+        return RangeEditCommentVisits() - before;
+    };
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1000, 1, 1000, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(moveBelowAll(), 0);
+    // Rows between the far box and its cell: the box stays where it lay.
+    xls.InsertAndCopyRange(TXlsCellRange::Create(250, 1, 251, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.GetCommentProperties(5, 1)->Anchor.Row1, 300);
+    listAndBoxes();
+    // The first comment moved below the far box, then rows inserted above it.
+    xls.MoveRange(TXlsCellRange::Create(10, 2, 10, 2), 500, 2, TFlxInsertMode::NoneDown);
+    std::vector<std::u16string> order = listAndBoxes();
+    ASSERT_EQ(order.size(), 21u);
+    EXPECT_EQ(order.front(), u"far");
+    EXPECT_EQ(order[1], u"c20");
+    EXPECT_EQ(order.back(), u"c10");
+    const int32_t boxRow = xls.GetCommentProperties(500, 2)->Anchor.Row1;
+    xls.InsertAndCopyRange(TXlsCellRange::Create(400, 1, 400, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.GetCommentText(501, 2).ToString(), u"c10");
+    EXPECT_EQ(xls.GetCommentProperties(501, 2)->Anchor.Row1, boxRow + 1);
+    EXPECT_EQ(xls.GetCommentProperties(5, 1)->Anchor.Row1, 300);
+    EXPECT_EQ(listAndBoxes(), order);
+    EXPECT_EQ(moveBelowAll(), 0);
 }
 
 } // namespace

@@ -539,5 +539,79 @@ TEST(KeptControlLinks, EverySpellingFollowsAsTheArrangementAloneGives)
     }
 }
 
+// Range edits among many kept links look only at the records whose links
+// they may reach (and at a text that may name anything), also after a link
+// moved past the others, and after a link was set between edits; every
+// text comes out as the link text arrangement alone gives.
+TEST(KeptControlLinks, EditsLookOnlyAtTheKeptLinksTheyMayReach)
+{
+    constexpr int32_t n = 10;
+    TPackageBuilder b;
+    AddSheetsSAndParam(b);
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    std::string shapes;
+    for (int32_t i = 0; i <= n; ++i)
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) +
+                  "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>8, 0, " +
+                  std::to_string(2 * i) + ", 0, 9, 0, " + std::to_string(2 * i + 1) + ", 0</x:Anchor><x:FmlaLink>" +
+                  (i == n ? std::string("$b$95") : "$B$" + std::to_string(10 * i + 1)) +
+                  "</x:FmlaLink></x:ClientData></v:shape>";
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    TLoaded book(b);
+    TXlsFile& file = book.File;
+    file.SetActiveSheetIndex(1);
+    const auto links = [&file] {
+        std::vector<std::u16string> out;
+        for (const TSheetControl& c : GetSheetControls(file))
+            out.push_back(c.LinkedCell);
+        return out;
+    };
+    std::vector<std::u16string> expected = links();
+    ASSERT_EQ(expected.size(), static_cast<size_t>(n + 1));
+    const auto rowInsert = [](int32_t row) {
+        return TLinkEdit{TLinkEdit::Insert, TXlsCellRange::Create(row - 1, 0, row - 1, MaxColumn()), 1, 0, 0, 0};
+    };
+    // Links at B1, B11, .. B91; a text not spelled as links are written
+    // (B95) is looked at by every edit.
+    const struct {
+        const char* Name;
+        TLinkEdit Edit;
+        std::function<void()> Apply;
+        int64_t Visits;
+    } edits[] = {
+        {"a row below every link", rowInsert(200), [&] { file.InsertAndCopyRange(R(200, 1, 200, 1), TFlxInsertMode::ShiftRowDown); }, 1},
+        {"a row among the links", rowInsert(60), [&] { file.InsertAndCopyRange(R(60, 1, 60, 1), TFlxInsertMode::ShiftRowDown); }, 5},
+        {"the first link's cell moved below them all", {TLinkEdit::Move, TXlsCellRange::Create(0, 1, 0, 1), 0, 0, 499, 1},
+         [&] { file.MoveRange(R(1, 2, 1, 2), 500, 2, TFlxInsertMode::NoneDown); }, 11},
+        {"a row above that link alone", rowInsert(300), [&] { file.InsertAndCopyRange(R(300, 1, 300, 1), TFlxInsertMode::ShiftRowDown); }, 2},
+        {"a row deleted above it", {TLinkEdit::Insert, TXlsCellRange::Create(299, 0, 299, MaxColumn()), -1, 0, 0, 0},
+         [&] { file.DeleteRange(R(300, 1, 300, 1), TFlxInsertMode::ShiftRowDown); }, 2},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        for (std::u16string& text : expected)
+            text = ArrangeLinkText(text, edit.Edit, u"S");
+        const int64_t before = KeptLinkHolderVisits();
+        edit.Apply();
+        EXPECT_EQ(KeptLinkHolderVisits() - before, edit.Visits);
+        EXPECT_EQ(links(), expected);
+    }
+    // A link set between edits is followed by the next edit that reaches it.
+    SetObjectLinkedCell(file, 2, Cell(900, 3));
+    expected = links();
+    EXPECT_EQ(expected[1], u"$C$900");
+    file.InsertAndCopyRange(R(800, 1, 800, 1), TFlxInsertMode::ShiftRowDown);
+    for (std::u16string& text : expected)
+        text = ArrangeLinkText(text, rowInsert(800), u"S");
+    EXPECT_EQ(expected[1], u"$C$901");
+    EXPECT_EQ(links(), expected);
+}
+
 } // namespace
 } // namespace zv
