@@ -4500,6 +4500,46 @@ double SetAControlThenInsertOnAnotherSheet(int32_t n)
     return Since(start);
 }
 
+// A loaded .xlsx first sheet of n check boxes with kept links among 8n kept
+// records; then n times one box's linked cell set and a row inserted on the
+// second sheet.
+double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(1);
+    TSheetDrawingBuilder drawing;
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    for (int32_t i = 0; i < n; ++i) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(11);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 1, 0, 2 * i + 1, 0, 2, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = 11;
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = drawing.Add(shape);
+        record->ObjType = 11;
+        record->LinkedCell = u"$D$" + Utf8ToUtf16(std::to_string(2 * i + 1));
+        sheet.OtherRecords->Add(std::move(record));
+        for (int32_t k = 0; k < 8; ++k)
+            sheet.OtherRecords->Add(TFutureStorageRecord::Create(u"<ext/>"));
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        SetObjectLinkedCell(*file, 1 + i, TCellAddress::Create(2 * i + 2, 5));
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4861,6 +4901,9 @@ int main()
         {"SetCheckboxState, SetObjectName, SetObjectAnchor, SetObjectText or SendObjectToBack then insert a row on "
          "another sheet, n times beside n check boxes",
          250, SetAControlThenInsertOnAnotherSheet},
+        {"SetObjectLinkedCell on a loaded .xlsx sheet of n check boxes among 8n kept records then insert a row on "
+         "another sheet, n times",
+         250, SetLinkedCellsThenInsertOnAnotherSheet},
     };
     RunCases(cases, 58);
     return 0;
