@@ -4540,6 +4540,33 @@ double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
     return Since(start);
 }
 
+// A loaded sheet's pictures edited n times, each followed by questions of
+// the objects: kind 0 a picture's bytes set or cleared in turn, 1 an object
+// sent to the back or brought to the front in turn.
+double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
+{
+    file.SetActiveSheetIndex(1);
+    const int32_t pictures = file.GetImageCount();
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t count = GetObjectCount(file);
+        if (kind == 0 && i % 2 == 0)
+            file.SetImageData(1 + i % pictures, Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png);
+        else if (kind == 0)
+            file.ClearImageData(1 + i % pictures);
+        else if (i % 2 == 0)
+            SendObjectToBack(file, 1 + (i * 7) % count);
+        else
+            BringObjectToFront(file, 1 + (i * 7) % count);
+        seen += GetObjectCount(file) + static_cast<int64_t>(file.GetObjectName(1 + i % count).size());
+        seen += file.GetImageProperties(1 + i % pictures).Anchor.Row1;
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4904,6 +4931,14 @@ int main()
         {"SetObjectLinkedCell on a loaded .xlsx sheet of n check boxes among 8n kept records then insert a row on "
          "another sheet, n times",
          250, SetLinkedCellsThenInsertOnAnotherSheet},
+        {"SetImageData or ClearImageData then questions of the objects, n times on a loaded .xlsx sheet of n pictures "
+         "and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 0); }},
+        {"SendObjectToBack or BringObjectToFront then questions of the objects, n times on a loaded .xlsx sheet of n "
+         "pictures and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 1); }},
+        {"SetImageData or ClearImageData then questions of the objects, n times on a loaded BIFF5 sheet of n pictures",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*LoadedBiff5Pictures(n), n, 0); }},
     };
     RunCases(cases, 58);
     return 0;

@@ -399,6 +399,9 @@ void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& remove
     if (removed.empty())
         return;
     ForEachOpt(tree, [&removed](TEscherOPTRecord& opt) {
+        // Most tables name no picture: nothing copied for them.
+        if (opt.BlipProps().empty())
+            return;
         const std::vector<uint16_t> ids = opt.BlipProps();
         for (uint16_t id : ids) {
             const TOptPropertyValue* v = opt.Options().Find(id);
