@@ -4513,6 +4513,73 @@ double SetAControlThenInsertOnAnotherSheet(int32_t n)
     return Since(start);
 }
 
+// A loaded .xlsx first sheet of n check boxes with kept links among 8n kept
+// records; then n times one box's linked cell set and a row inserted on the
+// second sheet.
+double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
+{
+    auto file = NewBookOfSheets(2);
+    file->SetActiveSheetIndex(1);
+    TSheetDrawingBuilder drawing;
+    TSheet& sheet = file->ActiveSheet();
+    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
+    for (int32_t i = 0; i < n; ++i) {
+        TBuiltShape shape;
+        shape.ObjType = static_cast<TBuiltObjType>(11);
+        shape.ShapeType = 201;
+        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 1, 0, 2 * i + 1, 0, 2, 0);
+        shape.Control = std::make_shared<TFormControlData>();
+        shape.Control->ObjType = 11;
+        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
+        record->ObjId = drawing.Add(shape);
+        record->ObjType = 11;
+        record->LinkedCell = u"$D$" + Utf8ToUtf16(std::to_string(2 * i + 1));
+        sheet.OtherRecords->Add(std::move(record));
+        for (int32_t k = 0; k < 8; ++k)
+            sheet.OtherRecords->Add(TFutureStorageRecord::Create(u"<ext/>"));
+    }
+    TDrawingGroupBuilder group;
+    sheet.Drawing = std::make_unique<TMiscRecordList>();
+    drawing.SaveTo(group, *sheet.Drawing);
+    group.SaveTo(file->Workbook().Globals->DrawingGroup);
+    file->Drawings().Clear();
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->SetActiveSheetIndex(1);
+        SetObjectLinkedCell(*file, 1 + i, TCellAddress::Create(2 * i + 2, 5));
+        file->SetActiveSheetIndex(2);
+        file->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// A loaded sheet's pictures edited n times, each followed by questions of
+// the objects: kind 0 a picture's bytes set or cleared in turn, 1 an object
+// sent to the back or brought to the front in turn.
+double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
+{
+    file.SetActiveSheetIndex(1);
+    const int32_t pictures = file.GetImageCount();
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t count = GetObjectCount(file);
+        if (kind == 0 && i % 2 == 0)
+            file.SetImageData(1 + i % pictures, Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png);
+        else if (kind == 0)
+            file.ClearImageData(1 + i % pictures);
+        else if (i % 2 == 0)
+            SendObjectToBack(file, 1 + (i * 7) % count);
+        else
+            BringObjectToFront(file, 1 + (i * 7) % count);
+        seen += GetObjectCount(file) + static_cast<int64_t>(file.GetObjectName(1 + i % count).size());
+        seen += file.GetImageProperties(1 + i % pictures).Anchor.Row1;
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -4876,6 +4943,17 @@ int main()
          250, SetAControlThenInsertOnAnotherSheet},
         {"DeleteSheets of the last of n loaded BIFF5 sheets one by one, beside n names", 250,
          DeleteManyBiff5SheetsFromTheLast},
+        {"SetObjectLinkedCell on a loaded .xlsx sheet of n check boxes among 8n kept records then insert a row on "
+         "another sheet, n times",
+         250, SetLinkedCellsThenInsertOnAnotherSheet},
+        {"SetImageData or ClearImageData then questions of the objects, n times on a loaded .xlsx sheet of n pictures "
+         "and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 0); }},
+        {"SendObjectToBack or BringObjectToFront then questions of the objects, n times on a loaded .xlsx sheet of n "
+         "pictures and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 1); }},
+        {"SetImageData or ClearImageData then questions of the objects, n times on a loaded BIFF5 sheet of n pictures",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*LoadedBiff5Pictures(n), n, 0); }},
     };
     RunCases(cases, 58);
     return 0;

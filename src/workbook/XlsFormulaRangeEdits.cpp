@@ -144,10 +144,15 @@ void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TEx
             for (const int32_t named : found->second)
                 add(named);
     };
-    for (int32_t i = 0; records && i < records->Count(); ++i) {
-        if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>((*records)[i]); link && link->Error.empty())
+    if (!records)
+        return;
+    // Only the records that hold link texts, found once until the records
+    // change: an edit of one object beside many kept records visits those.
+    for (const size_t slot : xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet)) {
+        const TBaseRecord* record = records->AtSlot(slot);
+        if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record); link && link->Error.empty())
             addText(link->Formula);
-        else if (const auto* control = dynamic_cast<const TXlsxControlRecord*>((*records)[i]);
+        else if (const auto* control = dynamic_cast<const TXlsxControlRecord*>(record);
                  control && !control->LinkUnreadable) {
             addText(control->LinkedCell);
             addText(control->InputRange);

@@ -165,6 +165,46 @@ TEST(OptRecord, ASecondBlipOfAnIdReplacesTheFirst)
     EXPECT_THROW(opt->GetPictureStoreIndex(), EZuraVezXlsAdapterException);
 }
 
+// Store renumbering patches a reference in place only when the body is
+// the table's own encoding; a body read in another order is rebuilt, as a
+// plain SetBlip would. Either way both answer alike.
+TEST(OptRecord, RenumberedBlipAnswersAsSetBlip)
+{
+    struct Case {
+        const char* name;
+        ByteVec body;
+        int32_t count;
+        bool editFirst;  // a system edit first, so the body is encoded
+    };
+    const ByteVec ascending = Cat({Entry(0x0181, 5), Entry(0x4104, 7), Entry(0x4186, 9)});
+    const ByteVec fileOrder = Cat({Entry(0x4186, 9), Entry(0x0181, 5), Entry(0x4104, 7)});
+    const Case cases[] = {
+        {"read in ascending order", ascending, 3, false},
+        {"read in file order", fileOrder, 3, false},
+        {"edited after reading in file order", fileOrder, 3, true},
+        {"edited after reading in ascending order", ascending, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto patched = Load(c.body, c.count);
+        auto plain = Load(c.body, c.count);
+        if (c.editFirst) {
+            patched->SetNumber(0x0181, 6);
+            plain->SetNumber(0x0181, 6);
+        }
+        for (const auto& [id, to] : std::vector<std::pair<uint16_t, int32_t>>{{390, 8}, {260, 6}, {390, 2}}) {
+            patched->RenumberBlip(id, to);
+            plain->SetBlip(id, to);
+            EXPECT_EQ(TBytes(patched->GetData().begin(), patched->GetData().end()),
+                      TBytes(plain->GetData().begin(), plain->GetData().end()));
+            EXPECT_EQ(patched->BlipProps(), plain->BlipProps());
+            EXPECT_EQ(patched->Options().Find(id)->Number, static_cast<uint32_t>(to));
+            ExpectConsistent(*patched);
+        }
+        EXPECT_EQ(patched->HasBlipRef(), std::optional<bool>(true));
+    }
+}
+
 TEST(OptRecord, PicturesAddedToTheStoreOnce)
 {
     TEscherDwgGroupCache group;

@@ -1,6 +1,7 @@
 #include "drawing/officeart/OptRecord.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/BlipFromBytes.h"
@@ -72,12 +73,14 @@ void TEscherOPTRecord::KeepUnread()
     hasBlipRef_ = false;
     decoded_ = true;
     unread_ = true;
+    encoded_ = false;
 }
 
 void TEscherOPTRecord::Decode()
 {
     options_ = TShapeOptions::Decode(Data, GetInstance());
     decoded_ = true;
+    encoded_ = false;
     if (options_.HasBlipRef())
         hasBlipRef_ = true;
 }
@@ -210,6 +213,7 @@ void TEscherOPTRecord::Sync()
     Pre = static_cast<uint16_t>((options_.Count() << 4) | (Pre & 0xF));
     SetBody(std::move(body));
     decoded_ = true;
+    encoded_ = true;
     // The shape's containers follow a table of a new size.
     if (auto* shape = dynamic_cast<TEscherContainerRecord*>(Parent); shape && shape->Children.IndexOf(this) >= 0)
         RefreshEscherLengths(*shape);
@@ -279,7 +283,7 @@ void TEscherOPTRecord::SetString(uint16_t id, std::u16string_view text)
         SetComplex(id, EncodeShapeOptionString(id, text));
 }
 
-void TEscherOPTRecord::SetBlip(uint16_t id, int32_t blipIndex)
+void TEscherOPTRecord::FollowFillBlip(uint16_t id, int32_t blipIndex)
 {
     // A kept picture fill answers the entry the property names (a copy in
     // another store names an entry of its own).
@@ -292,6 +296,39 @@ void TEscherOPTRecord::SetBlip(uint16_t id, int32_t blipIndex)
             fill->Fill = std::move(moved);
             fillCache_ = std::move(fill);
         }
+}
+
+void TEscherOPTRecord::RenumberBlip(uint16_t id, int32_t blipIndex)
+{
+    const TOptPropertyValue* old = options_.Find(id);
+    if (!encoded_ || unread_ || blipIndex <= 0 || !old || old->Kind != TShapeOptionKind::Blip) {
+        SetBlip(id, blipIndex);
+        return;
+    }
+    // Entries are encoded by ascending id, six bytes each: the id's slot is
+    // its rank in the table. The bytes found there must be the entry.
+    const auto& props = options_.Props();
+    const size_t at = static_cast<size_t>(std::distance(props.begin(), props.find(id))) * 6;
+    if (Data.size() != options_.BodySize() || at + 6 > Data.size() || U16At(at) != (id | 0x4000u) ||
+        U32At(at + 2) != old->Number) {
+        SetBlip(id, blipIndex);
+        return;
+    }
+    FollowFillBlip(id, blipIndex);
+    const auto value = static_cast<uint32_t>(blipIndex);
+    for (size_t i = 0; i < 4; ++i)
+        Data[at + 2 + i] = static_cast<uint8_t>(value >> (8 * i));
+    TOptPropertyValue v;
+    v.Kind = TShapeOptionKind::Blip;
+    v.Number = value;
+    options_.Set(id, std::move(v));
+    hasBlipRef_ = true;
+    options_.SetHasBlipRef(true);
+}
+
+void TEscherOPTRecord::SetBlip(uint16_t id, int32_t blipIndex)
+{
+    FollowFillBlip(id, blipIndex);
     TOptPropertyValue v;
     v.Kind = blipIndex > 0 ? TShapeOptionKind::Blip : TShapeOptionKind::EmptyBlip;
     v.Number = static_cast<uint32_t>(blipIndex > 0 ? blipIndex : 0);

@@ -146,6 +146,10 @@ public:
     // A second blip of the same id replaces the first: the table stays one
     // entry per id, and the sizes with it.
     void SetBlip(uint16_t id, int32_t blipIndex);
+    // The store entry a blip reference names moved to another number: as
+    // SetBlip, but the value is patched in the body when the body is the
+    // table's own encoding (store renumbering visits every table).
+    void RenumberBlip(uint16_t id, int32_t blipIndex);
     // An empty link removes the id; else the hyperlink object. For pihlShape
     // (898) the link is also kept as the click hyperlink.
     void SetHyperlink(uint16_t id, const TDrawingHyperlink& link);
@@ -360,6 +364,8 @@ private:
     // Rebuilds the body and header from the table.
     void Sync();
     void Decode();
+    // A kept picture fill follows the entry its property names.
+    void FollowFillBlip(uint16_t id, int32_t blipIndex);
 
     TShapeOptions options_;
     std::optional<bool> hasBlipRef_;
@@ -377,6 +383,8 @@ private:
     std::u16string title_;
     bool decoded_ = false;
     bool unread_ = false;
+    // The body is options_.Encode(), as Sync last wrote it.
+    bool encoded_ = false;
 };
 
 // The shape's OPT record, or nil.

@@ -390,7 +390,7 @@ void ShiftBlipReferences(TEscherRecord& tree, int32_t removed)
         for (uint16_t id : ids)
             if (const TOptPropertyValue* v = opt.Options().Find(id); v && v->Kind == TShapeOptionKind::Blip &&
                                                                      static_cast<int64_t>(v->Number) > removed)
-                opt.SetBlip(id, static_cast<int32_t>(v->Number) - 1);
+                opt.RenumberBlip(id, static_cast<int32_t>(v->Number) - 1);
     });
 }
 
@@ -399,6 +399,9 @@ void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& remove
     if (removed.empty())
         return;
     ForEachOpt(tree, [&removed](TEscherOPTRecord& opt) {
+        // Most tables name no picture: nothing copied for them.
+        if (opt.BlipProps().empty())
+            return;
         const std::vector<uint16_t> ids = opt.BlipProps();
         for (uint16_t id : ids) {
             const TOptPropertyValue* v = opt.Options().Find(id);
@@ -407,7 +410,7 @@ void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& remove
             const auto before = std::lower_bound(removed.begin(), removed.end(), static_cast<int64_t>(v->Number),
                                                  [](int32_t r, int64_t n) { return r < n; }) -
                                 removed.begin();
-            opt.SetBlip(id, static_cast<int32_t>(static_cast<int64_t>(v->Number) - before));
+            opt.RenumberBlip(id, static_cast<int32_t>(static_cast<int64_t>(v->Number) - before));
         }
     });
 }

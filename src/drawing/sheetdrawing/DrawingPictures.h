@@ -101,8 +101,14 @@ public:
     void SortBy(const Key& key)
     {
         Compact();
-        std::stable_sort(items_.begin(), items_.end(),
-                         [&key](const TDrawingPicture& a, const TDrawingPicture& b) { return key(a) < key(b); });
+        // Each entry's key found once.
+        std::vector<std::pair<int64_t, TDrawingPicture>> keyed;
+        keyed.reserve(items_.size());
+        for (const TDrawingPicture& item : items_)
+            keyed.emplace_back(key(item), item);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            items_[i] = keyed[i].second;
     }
 
 private:

@@ -289,15 +289,22 @@ bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span
     place.reserve(static_cast<size_t>(patriarch.Children.Count()));
     for (int32_t i = 0; i < patriarch.Children.Count(); ++i)
         place.emplace(patriarch.Children[i], i);
-    for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1))
-        if (!place.contains(objects_[i]->GetTopShape()))
+    // Each object's new place, found once.
+    std::vector<std::pair<int32_t, const TEscherSpContainerRecord*>> placed;
+    placed.reserve(live_.LiveCount());
+    for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1)) {
+        const auto found = place.find(objects_[i]->GetTopShape());
+        if (found == place.end())
             return false;
-    objects_.resize(live_.Compact([this](size_t from, size_t to) { objects_[to] = objects_[from]; }));
+        placed.emplace_back(found->second, objects_[i]);
+    }
     // The objects of one top-level container keep their order.
-    std::stable_sort(objects_.begin(), objects_.end(),
-                     [&place](const TEscherSpContainerRecord* a, const TEscherSpContainerRecord* b) {
-                         return place.at(a->GetTopShape()) < place.at(b->GetTopShape());
-                     });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    objects_.resize(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        objects_[i] = placed[i].second;
+    live_.Reset(objects_.size());
     {
         std::lock_guard<std::mutex> guard(positionsLock_);
         positioned_ = false;
