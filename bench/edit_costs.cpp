@@ -4238,6 +4238,91 @@ double DeleteManyBiff5SheetsFromTheLast(int32_t n)
     return Since(start);
 }
 
+// A BIFF8 book of n sheets: sheet i holds a number, a formula naming the
+// next sheet and a local name of its cells; the EXTERNSHEET entries run on
+// in CONTINUE records.
+std::unique_ptr<TXlsFile> LoadedBiff8SheetsWithNames(int32_t n)
+{
+    using test::Bytes;
+    const auto sheets = static_cast<unsigned>(n);
+    std::vector<std::string> sheetNames;
+    for (unsigned i = 0; i < sheets; ++i)
+        sheetNames.push_back("S" + std::to_string(i + 1));
+    test::TBiff8Book book = test::SimpleBook(sheetNames);
+    std::vector<test::TRec> globals;
+    globals.push_back({0x01AE, Bytes().u16(sheets).u16(0x0401).v});
+    Bytes entries = Bytes().u16(sheets);
+    for (unsigned i = 0; i < sheets; ++i)
+        entries.u16(0).u16(i).u16(i);
+    for (size_t at = 0; at < entries.v.size(); at += 8224)
+        globals.push_back({at == 0 ? 0x0017u : 0x003Cu,
+                           std::vector<uint8_t>(entries.v.begin() + static_cast<std::ptrdiff_t>(at),
+                                                entries.v.begin() + static_cast<std::ptrdiff_t>(
+                                                                        std::min(at + 8224, entries.v.size())))});
+    for (unsigned i = 0; i < sheets; ++i) {
+        // Local "Block" = S<i+1>!$A$1:$B$5
+        const Bytes area = Bytes().u8(0x3B).u16(i).u16(0).u16(4).u16(0).u16(1);
+        globals.push_back({0x0018, Bytes().u16(0).u8(0).u8(5).u16(static_cast<unsigned>(area.v.size())).u16(0)
+                                       .u16(i + 1).u32(0).u8(0).chars("Block").append(area.v).v});
+    }
+    book.Globals.insert(book.Globals.end() - 1, globals.begin(), globals.end());
+    for (unsigned i = 0; i < sheets; ++i) {
+        const unsigned next = (i + 1) % sheets;
+        const Bytes tokens = Bytes().u8(0x3A).u16(next).u16(0).u16(0xC000);
+        test::AddToSheet(book, i, test::Number(0, 0, 15, i));
+        test::AddToSheet(book, i, {0x0006, Bytes().u16(1).u16(1).u16(15).f64(0).u16(0).u32(0)
+                                               .u16(static_cast<unsigned>(tokens.v.size())).append(tokens.v).v});
+    }
+    return OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+}
+
+// A loaded book of n sheets holding names: 0 BIFF8, 1 BIFF5, 2 .xlsx.
+std::unique_ptr<TXlsFile> LoadedBookOfNamedSheets(int32_t n, int kind)
+{
+    if (kind == 0)
+        return LoadedBiff8SheetsWithNames(n);
+    if (kind == 1)
+        return LoadedBiff5Sheets(n);
+    return OpenBytes(LayeredPackage(n, 1, kRules | kNamingNext));
+}
+
+// Each of the n sheets of a loaded book holding names renamed.
+double RenameEachSheetOfALoadedBook(int32_t n, int kind)
+{
+    auto file = LoadedBookOfNamedSheets(n, kind);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s <= n; ++s) {
+        file->SetActiveSheetIndex(s);
+        file->SetActiveSheetName(Text("Renamed", s));
+    }
+    return Since(start);
+}
+
+// The sheets of a loaded book holding names deleted one by one, from the
+// first (at = 0), the middle (1) or the last (2), until one is left.
+double DeleteSheetsOfALoadedBook(int32_t n, int kind, int at)
+{
+    auto file = LoadedBookOfNamedSheets(n, kind);
+    const auto start = TClock::now();
+    for (int32_t left = n; left > 1; --left) {
+        file->SetActiveSheetIndex(at == 0 ? 1 : at == 1 ? (left + 1) / 2 : left);
+        file->DeleteSheets(1);
+    }
+    return Since(start);
+}
+
+// A sheet holding a rule and a name copied from another book n times, to
+// the end of a book of n sheets holding rules and names.
+double CopyASheetFromAnotherBookNTimes(int32_t n)
+{
+    auto source = SheetsWithRulesAndNames(1);
+    auto file = SheetsWithRulesAndNames(n);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopySheets(1, file->GetSheetCount() + 1, 1, source.get());
+    return Since(start);
+}
+
 // 2n sheets holding rules and names: the last deleted n times, each time
 // a sheet of the middle made active, hidden and shown.
 double ActivateAndHideASheetAfterEachDeletion(int32_t n)
@@ -4954,6 +5039,26 @@ int main()
          100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 1); }},
         {"SetImageData or ClearImageData then questions of the objects, n times on a loaded BIFF5 sheet of n pictures",
          100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*LoadedBiff5Pictures(n), n, 0); }},
+        {"InsertAndCopySheets of a sheet from another book n times, into a book of n sheets holding rules and names",
+         250, CopyASheetFromAnotherBookNTimes},
+        {"SetActiveSheetName of each of n loaded BIFF8 sheets holding names", 250,
+         [](int32_t n) { return RenameEachSheetOfALoadedBook(n, 0); }},
+        {"SetActiveSheetName of each of n loaded BIFF5 sheets holding names", 250,
+         [](int32_t n) { return RenameEachSheetOfALoadedBook(n, 1); }},
+        {"SetActiveSheetName of each of n loaded .xlsx sheets holding names", 250,
+         [](int32_t n) { return RenameEachSheetOfALoadedBook(n, 2); }},
+        {"DeleteSheets of the first of n loaded BIFF8 sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 0, 0); }},
+        {"DeleteSheets of the middle of n loaded BIFF8 sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 0, 1); }},
+        {"DeleteSheets of the last of n loaded BIFF8 sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 0, 2); }},
+        {"DeleteSheets of the first of n loaded .xlsx sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 0); }},
+        {"DeleteSheets of the middle of n loaded .xlsx sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 1); }},
+        {"DeleteSheets of the last of n loaded .xlsx sheets holding names, one by one", 250,
+         [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 2); }},
     };
     RunCases(cases, 58);
     return 0;

@@ -546,7 +546,23 @@ int32_t TFormulaBook::AddExternalBook(std::u16string fileName, std::vector<std::
 void TFormulaBook::AddTable(TTableDefinition table, int32_t sheetIndex)
 {
     Changed();
-    tables_.emplace_back(std::move(table), sheetIndex);
+    TTableEntry entry;
+    entry.Table = std::move(table);
+    if (sheetIndex >= 1 && sheetIndex <= SheetCount())
+        entry.SheetId = sheetIds_[static_cast<size_t>(sheetIndex - 1)];
+    else
+        entry.Sheet = sheetIndex;
+    tables_.push_back(std::move(entry));
+    FileTable(static_cast<int32_t>(tables_.size()) - 1);
+}
+
+void TFormulaBook::FileTable(int32_t place)
+{
+    const TTableEntry& entry = tables_[static_cast<size_t>(place)];
+    if (entry.SheetId >= 0)
+        tablesOfSheet_[entry.SheetId].push_back(place);
+    else
+        tablesByNumber_.push_back(place);
 }
 
 void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table)
@@ -555,7 +571,7 @@ void TFormulaBook::ReplaceTable(std::u16string_view name, TTableDefinition table
     const int32_t at = TablePlace(name);
     if (at < 0)
         return;
-    TTableDefinition& entry = tables_[static_cast<size_t>(at)].first;
+    TTableDefinition& entry = tables_[static_cast<size_t>(at)].Table;
     const std::u16string before = entry.Name;
     entry = std::move(table);
     tableIndex_.Retext(at, before, entry.Name);
@@ -565,30 +581,53 @@ void TFormulaBook::RemoveTable(std::u16string_view name)
 {
     Changed();
     // Every table of the name goes.
-    for (int32_t at = TablePlace(name); at >= 0; at = TablePlace(name)) {
-        auto& entry = tables_[static_cast<size_t>(at)];
-        tableIndex_.Forget(at, entry.first.Name);
-        entry.first = TTableDefinition();
-        entry.second = RemovedTable;
-        ++removedTables_;
-    }
+    for (int32_t at = TablePlace(name); at >= 0; at = TablePlace(name))
+        RemoveTableAt(at);
     if (removedTables_ * 2 > tables_.size())
         DropRemovedTables();
 }
 
+// The index by name must cover the place.
+void TFormulaBook::RemoveTableAt(int32_t place)
+{
+    TTableEntry& entry = tables_[static_cast<size_t>(place)];
+    tableIndex_.Forget(place, entry.Table.Name);
+    entry.Table = TTableDefinition();
+    entry.SheetId = -1;
+    entry.Sheet = RemovedTable;
+    ++removedTables_;
+}
+
 void TFormulaBook::DropRemovedTables()
 {
-    std::erase_if(tables_, [](const auto& entry) { return entry.second == RemovedTable; });
+    std::erase_if(tables_, [](const TTableEntry& entry) { return entry.Removed(); });
     removedTables_ = 0;
     tableIndex_.Clear();
+    tablesOfSheet_.clear();
+    tablesByNumber_.clear();
+    for (size_t i = 0; i < tables_.size(); ++i)
+        FileTable(static_cast<int32_t>(i));
+}
+
+void TFormulaBook::CatchUpTables() const
+{
+    tableIndex_.CatchUp(tables_.size(), [this](size_t i) -> std::u16string_view { return tables_[i].Table.Name; });
+}
+
+int32_t TFormulaBook::TableSheet(const TTableEntry& entry) const
+{
+    if (entry.SheetId < 0)
+        return entry.Sheet;
+    FreshSheetPositions();
+    return sheetAtId_[static_cast<size_t>(entry.SheetId)] + 1;
 }
 
 int32_t TFormulaBook::TablePlace(std::u16string_view name) const
 {
-    tableIndex_.CatchUp(tables_.size(), [this](size_t i) -> std::u16string_view { return tables_[i].first.Name; });
+    CatchUpTables();
     const std::vector<int32_t>* found = tableIndex_.Find(name);
     for (size_t i = 0; found && i < found->size(); ++i)
-        if (tables_[static_cast<size_t>((*found)[i])].second != RemovedTable)
+        if (!tables_[static_cast<size_t>((*found)[i])].Removed())
             return (*found)[i];
     return -1;
 }
@@ -831,10 +870,12 @@ void TFormulaBook::InsertSheets(int32_t position, const std::vector<std::u16stri
     for (const int32_t i : movedNames)
         if (TName& name = names_[static_cast<size_t>(i)]; name.Sheet > position)  // 1-based scope
             name.Sheet += count;
-    // Tables know their sheet 1-based, as names do.
-    for (auto& table : tables_)
-        if (table.second > position)
-            table.second += count;
+    // Tables on the book's sheets stay with them; those kept by number
+    // move as names do.
+    sheetEditVisits.fetch_add(static_cast<int64_t>(tablesByNumber_.size()));
+    for (const int32_t place : tablesByNumber_)
+        if (TTableEntry& entry = tables_[static_cast<size_t>(place)]; !entry.Removed() && entry.Sheet > position)
+            entry.Sheet += count;
 }
 
 void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<bool>* used)
@@ -870,8 +911,10 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     // The index of the sheet names forgets the deleted ones alone (those it
     // has not read yet are read first: an id is read in its turn).
     CatchUpSheetIndex();
+    std::vector<int32_t> goneIds;
     for (int32_t k = first; k < first + count; ++k) {
         const int32_t id = sheetIds_[static_cast<size_t>(k)];
+        goneIds.push_back(id);
         sheetIndex_.Forget(id, sheets_[static_cast<size_t>(k)]);
         sheetAtId_[static_cast<size_t>(id)] = -1;
     }
@@ -940,15 +983,36 @@ void TFormulaBook::DeleteSheets(int32_t first, int32_t count, const std::vector<
     if (!madeGlobal.empty())
         MakeGlobalNamesUnique(madeGlobal);
 
-    // Tables know their sheet 1-based, as the sheet being read counts it.
-    std::erase_if(tables_, [&](const auto& table) {
-        return table.second == RemovedTable || (table.second > first && table.second <= first + count);
-    });
-    removedTables_ = 0;
-    for (auto& table : tables_)
-        if (table.second > first + count)
-            table.second -= count;
-    tableIndex_.Clear();
+    // The deleted sheets' tables go; those kept by number move as the
+    // sheet being read counts it.
+    CatchUpTables();
+    for (const int32_t id : goneIds) {
+        const auto found = tablesOfSheet_.find(id);
+        if (found == tablesOfSheet_.end())
+            continue;
+        sheetEditVisits.fetch_add(static_cast<int64_t>(found->second.size()));
+        for (const int32_t place : found->second)
+            if (tables_[static_cast<size_t>(place)].SheetId == id)
+                RemoveTableAt(place);
+        tablesOfSheet_.erase(found);
+    }
+    sheetEditVisits.fetch_add(static_cast<int64_t>(tablesByNumber_.size()));
+    std::vector<int32_t> byNumber;
+    for (const int32_t place : tablesByNumber_) {
+        TTableEntry& entry = tables_[static_cast<size_t>(place)];
+        if (entry.Removed())
+            continue;
+        if (entry.Sheet > first && entry.Sheet <= first + count) {
+            RemoveTableAt(place);
+            continue;
+        }
+        if (entry.Sheet > first + count)
+            entry.Sheet -= count;
+        byNumber.push_back(place);
+    }
+    tablesByNumber_ = std::move(byNumber);
+    if (removedTables_ * 2 > tables_.size())
+        DropRemovedTables();
 }
 
 // A name that became a workbook name while one of its text exists takes
@@ -1305,21 +1369,37 @@ void TFormulaBook::GetAddInFunctionRef(std::u16string_view name, int32_t& extern
 const TTableDefinition* TFormulaBook::GetTable(std::u16string_view name) const
 {
     const int32_t found = TablePlace(name);
-    return found < 0 ? nullptr : &tables_[static_cast<size_t>(found)].first;
+    return found < 0 ? nullptr : &tables_[static_cast<size_t>(found)].Table;
 }
 
 int32_t TFormulaBook::GetTableSheetIndex(std::u16string_view name) const
 {
     const int32_t found = TablePlace(name);
-    return found < 0 ? -1 : tables_[static_cast<size_t>(found)].second;
+    return found < 0 ? -1 : TableSheet(tables_[static_cast<size_t>(found)]);
 }
 
 std::u16string TFormulaBook::GetTableNameAtCell(int32_t sheetIndex, int32_t row, int32_t col) const
 {
-    for (const auto& [table, sheet] : tables_)
-        if (sheet == sheetIndex && table.Range.HasCell(row + 1, col + 1))
-            return table.Name;
-    return {};
+    // The first of the sheet's tables and of those kept by number.
+    int32_t first = -1;
+    if (sheetIndex >= 1 && sheetIndex <= SheetCount()) {
+        const int32_t id = sheetIds_[static_cast<size_t>(sheetIndex - 1)];
+        if (const auto found = tablesOfSheet_.find(id); found != tablesOfSheet_.end())
+            for (const int32_t place : found->second)
+                if (const TTableEntry& e = tables_[static_cast<size_t>(place)];
+                    e.SheetId == id && e.Table.Range.HasCell(row + 1, col + 1)) {
+                    first = place;
+                    break;
+                }
+    }
+    for (const int32_t place : tablesByNumber_)
+        if (const TTableEntry& e = tables_[static_cast<size_t>(place)]; (first < 0 || place < first) && !e.Removed() &&
+                                                                        e.Sheet == sheetIndex &&
+                                                                        e.Table.Range.HasCell(row + 1, col + 1)) {
+            first = place;
+            break;
+        }
+    return first < 0 ? std::u16string() : tables_[static_cast<size_t>(first)].Table.Name;
 }
 
 bool TFormulaBook::IsOwnBookExternSheet(int32_t externSheet) const

@@ -465,15 +465,32 @@ private:
     void DropReferencesOf(int32_t index);
     std::vector<TBook> books_;
     std::vector<TExtern> externs_;
-    // Tables (1-based sheet) in order of adding. One that goes leaves a hole
-    // (sheet RemovedTable), so the places the index by name holds stay and
+    // Tables in order of adding. One that goes leaves a hole (sheet
+    // RemovedTable), so the places the index by name holds stay and
     // removing tables one by one costs no walk; the holes leave together
     // once they are half the list.
+    // A table on a sheet of the book knows the sheet by its id, which sheets
+    // going in or out leave standing; one given a number the book has no
+    // sheet for keeps the number (1-based) and moves with the edits as it.
     static constexpr int32_t RemovedTable = INT32_MIN;
-    std::vector<std::pair<TTableDefinition, int32_t>> tables_;
+    struct TTableEntry {
+        TTableDefinition Table;
+        int32_t SheetId = -1;
+        int32_t Sheet = 0;  // when SheetId is -1
+        bool Removed() const { return SheetId < 0 && Sheet == RemovedTable; }
+    };
+    std::vector<TTableEntry> tables_;
     size_t removedTables_ = 0;
+    // The places of the tables of each sheet id (holes among them), in
+    // order, and of those kept by number.
+    std::unordered_map<int32_t, std::vector<int32_t>> tablesOfSheet_;
+    std::vector<int32_t> tablesByNumber_;
     // The first table of that name (case ignored) still there, or -1.
     int32_t TablePlace(std::u16string_view name) const;
+    void CatchUpTables() const;
+    int32_t TableSheet(const TTableEntry& entry) const;
+    void FileTable(int32_t place);
+    void RemoveTableAt(int32_t place);
     void DropRemovedTables();
     const TCustomFormulaList* userFunctions_ = nullptr;
     bool rejectUnknownSheets_ = false;

@@ -117,29 +117,27 @@ int32_t ScopedNameSheet(const TBaseRecord* item)
     return record->GetWord(NameSheetOffset);
 }
 
-// The names of the sheets after the one given (1-based) through move; those
-// left local are filed again. Answers the records visited.
+// The names filed under each sheet after the one given (1-based) through
+// move, the gone ones dropped from their lists; a name whose sheet is not
+// the one it is filed under (changed behind the index) moves by what it
+// holds and sets stale. Answers the records visited.
 template <class Move>
-size_t ArrangeIndexedNames(TMiscRecordList& names, std::map<int32_t, std::vector<size_t>>& bySheet, int32_t after,
-                           Move move)
+size_t ArrangeIndexedNames(TMiscRecordList& names, std::vector<std::vector<size_t>>& bySheet, size_t after,
+                           bool& stale, Move move)
 {
-    std::vector<std::pair<int32_t, size_t>> kept;
     size_t visited = 0;
-    for (auto it = bySheet.upper_bound(after); it != bySheet.end(); it = bySheet.erase(it))
-        for (const size_t slot : it->second) {
+    for (size_t s = after + 1; s < bySheet.size(); ++s)
+        std::erase_if(bySheet[s], [&](size_t slot) {
             ++visited;
             TBaseRecord* item = names.AtSlot(slot);
             const int32_t sheet = ScopedNameSheet(item);
             if (sheet == 0)
-                continue;
-            const int32_t moved = move(sheet);
-            if (moved != sheet)
+                return true;
+            stale = stale || sheet != static_cast<int32_t>(s);
+            if (const int32_t moved = move(sheet); moved != sheet)
                 static_cast<TxBaseRecord*>(item)->SetWord(NameSheetOffset, static_cast<uint16_t>(moved));
-            if (moved > 0)
-                kept.emplace_back(moved, slot);
-        }
-    for (const auto& [sheet, slot] : kept)
-        bySheet[sheet].push_back(slot);
+            return false;
+        });
     return visited;
 }
 
@@ -221,39 +219,76 @@ void TNameSheetIndex::CatchUp(const TMiscRecordList& names)
         bySheet_.clear();
     }
     for (size_t slot = covered_; slot < end; ++slot)
-        if (const int32_t sheet = ScopedNameSheet(names.AtSlot(slot)); sheet > 0)
-            bySheet_[sheet].push_back(slot);
+        if (const int32_t sheet = ScopedNameSheet(names.AtSlot(slot)); sheet > 0) {
+            if (static_cast<size_t>(sheet) >= bySheet_.size())
+                bySheet_.resize(static_cast<size_t>(sheet) + 1);
+            bySheet_[static_cast<size_t>(sheet)].push_back(slot);
+        }
     covered_ = end;
 }
 
 size_t TNameSheetIndex::DeleteSheets(TMiscRecordList& names, int32_t first, int32_t count)
 {
-    if (count <= 0)
+    if (count <= 0 || first < 0)
         return 0;
     CatchUp(names);
-    return ArrangeIndexedNames(names, bySheet_, first,
-                               [&](int32_t sheet) { return sheet > first + count ? sheet - count : 0; });
+    bool stale = false;
+    const size_t visited = ArrangeIndexedNames(names, bySheet_, static_cast<size_t>(first), stale, [&](int32_t sheet) {
+        if (sheet <= first)
+            return sheet;
+        return sheet > first + count ? sheet - count : 0;
+    });
+    // The deleted sheets' names became the workbook's; the later lists move down.
+    const size_t from = std::min(static_cast<size_t>(first) + 1, bySheet_.size());
+    const size_t to = std::min(static_cast<size_t>(first) + 1 + static_cast<size_t>(count), bySheet_.size());
+    bySheet_.erase(bySheet_.begin() + static_cast<std::ptrdiff_t>(from), bySheet_.begin() + static_cast<std::ptrdiff_t>(to));
+    if (stale)
+        list_ = nullptr;
+    return visited;
 }
 
 size_t TNameSheetIndex::InsertSheets(TMiscRecordList& names, int32_t position, int32_t count)
 {
-    if (count <= 0)
+    if (count <= 0 || position < 0)
         return 0;
     CatchUp(names);
-    return ArrangeIndexedNames(names, bySheet_, position, [&](int32_t sheet) {
+    bool stale = false;
+    const auto move = [&](int32_t sheet) {
         const int32_t moved = SheetAfterInsertion(sheet, position + 1, count);
         return moved < 0 ? sheet : moved;
-    });
+    };
+    const size_t visited = ArrangeIndexedNames(names, bySheet_, static_cast<size_t>(position), stale, move);
+    const auto after = static_cast<size_t>(position) + 1;
+    if (after < bySheet_.size()) {
+        // Names pushed past the last sheet a reference may name keep theirs.
+        std::vector<std::pair<size_t, std::vector<size_t>>> staying;
+        for (size_t s = std::max(after, static_cast<size_t>(std::max(MaxSheetValue - count + 1, 0)));
+             s < bySheet_.size(); ++s)
+            if (!bySheet_[s].empty())
+                staying.emplace_back(s, std::move(bySheet_[s]));
+        bySheet_.insert(bySheet_.begin() + static_cast<std::ptrdiff_t>(after), static_cast<size_t>(count), {});
+        for (auto& [sheet, slots] : staying) {
+            bySheet_[sheet + static_cast<size_t>(count)].clear();
+            bySheet_[sheet].insert(bySheet_[sheet].end(), slots.begin(), slots.end());
+        }
+    }
+    if (stale)
+        list_ = nullptr;
+    return visited;
 }
 
 // --- Extern sheets by their last sheet -------------------------------------
 
 void TExternSheetIndex::File(int32_t first, int32_t last, TPlace place)
 {
-    if (first > last)
+    if (first > last) {
         reversed_.push_back(place);
-    else
-        byLast_[last].push_back(place);
+        return;
+    }
+    const auto at = static_cast<size_t>(last);
+    if (at >= byLast_.size())
+        byLast_.resize(at + 1);
+    byLast_[at].push_back(place);
 }
 
 void TExternSheetIndex::CatchUp(TMiscRecordList& references)
@@ -318,22 +353,58 @@ size_t TExternSheetIndex::Visit(TMiscRecordList& references, int32_t from, int32
         auto* record = static_cast<TxBaseRecord*>(references.AtSlot(slot));
         record->SetWord(0, static_cast<uint16_t>(std::clamp(record->GetWord(0) + delta, 0, MaxSheetValue)));
     }
-    std::vector<TPlace> visit = std::exchange(reversed_, {});
-    for (auto it = byLast_.lower_bound(from); it != byLast_.end(); it = byLast_.erase(it))
-        visit.insert(visit.end(), it->second.begin(), it->second.end());
-    for (const TPlace& place : visit) {
+    // Through arrange in place; answers whether the entry still names sheets.
+    const auto edit = [&](const TPlace& place, int32_t& first, int32_t& last) {
         auto* record = static_cast<TxBaseRecord*>(references.AtSlot(place.Slot));
         const auto at = static_cast<int32_t>(place.Offset);
-        int32_t first = record->GetWord(at);
-        int32_t last = record->GetWord(at + 2);
+        first = record->GetWord(at);
+        last = record->GetWord(at + 2);
         if (!arrange(first, last))
             first = last = DeletedSheetValue;
         record->SetWord(at, static_cast<uint16_t>(first));
         record->SetWord(at + 2, static_cast<uint16_t>(last));
-        if (first < NoSheetValue)
-            File(first, last, place);
+        return first < NoSheetValue;
+    };
+    size_t visited = 0;
+    const std::vector<TPlace> reversed = std::exchange(reversed_, {});
+    // Filed again: the reversed entries, and those whose last sheet does not
+    // move with the block of lists after the edit.
+    std::vector<std::pair<TPlace, int32_t>> refile;
+    for (const TPlace& place : reversed) {
+        ++visited;
+        if (int32_t first = 0, last = 0; edit(place, first, last))
+            refile.emplace_back(place, first > last ? -1 : last);
     }
-    return visit.size();
+    const auto start = static_cast<size_t>(std::max(from, 0));
+    // A deletion's lists of the deleted sheets go, the later ones move down
+    // as a block; an insertion's move up.
+    const size_t gone = delta < 0 ? static_cast<size_t>(-delta) : 0;
+    for (size_t b = start; b < byLast_.size(); ++b)
+        std::erase_if(byLast_[b], [&](const TPlace& place) {
+            ++visited;
+            int32_t first = 0, last = 0;
+            if (!edit(place, first, last))
+                return true;
+            const int32_t expected = static_cast<int32_t>(b) + delta;
+            if (b >= start + gone && first <= last && last == expected)
+                return false;
+            refile.emplace_back(place, first > last ? -1 : last);
+            return true;
+        });
+    // The lists from the edit on move as a block.
+    if (start < byLast_.size()) {
+        if (gone > 0)
+            byLast_.erase(byLast_.begin() + static_cast<std::ptrdiff_t>(start),
+                          byLast_.begin() + static_cast<std::ptrdiff_t>(std::min(start + gone, byLast_.size())));
+        else
+            byLast_.insert(byLast_.begin() + static_cast<std::ptrdiff_t>(start), static_cast<size_t>(delta), {});
+    }
+    for (const auto& [place, last] : refile)
+        if (last < 0)
+            reversed_.push_back(place);
+        else
+            File(0, last, place);
+    return visited;
 }
 
 size_t TExternSheetIndex::DeleteSheets(TMiscRecordList& references, int32_t first, int32_t count)

@@ -5,7 +5,6 @@
 // count, and the sheet of each sheet-level NAME.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "model/RecordList.h"
@@ -49,8 +48,9 @@ private:
     const TMiscRecordList* list_ = nullptr;
     uint64_t layout_ = 0;
     size_t covered_ = 0;
-    // 1-based sheet -> slots of its names; the workbook's names never move.
-    std::map<int32_t, std::vector<size_t>> bySheet_;
+    // By 1-based sheet, the slots of its names; the workbook's names never
+    // move. An edit moves the lists after it as a block.
+    std::vector<std::vector<size_t>> bySheet_;
 };
 
 // The EXTERNSHEET entries on this workbook's own SUPBOOKs by their last
@@ -72,15 +72,16 @@ private:
     void CatchUp(TMiscRecordList& references);
     void Read(const TMiscRecordList& references);
     void File(int32_t first, int32_t last, TPlace place);
-    // Visits the entries whose last sheet is from on (and the reversed
-    // ones), each through arrange, and files those left again.
+    // The own SUPBOOKs' sheet counts move by delta; the entries whose last
+    // sheet is from on (and the reversed ones) go through arrange, in place.
     template <class Arrange>
     size_t Visit(TMiscRecordList& references, int32_t from, int32_t delta, Arrange arrange);
     const TMiscRecordList* list_ = nullptr;
     uint64_t layout_ = 0;
     size_t slots_ = 0, count_ = 0;
     std::vector<size_t> ownSupBooks_;
-    std::map<int32_t, std::vector<TPlace>> byLast_;
+    // By last sheet; an edit moves the lists after it as a block.
+    std::vector<std::vector<TPlace>> byLast_;
     // Entries whose first sheet is after their last.
     std::vector<TPlace> reversed_;
 };

@@ -542,5 +542,48 @@ TEST(FormulaBookIndex, EditsAtTheEndMoveNoNameOfTheOtherSheets)
     EXPECT_TRUE(book.IsDeletedExternSheet(Sheets - 1));
 }
 
+// Tables follow their sheets by id: edits at the end visit none of the other
+// sheets' tables, and a table given a sheet the book lacks keeps its number,
+// moved as the sheets before it come and go.
+TEST(FormulaBookIndex, TablesStayOnTheirSheetsThroughEditsAtTheEnd)
+{
+    constexpr int32_t Sheets = 400;
+    const auto tableName = [](int32_t i) {
+        std::u16string text = u"T";
+        for (const char c : std::to_string(i))
+            text += static_cast<char16_t>(c);
+        return text;
+    };
+    TFormulaBook book;
+    for (int32_t i = 0; i < Sheets; ++i) {
+        book.AddSheet(u"S" + std::u16string(1, static_cast<char16_t>(0x100 + i)));
+        TTableDefinition t = Table(tableName(i));
+        t.Range = TXlsCellRange::Create(1, 1, 2, 2);
+        book.AddTable(std::move(t), i + 1);
+    }
+    TTableDefinition past = Table(u"Past");
+    past.Range = TXlsCellRange::Create(1, 1, 2, 2);
+    book.AddTable(std::move(past), Sheets + 5);
+    const int64_t before = SheetEditVisits();
+    for (int32_t i = 0; i < Sheets / 2; ++i) {
+        book.DeleteSheets(book.SheetCount() - 1, 1);
+        book.InsertSheets(book.SheetCount(), {u"E" + std::u16string(1, static_cast<char16_t>(0x1000 + i))});
+        book.DeleteSheets(book.SheetCount() - 1, 1);
+    }
+    EXPECT_LT(SheetEditVisits() - before, 8 * Sheets);
+    EXPECT_EQ(book.GetTableSheetIndex(tableName(0)), 1);
+    EXPECT_EQ(book.GetTableSheetIndex(tableName(Sheets / 2 - 1)),
+              Sheets / 2);
+    EXPECT_EQ(book.GetTable(tableName(Sheets / 2)), nullptr);
+    EXPECT_EQ(book.GetTableNameAtCell(Sheets / 2, 0, 0),
+              tableName(Sheets / 2 - 1));
+    // The sheets went after it: the table kept by number moved down with them.
+    EXPECT_EQ(book.GetTableSheetIndex(u"Past"), Sheets + 5 - Sheets / 2);
+    book.InsertSheets(0, {u"Front"});
+    EXPECT_EQ(book.GetTableSheetIndex(u"Past"), Sheets + 6 - Sheets / 2);
+    EXPECT_EQ(book.GetTableSheetIndex(tableName(0)), 2);
+    EXPECT_EQ(book.GetTableNameAtCell(Sheets + 6 - Sheets / 2, 1, 1), u"Past");
+}
+
 } // namespace
 } // namespace zv

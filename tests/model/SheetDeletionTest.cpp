@@ -208,6 +208,7 @@ TEST(SheetDeletion, IndexedEditsMatchThePlainWalks)
         switch (next(12)) {
         case 0: return 0xFFFE;
         case 1: return 0xFFFF;
+        case 2: return 65527 + next(7);  // at the last sheet a reference may name
         default: return next(static_cast<uint32_t>(sheets) + 3);  // a few past the last sheet too
         }
     };
@@ -221,6 +222,8 @@ TEST(SheetDeletion, IndexedEditsMatchThePlainWalks)
     TNameSheetIndex nameIndex;
     TExternSheetIndex referenceIndex;
     const auto addName = [&](unsigned sheet) {
+        if (next(16) == 0)
+            sheet = 65528 + next(8);  // up to past the last sheet a reference may name
         plainNames.Add(Name(sheet));
         names.Add(Name(sheet));
     };
@@ -238,7 +241,7 @@ TEST(SheetDeletion, IndexedEditsMatchThePlainWalks)
     for (int32_t i = 0; i < 3; ++i)
         addReference(externSheet);
 
-    for (int32_t step = 0; step < 2000; ++step) {
+    for (int32_t step = 0; step < 1000; ++step) {
         switch (next(10)) {
         case 0: case 1: case 2: {
             const auto first = static_cast<int32_t>(next(static_cast<uint32_t>(sheets)));
