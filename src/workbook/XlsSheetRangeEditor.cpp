@@ -1,8 +1,8 @@
 #include "workbook/XlsSheetRangeEditor.h"
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <set>
