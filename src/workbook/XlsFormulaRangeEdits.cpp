@@ -148,7 +148,7 @@ void AddObjectLinkSheets(TXlsFile& xls, const TSheet& sheet, int32_t holder, TEx
         return;
     // Only the records that hold link texts, found once until the records
     // change: an edit of one object beside many kept records visits those.
-    for (const size_t slot : xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet)) {
+    for (const size_t slot : xls.Drawings().KeptLinkHolders(xls.Workbook(), sheet).Slots) {
         const TBaseRecord* record = records->AtSlot(slot);
         if (const auto* link = dynamic_cast<const TXlsxTextLinkRecord*>(record); link && link->Error.empty())
             addText(link->Formula);
