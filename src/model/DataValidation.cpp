@@ -348,24 +348,47 @@ void TDataValidationList::RemoveEmptyAt(const std::vector<int32_t>& positions)
 
 void TDataValidationList::FollowRangeEdit(const TRangeEdit& edit)
 {
-    const std::vector<int32_t> reached = EntriesMeeting(EditReach(edit));
+    const std::vector<TExcelRange> reach = EditReach(edit);
+    const std::vector<int32_t> reached = EntriesMeeting(reach);
     std::vector<int32_t> emptied;
     bool changed = false;
     for (const int32_t i : reached) {
         TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
-        std::vector<TExcelRange> kept;
-        bool moved = false;
-        for (int32_t j = 0; j < ranges.Count(); ++j) {
-            const TExcelRange& r = ranges.GetItem(j);
-            TExcelRange arranged = r;
-            if (ArrangeRect(arranged, edit))
-                kept.push_back(arranged);
-            else
-                moved = true;
-            moved = moved || !arranged.SameBounds(r);
+        // Within an entry of many ranges, only those the edit reaches can
+        // change; a list without an index by place is walked whole.
+        std::vector<size_t> candidates;
+        if (!ranges.MeetingByPlace(reach, candidates)) {
+            candidates.resize(static_cast<size_t>(ranges.Count()));
+            for (size_t j = 0; j < candidates.size(); ++j)
+                candidates[j] = j;
         }
-        if (!moved)
+        struct TArrangedRange {
+            size_t At;
+            bool Kept;
+            TExcelRange Range;
+        };
+        std::vector<TArrangedRange> arranged;
+        for (const size_t j : candidates) {
+            const TExcelRange& r = ranges.GetItem(static_cast<int32_t>(j));
+            TExcelRange a = r;
+            const bool kept = ArrangeRect(a, edit);
+            if (!kept || !a.SameBounds(r))
+                arranged.push_back({j, kept, a});
+        }
+        if (arranged.empty())
             continue;
+        std::vector<TExcelRange> kept;
+        kept.reserve(static_cast<size_t>(ranges.Count()));
+        size_t next = 0;
+        for (int32_t j = 0; j < ranges.Count(); ++j) {
+            if (next < arranged.size() && arranged[next].At == static_cast<size_t>(j)) {
+                if (arranged[next].Kept)
+                    kept.push_back(arranged[next].Range);
+                ++next;
+            } else {
+                kept.push_back(ranges.GetItem(j));
+            }
+        }
         changed = true;
         const TExcelRange before = ranges.Bounds();
         ranges.Clear();

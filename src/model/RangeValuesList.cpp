@@ -138,6 +138,20 @@ std::vector<size_t> TRangeValuesList::Meeting(const TExcelRange& area) const
     return found;
 }
 
+bool TRangeValuesList::MeetingByPlace(const std::vector<TExcelRange>& areas, std::vector<size_t>& found) const
+{
+    found.clear();
+    if (!UsePlaceIndex())
+        return false;
+    for (const TExcelRange& area : areas) {
+        const std::vector<size_t> some = Meeting(area);
+        found.insert(found.end(), some.begin(), some.end());
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return true;
+}
+
 void TRangeValuesList::Add(const TExcelRange& range)
 {
     ranges_.push_back(range);

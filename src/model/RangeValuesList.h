@@ -62,6 +62,10 @@ public:
     int32_t LastHolding(int32_t row, int32_t col) const;
     // Whether a range meets the area (0-based).
     bool Meets(const TExcelRange& area) const;
+    // Positions (ascending, once each) of the ranges meeting any of the
+    // areas, found through the index by place; false (nothing found) when the
+    // list keeps none: a short list, or one holding a range without cells.
+    bool MeetingByPlace(const std::vector<TExcelRange>& areas, std::vector<size_t>& found) const;
     // The smallest rectangle holding every range with cells; empty when none has.
     const TExcelRange& Bounds() const { return bounds_; }
 

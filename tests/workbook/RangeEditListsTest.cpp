@@ -172,5 +172,40 @@ TEST(RangeEditLists, RandomEditsLeaveEveryListAsThePlainWalk)
     }
 }
 
+// One validation of many ranges: an edit moves and drops just the ranges it
+// reaches and keeps the others, in their order.
+TEST(RangeEditLists, OneValidationOfManyRangesFollowsEdits)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    TDataValidationInfo rule;
+    rule.Kind = 1;
+    rule.FirstFormula = u"=1";
+    rule.SecondFormula = u"=9";
+    for (int32_t row = 1; row <= 47; row += 2)
+        file.AddDataValidation(R(row, 1, row, 1), rule);
+    ASSERT_EQ(file.GetDataValidationCount(), 1);
+    const auto rows = [&file] {
+        std::string out;
+        for (const TXlsCellRange& r : file.GetDataValidationRanges(1))
+            out += RangeText(r);
+        return out;
+    };
+    const auto expect = [](std::initializer_list<int32_t> listed, int32_t from, int32_t to) {
+        std::string out;
+        for (const int32_t row : listed)
+            out += RangeText(R(row, 1, row, 1));
+        for (int32_t row = from; row <= to; row += 2)
+            out += RangeText(R(row, 1, row, 1));
+        return out;
+    };
+    file.MoveRange(R(60, 5, 60, 5), 70, 5, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(rows(), expect({}, 1, 47));
+    file.InsertAndCopyRange(R(10, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(rows(), expect({1, 3, 5, 7, 9}, 12, 48));
+    file.DeleteRange(R(12, 1, 12, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(rows(), expect({1, 3, 5, 7, 9}, 13, 47));
+}
+
 } // namespace
 } // namespace zv
