@@ -4665,6 +4665,33 @@ double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
     return Since(start);
 }
 
+// A loaded BIFF8 sheet of n NOTE records, one every other row: a cell
+// below them all moved down and back n times.
+double MoveACellBelowLoadedNotes(int32_t n)
+{
+    using test::Bytes;
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    for (int32_t i = 0; i < n; ++i)
+        test::AddToSheet(book, 0, {0x001C, Bytes().u16(static_cast<unsigned>(2 * i)).u16(0).u16(0)
+                                               .u16(static_cast<unsigned>(i + 1)).u16(1).u8(0).chars("a").u8(0).v});
+    auto file = OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+    return MoveACellDownAndBackBelowRows(*file, n);
+}
+
+// n comments, one every other row: a cell below them all copied into a
+// row inserted under it, n times.
+double InsertAndCopyACellBelowComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCommentText(2 * i + 1, 1, u"note");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 5, 3, 2 * n + 5, 3), 2 * n + 6, 3, 1,
+                                 TFlxInsertMode::ShiftRowDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5059,6 +5086,8 @@ int main()
          [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 1); }},
         {"DeleteSheets of the last of n loaded .xlsx sheets holding names, one by one", 250,
          [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 2); }},
+        {"MoveRange of a cell below n notes of a loaded BIFF8 sheet, n times", 250, MoveACellBelowLoadedNotes},
+        {"InsertAndCopyRange of one cell below n comments, n times", 250, InsertAndCopyACellBelowComments},
     };
     RunCases(cases, 58);
     return 0;

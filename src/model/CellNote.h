@@ -3,7 +3,11 @@
 // cell it comments (1-based row and column), and the sheet's list of notes
 // with its index by cell.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "model/RecordList.h"
 #include "model/RowColRecords.h"
@@ -40,6 +44,20 @@ public:
     bool HasNotesInRow(int32_t row) const;
     // After notes moved in place (range edits change their cells).
     void Reindex();
+    // The notes of the rows first..last (1-based), by cell.
+    std::vector<TCellNote*> NotesInRows(int64_t first, int64_t last) const;
+    // The lowest and highest rows and columns of the notes; false without
+    // notes.
+    bool CellBounds(int32_t& minRow, int32_t& maxRow, int32_t& minCol, int32_t& maxCol) const;
+    // A note moved in place, with the cell it left.
+    struct TMovedNote {
+        TCellNote* Note;
+        int32_t OldRow;
+        int32_t OldCol;
+    };
+    // After the notes given moved in place: only their cells are indexed
+    // again, so an edit reaching a few notes does not read them all.
+    void Moved(const std::vector<TMovedNote>& moved);
 
     void Added(TBaseRecord* record, int32_t index) override;
     void Removed(TBaseRecord* record, int32_t index) override;
@@ -47,9 +65,26 @@ public:
 private:
     static uint64_t Key(int32_t row, int32_t col);
     int32_t PositionOf(const TCellNote* note);
+    void IndexCell(int32_t row, int32_t col);
+
+    struct TPlacedNote {
+        int32_t Row;
+        int32_t Col;
+        TCellNote* Note;
+        friend bool operator<(const TPlacedNote& a, const TPlacedNote& b)
+        {
+            if (a.Row != b.Row)
+                return a.Row < b.Row;
+            if (a.Col != b.Col)
+                return a.Col < b.Col;
+            return std::less<const TCellNote*>()(a.Note, b.Note);
+        }
+    };
 
     std::unordered_map<uint64_t, TCellNote*> byCell_;
-    std::unordered_map<int32_t, int32_t> perRow_;
+    // Every note by its cell, several at one cell after a move onto it.
+    std::set<TPlacedNote> byRow_;
+    std::map<int32_t, int32_t> perCol_;
     // Where each note was put; checked on use, as deletions shift the rest.
     std::unordered_map<const TCellNote*, int32_t> positions_;
     TCellNote* lastAdded_ = nullptr;

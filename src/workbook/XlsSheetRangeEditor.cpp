@@ -378,6 +378,29 @@ void EraseCommentsBetween(std::vector<TSheetComment>& all, size_t first, size_t 
 // those the edit reaches are looked at, in the rows it reaches of a list by
 // row, and sorted again there when one moved. A list that may hold cells
 // off the sheet is looked at whole: such a cell goes at any edit.
+// The rows (0-based, first and last, apart and in order) whose cells on
+// the sheet the edit may move or take.
+std::vector<std::pair<int64_t, int64_t>> RowsEditMayReach(const TRangeEdit& edit)
+{
+    const TXlsCellRange& r = edit.Range;
+    if (edit.Kind != TRangeEdit::Move) {
+        if (edit.RowCount != 0)
+            return {{r.Top, MaxRow()}};
+        if (edit.ColCount != 0)
+            return {{r.Top, r.Bottom}};
+        return {};
+    }
+    const int64_t height = int64_t{r.Bottom} - r.Top;
+    std::vector<std::pair<int64_t, int64_t>> rows{{r.Top, r.Bottom}, {edit.DestRow, edit.DestRow + height}};
+    if (rows[1].first < rows[0].first)
+        std::swap(rows[0], rows[1]);
+    if (rows[1].first <= rows[0].second + 1) {
+        rows[0].second = std::max(rows[0].second, rows[1].second);
+        rows.pop_back();
+    }
+    return rows;
+}
+
 void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, std::vector<int32_t>& gone,
                      bool offSheet)
 {
@@ -423,14 +446,7 @@ void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, st
     // it reaches come out, those moved join again in order. What lay in
     // the destination and not in the source goes, so none of those moved
     // meets one that stays on its cell.
-    const int64_t height = int64_t{r.Bottom} - r.Top;
-    std::vector<std::pair<int64_t, int64_t>> rows{{r.Top, r.Bottom}, {edit.DestRow, edit.DestRow + height}};
-    if (rows[1].first < rows[0].first)
-        std::swap(rows[0], rows[1]);
-    if (rows[1].first <= rows[0].second + 1) {
-        rows[0].second = std::max(rows[0].second, rows[1].second);
-        rows.pop_back();
-    }
+    const std::vector<std::pair<int64_t, int64_t>> rows = RowsEditMayReach(edit);
     // The places first: arranging a comment changes its row.
     std::vector<std::pair<size_t, size_t>> places;
     for (const auto& [top, bottom] : rows)
@@ -485,19 +501,34 @@ void EraseCommentsInside(std::vector<TSheetComment>& all, const TCellRect& area,
 // The NOTE records follow too, so that comments read from them again sit
 // where the edit put them. A NOTE whose cell goes keeps its place: removing
 // it would make the sheet's drawing be read again from its records.
+// Only the notes of the rows the edit may reach are looked at; all of them
+// when a note lies off the sheet.
 void ArrangeNotes(TNoteList* notes, const TRangeEdit& edit)
 {
-    if (!notes)
+    int32_t minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
+    if (!notes || !notes->CellBounds(minRow, maxRow, minCol, maxCol))
         return;
-    for (int32_t i = 0; i < notes->Count(); ++i)
-        if (auto* note = dynamic_cast<TNoteRecord*>((*notes)[i])) {
+    std::vector<TCellNote*> near;
+    if (minRow < 1 || minCol < 1 || maxRow > MaxRow() + 1 || maxCol > MaxColumn() + 1) {
+        near = notes->NotesInRows(INT32_MIN, INT32_MAX);
+    } else {
+        for (const auto& [top, bottom] : RowsEditMayReach(edit)) {
+            std::vector<TCellNote*> rows = notes->NotesInRows(top + 1, bottom + 1);
+            near.insert(near.end(), rows.begin(), rows.end());
+        }
+    }
+    std::vector<TNoteList::TMovedNote> moved;
+    for (TCellNote* cell : near)
+        if (auto* note = dynamic_cast<TNoteRecord*>(cell)) {
             int32_t row = note->Row, col = note->Col;
-            if (ArrangeCell(row, col, edit)) {
+            if (ArrangeCell(row, col, edit) && (row != note->Row || col != note->Col)) {
+                moved.push_back({note, note->Row, note->Col});
                 note->Row = row;
                 note->Col = col;
             }
         }
-    notes->Reindex();
+    if (!moved.empty())
+        notes->Moved(moved);
 }
 
 // A comment whose box is placed beside its cell after an edit.

@@ -25,6 +25,10 @@
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "drawingmodel/theme/FillStyle.h"
 #include "drawingmodel/theme/LineStyle.h"
+#include "model/CellNote.h"
+#include "model/Sheet.h"
+#include "model/SheetList.h"
+#include "model/Workbook.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/EditTestSupport.h"
@@ -84,6 +88,50 @@ TEST_F(CommentsTest, NotesOfARowInColumnOrderAndTheirIndexChecks)
     EXPECT_EQ(CodeOf([&] { file.GetRowCommentCol(3, 0); }), outOfRange);
     EXPECT_EQ(CodeOf([&] { file.GetRowCommentText(4, 1); }), emptyList);
     EXPECT_EQ(CodeOf([&] { file.GetRowCommentCount(0); }), 1000 + static_cast<int>(ZvErr::InvalidRow));
+}
+
+// The NOTE records follow range edits; the list's index by cell answers
+// the last note at a cell, also after a move put a second one there.
+TEST_F(CommentsTest, NoteRecordsFollowRangeEditsAndStayFoundByCell)
+{
+    Open({Note(2, 4, 7, "A"), Note(5, 1, 8, "B"), Note(9, 0, 9, "C"), Note(20, 3, 10, "D"), Note(40, 2, 11, "E"),
+          Note(41, 2, 12, "F")});
+    TNoteList& notes = *file.Workbook().Sheets->GetSheet(0)->Notes;
+    const auto cells = [&notes] {
+        std::map<std::pair<int32_t, int32_t>, TCellNote*> last;
+        std::vector<std::vector<int32_t>> all;
+        for (int32_t i = 0; i < notes.Count(); ++i)
+            if (auto* note = dynamic_cast<TCellNote*>(notes[i])) {
+                last[{note->Row, note->Col}] = note;
+                all.push_back({note->Row, note->Col});
+            }
+        for (const auto& [cell, note] : last) {
+            EXPECT_EQ(notes.Find(cell.first, cell.second), note) << cell.first << "," << cell.second;
+            EXPECT_TRUE(notes.HasNotesInRow(cell.first - 1));
+        }
+        for (int32_t row = 0; row < 80; ++row)
+            EXPECT_EQ(notes.HasNotesInRow(row), std::any_of(last.begin(), last.end(), [row](const auto& l) {
+                          return l.first.first == row + 1;
+                      })) << row;
+        return all;
+    };
+    using TCells = std::vector<std::vector<int32_t>>;
+    file.InsertAndCopyRange(TXlsCellRange::Create(10, 1, 11, 10), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(cells(), (TCells{{3, 5}, {6, 2}, {12, 1}, {23, 4}, {43, 3}, {44, 3}}));
+    // Onto another note's cell: both stand there, the later one answers.
+    file.MoveRange(TXlsCellRange::Create(3, 5, 3, 5), 6, 2, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(cells(), (TCells{{6, 2}, {6, 2}, {12, 1}, {23, 4}, {43, 3}, {44, 3}}));
+    EXPECT_EQ(notes.Find(6, 2), notes[1]);
+    // Both go on together; the old cell is found empty.
+    file.MoveRange(TXlsCellRange::Create(6, 2, 6, 2), 60, 2, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(cells(), (TCells{{60, 2}, {60, 2}, {12, 1}, {23, 4}, {43, 3}, {44, 3}}));
+    EXPECT_EQ(notes.Find(60, 2), notes[1]);
+    EXPECT_EQ(notes.Find(6, 2), nullptr);
+    file.InsertAndCopyRange(TXlsCellRange::Create(43, 1, 44, 2), TFlxInsertMode::ShiftColRight);
+    EXPECT_EQ(cells(), (TCells{{60, 4}, {60, 4}, {12, 3}, {23, 6}, {43, 5}, {44, 5}}));
+    // The note of a deleted cell keeps its place.
+    file.DeleteRange(TXlsCellRange::Create(20, 1, 30, 10), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(cells(), (TCells{{49, 4}, {49, 4}, {12, 3}, {23, 6}, {32, 5}, {33, 5}}));
 }
 
 TEST_F(CommentsTest, ASecondNoteAtACellReplacesTheFirst)
