@@ -4500,15 +4500,13 @@ double AddPicturesThenInsertRows(int32_t n)
     return Since(start);
 }
 
-// A loaded .xlsx sheet of n check boxes, each linked to the cell beside it
+// Gives the active sheet n check boxes, each linked to the cell beside it
 // (the links kept as text beside the drawing, as an Open XML sheet keeps
-// them), among 8n other kept records: a row inserted below them all and
-// deleted again, n times.
-double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
+// them), among 8n other kept records.
+void AddKeptLinkedCheckboxes(TXlsFile& file, int32_t n)
 {
-    auto file = NewBook();
     TSheetDrawingBuilder drawing;
-    TSheet& sheet = file->ActiveSheet();
+    TSheet& sheet = file.ActiveSheet();
     sheet.OtherRecords = std::make_unique<TMiscRecordList>();
     for (int32_t i = 0; i < n; ++i) {
         TBuiltShape shape;
@@ -4528,8 +4526,18 @@ double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
     TDrawingGroupBuilder group;
     sheet.Drawing = std::make_unique<TMiscRecordList>();
     drawing.SaveTo(group, *sheet.Drawing);
-    group.SaveTo(file->Workbook().Globals->DrawingGroup);
-    file->Drawings().Clear();
+    group.SaveTo(file.Workbook().Globals->DrawingGroup);
+    file.Drawings().Clear();
+}
+
+// A loaded .xlsx sheet of n check boxes, each linked to the cell beside it
+// (the links kept as text beside the drawing, as an Open XML sheet keeps
+// them), among 8n other kept records: a row inserted below them all and
+// deleted again, n times.
+double InsertAndDeleteRowsBesideKeptControlLinks(int32_t n)
+{
+    auto file = NewBook();
+    AddKeptLinkedCheckboxes(*file, n);
     const TXlsCellRange below = TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i) {
@@ -4605,29 +4613,7 @@ double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
 {
     auto file = NewBookOfSheets(2);
     file->SetActiveSheetIndex(1);
-    TSheetDrawingBuilder drawing;
-    TSheet& sheet = file->ActiveSheet();
-    sheet.OtherRecords = std::make_unique<TMiscRecordList>();
-    for (int32_t i = 0; i < n; ++i) {
-        TBuiltShape shape;
-        shape.ObjType = static_cast<TBuiltObjType>(11);
-        shape.ShapeType = 201;
-        shape.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 2 * i, 0, 1, 0, 2 * i + 1, 0, 2, 0);
-        shape.Control = std::make_shared<TFormControlData>();
-        shape.Control->ObjType = 11;
-        TRecordPtr<TXlsxControlRecord> record = TXlsxControlRecord::Create();
-        record->ObjId = drawing.Add(shape);
-        record->ObjType = 11;
-        record->LinkedCell = u"$D$" + Utf8ToUtf16(std::to_string(2 * i + 1));
-        sheet.OtherRecords->Add(std::move(record));
-        for (int32_t k = 0; k < 8; ++k)
-            sheet.OtherRecords->Add(TFutureStorageRecord::Create(u"<ext/>"));
-    }
-    TDrawingGroupBuilder group;
-    sheet.Drawing = std::make_unique<TMiscRecordList>();
-    drawing.SaveTo(group, *sheet.Drawing);
-    group.SaveTo(file->Workbook().Globals->DrawingGroup);
-    file->Drawings().Clear();
+    AddKeptLinkedCheckboxes(*file, n);
     const auto start = TClock::now();
     for (int32_t i = 0; i < n; ++i) {
         file->SetActiveSheetIndex(1);
