@@ -482,6 +482,26 @@ TEST(KeptControlLinks, FollowRangeEditsWhileTheKeptRecordsChange)
     EXPECT_EQ(links(), "Param!$C$3:$C$7, S!$A$3 | S!$C$2:$C$6, $A$4 | ");
 }
 
+// Sheet S of check boxes in column I, two rows each, linked through the
+// given texts as an Open XML sheet keeps them; an empty second sheet.
+void AddCheckboxesLinkedThrough(TPackageBuilder& b, const std::vector<std::string>& links)
+{
+    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                            "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
+    std::string shapes;
+    for (size_t i = 0; i < links.size(); ++i)
+        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) +
+                  "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>8, 0, " +
+                  std::to_string(2 * i) + ", 0, 9, 0, " + std::to_string(2 * i + 1) + ", 0</x:Anchor><x:FmlaLink>" +
+                  links[i] + "</x:FmlaLink></x:ClientData></v:shape>";
+    b.Part("/xl/drawings/vmlDrawing1.vml",
+           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
+           "application/vnd.openxmlformats-officedocument.vmlDrawing");
+    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+}
+
 // Kept link texts of every spelling follow edits that pass them and edits
 // that reach them exactly as the link text arrangement alone gives: a text
 // written as this system writes links stays as it is when the edit passes
@@ -492,20 +512,7 @@ TEST(KeptControlLinks, EverySpellingFollowsAsTheArrangementAloneGives)
                                                 "$B$2:$C$9", "C9:B2",  "$A$3:$A$3", "Param!$A$3", "$XFD$5", "Name"};
     TPackageBuilder b;
     AddSheetsSAndParam(b);
-    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                            "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
-    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
-    std::string shapes;
-    for (size_t i = 0; i < spellings.size(); ++i)
-        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) +
-                  "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>8, 0, " +
-                  std::to_string(2 * i) + ", 0, 9, 0, " + std::to_string(2 * i + 1) + ", 0</x:Anchor><x:FmlaLink>" +
-                  spellings[i] + "</x:FmlaLink></x:ClientData></v:shape>";
-    b.Part("/xl/drawings/vmlDrawing1.vml",
-           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
-           "application/vnd.openxmlformats-officedocument.vmlDrawing");
-    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+    AddCheckboxesLinkedThrough(b, spellings);
     TLoaded book(b);
     TXlsFile& file = book.File;
     file.SetActiveSheetIndex(1);
@@ -548,21 +555,10 @@ TEST(KeptControlLinks, EditsLookOnlyAtTheKeptLinksTheyMayReach)
     constexpr int32_t n = 10;
     TPackageBuilder b;
     AddSheetsSAndParam(b);
-    b.Part("/xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                                            "\"><sheetData/><legacyDrawing r:id=\"rVml\"/></worksheet>");
-    b.Rel("/xl/worksheets/sheet1.xml", {"rVml", RelBase + "vmlDrawing", "../drawings/vmlDrawing1.vml"});
-    std::string shapes;
+    std::vector<std::string> texts;
     for (int32_t i = 0; i <= n; ++i)
-        shapes += "<v:shape id=\"_x0000_s" + std::to_string(1025 + i) +
-                  "\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>8, 0, " +
-                  std::to_string(2 * i) + ", 0, 9, 0, " + std::to_string(2 * i + 1) + ", 0</x:Anchor><x:FmlaLink>" +
-                  (i == n ? std::string("$b$95") : "$B$" + std::to_string(10 * i + 1)) +
-                  "</x:FmlaLink></x:ClientData></v:shape>";
-    b.Part("/xl/drawings/vmlDrawing1.vml",
-           "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + shapes + "</xml>",
-           "application/vnd.openxmlformats-officedocument.vmlDrawing");
-    b.Part("/xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + MainNs + "\"><sheetData/></worksheet>");
+        texts.push_back(i == n ? std::string("$b$95") : "$B$" + std::to_string(10 * i + 1));
+    AddCheckboxesLinkedThrough(b, texts);
     TLoaded book(b);
     TXlsFile& file = book.File;
     file.SetActiveSheetIndex(1);
