@@ -84,16 +84,18 @@ int32_t TMergedCellIndex::BuildRows(int32_t* begin, int32_t* end)
 {
     if (begin == end)
         return -1;
-    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    int32_t lo = INT32_MAX, hi = INT32_MIN, colLo = INT32_MAX, colHi = INT32_MIN;
     for (const int32_t* p = begin; p != end; ++p) {
         lo = std::min(lo, items_[*p].Top);
         hi = std::max(hi, items_[*p].Bottom);
+        colLo = std::min(colLo, items_[*p].Left);
+        colHi = std::max(colHi, items_[*p].Right);
     }
     const int32_t mid = Middle(lo, hi);
     int32_t* here = std::partition(begin, end, [&](int32_t id) { return items_[id].Bottom < mid; });
     int32_t* upper = std::partition(here, end, [&](int32_t id) { return items_[id].Top <= mid; });
     const int32_t self = static_cast<int32_t>(rowNodes_.size());
-    rowNodes_.push_back(TRowNode{lo, hi, mid});
+    rowNodes_.push_back(TRowNode{lo, hi, mid, colLo, colHi});
     const int32_t cols = BuildCols(here, upper);
     const int32_t lowerNode = BuildRows(begin, here);
     const int32_t upperNode = BuildRows(upper, end);
@@ -222,7 +224,7 @@ int32_t TMergedCellIndex::FindHere(int32_t row, int32_t col) const
 
 template <class Test>
 void TMergedCellIndex::Visit(int32_t top, int32_t left, int32_t bottom, int32_t right, Test test,
-                             const std::function<void(int32_t)>& visit) const
+                             const std::function<void(int32_t)>& visit, uint64_t& looked) const
 {
     if (root_ < 0 || top > bottom || left > right)
         return;
@@ -231,7 +233,8 @@ void TMergedCellIndex::Visit(int32_t top, int32_t left, int32_t bottom, int32_t 
     while (!rows.empty()) {
         const TRowNode& rn = rowNodes_[rows.back()];
         rows.pop_back();
-        if (rn.Hi < top || rn.Lo > bottom)
+        ++looked;
+        if (rn.Hi < top || rn.Lo > bottom || rn.ColHi < left || rn.ColLo > right)
             continue;
         if (rn.Lower >= 0)
             rows.push_back(rn.Lower);
@@ -242,6 +245,7 @@ void TMergedCellIndex::Visit(int32_t top, int32_t left, int32_t bottom, int32_t 
         while (!cols.empty()) {
             const TColNode& cn = colNodes_[cols.back()];
             cols.pop_back();
+            ++looked;
             if (cn.Hi < left || cn.Lo > right)
                 continue;
             if (cn.Lower >= 0)
@@ -260,21 +264,23 @@ void TMergedCellIndex::Visit(int32_t top, int32_t left, int32_t bottom, int32_t 
 void TMergedCellIndex::VisitIntersecting(int32_t top, int32_t left, int32_t bottom, int32_t right,
                                          const std::function<void(int32_t)>& visit) const
 {
-    Visit(top, left, bottom, right,
-          [&](const TItem& it) { return it.Top <= bottom && it.Bottom >= top && it.Left <= right && it.Right >= left; },
-          visit);
+    const auto meets = [&](const TItem& it) {
+        return it.Top <= bottom && it.Bottom >= top && it.Left <= right && it.Right >= left;
+    };
+    Visit(top, left, bottom, right, meets, visit, looked_);
     for (const TMergedCellIndex& more : added_)
-        more.VisitIntersecting(top, left, bottom, right, visit);
+        more.Visit(top, left, bottom, right, meets, visit, looked_);
 }
 
 void TMergedCellIndex::VisitInside(int32_t top, int32_t left, int32_t bottom, int32_t right,
                                    const std::function<void(int32_t)>& visit) const
 {
-    Visit(top, left, bottom, right,
-          [&](const TItem& it) { return it.Top >= top && it.Bottom <= bottom && it.Left >= left && it.Right <= right; },
-          visit);
+    const auto inside = [&](const TItem& it) {
+        return it.Top >= top && it.Bottom <= bottom && it.Left >= left && it.Right <= right;
+    };
+    Visit(top, left, bottom, right, inside, visit, looked_);
     for (const TMergedCellIndex& more : added_)
-        more.VisitInside(top, left, bottom, right, visit);
+        more.Visit(top, left, bottom, right, inside, visit, looked_);
 }
 
 } // namespace zv

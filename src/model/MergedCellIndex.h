@@ -42,6 +42,8 @@ public:
                            const std::function<void(int32_t)>& visit) const;
     void VisitInside(int32_t top, int32_t left, int32_t bottom, int32_t right,
                      const std::function<void(int32_t)>& visit) const;
+    // The nodes the visits have looked at so far: what they cost.
+    uint64_t NodesLooked() const { return looked_; }
 
 private:
     int32_t FindHere(int32_t row, int32_t col) const;
@@ -52,8 +54,11 @@ private:
         int32_t Lower = -1, Upper = -1;  // child nodes
         int32_t Begin = 0, Count = 0;    // the node's ranges in the order arrays
     };
+    // Lo and Hi bound the rows of the ranges below a row node, ColLo and
+    // ColHi their columns: a query of a band of columns right across the
+    // rows (what lies off the sheet) passes the nodes beside it by.
     struct TRowNode {
-        int32_t Lo, Hi, Mid;
+        int32_t Lo, Hi, Mid, ColLo, ColHi;
         int32_t Lower = -1, Upper = -1;
         int32_t Cols = -1;  // column tree of the ranges cut by Mid
     };
@@ -64,7 +69,7 @@ private:
     int32_t FindAtColNode(const TColNode& node, bool rowAboveMid, int32_t row, int32_t col) const;
     template <class Test>
     void Visit(int32_t top, int32_t left, int32_t bottom, int32_t right, Test test,
-               const std::function<void(int32_t)>& visit) const;
+               const std::function<void(int32_t)>& visit, uint64_t& looked) const;
 
     std::vector<TItem> items_;
     std::vector<TRowNode> rowNodes_;
@@ -77,6 +82,7 @@ private:
     std::vector<int32_t> byTopMinLeft_, byTopMaxRight_, byBottomMinLeft_, byBottomMaxRight_;
     // The indexes of the ranges inserted since the last build, largest first.
     std::vector<TMergedCellIndex> added_;
+    mutable uint64_t looked_ = 0;
 };
 
 } // namespace zv

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 
 #include "core/SheetLimits.h"
+#include "model/MergedCellIndex.h"
 #include "model/MergedCellList.h"
 #include "model/ModelTestUtil.h"
 
@@ -514,6 +517,58 @@ TEST(MergedCellList, DimensionsAndSizes)
     EXPECT_EQ(list.CountRangeRecords(TCellRect{0, 0, 9, 0}), 1);
     EXPECT_EQ(list.TotalRangeSize(TCellRect{0, 0, 9, 0}), 6 + 5 * 8);
     EXPECT_EQ(list.CountRangeRecords(TCellRect{0, 0, MaxRow(), 0}), 2);
+}
+
+// Ranges down two columns, some built at once and some inserted after:
+// every visit answers as a scan of the ranges does, and a band of columns
+// across all the rows beside them (what lies off the sheet, which every
+// range edit asks about) looks at a few nodes, not one per range.
+TEST(MergedCellIndex, VisitsAnswerAsAScanAndPassBandsBesideTheRangesBy)
+{
+    std::vector<TMergedCellIndex::TItem> items;
+    for (int32_t i = 0; i < 3000; ++i)
+        items.push_back({2 * i + 1, 1, 2 * i + 1, 1 + i % 3, i});
+    TMergedCellIndex index;
+    index.Build(items);
+    for (int32_t i = 0; i < 500; ++i) {
+        items.push_back({2 * i, 6, 2 * i + 2, 7, 3000 + i});
+        index.Insert(items.back());
+    }
+    const struct {
+        int32_t Top, Left, Bottom, Right;
+        bool Few;  // a few nodes looked at
+    } queries[] = {
+        {INT32_MIN, INT32_MIN, INT32_MAX, -1, true},
+        {INT32_MIN, MaxColumn() + 1, INT32_MAX, INT32_MAX, true},
+        {INT32_MIN, INT32_MIN, -1, INT32_MAX, true},
+        {MaxRow() + 1, INT32_MIN, INT32_MAX, INT32_MAX, true},
+        {INT32_MIN, 8, INT32_MAX, 20, true},
+        {100, 2, 140, 6, false},
+        {0, 0, 7000, 0, false},
+        {0, 3, 2000, 3, false},
+        {5, 1, 5, 1, false},
+        {0, 0, MaxRow(), MaxColumn(), false},
+    };
+    for (const auto& q : queries) {
+        SCOPED_TRACE(::testing::Message() << q.Top << "," << q.Left << ":" << q.Bottom << "," << q.Right);
+        std::vector<int32_t> meeting, inside, wantMeeting, wantInside;
+        for (const TMergedCellIndex::TItem& it : items) {
+            if (it.Top <= q.Bottom && it.Bottom >= q.Top && it.Left <= q.Right && it.Right >= q.Left)
+                wantMeeting.push_back(it.Index);
+            if (it.Top >= q.Top && it.Bottom <= q.Bottom && it.Left >= q.Left && it.Right <= q.Right)
+                wantInside.push_back(it.Index);
+        }
+        const uint64_t before = index.NodesLooked();
+        index.VisitIntersecting(q.Top, q.Left, q.Bottom, q.Right, [&meeting](int32_t i) { meeting.push_back(i); });
+        index.VisitInside(q.Top, q.Left, q.Bottom, q.Right, [&inside](int32_t i) { inside.push_back(i); });
+        const uint64_t looked = index.NodesLooked() - before;
+        std::sort(meeting.begin(), meeting.end());
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(meeting, wantMeeting);
+        EXPECT_EQ(inside, wantInside);
+        if (q.Few)
+            EXPECT_LT(looked, 100u);
+    }
 }
 
 } // namespace
