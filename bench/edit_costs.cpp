@@ -4678,6 +4678,41 @@ double InsertAndCopyACellBelowComments(int32_t n)
     return Since(start);
 }
 
+// n comments, one every other row: n times a comment set on a new cell
+// below them (or, in turn, the last one deleted) and a cell below them all
+// moved down and back.
+double ChangeACommentThenMoveACellBelowComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCommentText(2 * i + 1, 1, u"note");
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        if (i % 2 == 0)
+            file->SetComment(2 * n + 1, 2, TRichString(u"new"), u"", nullptr, false);
+        else
+            file->DeleteComment(2 * n + 1, 2);
+        file->MoveRange(TXlsCellRange::Create(4 * n + 5 + i % 2, 3, 4 * n + 5 + i % 2, 3), 4 * n + 6 - i % 2, 3,
+                        TFlxInsertMode::NoneDown);
+    }
+    return Since(start);
+}
+
+// n comments, one every other row: the cell of one of them in the middle
+// moved down and back, n times (its box goes along).
+double MoveACommentedCellAmongComments(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->SetCommentText(2 * i + 1, 1, u"note");
+    const int32_t row = 2 * (n / 2) + 1;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(row + i % 2, 1, row + i % 2, 1), row + 1 - i % 2, 1,
+                        TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5074,6 +5109,10 @@ int main()
          [](int32_t n) { return DeleteSheetsOfALoadedBook(n, 2, 2); }},
         {"MoveRange of a cell below n notes of a loaded BIFF8 sheet, n times", 250, MoveACellBelowLoadedNotes},
         {"InsertAndCopyRange of one cell below n comments, n times", 250, InsertAndCopyACellBelowComments},
+        {"SetComment or DeleteComment then MoveRange of a cell below n comments, n times", 250,
+         ChangeACommentThenMoveACellBelowComments},
+        {"MoveRange of a commented cell down and back among n comments, n times", 250,
+         MoveACommentedCellAmongComments},
     };
     RunCases(cases, 58);
     return 0;

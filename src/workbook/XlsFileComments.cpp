@@ -6,6 +6,7 @@
 
 #include "biff/Xls95RecordLoader.h"
 #include "core/ParameterNames.h"
+#include "drawingmodel/anchors/AnchorCorners.h"
 #include "drawingmodel/shapes/CommentBoxFit.h"
 #include "model/RecordList.h"
 #include "model/Workbook.h"
@@ -44,6 +45,21 @@ auto CommentAt(List& all, int32_t row, int32_t index)
     const auto last = std::find_if(first, all.end(), [row](const TSheetComment& c) { return c.Row != row; });
     TExcelFile::CheckRange(index, 1, last - first, TParameterKind::CommentIndex);
     return first + (index - 1);
+}
+
+// The properties of a new box, its corners in order: the box reads a pair
+// given end before start from its top-left corner, and the comment answers
+// the box as it reads.
+ICommentProperties NewBoxProperties(const TCommentProperties& given)
+{
+    ICommentProperties box = given.CloneComment();
+    if (TClientAnchor& a = box->Anchor; a.IsSet() && !a.InChartSheet) {
+        if (a.Row2 < a.Row1)
+            OrderAnchorCorners(a.Row1, a.Dy1, a.Row2, a.Dy2);
+        if (a.Col2 < a.Col1)
+            OrderAnchorCorners(a.Col1, a.Dx1, a.Col2, a.Dx2);
+    }
+    return box;
 }
 
 bool HasOldNotes(const TSheet& sheet)
@@ -190,7 +206,7 @@ void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text,
     }
     // The author stays: a new box does not make a new writer.
     boxes.Remove(it->BoxObjId);
-    it->Properties = properties->CloneComment();
+    it->Properties = NewBoxProperties(*properties);
     it->BoxObjId = boxes.Add(*it->Properties, text);
 }
 
@@ -215,7 +231,7 @@ void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, con
         boxes.SetText(comment->BoxObjId, text);
         return;
     }
-    ICommentProperties box = properties ? properties->CloneComment() : GetStandardCommentProperties(row, col);
+    ICommentProperties box = properties ? NewBoxProperties(*properties) : GetStandardCommentProperties(row, col);
     const int32_t objId = boxes.Add(*box, text);
     drawings_->AddComment(Workbook(), sheet, TSheetComment{row, col, author, text, std::move(box), objId});
 }
@@ -236,7 +252,7 @@ void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProp
     // The comment stays as it was but for its box.
     TCommentBoxes boxes(*this);
     boxes.Remove(it->BoxObjId);
-    it->Properties = properties->CloneComment();
+    it->Properties = NewBoxProperties(*properties);
     it->BoxObjId = boxes.Add(*it->Properties, it->Text);
 }
 

@@ -531,6 +531,58 @@ void ArrangeNotes(TNoteList* notes, const TRangeEdit& edit)
         notes->Moved(moved);
 }
 
+// The comments of a list by row in some rows, taken before steps that
+// change no comment of other rows (rows 0-based, apart and in order).
+struct TCommentsAside {
+    std::vector<std::pair<int64_t, int64_t>> Rows;
+    std::vector<TSheetComment> Comments;
+};
+
+template <class Steps>
+TCommentsAside KeepCommentsAside(const std::vector<TSheetComment>& all, const Steps& steps, bool everyRow)
+{
+    TCommentsAside aside;
+    if (everyRow) {
+        aside.Rows.emplace_back(INT64_MIN, INT64_MAX);
+    } else {
+        for (const auto& step : steps)
+            aside.Rows.insert(aside.Rows.end(), step.Rows.begin(), step.Rows.end());
+        std::sort(aside.Rows.begin(), aside.Rows.end());
+        size_t kept = 0;
+        for (const auto& rows : aside.Rows) {
+            if (kept > 0 && rows.first <= aside.Rows[kept - 1].second + 1)
+                aside.Rows[kept - 1].second = std::max(aside.Rows[kept - 1].second, rows.second);
+            else
+                aside.Rows[kept++] = rows;
+        }
+        aside.Rows.resize(kept);
+    }
+    for (const auto& [top, bottom] : aside.Rows) {
+        const size_t first = FirstCommentFrom(all, top);
+        const size_t last = bottom == INT64_MAX ? all.size() : FirstCommentFrom(all, bottom + 1);
+        aside.Comments.insert(aside.Comments.end(), all.begin() + static_cast<std::ptrdiff_t>(first),
+                              all.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    rangeEditCommentVisits.fetch_add(static_cast<int64_t>(aside.Comments.size()));
+    return aside;
+}
+
+// The list as it was before the steps: their rows hold what was kept aside.
+void PutCommentsBack(std::vector<TSheetComment>& all, TCommentsAside aside)
+{
+    const auto reached = [&aside](const TSheetComment& c) {
+        const int64_t row = CommentRow(c);
+        const auto after = std::upper_bound(aside.Rows.begin(), aside.Rows.end(), row,
+                                            [](int64_t r, const std::pair<int64_t, int64_t>& rows) { return r < rows.first; });
+        return after != aside.Rows.begin() && row <= std::prev(after)->second;
+    };
+    std::erase_if(all, reached);
+    all.insert(all.end(), std::make_move_iterator(aside.Comments.begin()), std::make_move_iterator(aside.Comments.end()));
+    std::stable_sort(all.begin(), all.end(), [](const TSheetComment& a, const TSheetComment& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+}
+
 // A comment whose box is placed beside its cell after an edit.
 bool HasPlacedBox(const TSheetComment& c)
 {
@@ -930,18 +982,28 @@ void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sourc
     if (places.empty())
         return;
     commentsCopied_ = true;
-    commentSteps_.push_back([this, sources, places](std::vector<TSheetComment>& all) {
-        // The comments inside each source and the boxes they have to copy.
+    const TCellRect span = SpanOfPlaces(sources, places);
+    std::vector<std::pair<int64_t, int64_t>> rows{{span.Top, span.Bottom}};
+    for (const TCellRect& source : sources)
+        rows.emplace_back(source.Top, source.Bottom);
+    commentSteps_.push_back({[this, sources, places, span](std::vector<TSheetComment>& all) {
+        // The comments inside each source (the first that holds them) and
+        // the boxes they have to copy: only the sources' rows are looked at.
         std::vector<std::vector<size_t>> inside(sources.size());
         std::vector<std::vector<int32_t>> boxes(sources.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            for (size_t s = 0; s < sources.size(); ++s)
-                if (InsideArea(all[i], sources[s])) {
-                    inside[s].push_back(i);
-                    if (all[i].Properties)
-                        boxes[s].push_back(all[i].BoxObjId);
-                    break;
-                }
+        for (size_t s = 0; s < sources.size(); ++s) {
+            const size_t first = FirstCommentFrom(all, sources[s].Top);
+            const size_t last = FirstCommentFrom(all, int64_t{sources[s].Bottom} + 1);
+            rangeEditCommentVisits.fetch_add(static_cast<int64_t>(last - first));
+            for (size_t i = first; i < last; ++i) {
+                const auto holds = [&all, i](const TCellRect& source) { return InsideArea(all[i], source); };
+                if (!holds(sources[s]) || std::any_of(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(s), holds))
+                    continue;
+                inside[s].push_back(i);
+                if (all[i].Properties)
+                    boxes[s].push_back(all[i].BoxObjId);
+            }
+        }
         // Boxes copied together when every comment has one to copy (the
         // same boxes, in the same order, as one copy after another makes);
         // else each copy's boxes, then its comments, in turn.
@@ -975,12 +1037,22 @@ void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sourc
                     boxPlaces_.insert_or_assign(copied->second, place->second);
             }
         }
-        // The copies tile one rectangle: what lay there goes.
-        const TCellRect span = SpanOfPlaces(sources, places);
+        // The copies tile one rectangle: what lay there goes, and they join
+        // the comments of its rows in order.
         EraseCommentsInside(all, span, goneBoxes_);
-        all.insert(all.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
-        SortComments(all);
-    });
+        if (copies.empty())
+            return;
+        const auto byCell = [](const TSheetComment& a, const TSheetComment& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        };
+        std::stable_sort(copies.begin(), copies.end(), byCell);
+        const auto first = static_cast<std::ptrdiff_t>(FirstCommentFrom(all, span.Top));
+        const auto middle = static_cast<std::ptrdiff_t>(FirstCommentFrom(all, int64_t{span.Bottom} + 1));
+        all.insert(all.begin() + middle, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+        std::inplace_merge(all.begin() + first, all.begin() + middle,
+                           all.begin() + middle + static_cast<std::ptrdiff_t>(copies.size()), byCell);
+    },
+                             std::move(rows)});
 }
 
 TSheetComment TSheetRangeEditor::CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
@@ -1028,7 +1100,8 @@ void TSheetRangeEditor::Clear(const TCellRect& area)
     // The objects lying inside go with the cells, as when the cells close up.
     if (hasObjects_)
         DeleteRangeInDrawing(xls_, OneBasedRange(area), 0, 0);
-    commentSteps_.push_back([this, area](std::vector<TSheetComment>& all) { EraseCommentsInside(all, area, goneBoxes_); });
+    commentSteps_.push_back({[this, area](std::vector<TSheetComment>& all) { EraseCommentsInside(all, area, goneBoxes_); },
+                             {{area.Top, area.Bottom}}});
 }
 
 void TSheetRangeEditor::Finish()
@@ -1038,16 +1111,17 @@ void TSheetRangeEditor::Finish()
     if (commentSteps_.empty() || !hasComments_)
         return;
     // The steps change the list taken; a copy's boxes may fail to be made,
-    // and the list then goes back as it was.
-    std::optional<std::vector<TSheetComment>> before;
+    // and the list then goes back as it was: the comments of the rows the
+    // steps reach are kept aside for that, those of the other rows stay.
+    std::optional<TCommentsAside> before;
     if (commentsCopied_)
-        before = comments_;
+        before = KeepCommentsAside(comments_, commentSteps_, commentsOffSheet_);
     try {
         for (const TCommentStep& step : commentSteps_)
-            step(comments_);
+            step.Run(comments_);
     } catch (...) {
         if (before)
-            comments_ = std::move(*before);
+            PutCommentsBack(comments_, std::move(*before));
         throw;
     }
     before.reset();
@@ -1180,11 +1254,12 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
                 list && i != sheetIndex_ - 1)
                 ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
     TNoteList* notes = sheet_.Notes.get();
-    commentSteps_.push_back([this, edit, notes](std::vector<TSheetComment>& all) {
-        ArrangeComments(all, edit, goneBoxes_, commentsOffSheet_);
-        commentsOffSheet_ = false;
-        ArrangeNotes(notes, edit);
-    });
+    commentSteps_.push_back({[this, edit, notes](std::vector<TSheetComment>& all) {
+                                 ArrangeComments(all, edit, goneBoxes_, commentsOffSheet_);
+                                 commentsOffSheet_ = false;
+                                 ArrangeNotes(notes, edit);
+                             },
+                             RowsEditMayReach(edit)});
 }
 
 void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)

@@ -75,7 +75,13 @@ public:
     void CheckFormulasFollow(const TRangeEdit& edit) const;
 
 private:
-    using TCommentStep = std::function<void(std::vector<TSheetComment>&)>;
+    // A change of the comment list, run when the edit finishes, with the
+    // rows (0-based, first and last) of the comments it may look at, change
+    // or make there: a comment of no other row stays as it is, where it is.
+    struct TCommentStep {
+        std::function<void(std::vector<TSheetComment>&)> Run;
+        std::vector<std::pair<int64_t, int64_t>> Rows;
+    };
 
     // What refers to cells by rectangles, names and the other sheets.
     void Follow(const TRangeEdit& edit);

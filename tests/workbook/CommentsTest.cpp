@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "drawing/EscherFixture.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingImages.h"
 #include "drawing/sheetdrawing/SheetObjects.h"
 #include "core/SheetLimits.h"
@@ -1394,6 +1396,89 @@ TEST(CommentEdits, RangeEditsLookOnlyAtTheCommentsNearTheRowsTheyReach)
     EXPECT_EQ(xls.GetCommentProperties(5, 1)->Anchor.Row1, 300);
     EXPECT_EQ(listAndBoxes(), order);
     EXPECT_EQ(moveBelowAll(), 0);
+}
+
+// The cells (row,col) of the comments whose boxes' anchors, as the list
+// answers them, differ from the boxes in the drawing, or have no box.
+std::vector<std::pair<int32_t, int32_t>> CommentsUnlikeTheirBoxes(TXlsFile& xls)
+{
+    std::vector<std::pair<int32_t, int32_t>> unlike;
+    TXlsDrawings& drawings = xls.Drawings();
+    const std::vector<TSheetComment> all = drawings.Comments(xls.Workbook(), xls.ActiveSheet());
+    for (const TSheetComment& c : all) {
+        if (!c.Properties || c.BoxObjId <= 0)
+            continue;
+        const TEscherClientDataRecord* data = drawings.FindObjectById(xls.Workbook(), xls.ActiveSheet(), c.BoxObjId);
+        const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
+        const auto* record = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+        if (!record) {
+            unlike.emplace_back(c.Row, c.Col);
+            continue;
+        }
+        const TClientAnchor a = c.Properties->Anchor, b = record->GetAnchor().IncRowCol();
+        if (std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}) !=
+            std::vector<int32_t>({b.Row1, b.Dy1, b.Col1, b.Dx1, b.Row2, b.Dy2, b.Col2, b.Dx2}))
+            unlike.emplace_back(c.Row, c.Col);
+    }
+    return unlike;
+}
+
+// A box given end before start names the rectangle from its top-left
+// corner: the comment answers it so, as its box does, through range edits.
+TEST(CommentEdits, ABoxGivenEndBeforeStartIsAnsweredInOrder)
+{
+    TXlsFile xls;
+    xls.NewFile(1, 0);
+    ICommentProperties box = xls.GetStandardCommentProperties(20, 4);
+    box->Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 24, 10, 6, 300, 18, 200, 3, 50);
+    xls.SetComment(20, 4, TRichString(u"inverted"), u"Ann", box, false);
+    ICommentProperties left = xls.GetStandardCommentProperties(30, 4);
+    left->Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 31, 200, 7, 0, 33, 10, 5, 100);
+    xls.SetCommentProperties(30, 4, left);
+    const TClientAnchor a = xls.GetCommentProperties(20, 4)->Anchor;
+    EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}),
+              std::vector<int32_t>({18, 200, 3, 50, 24, 10, 6, 300}));
+    const TClientAnchor b = xls.GetCommentProperties(30, 4)->Anchor;
+    EXPECT_EQ(std::vector<int32_t>({b.Row1, b.Dy1, b.Col1, b.Dx1, b.Row2, b.Dy2, b.Col2, b.Dx2}),
+              std::vector<int32_t>({31, 200, 5, 100, 33, 10, 7, 0}));
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 3, 1), TFlxInsertMode::ShiftRowDown);
+    xls.SetRowHeight(23, 1200);
+    EXPECT_EQ(xls.GetCommentProperties(22, 4)->Anchor.Row1, 20);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+}
+
+// A copy that meets no comment looks at none of the comments, nor keeps
+// any aside against a failure; one that copies a comment looks at those of
+// the rows it reaches alone, and the copy gets a box of its own.
+TEST(CommentEdits, CopiesLookOnlyAtTheCommentsOfTheRowsTheyReach)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 400; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    const auto visits = [](const std::function<void()>& edit) {
+        const int64_t before = RangeEditCommentVisits();
+        edit();
+        return RangeEditCommentVisits() - before;
+    };
+    // The first edit measures every box.
+    xls.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(visits([&xls] {
+                      xls.InsertAndCopyRange(TXlsCellRange::Create(800, 3, 800, 3), 801, 3, 1, TFlxInsertMode::ShiftRowDown);
+                  }),
+                  0);
+    const int64_t copying = visits([&xls] {
+        xls.InsertAndCopyRange(TXlsCellRange::Create(201, 1, 201, 3), 600, 1, 2, TFlxInsertMode::ShiftRowDown);
+    });
+    EXPECT_GT(copying, 0);
+    EXPECT_LT(copying, 60);
+    for (const int32_t row : {201, 600, 601})
+        EXPECT_EQ(xls.GetCommentText(row, 1).ToString(), u"c201") << row;
+    EXPECT_EQ(xls.GetCommentText(603, 1).ToString(), u"");
+    EXPECT_EQ(xls.GetObjectCount(), 202);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
 }
 
 } // namespace
