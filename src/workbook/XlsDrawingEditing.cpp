@@ -168,16 +168,15 @@ namespace {
 
 // A change of drawing order: what the objects name stays, and with it the
 // summary of object links and the holders of references.
-template <class TChange>
-void Reorder(TXlsFile& xls, int32_t objectIndex, TChange change)
+void Reorder(TXlsFile& xls, int32_t objectIndex, TDrawingEditor::TReorder kind)
 {
     const TObjectHoldersFollow holders(xls);
     const TXlsDrawings::TObjectLinksFollow links(xls.Drawings(), xls.Workbook(), xls.ActiveSheet());
-    // The object and picture lists follow the one object moved.
+    // The lists and indexes read of the drawing follow the one object moved.
     xls.Drawings().ChangeOrder(xls.Workbook(), xls.ActiveSheet(), [&](TEscherContainerRecord* root) {
-        TDrawingEditor editor(root);
+        const TDrawingEditor editor(root);
         TExcelFile::CheckRange(objectIndex, 1, editor.ObjectCount(), TParameterKind::ObjectIndex);
-        change(editor, objectIndex - 1);
+        return std::pair<int32_t, int32_t>{objectIndex - 1, editor.PlaceOfReorder(kind, objectIndex - 1)};
     });
 }
 
@@ -185,22 +184,22 @@ void Reorder(TXlsFile& xls, int32_t objectIndex, TChange change)
 
 void SendObjectToBack(TXlsFile& xls, int32_t objectIndex)
 {
-    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.SendToBack(i); });
+    Reorder(xls, objectIndex, TDrawingEditor::TReorder::ToBack);
 }
 
 void BringObjectToFront(TXlsFile& xls, int32_t objectIndex)
 {
-    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.BringToFront(i); });
+    Reorder(xls, objectIndex, TDrawingEditor::TReorder::ToFront);
 }
 
 void BringObjectForward(TXlsFile& xls, int32_t objectIndex)
 {
-    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.BringForward(i); });
+    Reorder(xls, objectIndex, TDrawingEditor::TReorder::Forward);
 }
 
 void SendObjectBackward(TXlsFile& xls, int32_t objectIndex)
 {
-    Reorder(xls, objectIndex, [](TDrawingEditor& editor, int32_t i) { editor.SendBackward(i); });
+    Reorder(xls, objectIndex, TDrawingEditor::TReorder::Backward);
 }
 
 void DeleteObject(TXlsFile& xls, int32_t objectIndex)

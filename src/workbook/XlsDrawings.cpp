@@ -1184,24 +1184,46 @@ TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TShee
 }
 
 void TXlsDrawings::ChangeOrder(const TWorkbook& book, const TSheet& sheet,
-                               const std::function<void(TEscherContainerRecord* root)>& change)
+                               const std::function<std::pair<int32_t, int32_t>(TEscherContainerRecord* root)>& move)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // Order names nothing the summary of links holds.
     TSheetEntry& entry = EntryToEdit(book, sheet, true);
-    // The index by anchors and the one by object ids hold drawing order.
-    entry.AnchorsChanged();
-    entry.ObjectIds.reset();
+    // Nothing changed when the index is refused.
+    const auto [from, to] = move(entry.Tree.Root());
+    // Appended objects wait with their ids until they join.
     entry.AddingIds.reset();
+    TEscherContainerRecord* root = entry.Tree.Root();
+    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
+    if (from == to || !patriarch)
+        return;
+    // The lists follow the one object moved, read from the tree as it
+    // stands before the move.
+    const bool moved =
+        entry.Objects && entry.HasPictures && entry.Objects->Moving(*patriarch, from, to, [&entry](size_t first, size_t middle, size_t last) {
+            entry.Pictures.Rotate(first, middle, last);
+            return entry.Pictures.Compacted();
+        });
     try {
-        change(entry.Tree.Root());
+        TDrawingEditor(root).MoveObject(from, to);
     } catch (...) {
         entry.HasPictures = false;
         entry.Objects.reset();
+        entry.ObjectIds.reset();
+        entry.AnchorsChanged();
         throw;
     }
-    const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
-    bool follows = entry.HasPictures && patriarch;
+    // The anchors stay: only the places of the span moved.
+    if (entry.Anchors && entry.Anchors->Stands(root))
+        entry.Anchors->Moved(from, to);
+    else
+        entry.AnchorsChanged();
+    // Of two shapes with one id the first in drawing order answers.
+    if (entry.ObjectIds && !entry.ObjectIds->KeptThroughReorder())
+        entry.ObjectIds.reset();
+    if (moved)
+        return;
+    bool follows = entry.HasPictures;
     if (follows) {
         std::unordered_map<const TEscherRecord*, int32_t> place;
         place.reserve(static_cast<size_t>(patriarch->Children.Count()));

@@ -199,13 +199,16 @@ public:
     // can (see TSheetObjects::Forget) and the picture list stays, so that
     // objects deleted one by one do not read the whole drawing each.
     TEscherDrawingTree& EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top);
-    // The same for a change of drawing order alone (top-level objects
-    // swapped or moved), made by the change given: the object and picture
-    // lists take the new order, the comments and the summary of links stay,
-    // so that reorders one by one beside questions do not read the whole
-    // drawing each.
+    // The same for a change of drawing order alone: one top-level object
+    // moves, from the 0-based object index the callback answers first to the
+    // place it answers second (the callback checks the index against the
+    // tree and raises, nothing changed). The object and picture lists, the
+    // index by anchors and the one by object ids follow the one object
+    // moved, and the comments and the summary of links stay, so that
+    // reorders one by one beside questions and range edits do not read the
+    // whole drawing each.
     void ChangeOrder(const TWorkbook& book, const TSheet& sheet,
-                     const std::function<void(TEscherContainerRecord* root)>& change);
+                     const std::function<std::pair<int32_t, int32_t>(TEscherContainerRecord* root)>& move);
     // The same for a change of property tables: the object and picture
     // lists stay. A new name goes through ShapeRenamed; a new picture
     // through EditPictureTree.

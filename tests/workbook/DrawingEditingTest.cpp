@@ -14,7 +14,9 @@
 #include "core/ZuraVezException.h"
 #include "drawingmodel/shapes/ObjectProperties.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
+#include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
+#include "drawing/sheetdrawing/DrawingObjects.h"
 #include "drawing/sheetdrawing/SheetDrawingBuilder.h"
 #include "model/Sheet.h"
 #include "model/Workbook.h"
@@ -776,6 +778,117 @@ TEST(DrawingEditing, RangeEditsThroughTheKeptIndexAnswerAsAFreshReading)
         }
     }
     EXPECT_GT(changed, 20u);
+}
+
+// Objects moved in drawing order by each of the four reorders, between row
+// inserts and questions by range, keep the index by anchors and the one by
+// object ids: over random anchors (many sharing their top row, some fixed,
+// some stored end before start, after a deletion that left gaps in the
+// index) every edit leaves the objects as a fresh reading of the same edits
+// has them, every question answers as the walk, each id finds the record of
+// its object, and neither index is read again.
+TEST(DrawingEditing, ReordersKeepTheAnchorAndIdIndexes)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    std::mt19937 random(23);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    std::vector<TClientAnchor> anchors;
+    for (int32_t i = 0; i < 40; ++i) {
+        int32_t row1 = pick(1, 12);
+        int32_t col1 = pick(1, 6);
+        int32_t row2 = row1 + pick(0, 3);
+        const int32_t col2 = col1 + pick(0, 2);
+        if (pick(0, 9) == 0)
+            std::swap(row1, row2);
+        const TZvAnchorType type = pick(0, 3) == 0 ? TZvAnchorType::DontMoveAndDontResize : TZvAnchorType::MoveAndResize;
+        anchors.push_back(TClientAnchor::Create(type, row1, 0, col1, 0, row2, 0, col2, 0));
+    }
+    for (TXlsFile* xls : {&kept, &fresh}) {
+        xls->NewFile(1);
+        for (size_t i = 0; i < anchors.size(); ++i) {
+            TObjectProperties p;
+            p.Anchor = anchors[i];
+            p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+            AddAutoShape(*xls, p, 1);
+        }
+        // A few objects go with their row, leaving gaps in the kept index.
+        xls->DeleteRange(Rows(5, 5), TFlxInsertMode::ShiftRowDown);
+    }
+    const auto state = [](const TXlsFile& xls) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
+            out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(n.Anchor.Row1) + "," +
+                          std::to_string(n.Anchor.Col1) + "," + std::to_string(n.Anchor.Row2));
+        }
+        return out;
+    };
+    const auto walk = [](const TXlsFile& xls, const TXlsCellRange& r) {
+        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+        std::vector<int32_t> found =
+            editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
+        for (int32_t& i : found)
+            ++i;
+        return found;
+    };
+    // Each object's OBJ id finds the client record inside that object.
+    const auto idsFindTheirObjects = [](TXlsFile& xls) {
+        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+        const TEscherSpgrContainerRecord& patriarch = editor.PatriarchOf();
+        int32_t found = 0;
+        for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
+            const auto* object = dynamic_cast<const TEscherContainerRecord*>(patriarch.Children[i]);
+            for (int32_t c = 0; object && c < object->Children.Count(); ++c)
+                if (const auto* data = dynamic_cast<const TEscherClientDataRecord*>(object->Children[c]))
+                    found += xls.Drawings().FindObjectById(xls.Workbook(), xls.ActiveSheet(), data->GetObjId()) == data;
+        }
+        return found;
+    };
+    const int32_t count = GetObjectCount(kept);
+    ASSERT_LT(count, static_cast<int32_t>(anchors.size()));
+    ASSERT_EQ(idsFindTheirObjects(kept), count);
+    // Reorders whose objects hold equal keys in the index come up.
+    const uint64_t anchorsRead = AnchorIndexReadings();
+    const uint64_t idsRead = ObjectIdIndexReadings();
+    uint64_t freshReadings = 0;
+    size_t found = 0;
+    for (int32_t round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t kind = pick(0, 4);
+        const int32_t object = pick(1, count);
+        const int32_t row = pick(1, 14);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            const uint64_t before = AnchorIndexReadings() + ObjectIdIndexReadings();
+            switch (kind) {
+            case 0: SendObjectToBack(*xls, object); break;
+            case 1: BringObjectToFront(*xls, object); break;
+            case 2: SendObjectBackward(*xls, object); break;
+            case 3: BringObjectForward(*xls, object); break;
+            default: xls->InsertAndCopyRange(Rows(row, row), TFlxInsertMode::ShiftRowDown); break;
+            }
+            if (xls == &fresh)
+                freshReadings += AnchorIndexReadings() + ObjectIdIndexReadings() - before;
+        }
+        const std::vector<std::string> now = state(kept);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(now, state(fresh)) << "edit " << kind;
+        for (int32_t q = 0; q < 4; ++q) {
+            const int32_t top = pick(1, 16);
+            const int32_t left = pick(1, 6);
+            const int32_t bottom = top + pick(0, 6);
+            const int32_t right = left + pick(0, 3);
+            const TXlsCellRange range = TXlsCellRange::Create(top, left, bottom, right);
+            const std::vector<int32_t> expected = walk(kept, range);
+            ASSERT_EQ(GetObjectsInRange(kept, range), expected) << top << "," << left << "," << bottom << "," << right;
+            found += expected.size();
+        }
+        ASSERT_EQ(idsFindTheirObjects(kept), count);
+    }
+    EXPECT_GT(found, 60u);
+    EXPECT_EQ(AnchorIndexReadings() - anchorsRead + ObjectIdIndexReadings() - idsRead, freshReadings);
 }
 
 } // namespace

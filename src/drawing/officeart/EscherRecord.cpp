@@ -333,6 +333,25 @@ void TEscherRecordList::Exchange(int32_t a, int32_t b)
     ++version_;
 }
 
+void TEscherRecordList::Move(int32_t from, int32_t to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count())
+        RaiseEscherLoad();
+    if (from == to)
+        return;
+    // Positions are slots once the room deletions left is gone.
+    Compact();
+    const auto at = [this](int32_t index) { return items_.begin() + index; };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
+    for (int32_t slot = std::min(from, to); slot <= std::max(from, to); ++slot)
+        items_[static_cast<size_t>(slot)]->ListSlot = static_cast<size_t>(slot);
+    sorted_ = false;
+    ++version_;
+}
+
 int32_t TEscherRecordList::IndexOf(const TEscherRecord* record) const
 {
     // Each record knows its slot; a record of another list, or none, is not

@@ -268,6 +268,9 @@ public:
     void Delete(int32_t index);
     // Swaps two records in place; outside 0..Count-1: XlsErr 20.
     void Exchange(int32_t a, int32_t b);
+    // The record at from takes the place to, those between moving one place
+    // toward from; only that span moves. Outside 0..Count-1: XlsErr 20.
+    void Move(int32_t from, int32_t to);
     int32_t IndexOf(const TEscherRecord* record) const;
     bool Sorted() const { return sorted_; }
     void Sort();

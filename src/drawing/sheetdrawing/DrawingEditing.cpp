@@ -191,21 +191,40 @@ void TDrawingEditor::SwapObjects(int32_t i, int32_t j)
     Patriarch().Children.Exchange(i + 1, j + 1);
 }
 
-void TDrawingEditor::SendToBack(int32_t i)
+void TDrawingEditor::MoveObject(int32_t from, int32_t to)
 {
-    for (; i > 0 && i < ObjectCount(); --i)
-        SwapObjects(i, i - 1);
+    const int32_t count = ObjectCount();
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+    // The patriarch's own shape stands first.
+    Patriarch().Children.Move(from + 1, to + 1);
 }
 
-void TDrawingEditor::BringToFront(int32_t i)
+int32_t TDrawingEditor::PlaceOfReorder(TReorder kind, int32_t i) const
 {
-    for (; i >= 0 && i + 1 < ObjectCount(); ++i)
-        SwapObjects(i, i + 1);
+    const int32_t count = ObjectCount();
+    if (i < 0 || i >= count)
+        return i;
+    switch (kind) {
+    case TReorder::ToBack:
+        return 0;
+    case TReorder::ToFront:
+        return count - 1;
+    case TReorder::Backward:
+        return std::max(i - 1, 0);
+    case TReorder::Forward:
+        return std::min(i + 1, count - 1);
+    }
+    return i;
 }
 
-void TDrawingEditor::SendBackward(int32_t i) { SwapObjects(i, i - 1); }
+void TDrawingEditor::SendToBack(int32_t i) { MoveObject(i, PlaceOfReorder(TReorder::ToBack, i)); }
 
-void TDrawingEditor::BringForward(int32_t i) { SwapObjects(i, i + 1); }
+void TDrawingEditor::BringToFront(int32_t i) { MoveObject(i, PlaceOfReorder(TReorder::ToFront, i)); }
+
+void TDrawingEditor::SendBackward(int32_t i) { MoveObject(i, PlaceOfReorder(TReorder::Backward, i)); }
+
+void TDrawingEditor::BringForward(int32_t i) { MoveObject(i, PlaceOfReorder(TReorder::Forward, i)); }
 
 void TDrawingEditor::RemoveTopLevel(int32_t child, std::vector<int32_t>& blips)
 {
@@ -461,6 +480,79 @@ void TObjectAnchorIndex::Append(const TEscherRecord& top)
     live_.Append();
     Read(slots_.size() - 1);
     Place(slots_.size() - 1);
+}
+
+void TObjectAnchorIndex::CloseGaps()
+{
+    if (!live_.HasMarks())
+        return;
+    // Removed slots hold no keys: only live slots are renumbered.
+    std::vector<size_t> renumbered(slots_.size(), 0);
+    size_t to = 0;
+    for (size_t from = 0; from < slots_.size(); ++from) {
+        if (live_.IsMarked(from))
+            continue;
+        renumbered[from] = to;
+        if (to != from)
+            slots_[to] = slots_[from];
+        ++to;
+    }
+    slots_.resize(to);
+    live_.Reset(to);
+    // The new numbers keep the order of the old: the keys stay sorted.
+    for (TKeyed* keys : {&byRow1_, &moversByLastRow_, &moversByLastCol_})
+        for (auto& key : *keys)
+            key.second = renumbered[key.second];
+    std::set<size_t> odd;
+    for (const size_t slot : odd_)
+        odd.insert(odd.end(), renumbered[slot]);
+    odd_ = std::move(odd);
+}
+
+void TObjectAnchorIndex::Reslot(size_t slot, size_t now)
+{
+    const TPlaced& p = slots_[slot];
+    if (!p.Anchor)
+        return;
+    if (p.Odd) {
+        odd_.erase(slot);
+        odd_.insert(now);
+        return;
+    }
+    const auto reslot = [slot, now](TKeyed& keys, int32_t key) {
+        const std::pair<int32_t, size_t> item{key, slot};
+        if (const auto at = std::lower_bound(keys.begin(), keys.end(), item); at != keys.end() && *at == item)
+            at->second = now;
+    };
+    reslot(byRow1_, p.Row1);
+    if (p.Moves) {
+        reslot(moversByLastRow_, p.Row2);
+        reslot(moversByLastCol_, p.Col2);
+    }
+}
+
+void TObjectAnchorIndex::Moved(int32_t from, int32_t to)
+{
+    if (from == to || from < 0 || to < 0 || static_cast<size_t>(std::max(from, to)) >= live_.LiveCount())
+        return;
+    CloseGaps();
+    const auto a = static_cast<size_t>(from), b = static_cast<size_t>(to);
+    // The moved object's keys leave; each slot between takes its
+    // neighbour's number, the nearest to the gap first, so that no key
+    // passes another of its value and the keys stay sorted in place; then
+    // the moved object comes back at its new slot.
+    Unplace(a);
+    const auto at = [this](size_t slot) { return slots_.begin() + static_cast<std::ptrdiff_t>(slot); };
+    if (a < b) {
+        for (size_t slot = a + 1; slot <= b; ++slot)
+            Reslot(slot, slot - 1);
+        std::rotate(at(a), at(a + 1), at(b + 1));
+    } else {
+        for (size_t slot = a; slot-- > b;)
+            Reslot(slot, slot + 1);
+        std::rotate(at(b), at(a), at(a + 1));
+    }
+    Place(b);
 }
 
 void TObjectAnchorIndex::Read(size_t slot)

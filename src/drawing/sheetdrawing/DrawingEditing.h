@@ -60,6 +60,12 @@ public:
 
     // Drawing order. An index outside the objects changes nothing.
     void SwapObjects(int32_t i, int32_t j);
+    // The object at from takes the place to, those between moving one place
+    // toward from.
+    void MoveObject(int32_t from, int32_t to);
+    enum class TReorder { ToBack, ToFront, Backward, Forward };
+    // Where the reorder takes the object; i itself outside the objects.
+    int32_t PlaceOfReorder(TReorder kind, int32_t i) const;
     void SendToBack(int32_t i);
     void BringToFront(int32_t i);
     void SendBackward(int32_t i);
@@ -152,6 +158,10 @@ public:
     // A top-level object appended to the drawing after those the index
     // holds joins it, as a reading would take it.
     void Append(const TEscherRecord& top);
+    // The object at the position from took the place to in drawing order
+    // (TDrawingEditor::MoveObject), its anchor unchanged: only the objects
+    // of the span between change their places in the index.
+    void Moved(int32_t from, int32_t to);
 
 private:
     friend class TDrawingEditor;
@@ -182,6 +192,11 @@ private:
     // the edited row or column are sorted again.
     void FollowShift(const std::vector<size_t>& going, const std::vector<size_t>& changed, int32_t row, int32_t col);
     void Remove(const std::vector<size_t>& going);
+    // The slots of removed objects close up, the keys following: slots are
+    // positions again.
+    void CloseGaps();
+    // The slot's keys (and its place among the odd) name another slot.
+    void Reslot(size_t slot, size_t now);
     int32_t PositionOf(size_t slot) const { return static_cast<int32_t>(live_.Position(slot)); }
     // The slots (ascending) of the objects a row edit at the row, and a
     // column edit at the column (negative: none), can change.

@@ -1,5 +1,7 @@
 #include "drawing/sheetdrawing/DrawingObjects.h"
 
+#include <atomic>
+
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingGroup.h"
 #include "drawing/sheetdrawing/ObjRecord.h"
@@ -38,13 +40,18 @@ void ForEachObjectIdIn(const TEscherRecord& root, F&& take)
     });
 }
 
+std::atomic<uint64_t> objectIdIndexReadings{0};
+
 } // namespace
+
+uint64_t ObjectIdIndexReadings() { return objectIdIndexReadings.load(std::memory_order_relaxed); }
 
 const TEscherClientDataRecord* TObjectIdIndex::Find(int32_t objId) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (!built_) {
         built_ = true;
+        objectIdIndexReadings.fetch_add(1, std::memory_order_relaxed);
         if (root_)
             ForEachObjectIdIn(*root_, [this](int32_t id, const TEscherClientDataRecord* record) {
                 sharedIds_ = !ids_.emplace(id, record).second || sharedIds_;
@@ -63,6 +70,12 @@ void TObjectIdIndex::Add(const TEscherRecord& shape)
     ForEachObjectIdIn(shape, [this](int32_t id, const TEscherClientDataRecord* record) {
         sharedIds_ = !ids_.emplace(id, record).second || sharedIds_;
     });
+}
+
+bool TObjectIdIndex::KeptThroughReorder() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return !sharedIds_;
 }
 
 bool TObjectIdIndex::Forget(int32_t objId)

@@ -32,6 +32,9 @@ public:
     // the drawing) join the index; an index not built yet reads them when
     // it is.
     void Add(const TEscherRecord& shape);
+    // Whether it still answers once the objects changed order: the first
+    // of two shapes with one id may then be another.
+    bool KeptThroughReorder() const;
 
 private:
     const TEscherContainerRecord* root_;
@@ -40,6 +43,9 @@ private:
     mutable bool sharedIds_ = false;
     mutable std::unordered_map<int32_t, const TEscherClientDataRecord*> ids_;
 };
+
+// How many object-id indexes were read from their drawings, in this process.
+uint64_t ObjectIdIndexReadings();
 
 // The OBJ read for a client data record; nil for other client data.
 const TObjRecord* ObjOf(const TEscherClientDataRecord& shape);

@@ -112,6 +112,15 @@ void TPictureList::Compact()
     items_.resize(slots_.Compact([this](size_t from, size_t to) { items_[to] = items_[from]; }));
 }
 
+void TPictureList::Rotate(size_t first, size_t middle, size_t last)
+{
+    Compact();
+    if (first > middle || middle > last || last > items_.size())
+        return;
+    const auto at = [this](size_t index) { return items_.begin() + static_cast<std::ptrdiff_t>(index); };
+    std::rotate(at(first), at(middle), at(last));
+}
+
 std::span<const TDrawingPicture> TPictureList::Compacted()
 {
     Compact();

@@ -95,6 +95,10 @@ public:
     void ShiftBlips(const std::vector<int32_t>& removed);
     // The entry at the position (below size()) names another store entry.
     void SetBlip(size_t index, int32_t blipIndex) { items_[slots_.Slot(index)].BlipIndex = blipIndex; }
+    // One object moved in drawing order: the entries at the positions
+    // [middle, last) come before those at [first, middle), the others
+    // staying. Positions must not pass size().
+    void Rotate(size_t first, size_t middle, size_t last);
     // The drawing's objects changed order: the entries take the order of
     // the keys, keeping theirs among equal keys.
     template <class Key>

@@ -316,6 +316,128 @@ bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span
     return true;
 }
 
+namespace {
+
+// The entries on one side of the moved container's own [own, ownEnd) whose
+// top-level shapes stand at child positions inside [low, high]: from the
+// front one (toward the back) or the back one; false when an entry's shape
+// is no child of the patriarch (the lists cannot tell where it goes).
+template <class TTopAt>
+bool ReorderedSpanEdge(const TEscherContainerRecord& patriarch, size_t own, size_t ownEnd, size_t count,
+                       bool towardBack, int32_t low, int32_t high, const TTopAt& topAt, size_t& edge)
+{
+    const auto inSpan = [&](size_t i, bool& inside) {
+        const TEscherRecord* top = topAt(i);
+        const int32_t place = top ? patriarch.Children.IndexOf(top) : -1;
+        inside = place >= low && place <= high;
+        return place >= 0;
+    };
+    bool inside = false;
+    if (towardBack) {
+        for (edge = own; edge > 0; --edge) {
+            if (!inSpan(edge - 1, inside))
+                return false;
+            if (!inside)
+                break;
+        }
+    } else {
+        for (edge = ownEnd; edge < count; ++edge) {
+            if (!inSpan(edge, inside))
+                return false;
+            if (!inside)
+                break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TSheetObjects::Moving(const TEscherContainerRecord& patriarch, int32_t from, int32_t to,
+                           const TRotatePictures& rotatePictures)
+{
+    // With shape ids shared, the first in drawing order answers for them.
+    if (sharedShapeIds_ || from < 0 || to < 0 || from + 1 >= patriarch.Children.Count() ||
+        to + 1 >= patriarch.Children.Count())
+        return false;
+    if (from == to)
+        return true;
+    const TEscherRecord* top = patriarch.Children[from + 1];
+    const bool towardBack = to < from;
+    // The moved container passes the containers at these child positions.
+    const int32_t low = std::min(from, to) + 1, high = std::max(from, to) + 1;
+    // Slots are positions again; the maps are read at the next question.
+    if (live_.HasMarks()) {
+        objects_.resize(live_.Compact([this](size_t a, size_t b) { objects_[b] = objects_[a]; }));
+        std::lock_guard<std::mutex> guard(positionsLock_);
+        positioned_ = false;
+    }
+    EnsurePositions();
+    std::lock_guard<std::mutex> guard(positionsLock_);
+    // The spans are found first: nothing changes when one cannot be.
+    std::array<size_t, 3> objectSpan{0, 0, 0};
+    if (const auto found = objectOfTop_.find(top); found != objectOfTop_.end()) {
+        const auto own = static_cast<size_t>(found->second);
+        size_t ownEnd = own;
+        while (ownEnd < objects_.size() && objects_[ownEnd]->GetTopShape() == top)
+            ++ownEnd;
+        size_t edge = 0;
+        if (!ReorderedSpanEdge(patriarch, own, ownEnd, objects_.size(), towardBack, low, high,
+                               [this](size_t i) { return objects_[i]->GetTopShape(); }, edge))
+            return false;
+        objectSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
+    }
+    std::array<size_t, 3> pictureSpan{0, 0, 0};
+    if (const auto found = pictureOfTop_.find(top); found != pictureOfTop_.end()) {
+        const auto own = static_cast<size_t>(found->second);
+        size_t ownEnd = own;
+        while (ownEnd < pictures_.size() && pictures_[ownEnd].Shape && pictures_[ownEnd].Shape->GetTopShape() == top)
+            ++ownEnd;
+        const auto topAt = [this](size_t i) -> const TEscherRecord* {
+            return pictures_[i].Shape ? pictures_[i].Shape->GetTopShape() : nullptr;
+        };
+        size_t edge = 0;
+        if (!ReorderedSpanEdge(patriarch, own, ownEnd, pictures_.size(), towardBack, low, high, topAt, edge))
+            return false;
+        pictureSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
+    }
+    // The objects of the span, and their places in the maps.
+    const auto at = [this](size_t slot) { return objects_.begin() + static_cast<std::ptrdiff_t>(slot); };
+    std::rotate(at(objectSpan[0]), at(objectSpan[1]), at(objectSpan[2]));
+    if (sharedObjectIds_) {
+        positioned_ = false;
+    } else {
+        const TEscherRecord* before = nullptr;
+        for (size_t slot = objectSpan[0]; slot < objectSpan[2]; ++slot) {
+            const auto place = static_cast<int32_t>(slot);
+            const TEscherSpContainerRecord* object = objects_[slot];
+            if (object->Shape)
+                objectOfShapeId_[object->Shape->GetShapeId()] = place;
+            if (const TEscherRecord* own = object->GetTopShape(); own != before) {
+                objectOfTop_[own] = place;
+                before = own;
+            }
+        }
+    }
+    // The pictures of the span: each map entry there is read again, the
+    // first picture of a shape holding it.
+    if (pictureSpan[2] > pictureSpan[0]) {
+        for (size_t i = pictureSpan[0]; i < pictureSpan[2]; ++i) {
+            pictureOfShape_.erase(pictures_[i].Shape);
+            pictureOfTop_.erase(pictures_[i].Shape->GetTopShape());
+        }
+        pictures_ = rotatePictures(pictureSpan[0], pictureSpan[1], pictureSpan[2]);
+        for (size_t i = pictureSpan[0]; i < pictureSpan[2] && i < pictures_.size(); ++i) {
+            const auto index = static_cast<int32_t>(i);
+            if (!pictures_[i].Shape)
+                continue;
+            pictureOfShape_.try_emplace(pictures_[i].Shape, index);
+            pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
+        }
+    }
+    return true;
+}
+
 void TSheetObjects::Renamed(const TEscherSpContainerRecord& shape, std::u16string_view before)
 {
     for (auto [at, end] = byName_.equal_range(before); !before.empty() && at != end; ++at)

@@ -10,6 +10,7 @@
 // shape); "@NAME" the one shape of that name; "|ID" the shape of that id;
 // any other text the object of the index given.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -101,6 +102,16 @@ public:
     // object outside the patriarch's children, or a shape id shared): read
     // them again then.
     bool Reordered(const TEscherContainerRecord& patriarch, std::span<const TDrawingPicture> pictures);
+    // The same for one top-level container about to move from the
+    // patriarch's child position from + 1 to to + 1 (TDrawingEditor::
+    // MoveObject), the patriarch read as it is before: the objects and
+    // pictures of the span between take their new order, found from that
+    // span alone. rotatePictures turns the sheet's picture list (the one the
+    // lists were read with) as TPictureList::Rotate does and answers it as it
+    // now is. False, with nothing changed, when the lists cannot follow.
+    using TRotatePictures = std::function<std::span<const TDrawingPicture>(size_t first, size_t middle, size_t last)>;
+    bool Moving(const TEscherContainerRecord& patriarch, int32_t from, int32_t to,
+                const TRotatePictures& rotatePictures);
 
 private:
     // The shapes under the record join the lists (not the positions).
