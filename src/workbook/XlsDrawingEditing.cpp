@@ -160,7 +160,7 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
 
 int32_t GetObjectCount(const TXlsFile& xls)
 {
-    const TEscherDrawingTree& tree = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet());
+    const TEscherDrawingTree& tree = xls.Drawings().TreeAsStored(xls.Workbook(), xls.ActiveSheet());
     return tree.Root() ? TDrawingEditor(tree.Root()).ObjectCount() : 0;
 }
 

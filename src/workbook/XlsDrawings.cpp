@@ -788,6 +788,13 @@ const TEscherDrawingTree& TXlsDrawings::Tree(const TWorkbook& book, const TSheet
     return Entry(book, sheet).Tree;
 }
 
+const TEscherDrawingTree& TXlsDrawings::TreeAsStored(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    SettleBlipsWhenMany();
+    return Entry(book, sheet).Tree;
+}
+
 TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks)
 {
     // Objects and their formulas may change or go.
@@ -814,7 +821,7 @@ TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, cons
 const TObjectLinkSummary& TXlsDrawings::ObjectLinks(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     TSheetEntry& entry = Entry(book, sheet);
     // Inside an edit that follows the summary, the counts wait for the
     // objects appended: the drawing as it is now is read, apart.
@@ -1124,7 +1131,7 @@ void TXlsDrawings::RangeEditRemovedObjects(const TWorkbook& book, const TSheet& 
 const TObjectAnchorIndex* TXlsDrawings::AnchorIndex(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
@@ -1459,7 +1466,7 @@ std::vector<int32_t> TXlsDrawings::ObjectsInRange(const TWorkbook& book, const T
                                                  const TXlsCellRange& range)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     TSheetEntry& entry = Entry(book, sheet);
     if (entry.TreeError)
         std::rethrow_exception(entry.TreeError);
@@ -1477,7 +1484,7 @@ std::vector<int32_t> TXlsDrawings::ObjectsInRange(const TWorkbook& book, const T
 const TEscherClientDataRecord* TXlsDrawings::FindObjectById(const TWorkbook& book, const TSheet& sheet, int32_t objId)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.Tree.Root())
         return nullptr;
@@ -1509,8 +1516,9 @@ const TPictureList& TXlsDrawings::PicturesAsStored(const TWorkbook& book, const 
 const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    Pictures(book, sheet);
+    // The objects show no store numbers.
+    SettleBlipsWhenMany();
+    PicturesAsStored(book, sheet);
     TSheetEntry& entry = Entry(book, sheet);
     // The object list reads the pictures side by side; a removal of a
     // picture drops the object list before it marks the picture gone.
@@ -1524,7 +1532,7 @@ const TSheetObjects& TXlsDrawings::Objects(const TWorkbook& book, const TSheet& 
 const TKeptShapeRecords& TXlsDrawings::KeptShapeRecords(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     TSheetEntry& entry = Entry(book, sheet);
     const TKeptRecordsStamp now = TKeptRecordsStamp::Of(sheet);
     if (!entry.Kept || entry.KeptStamp != now) {
@@ -1721,7 +1729,7 @@ void TXlsDrawings::AddComment(const TWorkbook& book, const TSheet& sheet, TSheet
 const std::vector<TSheetComment>& TXlsDrawings::Comments(const TWorkbook& book, const TSheet& sheet)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    SettleBlipsWhenMany();
     return ReadComments(book, sheet);
 }
 
@@ -1809,8 +1817,25 @@ void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_
     if (released_.Blocked)
         return;
     for (int32_t index : released)
-        if (released_.UsesOf(index) == 0 && store->GetEntry(index))
+        if (TEscherBSERecord* entry = store->GetEntry(index); entry && released_.UsesOf(index) == 0) {
             released_.Going.insert(index);
+            entry->Leaving = true;
+        }
+}
+
+void TXlsDrawings::SettleBlipsWhenMany()
+{
+    // Each settling walks every drawing: entries released one by one wait
+    // until they are an eighth of the store, so that the walks cost no more
+    // than the releases did.
+    const TEscherBStoreRecord* store = group_ && !groupError_ ? group_->GetBStore() : nullptr;
+    if (released_.Going.empty() || !store || released_.Going.size() * 8 >= static_cast<size_t>(store->GetCount())) {
+        SettleBlips();
+        return;
+    }
+    // Counts made inside an edit die here as at a settling.
+    if (!released_.Lasting)
+        DropBlipCounts();
 }
 
 void TXlsDrawings::SettleBlips()
@@ -1911,7 +1936,9 @@ void TXlsDrawings::ReplaceShapePicture(const TWorkbook& book, const TSheet& shee
     // Objects and their formulas may change or go.
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
+    // Released entries may wait in the store: the picture stored does not
+    // take one up, and comes after them.
+    SettleBlipsWhenMany();
     TDrawingGroup& group = LoadedGroup(book);
     if (groupError_)
         std::rethrow_exception(groupError_);

@@ -169,6 +169,9 @@ public:
     // The sheet's drawing tree (empty for a sheet without drawing) with the
     // group it belongs to.
     const TEscherDrawingTree& Tree(const TWorkbook& book, const TSheet& sheet);
+    // The same for questions that show no store numbers: released entries
+    // may still wait in the store, the numbers after them as they were.
+    const TEscherDrawingTree& TreeAsStored(const TWorkbook& book, const TSheet& sheet);
     const TDrawingGroup& Group(const TWorkbook& book);
     // The sheet's drawing tree to change in memory; the pictures and comments
     // are read from it again afterwards. The changes last while the sheet's
@@ -367,6 +370,9 @@ public:
     uint64_t CommentIndexReadings() const { return commentIndexReadings_; }
     // How many times the object or picture list was read from its tree.
     uint64_t ObjectListReadings() const { return listReadings_; }
+    // How many times released entries left the store (every drawing's
+    // references renumbered).
+    uint64_t BlipSettles() const { return blipSettles_; }
     // The group to change in memory (pictures stored, drawings added).
     TDrawingGroup& EditGroup(const TWorkbook& book);
     // Why the sheet's drawing, or the group it names, did not read; empty
@@ -461,6 +467,10 @@ private:
     // Released entries no drawing names leave the store, and the drawings'
     // references follow.
     void SettleBlips();
+    // The same once the released entries are many beside the store's; until
+    // then they wait there, named by no drawing, and every number stays as
+    // it is (for questions that do not show the numbers).
+    void SettleBlipsWhenMany();
     // The release with the uses counted before, when they still hold. Uses
     // counted now by a change made outside any other edit last (lasting).
     void ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_t> released, bool lasting = false);

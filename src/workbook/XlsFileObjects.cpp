@@ -28,7 +28,7 @@ int32_t CheckedObject(const TSheetObjects& objects, int32_t index)
 
 std::u16string TXlsFile::GetImageName(int32_t index) const
 {
-    const TPictureList& pictures = drawings_->Pictures(Workbook(), ActiveSheet());
+    const TPictureList& pictures = drawings_->PicturesAsStored(Workbook(), ActiveSheet());
     CheckRange(index, 1, static_cast<int64_t>(pictures.size()), TParameterKind::ImageIndex);
     return ShapeName(*pictures[static_cast<size_t>(index - 1)].Shape);
 }
@@ -72,7 +72,7 @@ TClientAnchor TXlsFile::GetObjectAnchor(int32_t index, std::u16string_view path)
 int32_t TXlsFile::ObjectIndexOfImage(int32_t imageIndex) const
 {
     const TSheet& sheet = ActiveSheet();
-    CheckRange(imageIndex, 1, static_cast<int64_t>(drawings_->Pictures(Workbook(), sheet).size()),
+    CheckRange(imageIndex, 1, static_cast<int64_t>(drawings_->PicturesAsStored(Workbook(), sheet).size()),
                TParameterKind::ImageIndex);
     return drawings_->Objects(Workbook(), sheet).ObjectIndexOfImage(imageIndex - 1) + 1;
 }

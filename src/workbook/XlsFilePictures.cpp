@@ -98,7 +98,7 @@ TEscherSpContainerRecord& PictureShapeToEdit(const TXlsFile& file, TXlsDrawings&
         shape = objects.FindShape(index - 1, path);
     } else {
         TExcelFile::CheckRange(index, 1, file.GetImageCount(), TParameterKind::ImageIndex);
-        const TPictureList& drawn = drawings.Pictures(file.Workbook(), sheet);
+        const TPictureList& drawn = drawings.PicturesAsStored(file.Workbook(), sheet);
         if (static_cast<size_t>(index) <= drawn.size())
             shape = drawn[static_cast<size_t>(index - 1)].Shape;
     }
@@ -137,7 +137,7 @@ std::function<std::u16string(int32_t)> ObjExternSheets(const TXlsFile& xls)
 
 TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex)
 {
-    const TPictureList& drawn = xls.Drawings().Pictures(xls.Workbook(), xls.ActiveSheet());
+    const TPictureList& drawn = xls.Drawings().PicturesAsStored(xls.Workbook(), xls.ActiveSheet());
     TExcelFile::CheckRange(imageIndex, 1, xls.GetImageCount(), TParameterKind::ImageIndex);
     if (static_cast<size_t>(imageIndex) > drawn.size())
         return TCellAddressRange::Empty();
@@ -174,7 +174,7 @@ TXlsImgType TXlsFile::GetImage(int32_t index, std::vector<uint8_t>& bytes) const
 TImageProperties TXlsFile::GetImageProperties(int32_t index) const
 {
     const TSheet& sheet = ActiveSheet();
-    const TPictureList& drawn = drawings_->Pictures(Workbook(), sheet);
+    const TPictureList& drawn = drawings_->PicturesAsStored(Workbook(), sheet);
     if (const std::optional<TBiff5Picture> picture = Biff5PictureAt(*drawings_, Workbook(), sheet, drawn.size(), index))
         return picture->GetProperties();
     const TDrawingPicture& picture = PictureAt(drawn, index);
@@ -239,7 +239,7 @@ void TXlsFile::GetImageData(int32_t index, std::u16string_view path, TXlsImgType
     const TSheet& sheet = ActiveSheet();
     if (!usePath) {
         CheckRange(index, 1, GetImageCount(), TParameterKind::ImageIndex);
-        const TPictureList& drawn = drawings_->Pictures(Workbook(), sheet);
+        const TPictureList& drawn = drawings_->PicturesAsStored(Workbook(), sheet);
         if (static_cast<size_t>(index) <= drawn.size() &&
             IsLiveRange(LinkedPictureRange(*drawn[static_cast<size_t>(index - 1)].Shape, ObjNameRanges(*this)),
                         GetImageAnchor(index).Anchor))

@@ -25,6 +25,7 @@
 #include "drawingmodel/shapes/ShapeProperties.h"
 #include "model/SheetList.h"
 #include "model/Workbook.h"
+#include "openxml/PackageFixture.h"
 #include "platform/Stream.h"
 #include "platform/Utf.h"
 #include "workbook/XlsDrawingEditing.h"
@@ -1327,6 +1328,162 @@ TEST(PictureEditing, RandomPictureEditsOnTwoSheetsAnswerAsAFreshReading)
             fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
         ASSERT_EQ(now, answers(fresh));
     }
+}
+
+// The books the store tests start from, each opened twice: pictures on two
+// sheets built in memory that share entries, a loaded BIFF5 sheet of
+// pictures, and a loaded .xlsx sheet whose pictures share three images.
+void OpenPictureBook(TXlsFile& xls, int kind)
+{
+    if (kind == 0) {
+        OpenEmptyBook(xls);
+        for (int32_t sheet = 2; sheet >= 1; --sheet) {
+            xls.SetActiveSheetIndex(sheet);
+            for (int32_t i = 0; i < 12; ++i)
+                xls.AddImage(Jpeg(static_cast<uint8_t>((i + 5 * sheet) % 9)), TXlsImgType::Jpeg,
+                             PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+        }
+        return;
+    }
+    if (kind == 1) {
+        test::TBiff8Book book;
+        book.Globals = {test::Bof(5, 0x0500), {0x0085, test::Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v},
+                        test::Eof()};
+        book.Sheets.push_back({test::Bof(0x10, 0x0500)});
+        for (uint32_t i = 0; i < 12; ++i) {
+            const auto row = static_cast<unsigned>(3 * i);
+            test::Bytes obj;
+            obj.u32(1).u16(8).u16(i + 1).u16(0x06);
+            for (unsigned v : {1u, 0u, row, 0u, 3u, 0u, row + 2, 0u})
+                obj.u16(v);
+            obj.zeros(8);
+            book.Sheets[0].push_back({0x005D, obj.v});
+            // Pictures 0 and 6, 1 and 7, ... show equal bytes.
+            test::Bytes wmf;
+            wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(i % 6).zeros(64);
+            test::Bytes imdata;
+            imdata.u16(2).u16(1).u32(static_cast<uint32_t>(wmf.v.size())).append(wmf.v);
+            book.Sheets[0].push_back({0x007F, imdata.v});
+        }
+        book.Sheets[0].push_back(test::Eof());
+        TMemoryStream stream(test::CompoundFile({{u"Book", book.Build()}}));
+        xls.OpenFromStream(stream);
+        return;
+    }
+    std::string anchors;
+    for (int32_t i = 0; i < 12; ++i) {
+        const auto corner = [](const char* name, int32_t row) {
+            return std::string("<xdr:") + name + "><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + name + ">";
+        };
+        anchors += "<xdr:twoCellAnchor>" + corner("from", 2 * i) + corner("to", 2 * i + 1) +
+                   "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"P" +
+                   std::to_string(i) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rI" +
+                   std::to_string(i % 3) + "\"/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
+                   "</a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+    }
+    test::TPackageBuilder b;
+    b.Workbook("<sheetData/><drawing r:id=\"rD\"/>");
+    b.Rel("/xl/worksheets/sheet1.xml", {"rD", test::RelBase + "drawing", "../drawings/drawing1.xml"});
+    b.Part("/xl/drawings/drawing1.xml",
+           "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
+               test::RelNs + "\">" + anchors + "</xdr:wsDr>",
+           "application/vnd.openxmlformats-officedocument.drawing+xml");
+    for (int32_t k = 0; k < 3; ++k) {
+        const TBytes jpeg = Jpeg(static_cast<unsigned>(20 + k));
+        const std::string name = "image" + std::to_string(k) + ".jpeg";
+        b.Rel("/xl/drawings/drawing1.xml", {"rI" + std::to_string(k), test::RelBase + "image", "../media/" + name});
+        b.Part("/xl/media/" + name, std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
+    }
+    TMemoryStream stream(b.Build());
+    xls.OpenStream(stream, 0);
+}
+
+// Random picture sets, clears, deletions and additions, with only questions
+// that show no store numbers between them (entries released may wait in
+// the store): the answers, and at every fourth step the numbers the
+// drawings hold and the store, are those of the same edits read afresh.
+TEST(PictureEditing, ReleasedEntriesWaitingInTheStoreAnswerAsAFreshReading)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        TXlsFile kept;
+        TXlsFile fresh;
+        OpenPictureBook(kept, kind);
+        OpenPictureBook(fresh, kind);
+        const int32_t sheets = kind == 0 ? 2 : 1;
+        const auto questions = [](TXlsFile& xls) {
+            std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+            for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+                for (uint8_t b : ImageBytes(xls, i))
+                    out += std::to_string(b) + ",";
+                out += Utf16ToUtf8(xls.GetObjectName(xls.ObjectIndexOfImage(i))) + "@" +
+                       std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+            }
+            return out;
+        };
+        std::mt19937 random(41 + static_cast<unsigned>(kind));
+        const auto pick = [&random](int32_t low, int32_t high) {
+            return std::uniform_int_distribution<int32_t>(low, high)(random);
+        };
+        for (int32_t round = 0; round < 60; ++round) {
+            SCOPED_TRACE(round);
+            const int32_t count = kept.GetImageCount();
+            const int32_t step = count == 0 ? 3 : pick(0, 5);
+            const int32_t at = count == 0 ? 0 : pick(1, count);
+            const int32_t shown = pick(0, 9);
+            const auto bytes = Jpeg(static_cast<uint8_t>(shown));
+            for (TXlsFile* xls : {&kept, &fresh}) {
+                switch (step) {
+                case 0:
+                case 1: xls->SetImageData(at, bytes, TXlsImgType::Jpeg); break;
+                case 2: xls->ClearImageData(at); break;
+                case 3: xls->AddImage(bytes, TXlsImgType::Jpeg, PictureAt(40 + round, 3, 41 + round, 4)); break;
+                case 4: xls->DeleteImage(at); break;
+                default: xls->SetActiveSheetIndex(sheets == 2 ? 3 - xls->GetActiveSheetIndex() : 1); break;
+                }
+            }
+            for (int32_t sheet = 1; sheet <= sheets; ++sheet)
+                fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
+            ASSERT_EQ(questions(kept), questions(fresh));
+            if (round % 4 == 3)
+                ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+        }
+        ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+    }
+}
+
+// Pictures cleared one by one, each entry's last use and the entries after
+// it still named, with questions of the objects between: the entries leave
+// the store a few at a time, not one walk of every drawing each, and a
+// picture equal to one waiting to leave gets an entry of its own.
+TEST(PictureEditing, EntriesReleasedOneByOneLeaveTogether)
+{
+    TXlsFile xls;
+    OpenEmptyBook(xls);
+    for (int32_t i = 0; i < 40; ++i)
+        xls.AddImage(Jpeg(static_cast<unsigned>(20 + i)), TXlsImgType::Jpeg, PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+    ASSERT_EQ(StoredPictureCount(xls), 40);
+    const uint64_t before = xls.Drawings().BlipSettles();
+    for (int32_t i = 1; i <= 20; ++i) {
+        xls.ClearImageData(2 * i - 1);
+        EXPECT_EQ(GetObjectCount(xls), 40);
+        EXPECT_EQ(xls.GetImageProperties(2 * i).Anchor.Row1, 4 * i - 2);
+        EXPECT_EQ(ImageBytes(xls, 2 * i), Jpeg(static_cast<unsigned>(19 + 2 * i)));
+    }
+    EXPECT_LE(xls.Drawings().BlipSettles() - before, 5u);
+    // The bytes of a released picture come back on another: stored anew
+    // after the entries left, and shown.
+    xls.SetImageData(40, Jpeg(22), TXlsImgType::Jpeg);
+    EXPECT_EQ(ImageBytes(xls, 40), Jpeg(22));
+    EXPECT_EQ(ImageBytes(xls, 3), std::vector<uint8_t>(ImageBytes(xls, 1)));
+    // 19 pictures kept their own, one entry for the 20 cleared and one for
+    // the picture set; the one it showed before left.
+    EXPECT_EQ(StoredPictureCount(xls), 19 + 1 + 1);
+    for (int32_t i = 1; i <= 19; ++i)
+        EXPECT_EQ(ImageBytes(xls, 2 * i), Jpeg(static_cast<unsigned>(19 + 2 * i)));
+    EXPECT_EQ(ImageBytes(xls, 40), Jpeg(22));
 }
 
 } // namespace

@@ -570,14 +570,19 @@ int32_t TEscherBStoreRecord::FindEqual(const TEscherBSERecord& entry)
     if (indexedVersion_ != Children.Version()) {
         byKey_.clear();
         for (int32_t i = 0; i < Children.Count(); ++i)
-            if (dynamic_cast<const TEscherBSERecord*>(Children[i]))
-                byKey_.emplace(EntryKey(*Children[i]), i);
+            if (const auto* e = dynamic_cast<const TEscherBSERecord*>(Children[i]))
+                byKey_.emplace(EntryKey(*e), e);
         indexedVersion_ = Children.Version();
     }
     int32_t found = -1;
-    for (auto [at, end] = byKey_.equal_range(EntryKey(entry)); at != end; ++at)
-        if ((found < 0 || at->second < found) && Children[at->second]->CompareRec(entry) == 0)
-            found = at->second;
+    for (auto [at, end] = byKey_.equal_range(EntryKey(entry)); at != end; ++at) {
+        const TEscherBSERecord& held = *at->second;
+        if (held.Leaving)
+            continue;
+        const int32_t place = Children.IndexOf(&held);
+        if (place >= 0 && (found < 0 || place < found) && held.CompareRec(entry) == 0)
+            found = place;
+    }
     return found;
 }
 
@@ -588,10 +593,37 @@ TEscherBSERecord& TEscherBStoreRecord::AddEntry(std::unique_ptr<TEscherBSERecord
     Children.Add(std::move(entry));
     added.BlipIndex = Children.Count();
     if (indexed) {
-        byKey_.emplace(EntryKey(added), Children.Count() - 1);
+        byKey_.emplace(EntryKey(added), &added);
         indexedVersion_ = Children.Version();
     }
     return added;
+}
+
+bool TEscherBStoreRecord::RemoveEntries(const std::vector<int32_t>& removed)
+{
+    const bool indexed = indexedVersion_ == Children.Version();
+    bool any = false;
+    // From the last: each deletion leaves the numbers below it as they are,
+    // and the list marks the room it leaves instead of moving the rest.
+    for (auto at = removed.rbegin(); at != removed.rend(); ++at) {
+        const TEscherBSERecord* gone = GetEntry(*at);
+        if (!gone)
+            continue;
+        if (indexed)
+            for (auto [i, end] = byKey_.equal_range(EntryKey(*gone)); i != end; ++i)
+                if (i->second == gone) {
+                    byKey_.erase(i);
+                    break;
+                }
+        Children.Delete(*at - 1);
+        any = true;
+    }
+    if (!any)
+        return false;
+    if (indexed)
+        indexedVersion_ = Children.Version();
+    Renumber();
+    return true;
 }
 
 TEscherBStoreRecord::TEscherBStoreRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,

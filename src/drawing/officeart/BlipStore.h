@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ByteArray.h"
 #include "drawing/officeart/EscherRecord.h"
@@ -66,6 +67,9 @@ public:
     int32_t CompareRec(const TEscherRecord& other) const override;
 
     int32_t BlipIndex = 0;  // 1-based position in the store
+    // No drawing names the entry any more and it leaves the store at the
+    // next settling: a picture stored meanwhile does not take it up.
+    bool Leaving = false;
 
 protected:
     // The shapes that use the copy count it up.
@@ -84,13 +88,19 @@ public:
     // The entry a shape names by its 1-based index; nil when there is none.
     TEscherBSERecord* GetEntry(int32_t blipIndex) const;
     void Renumber();
-    // The position (0-based) of an entry equal to this one (CompareRec), or
-    // -1: through an index of the entries by size and identifier, read
-    // again when the entries changed otherwise than through AddEntry, so
-    // that storing pictures one by one does not compare each with all.
+    // The position (0-based) of the first entry equal to this one
+    // (CompareRec) that is not leaving, or -1: through an index of the
+    // entries by size and identifier, read again only when the entries
+    // changed otherwise than through AddEntry and RemoveEntries, so that
+    // storing pictures one by one does not compare each with all.
     int32_t FindEqual(const TEscherBSERecord& entry);
     // Appends the entry, numbered by its position, and indexes it.
     TEscherBSERecord& AddEntry(std::unique_ptr<TEscherBSERecord> entry);
+    // The entries (1-based, ascending, distinct) leave in one pass; the
+    // others keep their order and are numbered again. Numbers past the
+    // store, or of records that are no entries, are passed over. Answers
+    // whether any left.
+    bool RemoveEntries(const std::vector<int32_t>& removed);
 
 protected:
     TEscherLoadContext CopyLoadContext(TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache) const override
@@ -99,7 +109,9 @@ protected:
     }
 
 private:
-    std::unordered_multimap<uint64_t, int32_t> byKey_;
+    // By key, the entries themselves: removals leave the others' places
+    // in the index as they are.
+    std::unordered_multimap<uint64_t, const TEscherBSERecord*> byKey_;
     uint64_t indexedVersion_ = UINT64_MAX;
 };
 

@@ -194,7 +194,7 @@ std::vector<int32_t> StorePictures(TDrawingGroup& group, const std::vector<std::
     };
     std::unordered_multimap<size_t, TEscherBSERecord*> entries;
     for (int32_t i = 0; i < store.Children.Count(); ++i)
-        if (auto* e = dynamic_cast<TEscherBSERecord*>(store.Children[i]))
+        if (auto* e = dynamic_cast<TEscherBSERecord*>(store.Children[i]); e && !e->Leaving)
             entries.emplace(key(*e), e);
     for (const auto& [bytes, kind] : pictures) {
         if (bytes.empty() || !StorableKind(kind))
@@ -418,29 +418,10 @@ void ShiftBlipReferences(TEscherRecord& tree, const std::vector<int32_t>& remove
 void RemoveStoreEntries(TDrawingGroup& group, const std::vector<int32_t>& removed)
 {
     TEscherBStoreRecord* store = group.GetBStore();
-    if (!store || removed.empty())
+    if (!store || removed.empty() || !store->RemoveEntries(removed))
         return;
-    // The kept move up in order, the removed gather at the end and are freed
-    // from the last, so that no removal shifts the rest.
-    TEscherRecordList& children = store->Children;
-    auto next = removed.begin();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < children.Count(); ++i) {
-        while (next != removed.end() && *next < i + 1)
-            ++next;
-        if (next != removed.end() && *next == i + 1 && store->GetEntry(i + 1))
-            continue;
-        if (i != kept)
-            children.Exchange(kept, i);
-        ++kept;
-    }
-    if (kept == children.Count())
-        return;
-    for (int32_t i = children.Count() - 1; i >= kept; --i)
-        children.Delete(i);
-    store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | (std::min(children.Count(), 0xFFF) << 4));
+    store->Pre = static_cast<uint16_t>((store->Pre & 0xF) | (std::min(store->Children.Count(), 0xFFF) << 4));
     RefreshEscherLengths(*store);
-    store->Renumber();
 }
 
 TXlsCellRange LinkedPictureRange(const TEscherSpContainerRecord& shape, const TObjNameRange& nameRange)
