@@ -4713,6 +4713,42 @@ double MoveACommentedCellAmongComments(int32_t n)
     return Since(start);
 }
 
+// A sheet of n pictures, each of an image of its own, or the loaded .xlsx
+// sheet of n pictures and n groups of two rectangles, copied into another
+// book by InsertAndCopySheets (kind 0, 1) or CopySheetsFromFile (kind 2, 3):
+// the images join that book's store. Kind 4: the loaded sheet of n charts
+// and the chart sheet beside it, by CopySheetsFromFile.
+double CopyASheetOfObjectsIntoAnotherBook(int32_t n, int kind)
+{
+    std::unique_ptr<TXlsFile> source;
+    if (kind == 4) {
+        source = OpenBytes(LoadedChartsPackage(n));
+    } else if (kind % 2 == 0) {
+        source = NewBook();
+        for (int32_t i = 0; i < n; ++i) {
+            TImageProperties picture;
+            picture.Anchor = RowAnchor(i);
+            source->AddImage(Png(static_cast<uint32_t>(i + 1)), TXlsImgType::Png, picture);
+        }
+    } else {
+        source = OpenBytes(LoadedPicturesAndGroupsPackage(n));
+    }
+    auto file = NewBook();
+    file->SetActiveSheetName(u"Target");
+    const auto start = TClock::now();
+    if (kind < 2)
+        file->InsertAndCopySheets(1, 2, 1, source.get());
+    else if (kind < 4)
+        file->CopySheetsFromFile({1}, 2, source.get());
+    else
+        file->CopySheetsFromFile({2, 3}, 2, source.get());
+    const double seconds = Since(start);
+    file->SetActiveSheetIndex(2);
+    if (GetObjectCount(*file) != (kind == 4 || kind % 2 == 0 ? n : 2 * n))
+        std::printf("objects lost in the copy\n");
+    return seconds;
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5113,6 +5149,16 @@ int main()
          ChangeACommentThenMoveACellBelowComments},
         {"MoveRange of a commented cell down and back among n comments, n times", 250,
          MoveACommentedCellAmongComments},
+        {"copy a sheet of n pictures into another book", 250,
+         [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 0); }},
+        {"copy a sheet of n groups and n pictures of one image into another book", 250,
+         [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 1); }},
+        {"CopySheetsFromFile of a sheet of n pictures", 250,
+         [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 2); }},
+        {"CopySheetsFromFile of a sheet of n groups and n pictures of one image", 250,
+         [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 3); }},
+        {"CopySheetsFromFile of a loaded .xlsx sheet of n charts and a chart sheet", 100,
+         [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 4); }},
     };
     RunCases(cases, 58);
     return 0;

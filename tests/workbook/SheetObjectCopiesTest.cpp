@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "workbook/EditTestSupport.h"
+#include "BuiltDrawings.h"
 #include "DrawingMlNamespaces.h"
 #include "TestData.h"
 #include "core/RichString.h"
@@ -464,6 +465,105 @@ TEST(SheetObjectCopies, CopiedPicturesShareTheDestinationsEqualEntries)
         EXPECT_EQ(entry->BlipIndex, i + 1);
         EXPECT_EQ(entry->GetRefCount(), expected[i].Uses);
     }
+}
+
+// Each object of the active sheet as its properties tree reads (a group's
+// members below it, in their order), then each picture with its bytes.
+std::vector<std::string> ObjectTreesAndPictureBytes(TXlsFile& file, int32_t sheet)
+{
+    file.SetActiveSheetIndex(sheet);
+    std::vector<std::string> lines;
+    const std::function<void(const TObjectPropertiesNode&, const std::string&)> node =
+        [&](const TObjectPropertiesNode& n, const std::string& indent) {
+            std::string line = indent + U8(n.Name) + " " + U8(n.Path) + " type " + std::to_string(n.ObjType);
+            if (n.Anchor.IsSet())
+                line += " at " + std::to_string(n.Anchor.Row1) + "," + std::to_string(n.Anchor.Col1);
+            lines.push_back(line);
+            for (const TObjectPropertiesNode& child : n.Children)
+                node(child, indent + "  ");
+        };
+    for (int32_t i = 1; i <= GetObjectCount(file); ++i)
+        node(GetObjectProperties(file, i), "");
+    for (int32_t i = 1; i <= file.GetImageCount(); ++i) {
+        std::vector<uint8_t> bytes;
+        file.GetImage(i, bytes);
+        std::string line = "picture " + std::to_string(file.ObjectIndexOfImage(i)) + ":";
+        for (const uint8_t b : bytes)
+            line += " " + std::to_string(b);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Groups of shapes (one holding a group of its own) and pictures of images
+// of their own copied into another workbook that has a picture of its own,
+// by both forms of the copy: the copy holds each object with its members in
+// their order, names and places, and each picture shows its own bytes.
+TEST(SheetObjectCopies, GroupsAndPicturesReadAsTheirSourcesInAnotherWorkbook)
+{
+    TXlsFile from;
+    from.NewFile(1);
+    from.SetActiveSheetName(u"S");
+    TSheetDrawingBuilder drawing;
+    const auto member = [](const std::u16string& name, int32_t left) {
+        TBuiltShape shape;
+        shape.Name = name;
+        shape.ChildRect = {left, 0, left + 1000, 1000};
+        shape.HasChildRect = true;
+        return shape;
+    };
+    for (int32_t g = 0; g < 3; ++g) {
+        const std::u16string name = u"G" + Utf8ToUtf16(std::to_string(g));
+        TBuiltShape group;
+        group.ObjType = TBuiltObjType::Group;
+        group.ShapeType = 0;
+        group.Name = name;
+        group.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 4 * g, 0, 1, 0, 4 * g + 2, 0, 3, 0);
+        group.GroupSpace = {0, 0, 3000, 1000};
+        group.Children = {member(name + u"a", 0), member(name + u"b", 1000)};
+        if (g == 1) {
+            TBuiltShape inner = member(u"Inner", 2000);
+            inner.ObjType = TBuiltObjType::Group;
+            inner.ShapeType = 0;
+            inner.GroupSpace = {0, 0, 2000, 1000};
+            inner.Children = {member(u"InnerA", 0), member(u"InnerB", 1000)};
+            group.Children.push_back(inner);
+        }
+        drawing.Add(group);
+    }
+    test::PutBuiltDrawing(from, drawing);
+    for (uint8_t i = 0; i < 3; ++i) {
+        TImageProperties p;
+        p.Anchor = At(20 + 3 * i, 1, 21 + 3 * i, 2);
+        p.ShapeName = u"Pic" + Utf8ToUtf16(std::to_string(i));
+        from.AddImage(Png(static_cast<uint8_t>(40 + i)), TXlsImgType::Png, p);
+    }
+    const std::vector<std::string> expected = ObjectTreesAndPictureBytes(from, 1);
+    // Three groups of two members, one with a group of two more; three
+    // pictures, each an object and a picture.
+    ASSERT_EQ(expected.size(), 3u * 3u + 3u + 3u * 2u);
+    ASSERT_EQ(from.GetImageCount(), 3);
+
+    const auto otherBook = [] {
+        auto other = std::make_unique<TXlsFile>();
+        other->NewFile(1);
+        other->SetActiveSheetName(u"T");
+        TImageProperties p;
+        p.Anchor = At(1, 1, 2, 2);
+        other->AddImage(Png(77), TXlsImgType::Png, p);
+        return other;
+    };
+    auto inserted = otherBook();
+    inserted->InsertAndCopySheets(1, 2, 1, &from);
+    EXPECT_EQ(ObjectTreesAndPictureBytes(*inserted, 2), expected) << "InsertAndCopySheets";
+    auto listed = otherBook();
+    listed->CopySheetsFromFile({1}, 1, &from);
+    EXPECT_EQ(ObjectTreesAndPictureBytes(*listed, 1), expected) << "CopySheetsFromFile";
+    // The destination's own picture keeps its bytes.
+    std::vector<uint8_t> own;
+    listed->SetActiveSheetIndex(2);
+    listed->GetImage(1, own);
+    EXPECT_EQ(own, Png(77));
 }
 
 // Sheet S holds a check box whose link, and the formula of A1, name sheet
