@@ -4749,6 +4749,34 @@ double CopyASheetOfObjectsIntoAnotherBook(int32_t n, int kind)
     return seconds;
 }
 
+// A loaded BIFF8 sheet of n HLINK records to a place in the book, one every
+// other row: a cell below them all moved down and back n times.
+double MoveACellBelowLoadedBiff8Links(int32_t n)
+{
+    using test::Bytes;
+    test::TBiff8Book book = test::SimpleBook({"Sheet1"});
+    const std::u16string place = u"Sheet1!A1";
+    for (int32_t i = 0; i < n; ++i) {
+        const auto row = static_cast<unsigned>(2 * i);
+        Bytes body;
+        body.u16(row).u16(row).u16(0).u16(0);
+        body.raw({0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11, 0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B});
+        body.u32(2).u32(0x08).u32(static_cast<uint32_t>(place.size() + 1)).chars16(place).u16(0);
+        test::AddToSheet(book, 0, {0x01B8, body.v});
+    }
+    auto file = OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+    return MoveACellDownAndBackBelowRows(*file, n);
+}
+
+// A loaded .xlsx sheet of n rows, each holding a hyperlink, a merged
+// range, a comment, a validation and a conditional format: a cell below
+// them all moved down and back n times.
+double MoveACellBelowALoadedXlsxSheet(int32_t n)
+{
+    auto file = OpenBytes(LayeredPackage(1, n, kLinksMergesNotes | kRules));
+    return MoveACellDownAndBackBelowRows(*file, n);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5159,6 +5187,10 @@ int main()
          [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 3); }},
         {"CopySheetsFromFile of a loaded .xlsx sheet of n charts and a chart sheet", 100,
          [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 4); }},
+        {"MoveRange of a cell below n hyperlinks of a loaded BIFF8 sheet, n times", 250, MoveACellBelowLoadedBiff8Links},
+        {"MoveRange of a cell below n rows of hyperlinks, merged cells, comments and rules of a loaded .xlsx sheet, n "
+         "times",
+         250, MoveACellBelowALoadedXlsxSheet},
     };
     RunCases(cases, 58);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
@@ -402,6 +403,7 @@ TConditionalFormatDXF& TConditionalFormatDXFList::GetItem(int32_t index)
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
     NoteConditionalFormulaTextChange();
+    textReach_.reset();
     // Its texts may change; its ranges cannot.
     if (cellTextsKnown_)
         if (const auto at = std::lower_bound(cellTexts_.begin(), cellTexts_.end(), index);
@@ -490,6 +492,7 @@ int32_t TConditionalFormatDXFList::Add(std::unique_ptr<TConditionalFormatDXF> fo
 {
     NoteFormulaHolderChange();
     NoteConditionalFormatListChange();
+    textReach_.reset();
     items_.push_back(std::move(format));
     Changed = true;
     File(Count() - 1);
@@ -508,10 +511,19 @@ void TConditionalFormatDXFList::Replace(int32_t index, std::unique_ptr<TConditio
         RaiseIndexOutOfBounds();
     NoteFormulaHolderChange();
     NoteConditionalFormulaTextChange();
+    textReach_.reset();
     items_[static_cast<size_t>(index)] = std::move(format);
     FreeRuleIds();
     Changed = true;
     File(index);
+}
+
+void TConditionalFormatDXFList::SetRanges(int32_t index, std::vector<TXlsCellRange> ranges)
+{
+    const TConditionalFormatDXF& format = std::as_const(*this).GetItem(index);
+    const std::optional<TRuleTextReach> reach = textReach_;
+    Replace(index, std::make_unique<TConditionalFormatDXF>(format.Pivot, std::move(ranges), format.Rules));
+    textReach_ = reach;
 }
 
 void TConditionalFormatDXFList::Delete(int32_t index)
@@ -572,6 +584,7 @@ void TConditionalFormatDXFList::Clear()
     Changed = true;
     DropRangeIndex();
     cellTextsKnown_ = false;
+    textReach_.reset();
 }
 
 void TConditionalFormatDXFList::RegisterLastRuleIds()
@@ -598,6 +611,7 @@ std::vector<std::u16string> TConditionalFormatDXFList::MergeExtensionRules(bool 
 {
     NoteFormulaHolderChange();
     NoteConditionalFormulaTextChange();
+    textReach_.reset();
     // Rules of formats already listed change.
     cellTextsKnown_ = false;
     std::vector<TConditionalFormatRuleDXF> unmatched;

@@ -228,6 +228,21 @@ public:
     // naming cells (RuleTextMayNameCells); no other text follows a range edit.
     std::vector<int32_t> FormatsWithCellTexts() const;
 
+    // A format whose ranges alone change (its rules stay): as Replace, but
+    // what is kept of the rule texts' reach stays good.
+    void SetRanges(int32_t index, std::vector<TXlsCellRange> ranges);
+    // The sheets, rows and columns (0-based, -1 for none) that the cell
+    // references of every rule text of the list reach, kept by the range
+    // edits that read them all: an edit that cannot reach them reads no
+    // text. Forgotten whenever a format is added, replaced or handed out
+    // for a change; a format gone leaves it good (it only grows wider).
+    struct TRuleTextReach {
+        int32_t FirstSheet = -1, LastSheet = -1, FirstRow = -1, LastRow = -1, FirstCol = -1, LastCol = -1;
+        bool Unbounded = false;
+    };
+    const std::optional<TRuleTextReach>& RuleTextReach() const { return textReach_; }
+    void KeepRuleTextReach(const TRuleTextReach& reach) const { textReach_ = reach; }
+
     bool Changed = true;
 
 private:
@@ -263,6 +278,7 @@ private:
     // Positions (ascending) of the formats that may have texts naming cells.
     mutable std::vector<int32_t> cellTexts_;
     mutable bool cellTextsKnown_ = false;
+    mutable std::optional<TRuleTextReach> textReach_;
 };
 
 // Merges an extension rule into the main rule when both are of one kind.

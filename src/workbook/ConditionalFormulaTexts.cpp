@@ -7,9 +7,12 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "formulas/FoldedTextIndex.h"
 #include "formulas/FormulaBook.h"
+#include "formulas/FormulaEditBounds.h"
+#include "formulas/FormulaSideRecords.h"
 #include "formulas/FormulaParser.h"
 #include "formulas/FormulaToText.h"
 #include "formulas/ParsedTokenList.h"
@@ -97,6 +100,26 @@ bool PlacesStand(const TConditionalFormulaPlaces* places, const TSheetList& shee
 // bracket. Names and functions alone do not follow a range edit.
 bool MayNameCells(std::u16string_view text) { return RuleTextMayNameCells(text); }
 
+std::atomic<int64_t> conditionalTextsRead{0};
+
+TConditionalFormatDXFList::TRuleTextReach RuleTextReachOf(const TFormulaBounds& b)
+{
+    return {b.FirstSheet, b.LastSheet, b.FirstRow, b.LastRow, b.FirstCol, b.LastCol, b.Unreadable};
+}
+
+TFormulaBounds FormulaBoundsOf(const TConditionalFormatDXFList::TRuleTextReach& r)
+{
+    TFormulaBounds b;
+    b.FirstSheet = r.FirstSheet;
+    b.LastSheet = r.LastSheet;
+    b.FirstRow = r.FirstRow;
+    b.LastRow = r.LastRow;
+    b.FirstCol = r.FirstCol;
+    b.LastCol = r.LastCol;
+    b.Unreadable = r.Unbounded;
+    return b;
+}
+
 class TFormulaTexts {
 public:
     using TChange = std::function<bool(TParsedTokenList&)>;
@@ -119,33 +142,64 @@ public:
     // stay as the file wrote them.
     // With cellsOnly, the change moves only cell references: a text that
     // can hold none is not read.
-    void Rewrite(TConditionalFormatDXFList& list, bool onlyQualified, const TChange& change, bool cellsOnly = false)
+    // With reach, the bounds of the references of every text read, as they
+    // stand after.
+    void Rewrite(TConditionalFormatDXFList& list, bool onlyQualified, const TChange& change, bool cellsOnly = false,
+                 TFormulaBounds* reach = nullptr)
     {
         // Moving cells alone, only the formats whose texts may name cells
-        // are read (and handed out for the change).
+        // are read.
         std::vector<int32_t> formats;
         if (cellsOnly)
             formats = list.FormatsWithCellTexts();
         else
             for (int32_t i = 0; i < list.Count(); ++i)
                 formats.push_back(i);
+        // The texts that changed, by their turn in the format.
+        std::vector<std::pair<size_t, std::u16string>> changed;
+        // A format is handed out for a change only when a text of it changed.
+        const auto apply = [&list, &changed](int32_t index) {
+            if (changed.empty())
+                return;
+            size_t turn = 0, next = 0;
+            for (TConditionalFormatRuleDXF& rule : list.GetItem(index).Rules)
+                rule.ForEachFormula([&](std::u16string& text) {
+                    if (next < changed.size() && changed[next].first == turn)
+                        text = std::move(changed[next++].second);
+                    ++turn;
+                });
+            list.Changed = true;
+        };
         for (const int32_t i : formats) {
-            TConditionalFormatDXF& format = list.GetItem(i);
+            const TConditionalFormatDXF& format = std::as_const(list).GetItem(i);
             const int32_t row = format.Bounds().Top, col = format.Bounds().Left;
-            const auto rewrite = [&](std::u16string& text) {
+            changed.clear();
+            size_t turn = 0;
+            const auto rewrite = [&](const std::u16string& text) {
+                const size_t at = turn++;
                 // Only a sheet prefix names another sheet.
-                if (!text.empty() && (!onlyQualified || text.find(u'!') != std::u16string::npos) &&
-                    (!cellsOnly || MayNameCells(text)))
-                    list.Changed |= RewriteText(text, row, col, change);
+                if (text.empty() || (onlyQualified && text.find(u'!') == std::u16string::npos) ||
+                    (cellsOnly && !MayNameCells(text)))
+                    return;
+                std::u16string copy = text;
+                if (RewriteText(copy, row, col, change, reach))
+                    changed.emplace_back(at, std::move(copy));
             };
-            for (TConditionalFormatRuleDXF& rule : format.Rules)
-                rule.ForEachFormula(rewrite);
+            try {
+                for (const TConditionalFormatRuleDXF& rule : format.Rules)
+                    rule.ForEachFormula(rewrite);
+            } catch (...) {
+                apply(i);
+                throw;
+            }
+            apply(i);
         }
     }
 
     // The tokens of a text at a cell; nil when it does not read.
     std::unique_ptr<TParsedTokenList> Read(const std::u16string& text, int32_t row, int32_t col)
     {
+        conditionalTextsRead.fetch_add(1, std::memory_order_relaxed);
         try {
             TFormulaConvertTextToInternal parser(book_, sheet_ + 1, u"=" + text, true, false);
             parser.SetStartCell(row, col);
@@ -174,10 +228,23 @@ public:
     }
 
 private:
-    bool RewriteText(std::u16string& text, int32_t row, int32_t col, const TChange& change)
+    // With reach, the bounds of the text as it stands after join it; a
+    // text that does not read, or whose change cannot be written, has none.
+    bool RewriteText(std::u16string& text, int32_t row, int32_t col, const TChange& change, TFormulaBounds* reach)
     {
         std::unique_ptr<TParsedTokenList> tokens = Read(text, row, col);
-        return tokens && change(*tokens) && Write(*tokens, row, col, text);
+        if (!tokens) {
+            if (reach)
+                reach->SetUnbounded();
+            return false;
+        }
+        const bool changed = change(*tokens);
+        const bool written = changed && Write(*tokens, row, col, text);
+        if (reach && changed && !written)
+            reach->SetUnbounded();
+        else if (reach)
+            AddReferenceBounds(*tokens, *reach);
+        return written;
     }
 
     std::unique_ptr<TFormulaBook> owned_;
@@ -779,12 +846,23 @@ void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, TFormulaBook& s
                                   return externSheet >= 0 && externSheet < book.ExternSheetCount() &&
                                          OneLocalSheet(book.ExternSheetAt(externSheet)) == edited;
                               }};
+    // What the texts reach was kept by the last edit of their own sheet
+    // that read them all: an edit that cannot reach it changes none.
+    if (const auto& kept = list.RuleTextReach(); kept && !RangeEditMayReach(FormulaBoundsOf(*kept), edit, sheet == edited))
+        return;
+    // Kept only when every reference was read: on another sheet only the
+    // texts naming sheets are.
+    TFormulaBounds reach;
     texts.Rewrite(list, sheet != edited, [&](TParsedTokenList& tokens) {
         const std::unique_ptr<TParsedTokenList> before = tokens.Clone();
         ArrangeTokens(tokens, edit, scope);
         return !tokens.SameTokens(before.get());
-    }, true);
+    }, true, sheet == edited ? &reach : nullptr);
+    if (sheet == edited)
+        list.KeepRuleTextReach(RuleTextReachOf(reach));
 }
+
+int64_t ConditionalFormulaTextsRead() { return conditionalTextsRead.load(); }
 
 std::vector<std::u16string> SheetNamesSpelledIn(std::u16string_view text) { return SheetNamesSpelled(text); }
 

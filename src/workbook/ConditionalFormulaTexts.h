@@ -89,6 +89,9 @@ void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, const std::vect
 // (spellings kept), made once for many edits.
 void ArrangeConditionalFormulas(TConditionalFormatDXFList& list, TFormulaBook& sheetNames, int32_t sheet,
                                 int32_t edited, const TRangeEdit& edit);
+// How many rule texts have been read as tokens, over all workbooks (for
+// tests that count work).
+int64_t ConditionalFormulaTextsRead();
 // The folded sheet names the references of a text may spell (more than
 // the reader finds, never less): a text not listing a sheet's name does
 // not name that sheet.

@@ -206,7 +206,7 @@ void SetFormatRanges(TConditionalFormatDXFList& list, int32_t index, std::vector
     if (ranges.empty())
         gone.push_back(index);
     else if (ranges != format.Ranges())
-        list.Replace(index, std::make_unique<TConditionalFormatDXF>(format.Pivot, std::move(ranges), format.Rules));
+        list.SetRanges(index, std::move(ranges));
     list.Changed = true;
 }
 

@@ -566,8 +566,9 @@ TEST(MergedCellIndex, VisitsAnswerAsAScanAndPassBandsBesideTheRangesBy)
         std::sort(inside.begin(), inside.end());
         EXPECT_EQ(meeting, wantMeeting);
         EXPECT_EQ(inside, wantInside);
-        if (q.Few)
+        if (q.Few) {
             EXPECT_LT(looked, 100u);
+        }
     }
 }
 

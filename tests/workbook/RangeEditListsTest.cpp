@@ -9,6 +9,7 @@
 
 #include "model/ConditionalFormat.h"
 #include "platform/Utf.h"
+#include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/EditTestSupport.h"
 #include "workbook/XlsFile.h"
 
@@ -205,6 +206,53 @@ TEST(RangeEditLists, OneValidationOfManyRangesFollowsEdits)
     EXPECT_EQ(rows(), expect({1, 3, 5, 7, 9}, 12, 48));
     file.DeleteRange(R(12, 1, 12, 1), TFlxInsertMode::ShiftRowDown);
     EXPECT_EQ(rows(), expect({1, 3, 5, 7, 9}, 13, 47));
+}
+
+// Formats whose rule texts name cells of their own rows: edits beyond every
+// reference read no text once an edit has read them all, and an edit
+// reaching some still moves those, in place.
+TEST(RangeEditLists, EditsBeyondEveryRuleTextReadNone)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    for (int32_t r = 1; r <= 40; ++r) {
+        auto rule = std::make_shared<TConditionalExpressionRule>(u"$A$" + Utf8ToUtf16(std::to_string(r)) + u">" +
+                                                                     Utf8ToUtf16(std::to_string(r)),
+                                                                 1, false);
+        rule->Def->FontColor = true;
+        file.AddConditionalFormat(TConditionalFormat::Create({R(r, 2, r, 2)}, {rule}, false));
+    }
+    const auto text = [&file](int32_t index) {
+        const TConditionalFormat format = file.GetConditionalFormat(index);
+        const auto* e = dynamic_cast<const TConditionalExpressionRule*>(format.Rules.at(0).get());
+        return e ? Utf16ToUtf8(e->Formula) : std::string("?");
+    };
+    const auto moveBelow = [&file](int32_t times) {
+        for (int32_t i = 0; i < times; ++i)
+            file.MoveRange(R(100 + i % 2, 3, 100 + i % 2, 3), 101 - i % 2, 3, TFlxInsertMode::NoneDown);
+    };
+    moveBelow(1);
+    int64_t read = ConditionalFormulaTextsRead();
+    moveBelow(6);
+    EXPECT_EQ(ConditionalFormulaTextsRead(), read);
+    // A row inserted among them moves the texts after it.
+    file.InsertAndCopyRange(R(5, 1, 5, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(4), "$A$4>4");
+    EXPECT_EQ(text(5), "$A$6>5");
+    EXPECT_EQ(text(40), "$A$41>40");
+    // A move of a cell they name: only its text follows.
+    moveBelow(1);
+    read = ConditionalFormulaTextsRead();
+    file.MoveRange(R(3, 1, 3, 1), 3, 20, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(text(3), "$T$3>3");
+    EXPECT_EQ(text(2), "$A$2>2");
+    EXPECT_GT(ConditionalFormulaTextsRead(), read);
+    moveBelow(1);
+    read = ConditionalFormulaTextsRead();
+    moveBelow(6);
+    EXPECT_EQ(ConditionalFormulaTextsRead(), read);
+    EXPECT_EQ(text(1), "$A$1>1");
+    EXPECT_EQ(text(3), "$T$3>3");
 }
 
 } // namespace
