@@ -619,6 +619,42 @@ TCellRect ReachOfShift(const TCellRect& band, bool down)
 
 int64_t RangeEditCommentVisits() { return rangeEditCommentVisits.load(); }
 
+TPlacedCommentsFollow::TPlacedCommentsFollow(TXlsFile& xls) : xls_(xls), errors_(std::uncaught_exceptions())
+{
+    try {
+        placed_ = xls_.Drawings().CommentBoxesStandPlaced(xls_.Workbook(), xls_.ActiveSheet());
+    } catch (const EZuraVezException&) {
+        placed_.reset();
+    }
+}
+
+TPlacedCommentsFollow::~TPlacedCommentsFollow()
+{
+    if (!placed_ || std::uncaught_exceptions() > errors_)
+        return;
+    try {
+        xls_.Drawings().NoteCommentBoxesPlaced(xls_.Workbook(), xls_.ActiveSheet(), *placed_);
+    } catch (...) {
+        // Unknown then: the next range edit looks at every comment.
+    }
+}
+
+void TPlacedCommentsFollow::BoxAdded(int32_t row, int32_t col, const TCommentProperties& box, int32_t objId)
+{
+    const TClientAnchor& a = box.Anchor;
+    if (!placed_ || objId <= 0 || a.IsUnset() || a.InChartSheet)
+        return;
+    // Corners in order, each where placing it again leaves it.
+    const bool ordered = std::pair(a.Row1, a.Dy1) <= std::pair(a.Row2, a.Dy2) &&
+                         std::pair(a.Col1, a.Dx1) <= std::pair(a.Col2, a.Dx2);
+    if (!ordered || row < 1 || col < 1 || !BoxStaysPlaced(xls_.ActiveSheet(), a)) {
+        placed_.reset();
+        return;
+    }
+    placed_->BoxRowReach =
+        std::max({placed_->BoxRowReach, std::abs(int64_t{a.Row1} - row), std::abs(int64_t{a.Row2} - row)});
+}
+
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {
     Drawings.HoldObjectLinksForRangeEdit();
@@ -1210,7 +1246,7 @@ void TSheetRangeEditor::PlaceBox(TSheetComment& c, bool& readable, bool& treeRea
         if (!treeRead) {
             treeRead = true;
             try {
-                readable = drawings.EditAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
+                readable = drawings.EditBoxAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
             } catch (const EZuraVezException&) {
                 // A drawing that does not read has no boxes to place.
                 readable = false;
@@ -1229,9 +1265,10 @@ void TSheetRangeEditor::PlaceBox(TSheetComment& c, bool& readable, bool& treeRea
         const TEscherClientDataRecord* data =
             readable && c.BoxObjId > 0 ? drawings.FindObjectById(xls_.Workbook(), sheet_, c.BoxObjId) : nullptr;
         const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
-        // The tree is this editor's to change; the index only finds in it.
+        // The tree is this editor's to change; the id index only finds in
+        // it, the index by anchors follows the box.
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
-            record->SetAnchor(anchor);
+            drawings.SetBoxAnchor(xls_.Workbook(), sheet_, *shape, *record, anchor);
     }
 }
 

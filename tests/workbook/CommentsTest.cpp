@@ -1481,5 +1481,116 @@ TEST(CommentEdits, CopiesLookOnlyAtTheCommentsOfTheRowsTheyReach)
     EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
 }
 
+// Comments set, given new texts or deleted one by one between range edits
+// keep what the edits know of the boxes' reach: an edit below them all
+// looks at none. A new box far from its cell widens the reach, so that an
+// edit between the two still finds it; one placing again would change
+// makes the next edit look at every comment.
+TEST(CommentEdits, SingleCommentChangesKeepTheReachOfTheBoxes)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 400; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    const auto moveBelowAll = [&xls] {
+        const int64_t before = RangeEditCommentVisits();
+        xls.MoveRange(TXlsCellRange::Create(5000, 3, 5000, 3), 5001, 3, TFlxInsertMode::NoneDown);
+        return RangeEditCommentVisits() - before;
+    };
+    EXPECT_GT(moveBelowAll(), 200);
+    const std::vector<std::function<void()>> changes = {
+        [&xls] { xls.SetCommentText(450, 2, u"new"); },
+        [&xls] { xls.SetComment(450, 2, TRichString(u"newer"), u"Bo", nullptr, false); },
+        [&xls] { xls.SetCommentText(3, 1, u"changed"); },
+        [&xls] { xls.DeleteComment(450, 2); },
+        [&xls] { xls.SetCommentProperties(7, 1, xls.GetStandardCommentProperties(7, 1)); },
+        [&xls] { xls.SetCommentAt(9, 1, TRichString(u"at"), xls.GetStandardCommentProperties(9, 1), true); },
+        [&xls] { xls.SetCommentText(11, 1, u""); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_EQ(moveBelowAll(), 0) << i;
+    }
+    EXPECT_EQ(xls.GetCommentText(3, 1).ToString(), u"changed");
+    EXPECT_EQ(xls.GetCommentText(9, 1).ToString(), u"at");
+    EXPECT_EQ(xls.GetCommentText(11, 1).ToString(), u"");
+    EXPECT_EQ(xls.GetCommentText(450, 2).ToString(), u"");
+    // A box far below its cell.
+    ICommentProperties far = xls.GetStandardCommentProperties(100, 5);
+    far->Anchor.Row1 = 700;
+    far->Anchor.Row2 = 704;
+    far->Anchor.AnchorType = TZvAnchorType::MoveAndResize;
+    xls.SetComment(100, 5, TRichString(u"far"), u"Ann", far, false);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(650, 1, 651, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.GetCommentProperties(100, 5)->Anchor.Row1, 700);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+    // A box ending at the far edge of its row: placed again, it moves on.
+    ICommentProperties edge = xls.GetStandardCommentProperties(200, 5);
+    edge->Anchor.Dy2 = 255;
+    xls.SetComment(200, 5, TRichString(u"edge"), u"Ann", edge, false);
+    EXPECT_GT(moveBelowAll(), 200);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+    EXPECT_EQ(moveBelowAll(), 0);
+}
+
+// Comment boxes a range edit places, and comments set or deleted between
+// edits, leave the index of the objects by anchors standing: the edits
+// after do not read it again, and it finds every object where it lies.
+TEST(CommentEdits, BoxesPlacedAddedOrDeletedKeepTheIndexByAnchors)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 80; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    TObjectProperties shape;
+    shape.Anchor = test::At(200, 3, 201, 4);
+    ASSERT_EQ(AddAutoShape(xls, shape, 1), 41);
+    const auto rows = [](int32_t first, int32_t last) { return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1); };
+    xls.InsertAndCopyRange(rows(300, 300), TFlxInsertMode::ShiftRowDown);
+    const uint64_t read = AnchorIndexReadings();
+    int32_t shapeRow = 200;
+    // The comment of row 41 with the index of its box among the objects.
+    const auto boxOf41 = [&xls] {
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+            if (GetObjectProperties(xls, i).Text == u"c41")
+                return i;
+        return 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"move a commented cell", [&] { xls.MoveRange(rows(41, 41), 42, 1, TFlxInsertMode::NoneDown); }},
+        {"move it back", [&] { xls.MoveRange(rows(42, 42), 41, 1, TFlxInsertMode::NoneDown); }},
+        {"a new comment", [&] { xls.SetCommentText(150, 2, u"new"); }},
+        {"its deletion", [&] { xls.DeleteComment(150, 2); }},
+        {"a deletion", [&] { xls.DeleteComment(3, 1); }},
+        {"rows inserted above the comments",
+         [&] {
+             xls.InsertAndCopyRange(rows(10, 11), TFlxInsertMode::ShiftRowDown);
+             shapeRow += 2;
+         }},
+        {"a row deleted among them",
+         [&] {
+             xls.DeleteRange(rows(20, 20), TFlxInsertMode::ShiftRowDown);
+             shapeRow -= 1;
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+        const int32_t box = boxOf41();
+        ASSERT_GT(box, 0);
+        const TClientAnchor at = GetObjectProperties(xls, box).Anchor;
+        const std::vector<int32_t> found = GetObjectsInRange(xls, rows(at.Row1, at.Row2));
+        EXPECT_NE(std::find(found.begin(), found.end(), box), found.end());
+        int32_t shapeNow = 0;
+        for (int32_t i = 1; i <= xls.GetObjectCount() && shapeNow == 0; ++i)
+            shapeNow = GetObjectProperties(xls, i).IsComment ? 0 : i;
+        EXPECT_EQ(GetObjectsInRange(xls, rows(shapeRow, shapeRow + 1)), std::vector<int32_t>{shapeNow});
+        // The edits after read no index again.
+        xls.MoveRange(rows(1000, 1000), 1001, 1, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(AnchorIndexReadings(), read);
+    }
+}
+
 } // namespace
 } // namespace zv
