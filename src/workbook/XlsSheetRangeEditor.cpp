@@ -466,23 +466,31 @@ void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, st
         }
     if (out.empty())
         return;
-    // Those out leave, the later ones closing up once.
-    size_t kept = out.front();
-    for (size_t i = out.front(), k = 0; i < all.size(); ++i) {
+    // Only the comments of the rows reached (and of those between) change
+    // places: those out leave them, those moved join them in order; the
+    // later ones move only when the count changes.
+    const size_t low = places.front().first, high = places.back().second;
+    std::vector<TSheetComment> reached;
+    reached.reserve(high - low - out.size() + moving.size());
+    for (size_t i = low, k = 0; i < high; ++i) {
         if (k < out.size() && out[k] == i) {
             ++k;
             continue;
         }
-        all[kept++] = std::move(all[i]);
+        reached.push_back(std::move(all[i]));
     }
-    all.resize(kept);
-    if (moving.empty())
-        return;
     std::stable_sort(moving.begin(), moving.end(), byCell);
-    const auto from = std::upper_bound(all.begin(), all.end(), moving.front(), byCell) - all.begin();
-    const auto middle = static_cast<std::ptrdiff_t>(all.size());
-    all.insert(all.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
-    std::inplace_merge(all.begin() + from, all.begin() + middle, all.end(), byCell);
+    const auto stay = static_cast<std::ptrdiff_t>(reached.size());
+    reached.insert(reached.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+    std::inplace_merge(reached.begin(), reached.begin() + stay, reached.end(), byCell);
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(low);
+    if (reached.size() == high - low) {
+        std::move(reached.begin(), reached.end(), first);
+        return;
+    }
+    all.erase(first, all.begin() + static_cast<std::ptrdiff_t>(high));
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(low), std::make_move_iterator(reached.begin()),
+               std::make_move_iterator(reached.end()));
 }
 
 // The comments of the cells inside the area go; their boxes join gone.
