@@ -67,8 +67,9 @@ int32_t TCommentBoxes::Add(const TCommentProperties& properties, const TRichStri
         return 0;
     // The box is appended: the ids kept for the boxes removed one by one
     // take it in rather than being read again, and so do the object and
-    // picture lists.
+    // picture lists and the index by anchors.
     const TXlsDrawings::TObjectListsFollow lists(xls_.Drawings(), xls_.Workbook(), xls_.ActiveSheet());
+    const TXlsDrawings::TAnchorsFollow anchors(xls_.Drawings(), xls_.Workbook(), xls_.ActiveSheet());
     TEscherDrawingTree& tree = xls_.Drawings().EditAddition(xls_.Workbook(), xls_.ActiveSheet());
     CreateSheetDrawing(tree, xls_.Drawings().EditGroup(xls_.Workbook()));
     TBuiltShape box;

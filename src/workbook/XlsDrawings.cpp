@@ -1162,6 +1162,31 @@ TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TShee
     return entry.Tree;
 }
 
+TEscherDrawingTree& TXlsDrawings::EditBoxAnchors(const TWorkbook& book, const TSheet& sheet)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry* before = &Entry(book, sheet);
+    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(before->Anchors);
+    TEscherDrawingTree& tree = EditAnchors(book, sheet);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (anchors && &entry == before && anchors->Stands(tree.Root()))
+        entry.Anchors = std::move(anchors);
+    return tree;
+}
+
+void TXlsDrawings::SetBoxAnchor(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top,
+                                TEscherImageAnchorRecord& record, const TClientAnchor& anchor)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    TSheetEntry& entry = Entry(book, sheet);
+    if (!entry.Anchors) {
+        record.SetAnchor(anchor);
+        return;
+    }
+    if (!entry.Anchors->SetAnchor(top, record, anchor))
+        entry.AnchorsChanged();
+}
+
 TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -1289,6 +1314,8 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
     std::lock_guard<std::recursive_mutex> guard(lock_);
     TSheetEntry& entry = Entry(book, sheet);
     std::unique_ptr<TObjectIdIndex> ids = std::move(entry.ObjectIds);
+    // The index by anchors forgets the shapes alone too.
+    std::unique_ptr<TObjectAnchorIndex> anchors = std::move(entry.Anchors);
     // The summary of links loses the parts of the shapes alone.
     std::optional<TObjectLinkCounts> counts = TakeOptionalOut(entry.LinkCounts);
     TEscherDrawingTree& tree = EditPictureTree(book, sheet);
@@ -1309,6 +1336,9 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
         for (const TEscherRecord* shape : shapes)
             FoldObjectLinks(entry, *shape, -1);
     }
+    // Forgotten while the shapes' anchors still read.
+    const bool anchorsFollow = anchors && &Entry(book, sheet) == &entry && anchors->Stands(tree.Root()) &&
+                               anchors->Forget(shapes);
     std::vector<int32_t> blips;
     try {
         if (!shapes.empty())
@@ -1319,6 +1349,8 @@ std::vector<int32_t> TXlsDrawings::RemoveShapesById(const TWorkbook& book, const
     }
     if (idsFollow)
         entry.ObjectIds = std::move(ids);
+    if (anchorsFollow && anchors->Stands(tree.Root()))
+        entry.Anchors = std::move(anchors);
     return blips;
 }
 

@@ -197,6 +197,12 @@ public:
     // The same for anchors set in place: the object and picture lists hold
     // no anchor and stay; the comments read their boxes again.
     TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet);
+    // The same for comment boxes a range edit places beside their cells:
+    // the index by anchors lasts, each box's anchor set through SetBoxAnchor
+    // so that the index follows it.
+    TEscherDrawingTree& EditBoxAnchors(const TWorkbook& book, const TSheet& sheet);
+    void SetBoxAnchor(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top,
+                      TEscherImageAnchorRecord& record, const TClientAnchor& anchor);
     // The same where the top-level container is about to leave the tree and
     // nothing else changes: the object list follows the removal where it
     // can (see TSheetObjects::Forget) and the picture list stays, so that

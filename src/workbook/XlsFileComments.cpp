@@ -3,6 +3,7 @@
 #include "workbook/XlsFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "biff/Xls95RecordLoader.h"
 #include "core/ParameterNames.h"
@@ -12,6 +13,7 @@
 #include "model/Workbook.h"
 #include "workbook/XlsCommentBoxes.h"
 #include "workbook/XlsDrawings.h"
+#include "workbook/XlsSheetRangeEditor.h"
 
 namespace zv {
 
@@ -191,6 +193,7 @@ void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text,
 {
     const TSheet& sheet = ActiveSheet();
     CheckRow(row);
+    TPlacedCommentsFollow follow(*this);
     TComments& all = drawings_->EditableComments(Workbook(), sheet);
     const auto it = CommentAt(all, row, index);
     TCommentBoxes boxes(*this);
@@ -208,6 +211,7 @@ void TXlsFile::SetCommentAt(int32_t row, int32_t index, const TRichString& text,
     boxes.Remove(it->BoxObjId);
     it->Properties = NewBoxProperties(*properties);
     it->BoxObjId = boxes.Add(*it->Properties, text);
+    follow.BoxAdded(it->Row, it->Col, *it->Properties, it->BoxObjId);
 }
 
 void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, const std::u16string& author,
@@ -218,6 +222,7 @@ void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, con
     CheckCol(col);
     // Found and added without moving the list: comments set one by one, in
     // any order of cells, each cost their own search.
+    TPlacedCommentsFollow follow(*this);
     TSheetComment* comment = drawings_->EditableComment(Workbook(), sheet, row, col);
     TCommentBoxes boxes(*this);
     if (comment && (properties || (removeWhenEmpty && text.IsEmpty()))) {
@@ -233,6 +238,7 @@ void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text, con
     }
     ICommentProperties box = properties ? NewBoxProperties(*properties) : GetStandardCommentProperties(row, col);
     const int32_t objId = boxes.Add(*box, text);
+    follow.BoxAdded(row, col, *box, objId);
     drawings_->AddComment(Workbook(), sheet, TSheetComment{row, col, author, text, std::move(box), objId});
 }
 
@@ -241,9 +247,12 @@ void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProp
     const TSheet& sheet = ActiveSheet();
     CheckRow(row);
     CheckCol(col);
+    std::optional<TPlacedCommentsFollow> follow(std::in_place, *this);
     TComments& all = drawings_->EditableComments(Workbook(), sheet);
     const auto it = FindCell(all, row, col);
     if (it == all.end()) {
+        // Nothing changed yet: the new comment follows on its own.
+        follow.reset();
         SetComment(row, col, TRichString(), std::u16string(), properties, false);
         return;
     }
@@ -254,6 +263,7 @@ void TXlsFile::SetCommentProperties(int32_t row, int32_t col, const ICommentProp
     boxes.Remove(it->BoxObjId);
     it->Properties = NewBoxProperties(*properties);
     it->BoxObjId = boxes.Add(*it->Properties, it->Text);
+    follow->BoxAdded(it->Row, it->Col, *it->Properties, it->BoxObjId);
 }
 
 void TXlsFile::SetCommentPropertiesAt(int32_t row, int32_t index, const ICommentProperties& properties)
@@ -266,6 +276,7 @@ void TXlsFile::DeleteComment(int32_t row, int32_t col)
     const TSheet& sheet = ActiveSheet();
     CheckRow(row);
     CheckCol(col);
+    TPlacedCommentsFollow follow(*this);
     if (const int32_t objId = drawings_->DeleteComment(Workbook(), sheet, row, col); objId > 0)
         TCommentBoxes(*this).Remove(objId);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "biff/NoteRecords.h"
@@ -142,51 +143,70 @@ bool NoteBoxToKeep(const TClientAnchor& box, int32_t row, int32_t col, bool rows
     return rows ? top <= last - 1 && bottom >= first - 1 : left <= last - 1 && right >= first - 1;
 }
 
-// A comment of the in-memory list whose box is kept, by its place in the list.
+// A comment of the in-memory list whose box is kept, by its place in the
+// list, with the object id of its box in the drawing.
 struct TKeptComment {
     size_t Index = 0;
+    int32_t BoxObjId = 0;
     TAbsoluteAnchorRect Rect;
 };
 
 // Before a change of lines first..last: where each comment box that it may
-// move lies from its cell. The notes keep it for their boxes in the drawing;
-// the comments the workbook answers (boxes set in memory too) are kept
-// beside. False for a sheet without notes.
+// move lies from its cell. The comments the workbook answers (boxes set in
+// memory too) keep it for themselves and their boxes in the drawing alike;
+// a note whose box no comment holds (a second note of a cell) keeps it in
+// the note. Every box found is marked as a comment's, which the objects
+// kept by their anchors pass over. False for a sheet without comments.
 bool SaveNoteRects(TXlsFile& xls, bool rows, int32_t first, int32_t last, std::vector<TKeptComment>& comments)
 {
     const TSheet& sheet = xls.ActiveSheet();
-    if (!sheet.Notes || sheet.Notes->Count() == 0)
+    const bool notes = sheet.Notes && sheet.Notes->Count() > 0;
+    if (!notes && xls.Drawings().Comments(xls.Workbook(), sheet).empty())
         return false;
     TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
+    const std::vector<TSheetComment>& all = xls.Drawings().Comments(xls.Workbook(), sheet);
     const TObjectIdIndex ids(tree.Root());
-    for (int32_t i = 0; i < sheet.Notes->Count(); ++i)
+    const auto boxAnchor = [&ids](int32_t objId) -> TEscherImageAnchorRecord* {
+        const TEscherClientDataRecord* data = objId > 0 ? ids.Find(objId) : nullptr;
+        auto* container = data ? dynamic_cast<TEscherSpContainerRecord*>(data->Parent) : nullptr;
+        return container ? dynamic_cast<TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr;
+    };
+    std::unordered_set<int32_t> held;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const TSheetComment& c = all[i];
+        TEscherImageAnchorRecord* record = boxAnchor(c.BoxObjId);
+        if (record) {
+            record->NoteBox = true;
+            held.insert(c.BoxObjId);
+        }
+        if (!c.Properties || c.Properties->Anchor.IsUnset())
+            continue;
+        const TClientAnchor box = c.Properties->Anchor.DecRowCol();
+        if (NoteBoxToKeep(box, c.Row, c.Col, rows, first, last))
+            comments.push_back({i, record ? c.BoxObjId : 0, AbsoluteRectOf(box, xls.RowColSize(), c.Row - 1, c.Col - 1)});
+    }
+    for (int32_t i = 0; notes && i < sheet.Notes->Count(); ++i)
         if (auto* note = dynamic_cast<TNoteRecord*>((*sheet.Notes)[i])) {
             note->AbsRect.reset();
-            TEscherImageAnchorRecord* anchor = note->BoxAnchor(ids);
+            TEscherImageAnchorRecord* anchor = held.contains(note->ObjId) ? nullptr : note->BoxAnchor(ids);
             if (!anchor)
                 continue;
             anchor->NoteBox = true;
             if (NoteBoxToKeep(anchor->GetAnchor(), note->Row, note->Col, rows, first, last))
                 note->SaveAbsRect(*anchor, xls.RowColSize());
         }
-    const std::vector<TSheetComment>& all = xls.Drawings().Comments(xls.Workbook(), sheet);
-    for (size_t i = 0; i < all.size(); ++i) {
-        const TSheetComment& c = all[i];
-        if (!c.Properties || c.Properties->Anchor.IsUnset())
-            continue;
-        const TClientAnchor box = c.Properties->Anchor.DecRowCol();
-        if (NoteBoxToKeep(box, c.Row, c.Col, rows, first, last))
-            comments.push_back({i, AbsoluteRectOf(box, xls.RowColSize(), c.Row - 1, c.Col - 1)});
-    }
     return true;
 }
 
-// After it: every kept box back beside its cell.
+// After it: every kept box back beside its cell, in the list and in the
+// drawing.
 void ApplyNoteRects(TXlsFile& xls, const std::vector<TKeptComment>& comments)
 {
     const TSheet& sheet = xls.ActiveSheet();
     TEscherDrawingTree& tree = xls.Drawings().EditPictureTree(xls.Workbook(), sheet);
-    ApplyAbsRects(*sheet.Notes, TObjectIdIndex(tree.Root()), xls.RowColSize());
+    const TObjectIdIndex ids(tree.Root());
+    if (sheet.Notes)
+        ApplyAbsRects(*sheet.Notes, ids, xls.RowColSize());
     std::vector<TSheetComment>& all = xls.Drawings().EditableComments(xls.Workbook(), sheet);
     for (const TKeptComment& kept : comments) {
         if (kept.Index >= all.size())
@@ -194,7 +214,14 @@ void ApplyNoteRects(TXlsFile& xls, const std::vector<TKeptComment>& comments)
         TSheetComment& c = all[kept.Index];
         TClientAnchor box = c.Properties->Anchor.DecRowCol();
         PlaceFromAbsoluteRect(box, kept.Rect, xls.RowColSize(), c.Row - 1, c.Col - 1);
+        // Whoever else holds the properties keeps them as they were.
+        if (c.Properties.use_count() != 1)
+            c.Properties = c.Properties->CloneComment();
         c.Properties->Anchor = box.IncRowCol();
+        const TEscherClientDataRecord* data = kept.BoxObjId > 0 ? ids.Find(kept.BoxObjId) : nullptr;
+        auto* container = data ? dynamic_cast<TEscherSpContainerRecord*>(data->Parent) : nullptr;
+        if (auto* record = container ? dynamic_cast<TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr)
+            record->SetAnchor(box);
     }
 }
 

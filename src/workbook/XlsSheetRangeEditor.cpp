@@ -466,23 +466,31 @@ void ArrangeComments(std::vector<TSheetComment>& all, const TRangeEdit& edit, st
         }
     if (out.empty())
         return;
-    // Those out leave, the later ones closing up once.
-    size_t kept = out.front();
-    for (size_t i = out.front(), k = 0; i < all.size(); ++i) {
+    // Only the comments of the rows reached (and of those between) change
+    // places: those out leave them, those moved join them in order; the
+    // later ones move only when the count changes.
+    const size_t low = places.front().first, high = places.back().second;
+    std::vector<TSheetComment> reached;
+    reached.reserve(high - low - out.size() + moving.size());
+    for (size_t i = low, k = 0; i < high; ++i) {
         if (k < out.size() && out[k] == i) {
             ++k;
             continue;
         }
-        all[kept++] = std::move(all[i]);
+        reached.push_back(std::move(all[i]));
     }
-    all.resize(kept);
-    if (moving.empty())
-        return;
     std::stable_sort(moving.begin(), moving.end(), byCell);
-    const auto from = std::upper_bound(all.begin(), all.end(), moving.front(), byCell) - all.begin();
-    const auto middle = static_cast<std::ptrdiff_t>(all.size());
-    all.insert(all.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
-    std::inplace_merge(all.begin() + from, all.begin() + middle, all.end(), byCell);
+    const auto stay = static_cast<std::ptrdiff_t>(reached.size());
+    reached.insert(reached.end(), std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
+    std::inplace_merge(reached.begin(), reached.begin() + stay, reached.end(), byCell);
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(low);
+    if (reached.size() == high - low) {
+        std::move(reached.begin(), reached.end(), first);
+        return;
+    }
+    all.erase(first, all.begin() + static_cast<std::ptrdiff_t>(high));
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(low), std::make_move_iterator(reached.begin()),
+               std::make_move_iterator(reached.end()));
 }
 
 // The comments of the cells inside the area go; their boxes join gone.
@@ -618,6 +626,42 @@ TCellRect ReachOfShift(const TCellRect& band, bool down)
 } // namespace
 
 int64_t RangeEditCommentVisits() { return rangeEditCommentVisits.load(); }
+
+TPlacedCommentsFollow::TPlacedCommentsFollow(TXlsFile& xls) : xls_(xls), errors_(std::uncaught_exceptions())
+{
+    try {
+        placed_ = xls_.Drawings().CommentBoxesStandPlaced(xls_.Workbook(), xls_.ActiveSheet());
+    } catch (const EZuraVezException&) {
+        placed_.reset();
+    }
+}
+
+TPlacedCommentsFollow::~TPlacedCommentsFollow()
+{
+    if (!placed_ || std::uncaught_exceptions() > errors_)
+        return;
+    try {
+        xls_.Drawings().NoteCommentBoxesPlaced(xls_.Workbook(), xls_.ActiveSheet(), *placed_);
+    } catch (...) {
+        // Unknown then: the next range edit looks at every comment.
+    }
+}
+
+void TPlacedCommentsFollow::BoxAdded(int32_t row, int32_t col, const TCommentProperties& box, int32_t objId)
+{
+    const TClientAnchor& a = box.Anchor;
+    if (!placed_ || objId <= 0 || a.IsUnset() || a.InChartSheet)
+        return;
+    // Corners in order, each where placing it again leaves it.
+    const bool ordered = std::pair(a.Row1, a.Dy1) <= std::pair(a.Row2, a.Dy2) &&
+                         std::pair(a.Col1, a.Dx1) <= std::pair(a.Col2, a.Dx2);
+    if (!ordered || row < 1 || col < 1 || !BoxStaysPlaced(xls_.ActiveSheet(), a)) {
+        placed_.reset();
+        return;
+    }
+    placed_->BoxRowReach =
+        std::max({placed_->BoxRowReach, std::abs(int64_t{a.Row1} - row), std::abs(int64_t{a.Row2} - row)});
+}
 
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {
@@ -1210,7 +1254,7 @@ void TSheetRangeEditor::PlaceBox(TSheetComment& c, bool& readable, bool& treeRea
         if (!treeRead) {
             treeRead = true;
             try {
-                readable = drawings.EditAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
+                readable = drawings.EditBoxAnchors(xls_.Workbook(), sheet_).Root() != nullptr;
             } catch (const EZuraVezException&) {
                 // A drawing that does not read has no boxes to place.
                 readable = false;
@@ -1229,9 +1273,10 @@ void TSheetRangeEditor::PlaceBox(TSheetComment& c, bool& readable, bool& treeRea
         const TEscherClientDataRecord* data =
             readable && c.BoxObjId > 0 ? drawings.FindObjectById(xls_.Workbook(), sheet_, c.BoxObjId) : nullptr;
         const auto* shape = data ? dynamic_cast<const TEscherSpContainerRecord*>(data->GetTopShape()) : nullptr;
-        // The tree is this editor's to change; the index only finds in it.
+        // The tree is this editor's to change; the id index only finds in
+        // it, the index by anchors follows the box.
         if (auto* record = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr)
-            record->SetAnchor(anchor);
+            drawings.SetBoxAnchor(xls_.Workbook(), sheet_, *shape, *record, anchor);
     }
 }
 

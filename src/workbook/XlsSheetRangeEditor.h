@@ -29,6 +29,27 @@ class TXlsFile;
 // in this process: what those edits cost, whatever the clock says.
 int64_t RangeEditCommentVisits();
 
+// What the last range edit knew of the active sheet's comment boxes
+// outlasts one comment's change made while this lives: a box that goes or
+// a new text leaves it standing (the boxes' reach is an upper bound), a
+// new box beside its cell widens the reach by its distance. A new box that
+// placing again would change, or a change ended by an error, leaves the next
+// range edit to look at every comment.
+class TPlacedCommentsFollow {
+public:
+    explicit TPlacedCommentsFollow(TXlsFile& xls);
+    ~TPlacedCommentsFollow();
+    TPlacedCommentsFollow(const TPlacedCommentsFollow&) = delete;
+    TPlacedCommentsFollow& operator=(const TPlacedCommentsFollow&) = delete;
+    // The comment of the cell (1-based) got the box with the object id.
+    void BoxAdded(int32_t row, int32_t col, const TCommentProperties& box, int32_t objId);
+
+private:
+    TXlsFile& xls_;
+    std::optional<TXlsDrawings::TPlacedComments> placed_;
+    int errors_;
+};
+
 class TSheetRangeEditor {
 public:
     explicit TSheetRangeEditor(TXlsFile& xls);

@@ -1210,7 +1210,9 @@ void FoldCommentBoxes(TXlsFile& xls, TBoxDigest& digest)
 // boxes laid around their cells in every way, also on lines of no size and
 // at the far edge of a cell: the comments and their boxes end where they
 // ended when every box was measured and placed again at each edit. The
-// folds were taken from that code, ten edits at a time.
+// folds were taken from that code, ten edits at a time (with the rows and
+// columns resized keeping every box beside its cell, in the list and the
+// drawing alike).
 TEST(CommentEdits, BoxesAfterRandomRangeEditsStayWhereTheyWerePlaced)
 {
     struct TCase {
@@ -1219,14 +1221,14 @@ TEST(CommentEdits, BoxesAfterRandomRangeEditsStayWhereTheyWerePlaced)
     };
     const std::vector<TCase> cases = {
         {"",
-         {0x2EE430ED98E6001Aull, 0x21A6E9EDDB36200Bull, 0xA7F068F8D5E8F9BBull, 0x370C42F4FECF3C4Cull,
-          0x56CFB458D3E2AB5Full, 0x2EA55D33F244CFC6ull, 0x359535F6C54F7B5Eull, 0x967F69CDD5C0A33Aull}},
+         {0x70EDE2C6B0A3F42Full, 0xC6B646A56856E5CEull, 0x613691E47DD21A14ull, 0xEB889AEAA8896793ull,
+          0x8DFB160D742A15F6ull, 0x0C3C8EB64878C013ull, 0x04F5D8B3B93B8633ull, 0xB8911EB927B8DB73ull}},
         {"biff8/sheetjs__comments_stress_test.xls",
-         {0x02973C83E35AEDDAull, 0x2A5682901EDB093Aull, 0x97ED4A1B4219FFE9ull, 0x278A82654EDBC716ull,
-          0xC043354F3ACABD8Aull, 0x5510523B8D3BB25Bull, 0xD2920A471D138EEFull, 0xA9786D437D4683C3ull}},
+         {0x061C895CA23F53F3ull, 0x9BF2F85EE84B0E94ull, 0x7C0B73C4C4F75F8Aull, 0x99FD6C4C1B1DCA9Dull,
+          0x918DC02F87EA2690ull, 0x3B3195B7615CF239ull, 0x9C01C1773A5053EDull, 0x288B8CB0411F6109ull}},
         {"xlsx/sheetjs__comments_stress_test.xlsx",
-         {0xB4977CC12FA16006ull, 0x8660FC31C43AB3BDull, 0xD7E8FF814A843376ull, 0x7A829306A3F0F9FDull,
-          0xBC8553F1F546A51Full, 0xABA3E504BAA1CB96ull, 0xA4097CEE7617DBB6ull, 0x05849FEF6DC7E3F6ull}},
+         {0xB0ED3FB3B589B40Bull, 0xF19591F5F83D8468ull, 0x6F704E2C69CD7736ull, 0x93255B500DF773BDull,
+          0x1C1B96E040E2BF88ull, 0xFD6DA88345ADA811ull, 0xB6F7171976AC9521ull, 0xA3A787E9022D0721ull}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -1423,6 +1425,58 @@ std::vector<std::pair<int32_t, int32_t>> CommentsUnlikeTheirBoxes(TXlsFile& xls)
     return unlike;
 }
 
+// Rows and columns resized keeping the objects: every comment box, read
+// from the file or set in memory (also in place of a loaded one's), keeps
+// its size and its place beside its cell, and the list answers the box the
+// drawing holds; so do the range edits after.
+TEST(CommentEdits, BoxesKeepTheirPlaceOverResizedLinesInTheListAndTheDrawing)
+{
+    for (const char* file : {"", "biff8/sheetjs__comments_stress_test.xls", "xlsx/sheetjs__comments_stress_test.xlsx"}) {
+        SCOPED_TRACE(file);
+        TXlsFile xls;
+        OpenOrNew(xls, file);
+        const std::vector<TSheetComment> loaded = xls.Drawings().Comments(xls.Workbook(), xls.ActiveSheet());
+        if (!loaded.empty()) {
+            // A loaded comment's box replaced by one set in memory.
+            const TSheetComment& first = loaded.front();
+            ICommentProperties box = xls.GetStandardCommentProperties(first.Row, first.Col);
+            xls.SetComment(first.Row, first.Col, first.Text, first.Author, box, false);
+        }
+        const std::vector<TZvAnchorType> kinds = {TZvAnchorType::MoveAndResize, TZvAnchorType::MoveDontResize,
+                                                  TZvAnchorType::DontMoveAndDontResize};
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const int32_t row = 300 + 20 * static_cast<int32_t>(k);
+            ICommentProperties box = xls.GetStandardCommentProperties(row, 3);
+            box->Anchor = TClientAnchor::Create(kinds[k], row - 2, 40, 4, 100, row + 3, 60, 6, 200);
+            xls.SetComment(row, 3, TRichString(u"kept"), u"Ann", box, false);
+        }
+        const auto pixels = [&xls](int32_t row, int32_t col) {
+            const ICommentProperties box = xls.GetCommentProperties(row, col);
+            double height = 0, width = 0;
+            box->Anchor.CalcSize(xls.RowColSize(), height, width);
+            return std::pair(std::lround(height), std::lround(width));
+        };
+        std::vector<std::pair<long, long>> before;
+        for (int32_t k = 0; k < 3; ++k)
+            before.push_back(pixels(300 + 20 * k, 3));
+        for (int32_t k = 0; k < 3; ++k) {
+            xls.SetRowHeight(300 + 20 * k, 900);
+            xls.SetColWidth(5, 4000);
+        }
+        EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+        for (int32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(pixels(300 + 20 * k, 3), before[static_cast<size_t>(k)]) << k;
+            // The box starts where it started: its cell's rows above it kept their sizes.
+            EXPECT_EQ(xls.GetCommentProperties(300 + 20 * k, 3)->Anchor.Row1, 298 + 20 * k);
+        }
+        xls.InsertAndCopyRange(TXlsCellRange::Create(290, 1, 291, 1), TFlxInsertMode::ShiftRowDown);
+        xls.SetRowHeight(302, 200);
+        xls.DeleteRange(TXlsCellRange::Create(285, 1, 285, 1), TFlxInsertMode::ShiftRowDown);
+        EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+        EXPECT_EQ(pixels(301, 3), before[0]);
+    }
+}
+
 // A box given end before start names the rectangle from its top-left
 // corner: the comment answers it so, as its box does, through range edits.
 TEST(CommentEdits, ABoxGivenEndBeforeStartIsAnsweredInOrder)
@@ -1479,6 +1533,117 @@ TEST(CommentEdits, CopiesLookOnlyAtTheCommentsOfTheRowsTheyReach)
     EXPECT_EQ(xls.GetCommentText(603, 1).ToString(), u"");
     EXPECT_EQ(xls.GetObjectCount(), 202);
     EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+}
+
+// Comments set, given new texts or deleted one by one between range edits
+// keep what the edits know of the boxes' reach: an edit below them all
+// looks at none. A new box far from its cell widens the reach, so that an
+// edit between the two still finds it; one placing again would change
+// makes the next edit look at every comment.
+TEST(CommentEdits, SingleCommentChangesKeepTheReachOfTheBoxes)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 400; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    const auto moveBelowAll = [&xls] {
+        const int64_t before = RangeEditCommentVisits();
+        xls.MoveRange(TXlsCellRange::Create(5000, 3, 5000, 3), 5001, 3, TFlxInsertMode::NoneDown);
+        return RangeEditCommentVisits() - before;
+    };
+    EXPECT_GT(moveBelowAll(), 200);
+    const std::vector<std::function<void()>> changes = {
+        [&xls] { xls.SetCommentText(450, 2, u"new"); },
+        [&xls] { xls.SetComment(450, 2, TRichString(u"newer"), u"Bo", nullptr, false); },
+        [&xls] { xls.SetCommentText(3, 1, u"changed"); },
+        [&xls] { xls.DeleteComment(450, 2); },
+        [&xls] { xls.SetCommentProperties(7, 1, xls.GetStandardCommentProperties(7, 1)); },
+        [&xls] { xls.SetCommentAt(9, 1, TRichString(u"at"), xls.GetStandardCommentProperties(9, 1), true); },
+        [&xls] { xls.SetCommentText(11, 1, u""); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_EQ(moveBelowAll(), 0) << i;
+    }
+    EXPECT_EQ(xls.GetCommentText(3, 1).ToString(), u"changed");
+    EXPECT_EQ(xls.GetCommentText(9, 1).ToString(), u"at");
+    EXPECT_EQ(xls.GetCommentText(11, 1).ToString(), u"");
+    EXPECT_EQ(xls.GetCommentText(450, 2).ToString(), u"");
+    // A box far below its cell.
+    ICommentProperties far = xls.GetStandardCommentProperties(100, 5);
+    far->Anchor.Row1 = 700;
+    far->Anchor.Row2 = 704;
+    far->Anchor.AnchorType = TZvAnchorType::MoveAndResize;
+    xls.SetComment(100, 5, TRichString(u"far"), u"Ann", far, false);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(650, 1, 651, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(xls.GetCommentProperties(100, 5)->Anchor.Row1, 700);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+    // A box ending at the far edge of its row: placed again, it moves on.
+    ICommentProperties edge = xls.GetStandardCommentProperties(200, 5);
+    edge->Anchor.Dy2 = 255;
+    xls.SetComment(200, 5, TRichString(u"edge"), u"Ann", edge, false);
+    EXPECT_GT(moveBelowAll(), 200);
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+    EXPECT_EQ(moveBelowAll(), 0);
+}
+
+// Comment boxes a range edit places, and comments set or deleted between
+// edits, leave the index of the objects by anchors standing: the edits
+// after do not read it again, and it finds every object where it lies.
+TEST(CommentEdits, BoxesPlacedAddedOrDeletedKeepTheIndexByAnchors)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 80; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    TObjectProperties shape;
+    shape.Anchor = test::At(200, 3, 201, 4);
+    ASSERT_EQ(AddAutoShape(xls, shape, 1), 41);
+    const auto rows = [](int32_t first, int32_t last) { return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1); };
+    xls.InsertAndCopyRange(rows(300, 300), TFlxInsertMode::ShiftRowDown);
+    const uint64_t read = AnchorIndexReadings();
+    int32_t shapeRow = 200;
+    // The comment of row 41 with the index of its box among the objects.
+    const auto boxOf41 = [&xls] {
+        for (int32_t i = 1; i <= xls.GetObjectCount(); ++i)
+            if (GetObjectProperties(xls, i).Text == u"c41")
+                return i;
+        return 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"move a commented cell", [&] { xls.MoveRange(rows(41, 41), 42, 1, TFlxInsertMode::NoneDown); }},
+        {"move it back", [&] { xls.MoveRange(rows(42, 42), 41, 1, TFlxInsertMode::NoneDown); }},
+        {"a new comment", [&] { xls.SetCommentText(150, 2, u"new"); }},
+        {"its deletion", [&] { xls.DeleteComment(150, 2); }},
+        {"a deletion", [&] { xls.DeleteComment(3, 1); }},
+        {"rows inserted above the comments",
+         [&] {
+             xls.InsertAndCopyRange(rows(10, 11), TFlxInsertMode::ShiftRowDown);
+             shapeRow += 2;
+         }},
+        {"a row deleted among them",
+         [&] {
+             xls.DeleteRange(rows(20, 20), TFlxInsertMode::ShiftRowDown);
+             shapeRow -= 1;
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+        const int32_t box = boxOf41();
+        ASSERT_GT(box, 0);
+        const TClientAnchor at = GetObjectProperties(xls, box).Anchor;
+        const std::vector<int32_t> found = GetObjectsInRange(xls, rows(at.Row1, at.Row2));
+        EXPECT_NE(std::find(found.begin(), found.end(), box), found.end());
+        int32_t shapeNow = 0;
+        for (int32_t i = 1; i <= xls.GetObjectCount() && shapeNow == 0; ++i)
+            shapeNow = GetObjectProperties(xls, i).IsComment ? 0 : i;
+        EXPECT_EQ(GetObjectsInRange(xls, rows(shapeRow, shapeRow + 1)), std::vector<int32_t>{shapeNow});
+        // The edits after read no index again.
+        xls.MoveRange(rows(1000, 1000), 1001, 1, TFlxInsertMode::NoneDown);
+        EXPECT_EQ(AnchorIndexReadings(), read);
+    }
 }
 
 } // namespace

@@ -555,6 +555,58 @@ void TObjectAnchorIndex::Moved(int32_t from, int32_t to)
     Place(b);
 }
 
+bool TObjectAnchorIndex::SlotOf(const TEscherRecord& top, size_t& slot) const
+{
+    const TEscherImageAnchorRecord* anchor = AnchorOf(top);
+    if (!anchor)
+        return false;
+    const int32_t row1 = anchor->GetAnchor().Row1;
+    for (auto at = std::lower_bound(byRow1_.begin(), byRow1_.end(), std::pair<int32_t, size_t>{row1, 0});
+         at != byRow1_.end() && at->first == row1; ++at)
+        if (slots_[at->second].Top == &top && slots_[at->second].Anchor == anchor) {
+            slot = at->second;
+            return true;
+        }
+    for (const size_t odd : odd_)
+        if (slots_[odd].Top == &top && slots_[odd].Anchor == anchor) {
+            slot = odd;
+            return true;
+        }
+    return false;
+}
+
+bool TObjectAnchorIndex::Forget(const std::unordered_set<const TEscherRecord*>& tops)
+{
+    std::vector<size_t> going;
+    going.reserve(tops.size());
+    for (const TEscherRecord* top : tops) {
+        size_t slot = 0;
+        if (!top || !SlotOf(*top, slot))
+            return false;
+        going.push_back(slot);
+    }
+    std::sort(going.begin(), going.end());
+    if (std::adjacent_find(going.begin(), going.end()) != going.end())
+        return false;
+    Remove(going);
+    return true;
+}
+
+bool TObjectAnchorIndex::SetAnchor(const TEscherRecord& top, TEscherImageAnchorRecord& record,
+                                   const TClientAnchor& anchor)
+{
+    size_t slot = 0;
+    const bool held = AnchorOf(top) == &record && SlotOf(top, slot);
+    if (held)
+        Unplace(slot);
+    record.SetAnchor(anchor);
+    if (held) {
+        Read(slot);
+        Place(slot);
+    }
+    return held;
+}
+
 void TObjectAnchorIndex::Read(size_t slot)
 {
     TPlaced& p = slots_[slot];

@@ -162,6 +162,15 @@ public:
     // (TDrawingEditor::MoveObject), its anchor unchanged: only the objects
     // of the span between change their places in the index.
     void Moved(int32_t from, int32_t to);
+    // The top-level objects are about to leave the drawing: the index
+    // forgets them now, while their anchors still read. False (and nothing
+    // forgotten) when one is not held as its anchor reads: read it again.
+    bool Forget(const std::unordered_set<const TEscherRecord*>& tops);
+    // The anchor of the top-level object (its record given) set in place,
+    // its keys following. False when the object is not held as its anchor
+    // read: the anchor is set all the same, and the index is to be read
+    // again.
+    bool SetAnchor(const TEscherRecord& top, TEscherImageAnchorRecord& record, const TClientAnchor& anchor);
 
 private:
     friend class TDrawingEditor;
@@ -203,6 +212,9 @@ private:
     std::vector<size_t> Reached(int32_t row, int32_t col) const;
     // The slots of the objects whose anchors start in the rows, and the odd.
     void StartingIn(int32_t top, int32_t bottom, std::vector<size_t>& slots) const;
+    // The slot of the top-level object, found where its anchor, as it reads
+    // now, starts; false when none holds it there.
+    bool SlotOf(const TEscherRecord& top, size_t& slot) const;
 
     const TEscherContainerRecord* root_ = nullptr;
     std::vector<TPlaced> slots_;
