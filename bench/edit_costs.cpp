@@ -4777,6 +4777,28 @@ double MoveACellBelowALoadedXlsxSheet(int32_t n)
     return MoveACellDownAndBackBelowRows(*file, n);
 }
 
+// n pictures of their own beside n shapes: DeleteObject of each picture,
+// from the first (where 0), the middle (1) or the last (2), with the object
+// count and a picture's properties asked between.
+double DeletePicturesAsObjectsAskingBetween(int32_t n, int where)
+{
+    auto file = NewBook();
+    AddPicturesApart(*file, n);
+    AddShapesApart(*file, n);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t left = n; left >= 1; --left) {
+        const int32_t at = where == 0 ? 1 : where == 1 ? left / 2 + 1 : left;
+        DeleteObject(*file, at);
+        seen += GetObjectCount(*file);
+        if (left > 1)
+            seen += file->GetImageProperties(1 + left / 3).Anchor.Row1;
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5191,6 +5213,12 @@ int main()
         {"MoveRange of a cell below n rows of hyperlinks, merged cells, comments and rules of a loaded .xlsx sheet, n "
          "times",
          250, MoveACellBelowALoadedXlsxSheet},
+        {"DeleteObject of each of n pictures from the first, beside n shapes, asking between", 250,
+         [](int32_t n) { return DeletePicturesAsObjectsAskingBetween(n, 0); }},
+        {"DeleteObject of each of n pictures from the middle, beside n shapes, asking between", 250,
+         [](int32_t n) { return DeletePicturesAsObjectsAskingBetween(n, 1); }},
+        {"DeleteObject of each of n pictures from the last, beside n shapes, asking between", 250,
+         [](int32_t n) { return DeletePicturesAsObjectsAskingBetween(n, 2); }},
     };
     RunCases(cases, 58);
     return 0;

@@ -1447,8 +1447,9 @@ TEST(PictureEditing, ReleasedEntriesWaitingInTheStoreAnswerAsAFreshReading)
             for (int32_t sheet = 1; sheet <= sheets; ++sheet)
                 fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
             ASSERT_EQ(questions(kept), questions(fresh));
-            if (round % 4 == 3)
+            if (round % 4 == 3) {
                 ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+            }
         }
         ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
     }
