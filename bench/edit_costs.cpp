@@ -4626,7 +4626,8 @@ double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
 
 // A loaded sheet's pictures edited n times, each followed by questions of
 // the objects: kind 0 a picture's bytes set or cleared in turn, 1 an object
-// sent to the back or brought to the front in turn.
+// sent to the back or brought to the front in turn, 2 an object sent one
+// place backward or brought one forward in turn.
 double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
 {
     file.SetActiveSheetIndex(1);
@@ -4639,10 +4640,14 @@ double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
             file.SetImageData(1 + i % pictures, Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png);
         else if (kind == 0)
             file.ClearImageData(1 + i % pictures);
-        else if (i % 2 == 0)
+        else if (kind == 1 && i % 2 == 0)
             SendObjectToBack(file, 1 + (i * 7) % count);
-        else
+        else if (kind == 1)
             BringObjectToFront(file, 1 + (i * 7) % count);
+        else if (i % 2 == 0)
+            SendObjectBackward(file, 1 + (i * 7) % count);
+        else
+            BringObjectForward(file, 1 + (i * 7) % count);
         seen += GetObjectCount(file) + static_cast<int64_t>(file.GetObjectName(1 + i % count).size());
         seen += file.GetImageProperties(1 + i % pictures).Anchor.Row1;
     }
@@ -4712,6 +4717,28 @@ double CopyASheetOfObjectsIntoAnotherBook(int32_t n, int kind)
     if (GetObjectCount(*file) != (kind == 4 || kind % 2 == 0 ? n : 2 * n))
         std::printf("objects lost in the copy\n");
     return seconds;
+}
+
+// Objects of a loaded sheet sent to the back or brought to the front in
+// turn, n times, each followed by a row inserted below them all and a
+// question of the objects in a range.
+double ReorderThenInsertARow(TXlsFile& file, int32_t n)
+{
+    file.SetActiveSheetIndex(1);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t count = GetObjectCount(file);
+        if (i % 2 == 0)
+            SendObjectToBack(file, 1 + (i * 7) % count);
+        else
+            BringObjectToFront(file, 1 + (i * 7) % count);
+        file.InsertAndCopyRange(TXlsCellRange::Create(4 * n, 1, 4 * n, 1), TFlxInsertMode::ShiftRowDown);
+        seen += static_cast<int64_t>(GetObjectsInRange(file, TXlsCellRange::Create(1, 1, 4, 10)).size());
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
 }
 
 int main()
@@ -5120,6 +5147,12 @@ int main()
          [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 3); }},
         {"CopySheetsFromFile of a loaded .xlsx sheet of n charts and a chart sheet", 100,
          [](int32_t n) { return CopyASheetOfObjectsIntoAnotherBook(n, 4); }},
+        {"SendObjectBackward or BringObjectForward then questions of the objects, n times on a loaded .xlsx sheet of "
+         "n pictures and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 2); }},
+        {"SendObjectToBack or BringObjectToFront then a row inserted, n times on a loaded .xlsx sheet of n pictures "
+         "and n groups",
+         100, [](int32_t n) { return ReorderThenInsertARow(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n); }},
     };
     RunCases(cases, 58);
     return 0;
