@@ -5294,6 +5294,13 @@ int main()
         {"DeleteObject of the last of n objects then questions of the objects, on a loaded BIFF5 sheet of n "
          "pictures of one image",
          250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 6); }},
+        {"DeleteObject of the first of n pictures of their own images, n times", 250, [](int32_t n) {
+             auto file = BookOfPictures(n);
+             const auto start = TClock::now();
+             for (int32_t i = 0; i < n; ++i)
+                 DeleteObject(*file, 1);
+             return Since(start);
+         }},
     };
     RunCases(cases, 58);
     return 0;
