@@ -4034,8 +4034,8 @@ std::vector<uint8_t> LoadedPicturesAndGroupsPackage(int32_t n)
 }
 
 // A BIFF5 book of one sheet holding n pictures (OBJ and IMDATA), columns B
-// to D, one every three rows.
-std::unique_ptr<TXlsFile> LoadedBiff5Pictures(int32_t n)
+// to D, one every three rows; each of an image of its own, or all of one.
+std::unique_ptr<TXlsFile> LoadedBiff5Pictures(int32_t n, bool oneImage = false)
 {
     test::TBiff8Book book;
     book.Globals = {test::Bof(5, 0x0500), {0x0085, test::Bytes().u32(0).u16(0).u8(6).chars("Sheet1").v}, test::Eof()};
@@ -4049,7 +4049,7 @@ std::unique_ptr<TXlsFile> LoadedBiff5Pictures(int32_t n)
         obj.zeros(8);
         book.Sheets[0].push_back({0x005D, obj.v});
         test::Bytes wmf;
-        wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(static_cast<uint32_t>(i)).zeros(64);
+        wmf.u16(8).u16(100).u16(50).u16(0).u16(1).u16(9).u16(0).u16(3).u32(oneImage ? 0u : static_cast<uint32_t>(i)).zeros(64);
         test::Bytes imdata;
         imdata.u16(2).u16(1).u32(static_cast<uint32_t>(wmf.v.size())).append(wmf.v);
         book.Sheets[0].push_back({0x007F, imdata.v});
@@ -4626,7 +4626,8 @@ double SetLinkedCellsThenInsertOnAnotherSheet(int32_t n)
 
 // A loaded sheet's pictures edited n times, each followed by questions of
 // the objects: kind 0 a picture's bytes set or cleared in turn, 1 an object
-// sent to the back or brought to the front in turn.
+// sent to the back or brought to the front in turn, 2 an object sent one
+// place backward or brought one forward in turn.
 double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
 {
     file.SetActiveSheetIndex(1);
@@ -4639,10 +4640,14 @@ double EditLoadedPicturesAskingBetween(TXlsFile& file, int32_t n, int kind)
             file.SetImageData(1 + i % pictures, Png(static_cast<uint32_t>(n + i)), TXlsImgType::Png);
         else if (kind == 0)
             file.ClearImageData(1 + i % pictures);
-        else if (i % 2 == 0)
+        else if (kind == 1 && i % 2 == 0)
             SendObjectToBack(file, 1 + (i * 7) % count);
-        else
+        else if (kind == 1)
             BringObjectToFront(file, 1 + (i * 7) % count);
+        else if (i % 2 == 0)
+            SendObjectBackward(file, 1 + (i * 7) % count);
+        else
+            BringObjectForward(file, 1 + (i * 7) % count);
         seen += GetObjectCount(file) + static_cast<int64_t>(file.GetObjectName(1 + i % count).size());
         seen += file.GetImageProperties(1 + i % pictures).Anchor.Row1;
     }
@@ -4796,6 +4801,138 @@ double DeletePicturesAsObjectsAskingBetween(int32_t n, int where)
     }
     if (seen == 0)
         std::printf("nothing read\n");
+    return Since(start);
+}
+
+// Objects of a loaded sheet sent to the back or brought to the front in
+// turn, n times, each followed by a row inserted below them all and a
+// question of the objects in a range.
+double ReorderThenInsertARow(TXlsFile& file, int32_t n)
+{
+    file.SetActiveSheetIndex(1);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t count = GetObjectCount(file);
+        if (i % 2 == 0)
+            SendObjectToBack(file, 1 + (i * 7) % count);
+        else
+            BringObjectToFront(file, 1 + (i * 7) % count);
+        file.InsertAndCopyRange(TXlsCellRange::Create(4 * n, 1, 4 * n, 1), TFlxInsertMode::ShiftRowDown);
+        seen += static_cast<int64_t>(GetObjectsInRange(file, TXlsCellRange::Create(1, 1, 4, 10)).size());
+    }
+    if (seen == 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
+// Object edits on a loaded BIFF5 sheet of n pictures (the older drawing
+// path), each followed by the questions a caller asks of the objects: kind
+// 0 the first object deleted, 1 the last deleted, 2 each object's anchor
+// set, 3 each object's name or text set in turn, 4 a picture added; 5
+// and 6 as 0 and 1 with every picture of one image.
+double EditLoadedBiff5ObjectsAskingBetween(int32_t n, int kind)
+{
+    auto file = LoadedBiff5Pictures(n, kind >= 5);
+    if (kind >= 5)
+        kind -= 5;
+    file->SetActiveSheetIndex(1);
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t count = GetObjectCount(*file);
+        if (kind == 0)
+            DeleteObject(*file, 1);
+        else if (kind == 1)
+            DeleteObject(*file, count);
+        else if (kind == 2)
+            SetObjectAnchor(*file, 1 + i, RowAnchor(3 * n + i));
+        else if (kind == 3 && i % 2 == 0)
+            SetObjectName(*file, 1 + i, u"", Text("Picture", i));
+        else if (kind == 3)
+            SetObjectText(*file, 1 + i, u"", Text("Text", i));
+        else {
+            TImageProperties p;
+            p.Anchor = RowAnchor(3 * n + i);
+            file->AddImage(Png(static_cast<uint32_t>(i)), TXlsImgType::Png, p);
+        }
+        const int32_t after = GetObjectCount(*file);
+        if (after > 0)
+            seen += after + static_cast<int64_t>(file->GetObjectName(1 + i % after).size());
+    }
+    if (seen == 0 && kind != 0)
+        std::printf("nothing read\n");
+    return Since(start);
+}
+
+// A BIFF8 book of a data sheet and n chart sheets, each of one series
+// naming the data sheet.
+std::unique_ptr<TXlsFile> LoadedBiff8ChartSheets(int32_t n)
+{
+    using test::Bytes;
+    test::TBiff8Book book = test::SimpleBook({"Data"});
+    std::vector<test::TRec> globals;
+    for (int32_t i = 0; i < n; ++i) {
+        globals.push_back(test::BoundSheet("Chart" + std::to_string(i + 1), 0x0200));
+        book.Sheets.push_back(LoadedBiff8ChartRecords(0));
+    }
+    globals.push_back({0x01AE, Bytes().u16(1).u16(0x0401).v});
+    globals.push_back({0x0017, Bytes().u16(1).u16(0).u16(0).u16(0).v});
+    book.Globals.insert(book.Globals.end() - 1, globals.begin(), globals.end());
+    for (int32_t r = 0; r < 5; ++r)
+        test::AddToSheet(book, 0, {0x0203, Bytes().u16(static_cast<unsigned>(r)).u16(0).u16(15).f64(r + 1.0).v});
+    return OpenBytes(test::CompoundFile({{u"Workbook", book.Build()}}));
+}
+
+// A loaded .xlsx book whose chart sheet was copied to its end n - 1 times:
+// n chart sheets after "Data" and "Charts" (one chart), then "Other".
+std::unique_ptr<TXlsFile> XlsxBookOfChartSheets(int32_t n)
+{
+    auto file = OpenBytes(LoadedChartsPackage(1));
+    for (int32_t i = 1; i < n; ++i)
+        file->InsertAndCopySheets(3, 4, 1);
+    return file;
+}
+
+// Chart sheets among many: kind 0 the .xlsx chart sheet copied n times;
+// 1/2 each of n chart sheets (BIFF8/.xlsx) renamed; 3/4 the first chart
+// sheet deleted n - 1 times; 5/6 questions of each sheet in turn (its kind,
+// its object count, the chart of a chart sheet).
+double ChartSheetsAmongMany(int32_t n, int kind)
+{
+    const bool xlsx = kind % 2 == 0;
+    auto file = kind == 0 ? OpenBytes(LoadedChartsPackage(1))
+                : xlsx    ? XlsxBookOfChartSheets(n)
+                          : LoadedBiff8ChartSheets(n);
+    const int32_t first = xlsx ? 3 : 2;
+    int64_t seen = 0;
+    const auto start = TClock::now();
+    if (kind == 0)
+        for (int32_t i = 0; i < n; ++i)
+            file->InsertAndCopySheets(3, file->GetSheetCount() + 1, 1);
+    else if (kind <= 2)
+        for (int32_t s = first; s <= file->GetSheetCount(); ++s) {
+            if (file->GetSheetKind(s) != 1)
+                continue;
+            file->SetActiveSheetIndex(s);
+            file->SetActiveSheetName(Text("Renamed", s));
+            ++seen;
+        }
+    else if (kind <= 4)
+        for (int32_t i = 1; i < n; ++i) {
+            file->SetActiveSheetIndex(first);
+            file->DeleteSheets(1);
+            ++seen;
+        }
+    else
+        for (int32_t s = 1; s <= file->GetSheetCount(); ++s) {
+            file->SetActiveSheetIndex(s);
+            seen += file->GetSheetKind(s) + GetObjectCount(*file);
+            if (file->GetIsChartSheet() && GetChart(*file, 1, u"") != nullptr)
+                ++seen;
+        }
+    if (seen == 0 && kind != 0)
+        std::printf("nothing done\n");
     return Since(start);
 }
 
@@ -5219,6 +5356,50 @@ int main()
          [](int32_t n) { return DeletePicturesAsObjectsAskingBetween(n, 1); }},
         {"DeleteObject of each of n pictures from the last, beside n shapes, asking between", 250,
          [](int32_t n) { return DeletePicturesAsObjectsAskingBetween(n, 2); }},
+        {"SendObjectBackward or BringObjectForward then questions of the objects, n times on a loaded .xlsx sheet of "
+         "n pictures and n groups",
+         100, [](int32_t n) { return EditLoadedPicturesAskingBetween(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n, 2); }},
+        {"SendObjectToBack or BringObjectToFront then a row inserted, n times on a loaded .xlsx sheet of n pictures "
+         "and n groups",
+         100, [](int32_t n) { return ReorderThenInsertARow(*OpenBytes(LoadedPicturesAndGroupsPackage(n)), n); }},
+        {"DeleteObject of the first of n objects then questions of the objects, on a loaded BIFF5 sheet of n "
+         "pictures",
+         250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 0); }},
+        {"DeleteObject of the last of n objects then questions of the objects, on a loaded BIFF5 sheet of n pictures",
+         250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 1); }},
+        {"SetObjectAnchor of each object then questions of the objects, on a loaded BIFF5 sheet of n pictures", 250,
+         [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 2); }},
+        {"SetObjectName or SetObjectText of each object then questions of the objects, on a loaded BIFF5 sheet of n "
+         "pictures",
+         250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 3); }},
+        {"AddImage n times then questions of the objects, on a loaded BIFF5 sheet of n pictures", 250,
+         [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 4); }},
+        {"InsertAndCopySheets of a loaded .xlsx chart sheet n times", 100,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 0); }},
+        {"SetActiveSheetName of each of n loaded BIFF8 chart sheets", 250,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 1); }},
+        {"SetActiveSheetName of each of n .xlsx chart sheets", 100, [](int32_t n) { return ChartSheetsAmongMany(n, 2); }},
+        {"DeleteSheets of the first of n loaded BIFF8 chart sheets, one by one", 250,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 3); }},
+        {"DeleteSheets of the first of n .xlsx chart sheets, one by one", 100,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 4); }},
+        {"sheet kind, object count and chart of each of n loaded BIFF8 chart sheets", 250,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 5); }},
+        {"sheet kind, object count and chart of each of n .xlsx chart sheets", 100,
+         [](int32_t n) { return ChartSheetsAmongMany(n, 6); }},
+        {"DeleteObject of the first of n objects then questions of the objects, on a loaded BIFF5 sheet of n "
+         "pictures of one image",
+         250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 5); }},
+        {"DeleteObject of the last of n objects then questions of the objects, on a loaded BIFF5 sheet of n "
+         "pictures of one image",
+         250, [](int32_t n) { return EditLoadedBiff5ObjectsAskingBetween(n, 6); }},
+        {"DeleteObject of the first of n pictures of their own images, n times", 250, [](int32_t n) {
+             auto file = BookOfPictures(n);
+             const auto start = TClock::now();
+             for (int32_t i = 0; i < n; ++i)
+                 DeleteObject(*file, 1);
+             return Since(start);
+         }},
     };
     RunCases(cases, 58);
     return 0;

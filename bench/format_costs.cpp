@@ -861,6 +861,85 @@ std::function<void()> OneFillOfManyCharts(int64_t n)
     };
 }
 
+// --- Virtual reading of many sheets ---------------------------------------------------
+
+// n sheets of four rows of a number, an RK number and a text each.
+std::vector<uint8_t> Biff8SheetsOfRows(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t s = 0; s < n; ++s)
+        names.push_back("S" + std::to_string(s + 1));
+    TBiff8Book book = SimpleBook(names);
+    for (int64_t s = 0; s < n; ++s)
+        for (unsigned row = 0; row < 4; ++row) {
+            AddToSheet(book, static_cast<size_t>(s), Number(row, 0, 15, static_cast<double>(s)));
+            AddToSheet(book, static_cast<size_t>(s), Rk(row, 1, 15, 0x3FF00000u));
+            AddToSheet(book, static_cast<size_t>(s), Label(row, 2, 15, "t" + std::to_string(s)));
+        }
+    return CompoundFile({{u"Workbook", book.Build()}});
+}
+
+// The same sheets in BIFF5.
+std::vector<uint8_t> Biff5SheetsOfRows(int64_t n)
+{
+    std::vector<std::pair<std::string, std::vector<TRec>>> sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        std::vector<TRec> s{Bof(0x10, 0x0500)};
+        const std::string text = "t" + std::to_string(i);
+        for (unsigned row = 0; row < 4; ++row) {
+            s.push_back({0x0203, Bytes().u16(row).u16(0).u16(15).f64(static_cast<double>(i)).v});
+            s.push_back({0x027E, Bytes().u16(row).u16(1).u16(15).u32(0x3FF00000u).v});
+            s.push_back({0x0204, Bytes().u16(row).u16(2).u16(15).u16(static_cast<unsigned>(text.size())).chars(text).v});
+        }
+        s.push_back(Eof());
+        sheets.push_back({"S" + std::to_string(i + 1), s});
+    }
+    return Biff5Stream(sheets);
+}
+
+// The same sheets as worksheet parts.
+std::vector<uint8_t> XlsxSheetsOfRows(int64_t n)
+{
+    TXlsxBench b;
+    std::string sheets;
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1);
+        std::string rows;
+        for (int r = 1; r <= 4; ++r) {
+            const std::string rr = std::to_string(r);
+            rows += "<row r=\"" + rr + "\"><c r=\"A" + rr + "\"><v>" + k + "</v></c><c r=\"B" + rr +
+                    "\"><v>1</v></c><c r=\"C" + rr + "\" t=\"inlineStr\"><is><t>t" + k + "</t></is></c></row>";
+        }
+        sheets += "<sheet name=\"S" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+        b.Rels.push_back({"xl/workbook.xml", "rId" + k, "worksheet", "worksheets/sheet" + k + ".xml"});
+        b.Parts.push_back({"xl/worksheets/sheet" + k + ".xml",
+                           "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>" + rows + "</sheetData></worksheet>",
+                           "spreadsheetml.worksheet+xml"});
+    }
+    AddWorkbookPart(b, sheets);
+    return b.Build();
+}
+
+// Read virtually, then a cell set and a row inserted on the last sheet, as
+// a caller may after a virtual load.
+std::function<void()> ReadVirtuallyThenEdit(std::vector<uint8_t> file)
+{
+    return [file = std::move(file)] {
+        TMemoryStream stream(file);
+        TXlsFile workbook;
+        workbook.VirtualMode = true;
+        int64_t cells = 0;
+        workbook.OnVirtualCellRead = [&cells](TExcelFile&, TVirtualCellReadEventArgs&) { ++cells; };
+        workbook.OpenFromStream(stream);
+        for (int32_t s = 1; s <= workbook.GetSheetCount(); ++s) {
+            workbook.SetActiveSheetIndex(s);
+            workbook.SetCellValueNumber(1, 1, static_cast<double>(s), -1);
+            workbook.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+        }
+        Show(std::to_string(cells) + " cells read, " + std::to_string(workbook.GetSheetCount()) + " sheets edited\n");
+    };
+}
+
 const std::vector<TCase>& Cases()
 {
     static const std::vector<TCase> cases = {
@@ -903,6 +982,15 @@ const std::vector<TCase>& Cases()
         {"onebackgroundmanysheets", "sheets whose background is one 1 MB image part, each read", 50,
          OneBackgroundOfManySheets},
         {"onefillmanycharts", "charts filled with one 1 MB image part", 50, OneFillOfManyCharts},
+        {"virtualb8sheets", "sheets of 4 rows, virtual", 1000, [](int64_t n) { return ReadVirtually(Biff8SheetsOfRows(n)); }},
+        {"virtualb5sheets", "sheets of 4 rows, virtual", 1000, [](int64_t n) { return ReadVirtually(Biff5SheetsOfRows(n)); }},
+        {"virtualxlsxsheets", "sheets of 4 rows, virtual", 1000, [](int64_t n) { return ReadVirtually(XlsxSheetsOfRows(n)); }},
+        {"virtualb8edit", "sheets of 4 rows, virtual, each edited", 500,
+         [](int64_t n) { return ReadVirtuallyThenEdit(Biff8SheetsOfRows(n)); }},
+        {"virtualb5edit", "sheets of 4 rows, virtual, each edited", 500,
+         [](int64_t n) { return ReadVirtuallyThenEdit(Biff5SheetsOfRows(n)); }},
+        {"virtualxlsxedit", "sheets of 4 rows, virtual, each edited", 500,
+         [](int64_t n) { return ReadVirtuallyThenEdit(XlsxSheetsOfRows(n)); }},
     };
     return cases;
 }
