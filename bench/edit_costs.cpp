@@ -4706,6 +4706,34 @@ double MoveACellBelowALoadedXlsxSheet(int32_t n)
     return MoveACellDownAndBackBelowRows(*file, n);
 }
 
+// n page breaks, one every other row: a row inserted and one deleted below
+// them all, n times each.
+double InsertAndDeleteRowsBelowPageBreaks(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertHPageBreak(2 * i + 2, false);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// A book of n sheets: n times a sheet selected beside the active one, then
+// the next made active (which selects it alone).
+double SelectASheetThenActivateTheNext(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s < n; ++s) {
+        file->SetSheetSelected(s + 1, true);
+        file->SetActiveSheetIndex(s + 1);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5106,6 +5134,8 @@ int main()
         {"MoveRange of a cell below n rows of hyperlinks, merged cells, comments and rules of a loaded .xlsx sheet, n "
          "times",
          250, MoveACellBelowALoadedXlsxSheet},
+        {"insert and delete a row below n page breaks, n times", 250, InsertAndDeleteRowsBelowPageBreaks},
+        {"SetSheetSelected of the next of n sheets then make it active, n times", 2000, SelectASheetThenActivateTheNext},
     };
     RunCases(cases, 58);
     return 0;

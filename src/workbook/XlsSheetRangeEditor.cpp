@@ -294,8 +294,14 @@ void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const 
     }
 }
 
+std::atomic<int64_t> rangeEditPageBreakVisits{0};
+
 void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
 {
+    // By key: lines inserted or deleted after the last break leave them all.
+    if (const std::vector<TPageBreak>& all = breaks.Breaks(); all.empty() || all.back().Key < at)
+        return;
+    rangeEditPageBreakVisits.fetch_add(static_cast<int64_t>(breaks.Breaks().size()), std::memory_order_relaxed);
     std::vector<TPageBreak> kept;
     kept.reserve(breaks.Breaks().size());
     const int64_t limit = breaks.IsHorizontal() ? MaxRow() : MaxColumn();
@@ -566,6 +572,8 @@ TCellRect ReachOfShift(const TCellRect& band, bool down)
 } // namespace
 
 int64_t RangeEditCommentVisits() { return rangeEditCommentVisits.load(); }
+
+int64_t RangeEditPageBreakVisits() { return rangeEditPageBreakVisits.load(); }
 
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {
