@@ -4936,6 +4936,34 @@ double ChartSheetsAmongMany(int32_t n, int kind)
     return Since(start);
 }
 
+// n page breaks, one every other row: a row inserted and one deleted below
+// them all, n times each.
+double InsertAndDeleteRowsBelowPageBreaks(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i)
+        file->InsertHPageBreak(2 * i + 2, false);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1), TFlxInsertMode::ShiftRowDown);
+        file->DeleteRange(TXlsCellRange::Create(2 * n + 5, 1, 2 * n + 5, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    return Since(start);
+}
+
+// A book of n sheets: n times a sheet selected beside the active one, then
+// the next made active (which selects it alone).
+double SelectASheetThenActivateTheNext(int32_t n)
+{
+    auto file = NewBookOfSheets(n);
+    const auto start = TClock::now();
+    for (int32_t s = 1; s < n; ++s) {
+        file->SetSheetSelected(s + 1, true);
+        file->SetActiveSheetIndex(s + 1);
+    }
+    return Since(start);
+}
+
 int main()
 {
     const TCase cases[] = {
@@ -5400,6 +5428,8 @@ int main()
                  DeleteObject(*file, 1);
              return Since(start);
          }},
+        {"insert and delete a row below n page breaks, n times", 250, InsertAndDeleteRowsBelowPageBreaks},
+        {"SetSheetSelected of the next of n sheets then make it active, n times", 2000, SelectASheetThenActivateTheNext},
     };
     RunCases(cases, 58);
     return 0;

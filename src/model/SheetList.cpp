@@ -264,6 +264,17 @@ void TSheetList::NoteSheetLeft(const TSheet* sheet)
     std::erase(selectedSheets_, sheet);
 }
 
+void TSheetList::NoteSheetSelection(TSheet* sheet, bool selected, uint64_t stampBefore)
+{
+    if (!selectionKnown_ || selectionStamp_ != stampBefore || !sheet)
+        return;
+    // A sheet listed twice is only deselected twice; a deselected one
+    // listed is deselected again.
+    if (selected)
+        selectedSheets_.push_back(sheet);
+    selectionStamp_ = TWindow2Record::SelectionStamp();
+}
+
 void TSheetList::SelectOnly(int32_t index)
 {
     if (selectionKnown_ && selectionStamp_ == TWindow2Record::SelectionStamp()) {

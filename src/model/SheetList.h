@@ -118,6 +118,11 @@ public:
     // added or put in place joins what is known, so that sheets inserted
     // one by one, each made active, do not cost the whole list each time.
     void SelectOnly(int32_t index);
+    // A sheet of the list was selected or deselected by itself, the
+    // window selection stamp read just before given: what SelectOnly knows
+    // of the selected sheets takes it in, so that selecting a sheet between
+    // calls costs no walk of the whole list.
+    void NoteSheetSelection(TSheet* sheet, bool selected, uint64_t stampBefore);
     // The indexes, in order, of the sheets holding conditional formats. Read
     // again only after any list of formats changed, so that a rename of each
     // of many sheets costs the sheets with formats; sheets added, put in

@@ -22,6 +22,7 @@
 #include "model/RecordLoader.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
+#include "model/Window.h"
 #include "model/Workbook.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -421,7 +422,13 @@ int32_t TXlsFile::GetSheetKind(int32_t sheet) const { return SheetAt(sheet).Shee
 
 bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetByIndex(sheet).IsSelected(); }
 
-void TXlsFile::SetSheetSelected(int32_t sheet, bool selected) { SheetByIndex(sheet).SetSelected(selected); }
+void TXlsFile::SetSheetSelected(int32_t sheet, bool selected)
+{
+    TSheet& target = SheetByIndex(sheet);
+    const uint64_t stamp = TWindow2Record::SelectionStamp();
+    target.SetSelected(selected);
+    Workbook().Sheets->NoteSheetSelection(&target, selected, stamp);
+}
 
 void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count)
 {

@@ -294,8 +294,14 @@ void FollowConditionalFormulas(const TWorkbook& workbook, int32_t edited, const 
     }
 }
 
+std::atomic<int64_t> rangeEditPageBreakVisits{0};
+
 void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
 {
+    // By key: lines inserted or deleted after the last break leave them all.
+    if (const std::vector<TPageBreak>& all = breaks.Breaks(); all.empty() || all.back().Key < at)
+        return;
+    rangeEditPageBreakVisits.fetch_add(static_cast<int64_t>(breaks.Breaks().size()), std::memory_order_relaxed);
     std::vector<TPageBreak> kept;
     kept.reserve(breaks.Breaks().size());
     const int64_t limit = breaks.IsHorizontal() ? MaxRow() : MaxColumn();
@@ -662,6 +668,8 @@ void TPlacedCommentsFollow::BoxAdded(int32_t row, int32_t col, const TCommentPro
     placed_->BoxRowReach =
         std::max({placed_->BoxRowReach, std::abs(int64_t{a.Row1} - row), std::abs(int64_t{a.Row2} - row)});
 }
+
+int64_t RangeEditPageBreakVisits() { return rangeEditPageBreakVisits.load(); }
 
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {

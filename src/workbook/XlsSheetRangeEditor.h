@@ -28,6 +28,8 @@ class TXlsFile;
 // Comments the range edits have looked at to measure or place their boxes,
 // in this process: what those edits cost, whatever the clock says.
 int64_t RangeEditCommentVisits();
+// Page breaks the range edits have looked at to move them, in this process.
+int64_t RangeEditPageBreakVisits();
 
 // What the last range edit knew of the active sheet's comment boxes
 // outlasts one comment's change made while this lives: a box that goes or

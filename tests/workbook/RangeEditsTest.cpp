@@ -24,6 +24,7 @@
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsFormControls.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsSheetRangeEditor.h"
 
 #include "WorkbookFixtures.h"
 
@@ -502,6 +503,29 @@ TEST_F(RangeEdits, ColumnWidthsAndPageBreaksGoWithWholeLines)
     file.InsertAndCopyRange(R(1, 1, 1, 3), TFlxInsertMode::ShiftColRight);
     EXPECT_TRUE(file.HasVPageBreak(8));
     EXPECT_EQ(file.GetVPageBreakCount(), 1);
+}
+
+// Rows inserted or deleted below every page break look at none of them;
+// rows inserted among them move those after.
+TEST_F(RangeEdits, RowsBelowEveryPageBreakLeaveThemUnread)
+{
+    for (int32_t row = 2; row <= 100; row += 2)
+        file.InsertHPageBreak(row, false);
+    const int64_t visits = RangeEditPageBreakVisits();
+    for (int32_t i = 0; i < 5; ++i) {
+        file.InsertAndCopyRange(R(200, 1, 201, 1), TFlxInsertMode::ShiftRowDown);
+        file.DeleteRange(R(150, 1, 150, 1), TFlxInsertMode::ShiftRowDown);
+    }
+    EXPECT_EQ(RangeEditPageBreakVisits(), visits);
+    file.InsertAndCopyRange(R(52, 1, 52, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_GT(RangeEditPageBreakVisits(), visits);
+    EXPECT_EQ(file.GetHPageBreakCount(), 50);
+    EXPECT_TRUE(file.HasHPageBreak(2));
+    EXPECT_TRUE(file.HasHPageBreak(50));
+    EXPECT_TRUE(file.HasHPageBreak(53));
+    EXPECT_FALSE(file.HasHPageBreak(52));
+    EXPECT_TRUE(file.HasHPageBreak(101));
+    EXPECT_FALSE(file.HasHPageBreak(100));
 }
 
 // Copies of whole rows take their heights along, as copies of whole columns

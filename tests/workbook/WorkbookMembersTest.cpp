@@ -10,6 +10,7 @@
 #include "core/ZuraVezException.h"
 #include "core/ZvFormat.h"
 #include "model/Sheet.h"
+#include "model/SheetList.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
 #include "model/ModelTestUtil.h"
@@ -193,6 +194,33 @@ TEST(WorkbookMembers, SheetKindsAndSelectedFlags)
         test::ExpectXlsErr([&] { file.SetSheetSelected(sheet, true); }, 34);
         test::ExpectXlsErr([&] { file.GetSheetKind(sheet); }, 34);
     }
+}
+
+// A sheet selected beside the active one, then made active in turn: each
+// activation deselects just the sheets selected since the last, not every
+// sheet of the book, and leaves that one alone selected.
+TEST(WorkbookMembers, SelectingSheetsOneByOneWalksNoWholeList)
+{
+    TXlsFile file;
+    file.NewFile(40);
+    file.SetActiveSheetIndex(1);
+    const uint64_t walks = file.Workbook().Sheets->WholeListWalks().Selection;
+    for (int32_t sheet = 2; sheet <= 40; ++sheet) {
+        file.SetSheetSelected(sheet, true);
+        EXPECT_TRUE(file.GetSheetSelected(sheet - 1));
+        file.SetActiveSheetIndex(sheet);
+        EXPECT_FALSE(file.GetSheetSelected(sheet - 1));
+        EXPECT_TRUE(file.GetSheetSelected(sheet));
+    }
+    EXPECT_EQ(file.Workbook().Sheets->WholeListWalks().Selection, walks);
+    // Deselected by itself, then selected again and activated away from.
+    file.SetSheetSelected(40, false);
+    file.SetSheetSelected(7, true);
+    file.SetSheetSelected(9, true);
+    file.SetActiveSheetIndex(3);
+    for (int32_t sheet = 1; sheet <= 40; ++sheet)
+        EXPECT_EQ(file.GetSheetSelected(sheet), sheet == 3) << sheet;
+    EXPECT_EQ(file.Workbook().Sheets->WholeListWalks().Selection, walks);
 }
 
 TEST(WorkbookMembers, OutlineLevelOfOneRow)
