@@ -180,6 +180,10 @@ struct TXlsDrawings::TSheetEntry {
     // anchors last changed, or by a range edit; range edits keep it.
     std::unique_ptr<TObjectAnchorIndex> Anchors;
     bool AnchorsAsked = false;
+    // Comment boxes moved in the index since the last EditBoxAnchors: each
+    // costs a pass over its keys, so beyond a few the index is read again
+    // instead.
+    size_t BoxAnchorsSet = 0;
     void AnchorsChanged()
     {
         Anchors.reset();
@@ -1171,6 +1175,7 @@ TEscherDrawingTree& TXlsDrawings::EditBoxAnchors(const TWorkbook& book, const TS
     TSheetEntry& entry = Entry(book, sheet);
     if (anchors && &entry == before && anchors->Stands(tree.Root()))
         entry.Anchors = std::move(anchors);
+    entry.BoxAnchorsSet = 0;
     return tree;
 }
 
@@ -1178,12 +1183,15 @@ void TXlsDrawings::SetBoxAnchor(const TWorkbook& book, const TSheet& sheet, cons
                                 TEscherImageAnchorRecord& record, const TClientAnchor& anchor)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    constexpr size_t followedBoxes = 16;
     TSheetEntry& entry = Entry(book, sheet);
     if (!entry.Anchors) {
         record.SetAnchor(anchor);
         return;
     }
-    if (!entry.Anchors->SetAnchor(top, record, anchor))
+    bool keysMoved = false;
+    if (!entry.Anchors->SetAnchor(top, record, anchor, keysMoved) ||
+        (keysMoved && ++entry.BoxAnchorsSet > followedBoxes))
         entry.AnchorsChanged();
 }
 

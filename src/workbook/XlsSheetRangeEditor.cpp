@@ -1012,6 +1012,16 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
 {
     if (!hasObjects_)
         return;
+    // A source that holds no object (as the drawing's index by anchors,
+    // following the edit, answers) has none to copy: the drawing is neither
+    // walked nor measured again.
+    try {
+        const TObjectAnchorIndex* index = xls_.Drawings().AnchorIndex(xls_.Workbook(), sheet_);
+        if (!index || (!index->HoldsOddAnchors() && index->FindObjectsInRange(ZeroBasedRange(source)).empty()))
+            return;
+    } catch (const EZuraVezException&) {
+        // Copied below, which raises the drawing's error.
+    }
     chartTrees_.Forget();
     // The copied charts take their sources' trees, edits included (when
     // the edit finishes).

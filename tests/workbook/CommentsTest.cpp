@@ -1518,11 +1518,14 @@ TEST(CommentEdits, CopiesLookOnlyAtTheCommentsOfTheRowsTheyReach)
     };
     // The first edit measures every box.
     xls.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    // Nor are the objects read again: the source holds none to copy.
+    const uint64_t read = AnchorIndexReadings();
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(visits([&xls] {
                       xls.InsertAndCopyRange(TXlsCellRange::Create(800, 3, 800, 3), 801, 3, 1, TFlxInsertMode::ShiftRowDown);
                   }),
                   0);
+    EXPECT_EQ(AnchorIndexReadings(), read);
     const int64_t copying = visits([&xls] {
         xls.InsertAndCopyRange(TXlsCellRange::Create(201, 1, 201, 3), 600, 1, 2, TFlxInsertMode::ShiftRowDown);
     });
@@ -1616,14 +1619,14 @@ TEST(CommentEdits, BoxesPlacedAddedOrDeletedKeepTheIndexByAnchors)
         {"a new comment", [&] { xls.SetCommentText(150, 2, u"new"); }},
         {"its deletion", [&] { xls.DeleteComment(150, 2); }},
         {"a deletion", [&] { xls.DeleteComment(3, 1); }},
-        {"rows inserted above the comments",
+        {"rows inserted above the last comments",
          [&] {
-             xls.InsertAndCopyRange(rows(10, 11), TFlxInsertMode::ShiftRowDown);
+             xls.InsertAndCopyRange(rows(70, 71), TFlxInsertMode::ShiftRowDown);
              shapeRow += 2;
          }},
         {"a row deleted among them",
          [&] {
-             xls.DeleteRange(rows(20, 20), TFlxInsertMode::ShiftRowDown);
+             xls.DeleteRange(rows(75, 75), TFlxInsertMode::ShiftRowDown);
              shapeRow -= 1;
          }},
     };

@@ -593,18 +593,27 @@ bool TObjectAnchorIndex::Forget(const std::unordered_set<const TEscherRecord*>& 
 }
 
 bool TObjectAnchorIndex::SetAnchor(const TEscherRecord& top, TEscherImageAnchorRecord& record,
-                                   const TClientAnchor& anchor)
+                                   const TClientAnchor& anchor, bool& keysMoved)
 {
+    keysMoved = false;
     size_t slot = 0;
     const bool held = AnchorOf(top) == &record && SlotOf(top, slot);
-    if (held)
-        Unplace(slot);
+    const TPlaced before = held ? slots_[slot] : TPlaced();
     record.SetAnchor(anchor);
-    if (held) {
-        Read(slot);
+    if (!held)
+        return false;
+    Read(slot);
+    const TPlaced now = slots_[slot];
+    keysMoved = now.Row1 != before.Row1 || now.Row2 != before.Row2 || now.Col2 != before.Col2 ||
+                now.Moves != before.Moves || now.Odd != before.Odd;
+    if (keysMoved) {
+        // Out by the keys it had, in by those it has.
+        slots_[slot] = before;
+        Unplace(slot);
+        slots_[slot] = now;
         Place(slot);
     }
-    return held;
+    return true;
 }
 
 void TObjectAnchorIndex::Read(size_t slot)

@@ -153,6 +153,9 @@ public:
     explicit TObjectAnchorIndex(TEscherContainerRecord* root);
 
     std::vector<int32_t> FindObjectsInRange(const TXlsCellRange& range) const;
+    // Some object's anchor is stored otherwise than it reads: where its
+    // record says it lies, the answers above may not tell.
+    bool HoldsOddAnchors() const { return !odd_.empty(); }
     // Whether it was read from this drawing and counts its objects.
     bool Stands(const TEscherContainerRecord* root) const;
     // A top-level object appended to the drawing after those the index
@@ -167,10 +170,11 @@ public:
     // forgotten) when one is not held as its anchor reads: read it again.
     bool Forget(const std::unordered_set<const TEscherRecord*>& tops);
     // The anchor of the top-level object (its record given) set in place,
-    // its keys following. False when the object is not held as its anchor
-    // read: the anchor is set all the same, and the index is to be read
-    // again.
-    bool SetAnchor(const TEscherRecord& top, TEscherImageAnchorRecord& record, const TClientAnchor& anchor);
+    // its keys following (keysMoved: they changed). False when the object
+    // is not held as its anchor read: the anchor is set all the same, and
+    // the index is to be read again.
+    bool SetAnchor(const TEscherRecord& top, TEscherImageAnchorRecord& record, const TClientAnchor& anchor,
+                   bool& keysMoved);
 
 private:
     friend class TDrawingEditor;
