@@ -108,7 +108,8 @@ TRadioRoles RadioRolesInTree(const TDrawingEditor& editor, int32_t objectIndex)
 
 TRadioRoles RadioRolesOf(const TXlsFile& xls, int32_t objectIndex)
 {
-    TEscherContainerRecord* root = xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    // Roles show no store numbers: released entries may wait.
+    TEscherContainerRecord* root = xls.Drawings().TreeAsStored(xls.Workbook(), xls.ActiveSheet()).Root();
     return root ? RadioRolesInTree(TDrawingEditor(root), objectIndex) : TRadioRoles{};
 }
 
@@ -231,7 +232,8 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
         ReleaseRadioButtons(xls, buttons, std::move(controls));
     }
     TXlsDrawings& drawings = xls.Drawings();
-    TEscherContainerRecord* root = drawings.Tree(xls.Workbook(), xls.ActiveSheet()).Root();
+    // Released store entries may wait through the deletion.
+    TEscherContainerRecord* root = drawings.TreeAsStored(xls.Workbook(), xls.ActiveSheet()).Root();
     if (!root || objectIndex < 1 || objectIndex > TDrawingEditor(root).ObjectCount()) {
         TDrawingEditor editor = Checked(xls, objectIndex);
         ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
@@ -240,7 +242,7 @@ void DeleteObject(TXlsFile& xls, int32_t objectIndex)
     // Only this object goes: the lists read of the drawing follow it.
     const TEscherRecord& top = *TDrawingEditor(root).PatriarchOf().Children[objectIndex];
     TDrawingEditor editor(drawings.EditRemoval(xls.Workbook(), xls.ActiveSheet(), top).Root());
-    ReleaseBlips(xls, editor.DeleteObject(objectIndex - 1));
+    drawings.ReleaseRemovedBlips(xls.Workbook(), editor.DeleteObject(objectIndex - 1));
     if (kept)
         drawings.StampKeptControls(xls.Workbook(), xls.ActiveSheet());
     JoinReleasedRadioButtons(xls, joining);

@@ -799,14 +799,20 @@ const TEscherDrawingTree& TXlsDrawings::TreeAsStored(const TWorkbook& book, cons
     return Entry(book, sheet).Tree;
 }
 
-TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks)
+TXlsDrawings::TSheetEntry& TXlsDrawings::EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks,
+                                                     bool removal)
 {
     // Objects and their formulas may change or go.
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    SettleBlips();
-    // The edit may change any use of the store's entries.
-    DropBlipCounts();
+    if (removal) {
+        // The numbers of the store as it stands name the uses that go.
+        SettleBlipsWhenMany();
+    } else {
+        SettleBlips();
+        // The edit may change any use of the store's entries.
+        DropBlipCounts();
+    }
     TSheetEntry& entry = Entry(book, sheet);
     ++entry.TreeEdits;
     if (linkHolds_ == 0 && !keepsLinks && entry.LinkFollows == 0) {
@@ -1146,11 +1152,11 @@ const TObjectAnchorIndex* TXlsDrawings::AnchorIndex(const TWorkbook& book, const
     return entry.Anchors.get();
 }
 
-TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet)
+TEscherDrawingTree& TXlsDrawings::EditAnchors(const TWorkbook& book, const TSheet& sheet, bool removal)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // Places name nothing the summary of object links holds.
-    TSheetEntry& entry = EntryToEdit(book, sheet, true);
+    TSheetEntry& entry = EntryToEdit(book, sheet, true, removal);
     entry.AnchorsChanged();
     // Read again from the boxes unless comments were changed in memory,
     // which a drawing change must not lose; then only what changes in the
@@ -1198,7 +1204,7 @@ void TXlsDrawings::SetBoxAnchor(const TWorkbook& book, const TSheet& sheet, cons
 TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    TSheetEntry& entry = EntryToEdit(book, sheet, true);
+    TSheetEntry& entry = EntryToEdit(book, sheet, true, true);
     // The summary of links loses the object's part alone.
     FoldObjectLinks(entry, top, -1);
     std::optional<TObjectLinkSummary> links = TakeOptionalOut(entry.Links);
@@ -1211,15 +1217,23 @@ TEscherDrawingTree& TXlsDrawings::EditRemoval(const TWorkbook& book, const TShee
         }
         return now;
     };
-    if (!entry.Objects || !entry.Objects->Forget(top)) {
+    std::vector<size_t> picturesGone;
+    if (!entry.Objects || !entry.Objects->Forget(top, entry.HasPictures ? &picturesGone : nullptr)) {
         EditTree(book, sheet);
         return keepLinks().Tree;
     }
+    // From the last, as the object list took them out of its maps.
+    bool closedUp = false;
+    for (auto at = picturesGone.rbegin(); at != picturesGone.rend(); ++at)
+        if (*at < entry.Pictures.size())
+            closedUp = entry.Pictures.Erase(*at) || closedUp;
+    if (closedUp)
+        entry.Objects->PicturesClosedUp(entry.Pictures.Compacted());
     entry.ObjectIds.reset();
     entry.AddingIds.reset();
     entry.AnchorsChanged();
     entry.Kept.reset();
-    EditAnchors(book, sheet);
+    EditAnchors(book, sheet, true);
     return keepLinks().Tree;
 }
 
@@ -1779,6 +1793,14 @@ void TXlsDrawings::ReleaseBlips(const TWorkbook& book, std::vector<int32_t> rele
     // Counted afresh: the caller changed the drawing as it needed.
     DropBlipCounts();
     ReleaseBlipsCounted(book, std::move(released));
+}
+
+void TXlsDrawings::ReleaseRemovedBlips(const TWorkbook& book, std::vector<int32_t> released)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    BlipCountsStand(book);
+    // A deletion outside any other edit: the counts it makes last.
+    ReleaseBlipsCounted(book, std::move(released), true);
 }
 
 void TXlsDrawings::DropBlipCounts()

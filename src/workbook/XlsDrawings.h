@@ -196,7 +196,8 @@ public:
     const TObjectAnchorIndex* AnchorIndex(const TWorkbook& book, const TSheet& sheet);
     // The same for anchors set in place: the object and picture lists hold
     // no anchor and stay; the comments read their boxes again.
-    TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet);
+    // (`removal` as for EntryToEdit.)
+    TEscherDrawingTree& EditAnchors(const TWorkbook& book, const TSheet& sheet, bool removal = false);
     // The same for comment boxes a range edit places beside their cells:
     // the index by anchors lasts, each box's anchor set through SetBoxAnchor
     // so that the index follows it.
@@ -205,8 +206,10 @@ public:
                       TEscherImageAnchorRecord& record, const TClientAnchor& anchor);
     // The same where the top-level container is about to leave the tree and
     // nothing else changes: the object list follows the removal where it
-    // can (see TSheetObjects::Forget) and the picture list stays, so that
-    // objects deleted one by one do not read the whole drawing each.
+    // can (see TSheetObjects::Forget), the picture list loses the
+    // container's pictures, and released store entries may wait, so that
+    // objects deleted one by one do not read the whole drawing each. The
+    // caller releases the container's uses through ReleaseRemovedBlips.
     TEscherDrawingTree& EditRemoval(const TWorkbook& book, const TSheet& sheet, const TEscherRecord& top);
     // The same for a change of drawing order alone: one top-level object
     // moves, from the 0-based object index the callback answers first to the
@@ -393,6 +396,9 @@ public:
     // the next question about the drawings, all at once, so that deleting
     // pictures one after another costs no pass over every drawing each.
     void ReleaseBlips(const TWorkbook& book, std::vector<int32_t> released);
+    // The same for the container taken out after EditRemoval: the counts of
+    // uses made before follow, without counting every drawing again.
+    void ReleaseRemovedBlips(const TWorkbook& book, std::vector<int32_t> released);
     // The sheet's pictures, their bytes and a picture's deletion (0-based
     // among those pictures) without taking out the released entries first:
     // until then the pictures' blip numbers name the entries as the store
@@ -439,7 +445,10 @@ private:
     // formula-holder changes moves, released blips settle, and a drawing
     // that did not read raises its error. The summary of object links goes
     // unless the edit keeps it (states only) or a range edit holds it.
-    TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks = false);
+    // A removal (EditRemoval) lets released store entries wait and keeps
+    // the counts of uses, which the removal's release follows.
+    TSheetEntry& EntryToEdit(const TWorkbook& book, const TSheet& sheet, bool keepsLinks = false,
+                             bool removal = false);
     // The summary's counts add (sign 1) or lose (-1) what the client records
     // under the record name; a count that does not read drops the summary.
     static void FoldObjectLinks(TSheetEntry& entry, const TEscherRecord& under, int sign);

@@ -1487,5 +1487,116 @@ TEST(PictureEditing, EntriesReleasedOneByOneLeaveTogether)
     EXPECT_EQ(ImageBytes(xls, 40), Jpeg(22));
 }
 
+// Picture objects deleted one by one among shapes, with questions of the
+// objects and pictures between: the object and picture lists follow each
+// deletion and the entries released wait, not a reading of the lists and a
+// walk of every drawing per deletion; a picture set after them gets an
+// entry of its own.
+TEST(PictureEditing, PictureObjectsDeletedOneByOneKeepTheListsRead)
+{
+    TXlsFile xls;
+    OpenEmptyBook(xls);
+    for (int32_t i = 0; i < 40; ++i) {
+        xls.AddImage(Jpeg(static_cast<unsigned>(20 + i)), TXlsImgType::Jpeg, PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+        TObjectProperties p;
+        p.Anchor = PictureAt(1 + 2 * i, 4, 2 + 2 * i, 5).Anchor;
+        AddAutoShape(xls, p, 1);
+    }
+    ASSERT_EQ(GetObjectCount(xls), 80);
+    EXPECT_EQ(xls.ObjectIndexOfImage(1), 1);
+    const uint64_t read = xls.Drawings().ObjectListReadings();
+    const uint64_t settled = xls.Drawings().BlipSettles();
+    // Every other picture from the front: objects 1, 3, ... shift down as
+    // the ones before leave.
+    for (int32_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        DeleteObject(xls, 1 + i);
+        EXPECT_EQ(GetObjectCount(xls), 79 - i);
+        EXPECT_EQ(xls.GetImageCount(), 39 - i);
+        // The first picture left follows the shapes kept before it.
+        EXPECT_EQ(xls.ObjectIndexOfImage(1), 2 + i);
+        EXPECT_EQ(xls.ImageIndexOfObject(2 + i), 1);
+        EXPECT_EQ(xls.ImageIndexOfObject(1 + i), 0);
+        EXPECT_EQ(xls.ObjectIndexOfImage(39 - i), 78 - i);
+        EXPECT_EQ(xls.GetImageProperties(1).Anchor.Row1, 2 * i + 2);
+        EXPECT_EQ(ImageBytes(xls, 1), Jpeg(static_cast<unsigned>(21 + i)));
+    }
+    EXPECT_EQ(xls.Drawings().ObjectListReadings(), read);
+    EXPECT_LE(xls.Drawings().BlipSettles() - settled, 5u);
+    xls.SetImageData(20, Jpeg(20), TXlsImgType::Jpeg);
+    EXPECT_EQ(ImageBytes(xls, 20), Jpeg(20));
+    EXPECT_EQ(StoredPictureCount(xls), 20);
+}
+
+// Random deletions of objects (pictures, shapes, pictures sharing entries),
+// with picture sets and additions between, on the books of the store
+// tests: the answers of the objects and pictures after every step, and the
+// store and the drawings' numbers every fourth, are those of the same edits
+// read afresh.
+TEST(PictureEditing, ObjectsDeletedOneByOneAnswerAsAFreshReading)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        TXlsFile kept;
+        TXlsFile fresh;
+        const int32_t sheets = kind == 0 ? 2 : 1;
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            OpenPictureBook(*xls, kind);
+            for (int32_t i = 0; i < 6; ++i) {
+                TObjectProperties p;
+                p.Anchor = PictureAt(1 + 3 * i, 6, 2 + 3 * i, 7).Anchor;
+                p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+                AddAutoShape(*xls, p, 1);
+            }
+        }
+        const auto questions = [](TXlsFile& xls) {
+            std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+            for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+                out += Utf16ToUtf8(xls.GetObjectName(i)) + ">" + std::to_string(xls.ImageIndexOfObject(i)) + ";";
+            for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+                for (uint8_t b : ImageBytes(xls, i))
+                    out += std::to_string(b) + ",";
+                out += std::to_string(xls.ObjectIndexOfImage(i)) + "@" +
+                       std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+            }
+            return out;
+        };
+        std::mt19937 random(53 + static_cast<unsigned>(kind));
+        const auto pick = [&random](int32_t low, int32_t high) {
+            return std::uniform_int_distribution<int32_t>(low, high)(random);
+        };
+        for (int32_t round = 0; round < 50; ++round) {
+            SCOPED_TRACE(round);
+            const int32_t objects = GetObjectCount(kept);
+            const int32_t count = kept.GetImageCount();
+            const int32_t step = objects == 0 ? 3 : pick(0, 5);
+            const int32_t object = objects == 0 ? 0 : pick(1, objects);
+            const int32_t at = count == 0 ? 0 : pick(1, count);
+            const int32_t shown = pick(0, 9);
+            const auto bytes = Jpeg(static_cast<uint8_t>(shown));
+            for (TXlsFile* xls : {&kept, &fresh}) {
+                switch (step) {
+                case 0:
+                case 1:
+                case 2: DeleteObject(*xls, object); break;
+                case 3: xls->AddImage(bytes, TXlsImgType::Jpeg, PictureAt(40 + round, 3, 41 + round, 4)); break;
+                case 4:
+                    if (at > 0)
+                        xls->SetImageData(at, bytes, TXlsImgType::Jpeg);
+                    break;
+                default: xls->SetActiveSheetIndex(sheets == 2 ? 3 - xls->GetActiveSheetIndex() : 1); break;
+                }
+            }
+            for (int32_t sheet = 1; sheet <= sheets; ++sheet)
+                fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
+            ASSERT_EQ(questions(kept), questions(fresh));
+            if (round % 4 == 3) {
+                ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+            }
+        }
+        ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+    }
+}
+
 } // namespace
 } // namespace zv

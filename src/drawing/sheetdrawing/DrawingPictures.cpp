@@ -80,12 +80,14 @@ std::vector<TDrawingPicture> ListDrawingPictures(const TEscherContainerRecord& r
     return out;
 }
 
-void TPictureList::Erase(size_t index)
+bool TPictureList::Erase(size_t index)
 {
     slots_.Remove(slots_.Slot(index));
     items_.resize(slots_.SlotCount());
-    if (slots_.ShouldCompact())
-        Compact();
+    if (!slots_.ShouldCompact())
+        return false;
+    Compact();
+    return true;
 }
 
 void TPictureList::Append(const std::vector<TDrawingPicture>& items)

@@ -84,8 +84,9 @@ public:
     TIterator begin() const { return TIterator(this, 0); }
     TIterator end() const { return TIterator(this, items_.size()); }
 
-    // The position must be below size().
-    void Erase(size_t index);
+    // The position must be below size(). True when the entries left closed
+    // up (each may stand at another slot).
+    bool Erase(size_t index);
     // Pictures of shapes appended to the drawing join the end.
     void Append(const std::vector<TDrawingPicture>& items);
     // The entries left, side by side.

@@ -174,8 +174,16 @@ void TSheetObjects::TakeShapes(const TEscherRecord& under)
 
 void TSheetObjects::TakePictures(std::span<const TDrawingPicture> pictures)
 {
+    // Pictures forgotten: the list given closed up, and every slot moved.
+    if (pictureSlots_.HasMarks()) {
+        pictures_ = {};
+        pictureSlots_.Reset();
+        pictureOfTop_.clear();
+        pictureOfShape_.clear();
+    }
     const size_t known = pictures_.size();
     pictures_ = pictures;
+    pictureSlots_.Reset(pictures_.size());
     for (size_t i = known; i < pictures_.size(); ++i) {
         const auto index = static_cast<int32_t>(i);
         if (!pictures_[i].Shape)
@@ -226,10 +234,46 @@ const TEscherSpContainerRecord& TSheetObjects::Object(int32_t index) const
     return *objects_[live_.Slot(static_cast<size_t>(index))];
 }
 
-bool TSheetObjects::Forget(const TEscherRecord& top)
+void TSheetObjects::PicturesClosedUp(std::span<const TDrawingPicture> pictures)
 {
-    if (sharedShapeIds_ || pictureOfTop_.count(&top) > 0)
+    pictures_ = {};
+    pictureSlots_.Reset();
+    pictureOfTop_.clear();
+    pictureOfShape_.clear();
+    TakePictures(pictures);
+}
+
+bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* picturesGone)
+{
+    if (sharedShapeIds_)
         return false;
+    // The container's pictures stand together in drawing order, from the
+    // first of its top-level shape; all it holds must be there.
+    std::vector<size_t> pictureSlotsGoing;
+    if (const auto first = pictureOfTop_.find(&top); first != pictureOfTop_.end()) {
+        const auto* container = dynamic_cast<const TEscherContainerRecord*>(&top);
+        if (!picturesGone || !container)
+            return false;
+        for (size_t i = static_cast<size_t>(first->second);
+             i < pictures_.size() && pictures_[i].Shape && pictures_[i].Shape->GetTopShape() == &top;
+             i = pictureSlots_.NextLive(i + 1))
+            pictureSlotsGoing.push_back(i);
+        if (pictureSlotsGoing.size() != ListDrawingPictures(*container).size())
+            return false;
+    }
+    if (picturesGone) {
+        picturesGone->clear();
+        for (const size_t slot : pictureSlotsGoing)
+            picturesGone->push_back(pictureSlots_.Position(slot));
+    }
+    for (const size_t slot : pictureSlotsGoing)
+        pictureOfShape_.erase(pictures_[slot].Shape);
+    pictureOfTop_.erase(&top);
+    // From the last, as the caller's list takes them out: both keep the
+    // same slots.
+    for (auto slot = pictureSlotsGoing.rbegin(); slot != pictureSlotsGoing.rend(); ++slot)
+        pictureSlots_.Remove(*slot);
+    pictures_ = pictures_.first(pictureSlots_.SlotCount());
     ForEachEscherRecord(top, [this](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape || !FindShapeOpt(*shape))
@@ -310,6 +354,7 @@ bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span
         positioned_ = false;
     }
     pictures_ = {};
+    pictureSlots_.Reset();
     pictureOfTop_.clear();
     pictureOfShape_.clear();
     TakePictures(pictures);
@@ -555,10 +600,13 @@ const TEscherSpContainerRecord* TSheetObjects::FindShape(int32_t index, std::u16
 
 int32_t TSheetObjects::ObjectIndexOfImage(int32_t pictureIndex) const
 {
-    if (pictureIndex < 0 || pictureIndex >= static_cast<int32_t>(pictures_.size()))
+    if (pictureIndex < 0 || static_cast<size_t>(pictureIndex) >= pictureSlots_.LiveCount())
         return -1;
     EnsurePositions();
-    const auto found = objectOfTop_.find(pictures_[static_cast<size_t>(pictureIndex)].Shape->GetTopShape());
+    const TDrawingPicture& picture = pictures_[pictureSlots_.Slot(static_cast<size_t>(pictureIndex))];
+    if (!picture.Shape)
+        return -1;
+    const auto found = objectOfTop_.find(picture.Shape->GetTopShape());
     return found == objectOfTop_.end() ? -1 : PositionOf(found->second);
 }
 
@@ -581,13 +629,13 @@ int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const
     if (objectIndex < 0 || objectIndex >= Count())
         return -1;
     const auto found = pictureOfTop_.find(Object(objectIndex).GetTopShape());
-    return found == pictureOfTop_.end() ? -1 : found->second;
+    return found == pictureOfTop_.end() ? -1 : static_cast<int32_t>(pictureSlots_.Position(static_cast<size_t>(found->second)));
 }
 
 int32_t TSheetObjects::PictureIndexOfShape(const TEscherSpContainerRecord& shape) const
 {
     const auto found = pictureOfShape_.find(&shape);
-    return found == pictureOfShape_.end() ? -1 : found->second;
+    return found == pictureOfShape_.end() ? -1 : static_cast<int32_t>(pictureSlots_.Position(static_cast<size_t>(found->second)));
 }
 
 } // namespace zv

@@ -86,8 +86,15 @@ public:
     // and shapes leave the lists, so that objects deleted one by one do not
     // read the whole drawing each. False, with nothing changed, when the
     // lists cannot follow (it holds a picture, or a shape id was shared):
-    // read them again then.
-    bool Forget(const TEscherRecord& top);
+    // read them again then. Its pictures leave the picture maps when
+    // `picturesGone` is given: their positions among the pictures, as they
+    // stood, come there in ascending order, for the caller to take out of
+    // its list of pictures (PicturesClosedUp when that list closed up).
+    // Without it a container holding a picture gives false.
+    bool Forget(const TEscherRecord& top, std::vector<size_t>* picturesGone = nullptr);
+    // The list of pictures closed up the gaps of those forgotten: the
+    // picture maps are read again from it.
+    void PicturesClosedUp(std::span<const TDrawingPicture> pictures);
     // A top-level container appended to the drawing: its objects and shapes
     // join the lists, with the sheet's pictures as they are now (those of
     // the list so far, then the container's), so that objects added one by
@@ -144,6 +151,9 @@ private:
     mutable bool sharedObjectIds_ = false;
     mutable std::mutex positionsLock_;
     bool sharedShapeIds_ = false;
+    // The picture maps hold slots of `pictures_`: pictures forgotten are
+    // marked in step with the caller's list, so that the others keep theirs.
+    TLiveSlots pictureSlots_;
     std::unordered_map<const TEscherRecord*, int32_t> pictureOfTop_;
     std::unordered_map<const TEscherSpContainerRecord*, int32_t> pictureOfShape_;
 };
