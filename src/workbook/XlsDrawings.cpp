@@ -1251,6 +1251,10 @@ void TXlsDrawings::ChangeOrder(const TWorkbook& book, const TSheet& sheet,
     const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry.Tree);
     if (from == to || !patriarch)
         return;
+    // Pictures deleted since leave gaps the object list's maps count in:
+    // both close up before positions are moved.
+    if (entry.Objects && entry.HasPictures && entry.Pictures.HasGaps())
+        entry.Objects->PicturesClosedUp(entry.Pictures.Compacted());
     // The lists follow the one object moved, read from the tree as it
     // stands before the move.
     const bool moved =

@@ -1598,5 +1598,67 @@ TEST(PictureEditing, ObjectsDeletedOneByOneAnswerAsAFreshReading)
     }
 }
 
+// Picture objects deleted one by one leave gaps in the lists kept; reorders
+// between them move positions in those lists: the answers and the store
+// stay those of the same edits read afresh.
+TEST(PictureEditing, ReordersBetweenPictureDeletionsAnswerAsAFreshReading)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        TXlsFile kept;
+        TXlsFile fresh;
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            OpenPictureBook(*xls, kind);
+            for (int32_t i = 0; i < 4; ++i) {
+                TObjectProperties p;
+                p.Anchor = PictureAt(2 + 3 * i, 6, 3 + 3 * i, 7).Anchor;
+                p.ShapeName = u"R" + Utf8ToUtf16(std::to_string(i));
+                AddAutoShape(*xls, p, 1);
+            }
+        }
+        const auto questions = [](TXlsFile& xls) {
+            std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+            for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+                out += Utf16ToUtf8(xls.GetObjectName(i)) + ">" + std::to_string(xls.ImageIndexOfObject(i)) + ";";
+            for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+                for (uint8_t b : ImageBytes(xls, i))
+                    out += std::to_string(b) + ",";
+                out += std::to_string(xls.ObjectIndexOfImage(i)) + "@" +
+                       std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+            }
+            return out;
+        };
+        std::mt19937 random(71 + static_cast<unsigned>(kind));
+        const auto pick = [&random](int32_t low, int32_t high) {
+            return std::uniform_int_distribution<int32_t>(low, high)(random);
+        };
+        for (int32_t round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            const int32_t objects = GetObjectCount(kept);
+            const int32_t step = objects < 2 ? 5 : pick(0, 5);
+            const int32_t object = objects == 0 ? 0 : pick(1, objects);
+            const int32_t shown = pick(0, 9);
+            for (TXlsFile* xls : {&kept, &fresh}) {
+                switch (step) {
+                case 0:
+                case 1: DeleteObject(*xls, object); break;
+                case 2: SendObjectToBack(*xls, object); break;
+                case 3: BringObjectToFront(*xls, object); break;
+                case 4: (round % 2 == 0 ? SendObjectBackward : BringObjectForward)(*xls, object); break;
+                default:
+                    xls->AddImage(Jpeg(static_cast<uint8_t>(shown)), TXlsImgType::Jpeg,
+                                  PictureAt(40 + round, 3, 41 + round, 4));
+                    break;
+                }
+            }
+            fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+            ASSERT_EQ(questions(kept), questions(fresh));
+            if (round % 4 == 3) {
+                ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zv

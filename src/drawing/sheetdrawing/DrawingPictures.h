@@ -91,6 +91,8 @@ public:
     void Append(const std::vector<TDrawingPicture>& items);
     // The entries left, side by side.
     std::span<const TDrawingPicture> Compacted();
+    // Some entry was erased and the others have not closed up yet.
+    bool HasGaps() const { return slots_.HasMarks(); }
     // The store entries (1-based, ascending) left the store: the blip
     // numbers after them follow down, in place (views of the entries stay).
     void ShiftBlips(const std::vector<int32_t>& removed);

@@ -401,8 +401,9 @@ bool ReorderedSpanEdge(const TEscherContainerRecord& patriarch, size_t own, size
 bool TSheetObjects::Moving(const TEscherContainerRecord& patriarch, int32_t from, int32_t to,
                            const TRotatePictures& rotatePictures)
 {
-    // With shape ids shared, the first in drawing order answers for them.
-    if (sharedShapeIds_ || from < 0 || to < 0 || from + 1 >= patriarch.Children.Count() ||
+    // With shape ids shared, the first in drawing order answers for them;
+    // picture slots holding gaps are no positions to move.
+    if (sharedShapeIds_ || pictureSlots_.HasMarks() || from < 0 || to < 0 || from + 1 >= patriarch.Children.Count() ||
         to + 1 >= patriarch.Children.Count())
         return false;
     if (from == to)
