@@ -1528,6 +1528,33 @@ TEST(PictureEditing, PictureObjectsDeletedOneByOneKeepTheListsRead)
     EXPECT_EQ(StoredPictureCount(xls), 20);
 }
 
+// A book of the store tests with six shapes beside its pictures.
+void OpenPictureBookWithShapes(TXlsFile& xls, int kind)
+{
+    OpenPictureBook(xls, kind);
+    for (int32_t i = 0; i < 6; ++i) {
+        TObjectProperties p;
+        p.Anchor = PictureAt(1 + 3 * i, 6, 2 + 3 * i, 7).Anchor;
+        p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+        AddAutoShape(xls, p, 1);
+    }
+}
+
+// What a caller asks of the objects and pictures of the active sheet.
+std::string ObjectAndPictureAnswers(TXlsFile& xls)
+{
+    std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
+        out += Utf16ToUtf8(xls.GetObjectName(i)) + ">" + std::to_string(xls.ImageIndexOfObject(i)) + ";";
+    for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
+        for (uint8_t b : ImageBytes(xls, i))
+            out += std::to_string(b) + ",";
+        out += std::to_string(xls.ObjectIndexOfImage(i)) + "@" +
+               std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
+    }
+    return out;
+}
+
 // Random deletions of objects (pictures, shapes, pictures sharing entries),
 // with picture sets and additions between, on the books of the store
 // tests: the answers of the objects and pictures after every step, and the
@@ -1540,27 +1567,8 @@ TEST(PictureEditing, ObjectsDeletedOneByOneAnswerAsAFreshReading)
         TXlsFile kept;
         TXlsFile fresh;
         const int32_t sheets = kind == 0 ? 2 : 1;
-        for (TXlsFile* xls : {&kept, &fresh}) {
-            OpenPictureBook(*xls, kind);
-            for (int32_t i = 0; i < 6; ++i) {
-                TObjectProperties p;
-                p.Anchor = PictureAt(1 + 3 * i, 6, 2 + 3 * i, 7).Anchor;
-                p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
-                AddAutoShape(*xls, p, 1);
-            }
-        }
-        const auto questions = [](TXlsFile& xls) {
-            std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
-            for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
-                out += Utf16ToUtf8(xls.GetObjectName(i)) + ">" + std::to_string(xls.ImageIndexOfObject(i)) + ";";
-            for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
-                for (uint8_t b : ImageBytes(xls, i))
-                    out += std::to_string(b) + ",";
-                out += std::to_string(xls.ObjectIndexOfImage(i)) + "@" +
-                       std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
-            }
-            return out;
-        };
+        for (TXlsFile* xls : {&kept, &fresh})
+            OpenPictureBookWithShapes(*xls, kind);
         std::mt19937 random(53 + static_cast<unsigned>(kind));
         const auto pick = [&random](int32_t low, int32_t high) {
             return std::uniform_int_distribution<int32_t>(low, high)(random);
@@ -1589,7 +1597,7 @@ TEST(PictureEditing, ObjectsDeletedOneByOneAnswerAsAFreshReading)
             }
             for (int32_t sheet = 1; sheet <= sheets; ++sheet)
                 fresh.Drawings().EditTree(fresh.Workbook(), *fresh.Workbook().Sheets->GetSheet(sheet - 1));
-            ASSERT_EQ(questions(kept), questions(fresh));
+            ASSERT_EQ(ObjectAndPictureAnswers(kept), ObjectAndPictureAnswers(fresh));
             if (round % 4 == 3) {
                 ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
             }
@@ -1607,27 +1615,8 @@ TEST(PictureEditing, ReordersBetweenPictureDeletionsAnswerAsAFreshReading)
         SCOPED_TRACE(kind);
         TXlsFile kept;
         TXlsFile fresh;
-        for (TXlsFile* xls : {&kept, &fresh}) {
-            OpenPictureBook(*xls, kind);
-            for (int32_t i = 0; i < 4; ++i) {
-                TObjectProperties p;
-                p.Anchor = PictureAt(2 + 3 * i, 6, 3 + 3 * i, 7).Anchor;
-                p.ShapeName = u"R" + Utf8ToUtf16(std::to_string(i));
-                AddAutoShape(*xls, p, 1);
-            }
-        }
-        const auto questions = [](TXlsFile& xls) {
-            std::string out = std::to_string(xls.GetImageCount()) + "/" + std::to_string(GetObjectCount(xls)) + ":";
-            for (int32_t i = 1; i <= GetObjectCount(xls); ++i)
-                out += Utf16ToUtf8(xls.GetObjectName(i)) + ">" + std::to_string(xls.ImageIndexOfObject(i)) + ";";
-            for (int32_t i = 1; i <= xls.GetImageCount(); ++i) {
-                for (uint8_t b : ImageBytes(xls, i))
-                    out += std::to_string(b) + ",";
-                out += std::to_string(xls.ObjectIndexOfImage(i)) + "@" +
-                       std::to_string(xls.GetImageProperties(i).Anchor.Row1) + ";";
-            }
-            return out;
-        };
+        for (TXlsFile* xls : {&kept, &fresh})
+            OpenPictureBookWithShapes(*xls, kind);
         std::mt19937 random(71 + static_cast<unsigned>(kind));
         const auto pick = [&random](int32_t low, int32_t high) {
             return std::uniform_int_distribution<int32_t>(low, high)(random);
@@ -1652,7 +1641,7 @@ TEST(PictureEditing, ReordersBetweenPictureDeletionsAnswerAsAFreshReading)
                 }
             }
             fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
-            ASSERT_EQ(questions(kept), questions(fresh));
+            ASSERT_EQ(ObjectAndPictureAnswers(kept), ObjectAndPictureAnswers(fresh));
             if (round % 4 == 3) {
                 ASSERT_EQ(StoreAndReferences(kept), StoreAndReferences(fresh));
             }
