@@ -375,16 +375,22 @@ std::function<void()> RenameSheetsOfLinkedXlsxBoxes(int64_t n)
 
 // --- Virtual reading ------------------------------------------------------------------
 
-// Reads the workbook in virtual mode, counting the cells the event gets.
+// Opens the workbook in virtual mode, counting the cells the event gets.
+void OpenVirtually(const std::vector<uint8_t>& file, TXlsFile& workbook, int64_t& cells)
+{
+    TMemoryStream stream(file);
+    workbook.VirtualMode = true;
+    workbook.OnVirtualCellRead = [&cells](TExcelFile&, TVirtualCellReadEventArgs&) { ++cells; };
+    workbook.OpenFromStream(stream);
+}
+
+// Reads the workbook in virtual mode.
 std::function<void()> ReadVirtually(std::vector<uint8_t> file)
 {
     return [file = std::move(file)] {
-        TMemoryStream stream(file);
         TXlsFile workbook;
-        workbook.VirtualMode = true;
         int64_t cells = 0;
-        workbook.OnVirtualCellRead = [&cells](TExcelFile&, TVirtualCellReadEventArgs&) { ++cells; };
-        workbook.OpenFromStream(stream);
+        OpenVirtually(file, workbook, cells);
         Show(std::to_string(cells) + " cells read\n");
     };
 }
@@ -925,12 +931,9 @@ std::vector<uint8_t> XlsxSheetsOfRows(int64_t n)
 std::function<void()> ReadVirtuallyThenEdit(std::vector<uint8_t> file)
 {
     return [file = std::move(file)] {
-        TMemoryStream stream(file);
         TXlsFile workbook;
-        workbook.VirtualMode = true;
         int64_t cells = 0;
-        workbook.OnVirtualCellRead = [&cells](TExcelFile&, TVirtualCellReadEventArgs&) { ++cells; };
-        workbook.OpenFromStream(stream);
+        OpenVirtually(file, workbook, cells);
         for (int32_t s = 1; s <= workbook.GetSheetCount(); ++s) {
             workbook.SetActiveSheetIndex(s);
             workbook.SetCellValueNumber(1, 1, static_cast<double>(s), -1);
