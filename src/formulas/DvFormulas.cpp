@@ -1,5 +1,6 @@
 #include "formulas/DvFormulas.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/ZuraVezException.h"
@@ -116,6 +117,9 @@ void MakeRelativeTo(TParsedTokenList& tokens, int32_t row, int32_t col)
     }
 }
 
+// The extended ptgs hold references in a form this system keeps unread.
+constexpr int32_t DvExtendedPtg = 0x18;
+
 bool Reaches(const TParsedTokenList& tokens, const TArrangeScope& scope)
 {
     for (int32_t i = 0; i < tokens.Count(); ++i) {
@@ -145,6 +149,68 @@ std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::Arranged(int32_t baseRow
         ArrangeTokens(*tokens, *edit, scope);
     MakeRelativeTo(*tokens, newRow, newCol);
     return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
+}
+
+bool TDvTokenFormula::AddEditReach(int32_t baseRow, int32_t baseCol, const TArrangeScope& scope, TExcelRange& area) const
+{
+    const auto add = [&area](int32_t row, int32_t col) {
+        if (area.IsEmpty()) {
+            area = TExcelRange(row, row, col, col);
+            return;
+        }
+        area.FirstRow = std::min(area.FirstRow, row);
+        area.LastRow = std::max(area.LastRow, row);
+        area.FirstCol = std::min(area.FirstCol, col);
+        area.LastCol = std::max(area.LastCol, col);
+    };
+    if (!Reaches(*tokens_, scope))
+        return true;
+    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
+    MakePlainAt(*tokens, baseRow, baseCol);
+    for (int32_t i = 0; i < tokens->Count(); ++i) {
+        const TBaseParsedToken* token = tokens->GetToken(i);
+        if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token); u && BaseTokenId(u->Id) == DvExtendedPtg)
+            return false;
+        if (const auto* ref = dynamic_cast<const TBaseRefToken*>(token)) {
+            const int32_t externSheet = ref->GetExternSheet();
+            const bool named = externSheet < 0 ? scope.OnEditedSheet
+                                               : scope.IsEditedExternSheet && scope.IsEditedExternSheet(externSheet);
+            if (!named || ref->IsRefError() || ref->IsNToken())
+                continue;
+            if (const auto* a = dynamic_cast<const TAreaToken*>(ref)) {
+                add(a->Row1, a->Col1);
+                add(a->Row2, a->Col2);
+            } else if (const auto* r = dynamic_cast<const TRefToken*>(ref)) {
+                add(r->Row, r->Col);
+            }
+        } else if (const auto* exp = dynamic_cast<const TExp_Token*>(token); exp && scope.OnEditedSheet) {
+            add(exp->Row, exp->Col);
+        } else if (const auto* table = dynamic_cast<const TTableToken*>(token); table && scope.OnEditedSheet) {
+            add(table->Row, table->Col);
+        }
+    }
+    return true;
+}
+
+bool TDvTokenFormula::IsRelativeForm() const
+{
+    for (int32_t i = 0; i < tokens_->Count(); ++i) {
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(tokens_->GetToken(i));
+        if (!ref || ref->IsNToken() || ref->IsRefError())
+            continue;
+        // A plain 3D reference is made an N form; a plain one with a
+        // relative part holds its cell, not an offset.
+        if (ref->GetExternSheet() >= 0)
+            return false;
+        if (const auto* a = dynamic_cast<const TAreaToken*>(ref)) {
+            if (!(a->Row1Abs && a->Col1Abs && a->Row2Abs && a->Col2Abs))
+                return false;
+        } else if (const auto* r = dynamic_cast<const TRefToken*>(ref)) {
+            if (!(r->RowAbs && r->ColAbs))
+                return false;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<const TDvTokenFormula>

@@ -47,6 +47,14 @@ public:
     std::shared_ptr<const TDvTokenFormula> Arranged(int32_t baseRow, int32_t baseCol, int32_t row, int32_t col,
                                                     int32_t newRow, int32_t newCol, const TRangeEdit* edit,
                                                     const TArrangeScope& scope) const;
+    // The rows and columns (0-based) the references that an edit in the
+    // scope may move reach, the formula read at its base cell as Arranged
+    // reads it, added to area. False for a reference this system cannot
+    // read: every edit must look at the formula.
+    bool AddEditReach(int32_t baseRow, int32_t baseCol, const TArrangeScope& scope, TExcelRange& area) const;
+    // Whether every relative part of its references is an offset from the
+    // cell, as Arranged leaves them: making it relative again changes nothing.
+    bool IsRelativeForm() const;
     // Each extern sheet replaced as map gives it (nil: none changes).
     std::shared_ptr<const TDvTokenFormula> WithExternSheets(const std::function<int32_t(int32_t)>& map) const;
     // Each defined name (its 1-based index) replaced as map gives it (nil:

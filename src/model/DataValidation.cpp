@@ -209,6 +209,7 @@ TDataValidation& TDataValidationList::GetItem(int32_t index)
     byPlace_.reset();
     namesSheets_ = -1;
     referringKnown_ = false;
+    ForgetReach(index);
     return *items_[static_cast<size_t>(index)];
 }
 
@@ -226,6 +227,7 @@ void TDataValidationList::SetFormulas(int32_t index, std::shared_ptr<const TDvFo
     entry.Formula1 = std::move(first);
     entry.Formula2 = std::move(second);
     NoteFormulas(entry);
+    ForgetReach(index);
     if (referringKnown_ && ((entry.Formula1 && entry.Formula1->HoldsReferences()) ||
                             (entry.Formula2 && entry.Formula2->HoldsReferences()))) {
         const int32_t id = ids_[static_cast<size_t>(index)];
@@ -325,6 +327,8 @@ void TDataValidationList::CutAndAddRanges(int32_t index, const TExcelRange& area
     if (!cut && pieces.empty())
         return;
     NoteFormulaHolderChange();
+    // Its base cell may have moved.
+    ForgetReach(index);
     if (ranges.IsEmpty())
         return;
     for (const TExcelRange& p : pieces)
@@ -390,6 +394,7 @@ void TDataValidationList::FollowRangeEdit(const TRangeEdit& edit)
             }
         }
         changed = true;
+        ForgetReach(i);
         const TExcelRange before = ranges.Bounds();
         ranges.Clear();
         for (const TExcelRange& r : kept)
@@ -428,6 +433,104 @@ std::vector<int32_t> TDataValidationList::EntriesWithReferences() const
     return at;
 }
 
+void TDataValidationList::ForgetReach(int32_t position)
+{
+    TKeptReach& kept = reaches_[static_cast<size_t>(position)];
+    if (kept.State == TKeptReach::Unknown)
+        return;
+    kept = TKeptReach{};
+    unsettled_.push_back(ids_[static_cast<size_t>(position)]);
+    // Entries changed many times between edits: the list stays short.
+    if (unsettled_.size() > 2 * items_.size() + PlaceIndexFrom)
+        SettleReaches(nullptr);
+}
+
+void TDataValidationList::SettleReaches(const std::function<TFormulaReach(const TDataValidation&)>* read) const
+{
+    std::sort(unsettled_.begin(), unsettled_.end());
+    unsettled_.erase(std::unique(unsettled_.begin(), unsettled_.end()), unsettled_.end());
+    size_t left = 0;
+    for (const int32_t id : unsettled_) {
+        const int32_t at = PositionOf(id);
+        if (at < 0)
+            continue;
+        const TDataValidation& entry = *items_[static_cast<size_t>(at)];
+        TKeptReach& kept = reaches_[static_cast<size_t>(at)];
+        if (kept.State == TKeptReach::Unknown && read) {
+            kept.Refers = false;
+            for (const auto* formula : {entry.Formula1.get(), entry.Formula2.get()})
+                kept.Refers = kept.Refers || (formula && formula->HoldsReferences());
+            kept.OddRanges = false;
+            for (int32_t j = 0; j < entry.Ranges.Count() && !kept.OddRanges; ++j)
+                kept.OddRanges = entry.Ranges.GetItem(j).IsEmpty();
+            const TFormulaReach reach = kept.Refers ? (*read)(entry) : TFormulaReach{};
+            kept.State = reach.Unbounded ? TKeptReach::Unbounded : TKeptReach::Bounded;
+            kept.Area = reach.Area;
+            if (byReach_ && kept.State == TKeptReach::Bounded && !kept.Area.IsEmpty()) {
+                byReach_->Insert({kept.Area.FirstRow, kept.Area.FirstCol, kept.Area.LastRow, kept.Area.LastCol, id});
+                if (++reachEntries_ > 2 * items_.size() + PlaceIndexFrom)
+                    byReach_.reset();
+            }
+        }
+        if (kept.State != TKeptReach::Bounded)
+            unsettled_[left++] = id;
+    }
+    unsettled_.resize(left);
+}
+
+std::vector<int32_t>
+TDataValidationList::EntriesFormulasMayMeet(const std::vector<TExcelRange>& areas, const TFormulaReachContext& context,
+                                            const std::function<TFormulaReach(const TDataValidation&)>& read) const
+{
+    if (!(context == reachContext_)) {
+        // Another book of sheets: which references name the sheet may differ.
+        reachContext_ = context;
+        byReach_.reset();
+        reaches_.assign(items_.size(), TKeptReach{});
+        unsettled_ = ids_;
+    }
+    SettleReaches(&read);
+    const auto meets = [&areas](const TExcelRange& r) {
+        return !r.IsEmpty() && std::any_of(areas.begin(), areas.end(), [&r](const TExcelRange& a) {
+                   return a.Intersects(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol);
+               });
+    };
+    std::vector<int32_t> candidates;
+    if (!EnsurePlaces() || oddPlaces_) {
+        for (int32_t i = 0; i < Count(); ++i)
+            candidates.push_back(i);
+    } else {
+        candidates = EntriesMeeting(areas);
+        for (const int32_t id : unsettled_)
+            if (const int32_t at = PositionOf(id); at >= 0)
+                candidates.push_back(at);
+        if (!byReach_) {
+            std::vector<TMergedCellIndex::TItem> filed;
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (const TKeptReach& kept = reaches_[i]; kept.State == TKeptReach::Bounded && !kept.Area.IsEmpty())
+                    filed.push_back({kept.Area.FirstRow, kept.Area.FirstCol, kept.Area.LastRow, kept.Area.LastCol, ids_[i]});
+            byReach_ = std::make_unique<TMergedCellIndex>();
+            byReach_->Build(filed);
+            reachEntries_ = filed.size();
+        }
+        for (const TExcelRange& a : areas)
+            byReach_->VisitIntersecting(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol, [&](int32_t id) {
+                if (const int32_t at = PositionOf(id); at >= 0)
+                    candidates.push_back(at);
+            });
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    }
+    std::vector<int32_t> found;
+    for (const int32_t at : candidates) {
+        const TKeptReach& kept = reaches_[static_cast<size_t>(at)];
+        if (kept.Refers && (kept.State != TKeptReach::Bounded || kept.OddRanges || meets(kept.Area) ||
+                            meets(items_[static_cast<size_t>(at)]->Ranges.Bounds())))
+            found.push_back(at);
+    }
+    return found;
+}
+
 void TDataValidationList::FilePlace(int32_t entry)
 {
     if (!byPlace_)
@@ -447,11 +550,14 @@ void TDataValidationList::Append(std::unique_ptr<TDataValidation> entry)
         nextId_ = 0;
         for (int32_t& id : ids_)
             id = nextId_++;
+        unsettled_ = ids_;
     }
     if (referringKnown_ && ((entry->Formula1 && entry->Formula1->HoldsReferences()) ||
                             (entry->Formula2 && entry->Formula2->HoldsReferences())))
         referring_.push_back(nextId_);
     items_.push_back(std::move(entry));
+    reaches_.emplace_back();
+    unsettled_.push_back(nextId_);
     ids_.push_back(nextId_++);
 }
 
@@ -474,10 +580,12 @@ void TDataValidationList::RemoveAt(const std::vector<int32_t>& places)
         }
         items_[kept] = std::move(items_[i]);
         ids_[kept] = ids_[i];
+        reaches_[kept] = reaches_[i];
         ++kept;
     }
     items_.resize(kept);
     ids_.resize(kept);
+    reaches_.resize(kept);
     // The ids of entries gone stay on file until too many do.
     if (placeEntries_ > 2 * items_.size() + PlaceIndexFrom)
         byPlace_.reset();
@@ -490,6 +598,10 @@ void TDataValidationList::DropIndexes()
     byRuleValid_ = false;
     byPlace_.reset();
     referringKnown_ = false;
+    byReach_.reset();
+    // The ids are numbered again: every reach is read again.
+    unsettled_.clear();
+    reaches_.assign(items_.size(), TKeptReach{});
 }
 
 int32_t TDataValidationList::FindSameRule(const TDataValidation& built)
@@ -540,6 +652,7 @@ void TDataValidationList::AddValidation(const TExcelRange& range, std::unique_pt
         TRangeValuesList& ranges = items_[static_cast<size_t>(same)]->Ranges;
         const TExcelRange before = ranges.Bounds();
         ranges.AddMerged(range);
+        ForgetReach(same);
         if (!ranges.Bounds().SameBounds(before))
             FilePlace(same);
         return;
@@ -562,7 +675,10 @@ void TDataValidationList::ClearRange(const TExcelRange& range, bool clearEmpty)
     std::vector<int32_t> emptied;
     for (const int32_t i : EntriesNear(range)) {
         TRangeValuesList& ranges = items_[static_cast<size_t>(i)]->Ranges;
-        if (ranges.RemoveArea(range) && ranges.IsEmpty())
+        if (!ranges.RemoveArea(range))
+            continue;
+        ForgetReach(i);
+        if (ranges.IsEmpty())
             emptied.push_back(i);
     }
     // Only the entries this range emptied are looked for, unless others
@@ -580,6 +696,9 @@ void TDataValidationList::Clear()
     NoteFormulaHolderChange();
     items_.clear();
     ids_.clear();
+    reaches_.clear();
+    unsettled_.clear();
+    byReach_.reset();
     byPlace_.reset();
     dval_.reset();
     byRuleValid_ = false;

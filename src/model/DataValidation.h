@@ -5,6 +5,7 @@
 // the drop-down object).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,32 @@ public:
     // list: an edit of another sheet leaves every formula as it is.
     bool MayNameExternSheets() const;
 
+    // What the references of an entry's formulas reach on its own sheet
+    // (0-based; empty for none), read at its base cell: a range edit that
+    // meets neither that nor the entry's ranges leaves its formulas as they
+    // are. Unbounded: every edit looks at the entry.
+    struct TFormulaReach {
+        bool Unbounded = false;
+        TExcelRange Area{0, -1, 0, -1};
+    };
+    // What the reaches were read against (the book's sheets and extern
+    // sheets, which tell which references name the sheet): another one
+    // forgets every reach kept.
+    struct TFormulaReachContext {
+        const void* Book = nullptr;
+        uint64_t SheetsAt = 0;
+        int32_t ExternSheets = -1;
+        bool operator==(const TFormulaReachContext&) const = default;
+    };
+    // The positions (ascending) of the entries holding references whose
+    // formulas an edit meeting the areas may change: those whose ranges or
+    // formulas' reach meet an area. An entry whose reach is not kept (added,
+    // or its ranges or formulas changed since it was read) is read by read
+    // first, and the reach kept until it changes.
+    std::vector<int32_t> EntriesFormulasMayMeet(const std::vector<TExcelRange>& areas,
+                                                const TFormulaReachContext& context,
+                                                const std::function<TFormulaReach(const TDataValidation&)>& read) const;
+
     // The first 14 bytes of a DVAL body (a shorter body: XlsErr 14).
     void LoadDval(TByteSpan body);
     bool HasDval() const { return dval_.has_value(); }
@@ -249,6 +276,29 @@ private:
     // may stay after such formulas went).
     mutable int8_t namesSheets_ = -1;
     void NoteFormulas(const TDataValidation& entry);
+
+    // The kept reach of each entry's formulas, by position; an entry whose
+    // reach is not known, or unbounded, has its id in unsettled_ (ids of
+    // entries settled or gone stay until the next question).
+    struct TKeptReach {
+        enum : uint8_t { Unknown, Bounded, Unbounded } State = Unknown;
+        // A formula holds a reference: else no range edit changes them.
+        bool Refers = false;
+        // A range without cells: ArrangeRect does not answer for it.
+        bool OddRanges = false;
+        TExcelRange Area{0, -1, 0, -1};
+    };
+    mutable std::vector<TKeptReach> reaches_;
+    mutable std::vector<int32_t> unsettled_;
+    mutable TFormulaReachContext reachContext_;
+    // Ids of the entries by their kept reach, while the list is long enough
+    // for an index; an entry read again is filed again.
+    mutable std::unique_ptr<TMergedCellIndex> byReach_;
+    mutable size_t reachEntries_ = 0;
+    // The entry at the position changed its formulas or ranges.
+    void ForgetReach(int32_t position);
+    // The unsettled ids once each, without those settled or gone.
+    void SettleReaches(const std::function<TFormulaReach(const TDataValidation&)>* read) const;
 };
 
 } // namespace zv

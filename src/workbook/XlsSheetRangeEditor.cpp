@@ -144,16 +144,41 @@ bool KeptCell(const TDataValidation& entry, const TRangeEdit& edit, int32_t& row
     return false;
 }
 
+std::atomic<int64_t> rangeEditValidationFormulaReadings{0};
+
+// What an entry's formulas reach on the edited sheet, read at its base cell.
+TDataValidationList::TFormulaReach ValidationFormulaReach(const TDataValidation& entry, const TArrangeScope& scope)
+{
+    TDataValidationList::TFormulaReach reach;
+    int32_t row = 0, col = 0;
+    entry.Ranges.GetTopLeft(row, col);
+    for (const TDvFormula* formula : {entry.Formula1.get(), entry.Formula2.get()})
+        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula)) {
+            rangeEditValidationFormulaReadings.fetch_add(1, std::memory_order_relaxed);
+            if (!tokens->AddEditReach(row, col, scope, reach.Area))
+                reach.Unbounded = true;
+        }
+    return reach;
+}
+
 // The validations' formulas follow the edit as a cell formula at a kept
 // cell of each entry would. On another sheet than the edited one only
-// their 3D references to it move.
-void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit, const TArrangeScope& scope)
+// their 3D references to it move. On the edited sheet, given what the
+// reaches are read against, only the entries whose ranges or formulas'
+// reach the edit may meet are looked at.
+void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit, const TArrangeScope& scope,
+                               const TDataValidationList::TFormulaReachContext* context = nullptr)
 {
     // On another sheet only references through the extern-sheet list move.
     if (!scope.OnEditedSheet && !list.MayNameExternSheets())
         return;
     // An entry whose formulas hold no reference keeps them whatever moves.
-    for (const int32_t i : list.EntriesWithReferences()) {
+    const std::vector<int32_t> reached =
+        scope.OnEditedSheet && context
+            ? list.EntriesFormulasMayMeet(EditReach(edit), *context,
+                                          [&scope](const TDataValidation& entry) { return ValidationFormulaReach(entry, scope); })
+            : list.EntriesWithReferences();
+    for (const int32_t i : reached) {
         // Read as it stands: only changed formulas go back, and the list
         // keeps its indexes of places.
         const TDataValidation& entry = std::as_const(list).GetItem(i);
@@ -168,6 +193,7 @@ void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit
             const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get());
             if (!tokens)
                 continue;
+            rangeEditValidationFormulaReadings.fetch_add(1, std::memory_order_relaxed);
             try {
                 if (auto arranged = tokens->Arranged(baseRow, baseCol, row, col, moved.FirstRow, moved.FirstCol, &edit, scope))
                     formula = std::move(arranged);
@@ -188,8 +214,9 @@ void MakeFormulasRelative(TDataValidationList& list, int32_t index)
     entry.Ranges.GetTopLeft(row, col);
     const TArrangeScope every{true, [](int32_t) { return true; }};
     std::shared_ptr<const TDvFormula> formulas[] = {entry.Formula1, entry.Formula2};
+    // One already holding offsets stays, and keeps what is known of its reach.
     for (std::shared_ptr<const TDvFormula>& formula : formulas)
-        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get()))
+        if (const auto* tokens = dynamic_cast<const TDvTokenFormula*>(formula.get()); tokens && !tokens->IsRelativeForm())
             if (auto relative = tokens->Arranged(row, col, row, col, row, col, nullptr, every))
                 formula = std::move(relative);
     list.SetFormulas(index, std::move(formulas[0]), std::move(formulas[1]));
@@ -670,6 +697,8 @@ void TPlacedCommentsFollow::BoxAdded(int32_t row, int32_t col, const TCommentPro
 }
 
 int64_t RangeEditPageBreakVisits() { return rangeEditPageBreakVisits.load(); }
+
+int64_t RangeEditValidationFormulaReadings() { return rangeEditValidationFormulaReadings.load(); }
 
 TSheetRangeEditor::TObjectLinksHold::TObjectLinksHold(TXlsDrawings& drawings) : Drawings(drawings)
 {
@@ -1330,7 +1359,11 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
     if (sheet_.HyperLinks)
         ArrangeLinks(*sheet_.HyperLinks, edit);
     if (sheet_.DataValidations) {
-        ArrangeValidationFormulas(*sheet_.DataValidations, edit, TArrangeScope{true, ownExternSheet_});
+        // The walk over every holder looks at every entry.
+        const TDataValidationList::TFormulaReachContext context{
+            xls_.Workbook().Sheets.get(), xls_.Workbook().Sheets->Changes(), xls_.GetExternSheetCount()};
+        ArrangeValidationFormulas(*sheet_.DataValidations, edit, TArrangeScope{true, ownExternSheet_},
+                                  holders_ && holders_->EveryHolder ? nullptr : &context);
         sheet_.DataValidations->FollowRangeEdit(edit);
     }
     if (sheet_.ConditionalFormats)

@@ -30,6 +30,9 @@ class TXlsFile;
 int64_t RangeEditCommentVisits();
 // Page breaks the range edits have looked at to move them, in this process.
 int64_t RangeEditPageBreakVisits();
+// Validation formulas the range edits have read, to follow the edit or to
+// learn what they reach, in this process.
+int64_t RangeEditValidationFormulaReadings();
 
 // What the last range edit knew of the active sheet's comment boxes
 // outlasts one comment's change made while this lives: a box that goes or

@@ -12,6 +12,7 @@
 #include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/EditTestSupport.h"
 #include "workbook/XlsFile.h"
+#include "workbook/XlsSheetRangeEditor.h"
 
 namespace zv {
 namespace {
@@ -253,6 +254,79 @@ TEST(RangeEditLists, EditsBeyondEveryRuleTextReadNone)
     EXPECT_EQ(ConditionalFormulaTextsRead(), read);
     EXPECT_EQ(text(1), "$A$1>1");
     EXPECT_EQ(text(3), "$T$3>3");
+}
+
+// Validations whose formulas name cells of their own rows, plainly, by
+// offsets and through the sheet's own name: edits beyond every reference and
+// every validation's cells read no formula once an edit has read them all;
+// an edit reaching some moves those, and one moving a validation's cells
+// alone rewrites its offsets.
+TEST(RangeEditLists, EditsBeyondEveryValidationReachReadNone)
+{
+    TXlsFile file;
+    file.NewFile(1);
+    const auto num = [](int32_t n) { return Utf8ToUtf16(std::to_string(n)); };
+    for (int32_t r = 1; r <= 40; ++r) {
+        TDataValidationInfo rule;
+        rule.Kind = 7;
+        rule.FirstFormula = r % 3 == 0   ? u"=A" + num(r) + u">" + num(r)
+                            : r % 3 == 1 ? u"=$A$" + num(r) + u">" + num(r)
+                                         : u"=Sheet1!$A$" + num(r) + u">" + num(r);
+        file.AddDataValidation(R(r, 2, r, 2), rule);
+    }
+    const auto text = [&file](int32_t row) {
+        TXlsCellRange at;
+        return Utf16ToUtf8(file.GetDataValidation(row, 2, at).FirstFormula);
+    };
+    const auto moveBelow = [&file](int32_t times) {
+        for (int32_t i = 0; i < times; ++i)
+            file.MoveRange(R(100 + i % 2, 3, 100 + i % 2, 3), 101 - i % 2, 3, TFlxInsertMode::NoneDown);
+    };
+    moveBelow(1);
+    int64_t read = RangeEditValidationFormulaReadings();
+    moveBelow(6);
+    EXPECT_EQ(RangeEditValidationFormulaReadings(), read);
+    // A row inserted among them moves the formulas and cells after it.
+    file.InsertAndCopyRange(R(5, 1, 5, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(4), "$A$4>4");
+    EXPECT_EQ(text(6), "Sheet1!$A$6>5");
+    EXPECT_EQ(text(7), "A7>6");
+    EXPECT_EQ(text(41), "$A$41>40");
+    // The cell of the validation of row 30 (now 31) pushed down alone: its
+    // reference stays where it was.
+    file.InsertAndCopyRange(R(31, 2, 31, 2), TFlxInsertMode::ShiftRangeDown);
+    EXPECT_EQ(text(32), "A31>30");
+    EXPECT_EQ(text(30), "Sheet1!$A$30>29");
+    // Moves of cells two of them name: only theirs follow.
+    moveBelow(1);
+    read = RangeEditValidationFormulaReadings();
+    file.MoveRange(R(3, 1, 3, 1), 3, 20, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(text(3), "T3>3");
+    EXPECT_EQ(text(2), "Sheet1!$A$2>2");
+    file.MoveRange(R(2, 1, 2, 1), 2, 20, TFlxInsertMode::NoneDown);
+    EXPECT_EQ(text(2), "Sheet1!$T$2>2");
+    EXPECT_GT(RangeEditValidationFormulaReadings(), read);
+    moveBelow(1);
+    read = RangeEditValidationFormulaReadings();
+    moveBelow(6);
+    EXPECT_EQ(RangeEditValidationFormulaReadings(), read);
+    EXPECT_EQ(text(1), "$A$1>1");
+    EXPECT_EQ(text(41), "A40>39");
+    EXPECT_EQ(text(42), "$A$41>40");
+    // A validation added, one changed through its range and one cleared:
+    // the next edit reads those, and edits after it none.
+    TDataValidationInfo rule;
+    rule.Kind = 7;
+    rule.FirstFormula = u"=$A$60>0";
+    file.AddDataValidation(R(50, 2, 50, 2), rule);
+    file.ClearDataValidationRange(R(10, 2, 10, 2));
+    moveBelow(1);
+    read = RangeEditValidationFormulaReadings();
+    moveBelow(6);
+    EXPECT_EQ(RangeEditValidationFormulaReadings(), read);
+    // Its reference lies below the cells moved: a row inserted there moves it.
+    file.InsertAndCopyRange(R(55, 1, 55, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(50), "$A$61>0");
 }
 
 } // namespace
