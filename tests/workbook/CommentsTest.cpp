@@ -1549,6 +1549,65 @@ TEST(CommentEdits, ABoxWithCornersOnOneLineGivenEndBeforeStartIsAnsweredInOrder)
     }
 }
 
+// A range edit that takes comments away looks at the comments of the rows
+// it reaches, not at every comment to find who else holds the boxes that
+// go; the others keep their boxes.
+TEST(CommentEdits, DeletionsOfCommentedRowsLookOnlyAtTheRowsTheyReach)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 400; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    // The first edit measures every box.
+    xls.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    for (int32_t row = 399; row >= 391; row -= 2) {
+        const int64_t before = RangeEditCommentVisits();
+        xls.DeleteRange(TXlsCellRange::Create(row, 1, row, 1), TFlxInsertMode::ShiftRowDown);
+        EXPECT_LT(RangeEditCommentVisits() - before, 40) << row;
+        EXPECT_EQ(xls.GetCommentText(row, 1).ToString(), u"") << row;
+    }
+    // A cell cleared takes its comment too; its box goes with it.
+    const int64_t before = RangeEditCommentVisits();
+    xls.DeleteRange(TXlsCellRange::Create(385, 1, 385, 1), TFlxInsertMode::NoneDown);
+    EXPECT_LT(RangeEditCommentVisits() - before, 40);
+    EXPECT_EQ(xls.GetObjectCount(), 194);
+    EXPECT_EQ(xls.GetCommentText(383, 1).ToString(), u"c383");
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+}
+
+// Two notes of a file naming one box: the comment that goes leaves the box
+// to the other, also when the edit knows every box placed.
+TEST_F(CommentsTest, ABoxTwoNotesShareStaysWhileOneOfThemIsLeft)
+{
+    Bytes anchor, sp, obj;
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape = test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v),
+                                                test::EscherRecord(0, 0xF010, anchor.v), test::EscherRecord(0, 0xF011, {})});
+    obj.u16(0x15).u16(0x12).u16(0x19).u16(7).zeros(14).u32(0);
+    Bytes group, own;
+    group.zeros(16);
+    own.u32(1024).u32(0x005);
+    const auto patriarch = test::EscherBox(
+        0xF004, {test::EscherRecord(0x1, 0xF009, group.v), test::EscherRecord(0x2, 0xF00A, own.v)});
+    const test::TBiff8Book book =
+        test::DrawingBook(test::EscherBox(0xF002, {test::EscherBox(0xF003, {patriarch, shape})}),
+                          {{0x005D, obj.v}, Note(1, 0, 7, "Ann"), Note(6, 0, 7, "Bob")});
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    file.OpenFromStream(stream);
+    ASSERT_EQ(file.GetObjectCount(), 1);
+    // The first edit places every box; the second knows them placed.
+    file.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    file.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetRowCommentCount(2), 0);
+    EXPECT_EQ(file.GetRowCommentAuthor(6, 1), u"Bob");
+    EXPECT_EQ(file.GetObjectCount(), 1);
+    file.DeleteRange(TXlsCellRange::Create(6, 1, 6, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetCommentRowCount(), 0);
+    EXPECT_EQ(file.GetObjectCount(), 0);
+}
+
 // A copy that meets no comment looks at none of the comments, nor keeps
 // any aside against a failure; one that copies a comment looks at those of
 // the rows it reaches alone, and the copy gets a box of its own.
