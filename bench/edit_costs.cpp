@@ -5430,6 +5430,31 @@ int main()
          }},
         {"insert and delete a row below n page breaks, n times", 250, InsertAndDeleteRowsBelowPageBreaks},
         {"SetSheetSelected of the next of n sheets then make it active, n times", 2000, SelectASheetThenActivateTheNext},
+        {"InsertAndCopyRange of one cell 4 times below n pictures, n times", 250, [](int32_t n) {
+             auto file = BookOfPictures(n);
+             const auto start = TClock::now();
+             for (int32_t i = 0; i < n; ++i)
+                 file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 5, 3, 2 * n + 5, 3), 2 * n + 6, 3, 4,
+                                          TFlxInsertMode::ShiftRowDown);
+             return Since(start);
+         }},
+        {"InsertAndCopyRange of a picture's rows 4 times below n pictures, n times", 250, [](int32_t n) {
+             auto file = BookOfPictures(n + 1);
+             const auto start = TClock::now();
+             for (int32_t i = 0; i < n; ++i)
+                 file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 1, 1, 2 * n + 2, 8), 2 * n + 3, 1, 4,
+                                          TFlxInsertMode::ShiftRowDown);
+             return Since(start);
+         }},
+        {"delete the row of the last of n comments, n times", 250, [](int32_t n) {
+             auto file = NewBook();
+             for (int32_t i = 0; i < n; ++i)
+                 file->SetCommentText(2 * i + 1, 1, u"note");
+             const auto start = TClock::now();
+             for (int32_t i = n - 1; i >= 0; --i)
+                 file->DeleteRange(TXlsCellRange::Create(2 * i + 1, 1, 2 * i + 1, 1), TFlxInsertMode::ShiftRowDown);
+             return Since(start);
+         }},
     };
     RunCases(cases, 58);
     return 0;

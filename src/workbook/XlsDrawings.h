@@ -118,6 +118,9 @@ public:
         int64_t BoxRowReach = 0;
         // Some comment's cell may lie off the sheet.
         bool OffSheet = false;
+        // No two comments hold the same box (by object id): the box of a
+        // comment that goes is no other's.
+        bool BoxesApart = false;
     };
     void NoteCommentBoxesPlaced(const TWorkbook& book, const TSheet& sheet, const TPlacedComments& placed);
     std::optional<TPlacedComments> CommentBoxesStandPlaced(const TWorkbook& book, const TSheet& sheet);

@@ -55,11 +55,10 @@ auto CommentAt(List& all, int32_t row, int32_t index)
 ICommentProperties NewBoxProperties(const TCommentProperties& given)
 {
     ICommentProperties box = given.CloneComment();
+    // Corners on one line order by their offsets, as the drawing reads them.
     if (TClientAnchor& a = box->Anchor; a.IsSet() && !a.InChartSheet) {
-        if (a.Row2 < a.Row1)
-            OrderAnchorCorners(a.Row1, a.Dy1, a.Row2, a.Dy2);
-        if (a.Col2 < a.Col1)
-            OrderAnchorCorners(a.Col1, a.Dx1, a.Col2, a.Dx2);
+        OrderAnchorCorners(a.Row1, a.Dy1, a.Row2, a.Dy2);
+        OrderAnchorCorners(a.Col1, a.Dx1, a.Col2, a.Dx2);
     }
     return box;
 }

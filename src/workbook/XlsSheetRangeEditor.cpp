@@ -624,6 +624,22 @@ void PutCommentsBack(std::vector<TSheetComment>& all, TCommentsAside aside)
     });
 }
 
+// The boxes of gone that a comment of the list holds stay out of it;
+// whether no two comments hold the same box.
+bool KeepBoxesHeldByOthers(const std::vector<TSheetComment>& all, std::set<int32_t>& gone)
+{
+    rangeEditCommentVisits.fetch_add(static_cast<int64_t>(all.size()));
+    std::unordered_set<int32_t> held;
+    held.reserve(all.size());
+    bool apart = true;
+    for (const TSheetComment& c : all)
+        if (c.BoxObjId > 0) {
+            gone.erase(c.BoxObjId);
+            apart = held.insert(c.BoxObjId).second && apart;
+        }
+    return apart;
+}
+
 // A comment whose box is placed beside its cell after an edit.
 bool HasPlacedBox(const TSheetComment& c)
 {
@@ -1222,14 +1238,16 @@ void TSheetRangeEditor::Finish()
     bool settled = true;
     const bool placed = PlaceBoxes(all, now, settled);
     // The comments that went take their boxes along: those they had before
-    // the edit, unless a comment left holds the same box.
+    // the edit, unless a comment left holds the same box. Boxes known held
+    // once each need no look at the list: the copies got boxes of their own.
     std::set<int32_t> boxes;
     for (const int32_t id : goneBoxes_)
         if (id > 0 && !madeBoxes_.contains(id))
             boxes.insert(id);
     goneBoxes_.clear();
-    for (size_t i = 0; i < all.size() && !boxes.empty(); ++i)
-        boxes.erase(all[i].BoxObjId);
+    now.BoxesApart = placed_ && placed_->BoxesApart;
+    if (VisitsAllComments() || (!now.BoxesApart && !boxes.empty()))
+        now.BoxesApart = KeepBoxesHeldByOthers(all, boxes);
     now.OffSheet = commentsOffSheet_;
     // Handed back whole: nothing of the list is read again.
     xls_.Drawings().SetComments(xls_.Workbook(), sheet_, std::move(all));

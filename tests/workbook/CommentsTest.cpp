@@ -1221,14 +1221,14 @@ TEST(CommentEdits, BoxesAfterRandomRangeEditsStayWhereTheyWerePlaced)
     };
     const std::vector<TCase> cases = {
         {"",
-         {0x70EDE2C6B0A3F42Full, 0xC6B646A56856E5CEull, 0x613691E47DD21A14ull, 0xEB889AEAA8896793ull,
-          0x8DFB160D742A15F6ull, 0x0C3C8EB64878C013ull, 0x04F5D8B3B93B8633ull, 0xB8911EB927B8DB73ull}},
+         {0x0D37A4F824884FABull, 0x7211F9CC60111B9Eull, 0xC1C72AE1CC8C246Cull, 0x0BCE57EA1E1C99EBull,
+          0x0EA2DAD8DC232166ull, 0x065363DF38556E3Full, 0x70F2FB8B5F777F3Full, 0xF0BA41EA0B14E2E7ull}},
         {"biff8/sheetjs__comments_stress_test.xls",
-         {0x061C895CA23F53F3ull, 0x9BF2F85EE84B0E94ull, 0x7C0B73C4C4F75F8Aull, 0x99FD6C4C1B1DCA9Dull,
-          0x918DC02F87EA2690ull, 0x3B3195B7615CF239ull, 0x9C01C1773A5053EDull, 0x288B8CB0411F6109ull}},
+         {0x2D7909FC72249F3Full, 0xFA399085C2D76CD4ull, 0x29667C92540F253Eull, 0x60D07AE3BA4F5F05ull,
+          0x87E5B5216A1CC51Cull, 0x165E3B6D96B9575Dull, 0x8AE50B4163DC8BFDull, 0x510D701B2526E481ull}},
         {"xlsx/sheetjs__comments_stress_test.xlsx",
-         {0xB0ED3FB3B589B40Bull, 0xF19591F5F83D8468ull, 0x6F704E2C69CD7736ull, 0x93255B500DF773BDull,
-          0x1C1B96E040E2BF88ull, 0xFD6DA88345ADA811ull, 0xB6F7171976AC9521ull, 0xA3A787E9022D0721ull}},
+         {0x3D2DD8A15E4D51DFull, 0x0414C82292D87348ull, 0x614AE9E4265B31F6ull, 0x285FE09BFAD4DDD5ull,
+          0x4BE21853425BD2F8ull, 0x29893696245DE649ull, 0xFAC57C913101CCB5ull, 0x45D94C79A1138E5Dull}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -1500,6 +1500,112 @@ TEST(CommentEdits, ABoxGivenEndBeforeStartIsAnsweredInOrder)
     xls.SetRowHeight(23, 1200);
     EXPECT_EQ(xls.GetCommentProperties(22, 4)->Anchor.Row1, 20);
     EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+}
+
+// Corners on one row (or column) whose end offset lies before the start
+// name the same box read from its top-left: the comment answers what the
+// drawing reads, whichever call gave the box.
+TEST(CommentEdits, ABoxWithCornersOnOneLineGivenEndBeforeStartIsAnsweredInOrder)
+{
+    struct TCase {
+        const char* Name;
+        TClientAnchor Given;
+        std::vector<int32_t> Answered;  // Row1, Dy1, Col1, Dx1, Row2, Dy2, Col2, Dx2
+    };
+    const std::vector<TCase> cases = {
+        {"one row", TClientAnchor::Create(TZvAnchorType::MoveAndResize, 12, 200, 3, 100, 12, 40, 6, 300),
+         {12, 40, 3, 100, 12, 200, 6, 300}},
+        {"one column", TClientAnchor::Create(TZvAnchorType::MoveAndResize, 11, 10, 5, 900, 14, 30, 5, 20),
+         {11, 10, 5, 20, 14, 30, 5, 900}},
+        {"one row and column", TClientAnchor::Create(TZvAnchorType::MoveAndResize, 13, 250, 4, 1000, 13, 5, 4, 8),
+         {13, 5, 4, 8, 13, 250, 4, 1000}},
+    };
+    for (const TCase& c : cases) {
+        for (int how = 0; how < 3; ++how) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(how));
+            TXlsFile xls;
+            xls.NewFile(1, 0);
+            ICommentProperties box = xls.GetStandardCommentProperties(10, 4);
+            box->Anchor = c.Given;
+            if (how == 0) {
+                xls.SetComment(10, 4, TRichString(u"given"), u"Ann", box, false);
+            } else {
+                xls.SetCommentText(10, 4, u"first");
+                if (how == 1)
+                    xls.SetCommentProperties(10, 4, box);
+                else
+                    xls.SetCommentAt(10, 1, TRichString(u"again"), box, true);
+            }
+            const TClientAnchor a = xls.GetCommentProperties(10, 4)->Anchor;
+            EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}), c.Answered);
+            EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+            // Placed again by a range edit, the box stays as it was answered.
+            xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+            const TClientAnchor b = xls.GetCommentProperties(11, 4)->Anchor;
+            EXPECT_EQ(std::vector<int32_t>({b.Row1 - 1, b.Dy1, b.Col1, b.Dx1, b.Row2 - 1, b.Dy2, b.Col2, b.Dx2}),
+                      c.Answered);
+            EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+        }
+    }
+}
+
+// A range edit that takes comments away looks at the comments of the rows
+// it reaches, not at every comment to find who else holds the boxes that
+// go; the others keep their boxes.
+TEST(CommentEdits, DeletionsOfCommentedRowsLookOnlyAtTheRowsTheyReach)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 400; row += 2)
+        xls.SetCommentText(row, 1, u"c" + Utf8ToUtf16(std::to_string(row)));
+    // The first edit measures every box.
+    xls.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    for (int32_t row = 399; row >= 391; row -= 2) {
+        const int64_t before = RangeEditCommentVisits();
+        xls.DeleteRange(TXlsCellRange::Create(row, 1, row, 1), TFlxInsertMode::ShiftRowDown);
+        EXPECT_LT(RangeEditCommentVisits() - before, 40) << row;
+        EXPECT_EQ(xls.GetCommentText(row, 1).ToString(), u"") << row;
+    }
+    // A cell cleared takes its comment too; its box goes with it.
+    const int64_t before = RangeEditCommentVisits();
+    xls.DeleteRange(TXlsCellRange::Create(385, 1, 385, 1), TFlxInsertMode::NoneDown);
+    EXPECT_LT(RangeEditCommentVisits() - before, 40);
+    EXPECT_EQ(xls.GetObjectCount(), 194);
+    EXPECT_EQ(xls.GetCommentText(383, 1).ToString(), u"c383");
+    EXPECT_EQ(CommentsUnlikeTheirBoxes(xls), (std::vector<std::pair<int32_t, int32_t>>{}));
+}
+
+// Two notes of a file naming one box: the comment that goes leaves the box
+// to the other, also when the edit knows every box placed.
+TEST_F(CommentsTest, ABoxTwoNotesShareStaysWhileOneOfThemIsLeft)
+{
+    Bytes anchor, sp, obj;
+    for (unsigned w : {0u, 1u, 0u, 1u, 0u, 3u, 0u, 5u, 0u})
+        anchor.u16(w);
+    sp.u32(1025).u32(0xA00);
+    const auto shape = test::EscherBox(0xF004, {test::EscherRecord(0xCA2, 0xF00A, sp.v),
+                                                test::EscherRecord(0, 0xF010, anchor.v), test::EscherRecord(0, 0xF011, {})});
+    obj.u16(0x15).u16(0x12).u16(0x19).u16(7).zeros(14).u32(0);
+    Bytes group, own;
+    group.zeros(16);
+    own.u32(1024).u32(0x005);
+    const auto patriarch = test::EscherBox(
+        0xF004, {test::EscherRecord(0x1, 0xF009, group.v), test::EscherRecord(0x2, 0xF00A, own.v)});
+    const test::TBiff8Book book =
+        test::DrawingBook(test::EscherBox(0xF002, {test::EscherBox(0xF003, {patriarch, shape})}),
+                          {{0x005D, obj.v}, Note(1, 0, 7, "Ann"), Note(6, 0, 7, "Bob")});
+    TMemoryStream stream(test::CompoundFile({{u"Workbook", book.Build()}}));
+    file.OpenFromStream(stream);
+    ASSERT_EQ(file.GetObjectCount(), 1);
+    // The first edit places every box; the second knows them placed.
+    file.MoveRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, TFlxInsertMode::NoneDown);
+    file.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetRowCommentCount(2), 0);
+    EXPECT_EQ(file.GetRowCommentAuthor(6, 1), u"Bob");
+    EXPECT_EQ(file.GetObjectCount(), 1);
+    file.DeleteRange(TXlsCellRange::Create(6, 1, 6, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(file.GetCommentRowCount(), 0);
+    EXPECT_EQ(file.GetObjectCount(), 0);
 }
 
 // A copy that meets no comment looks at none of the comments, nor keeps
