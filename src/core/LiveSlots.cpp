@@ -1,5 +1,7 @@
 #include "core/LiveSlots.h"
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -35,9 +37,14 @@ size_t TLiveSlots::LiveBefore(size_t slot) const
 
 size_t TLiveSlots::SkipMarked(size_t slot) const
 {
-    while (slot < slots_ && gone_[slot])
-        ++slot;
-    return slot < slots_ ? slot : slots_;
+    // A short run of marks is passed by looking; a longer one through the
+    // tree, so that stepping past the room many removals left in one place
+    // costs no walk over it.
+    constexpr size_t looked = 8;
+    for (const size_t end = std::min(slot + looked, slots_); slot < end; ++slot)
+        if (!gone_[slot])
+            return slot;
+    return slot < slots_ ? FindSlot(LiveBefore(slot)) : slots_;
 }
 
 void TLiveSlots::ChangeLive(size_t slot, int32_t delta)

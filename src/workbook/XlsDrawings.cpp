@@ -559,6 +559,7 @@ void TXlsDrawings::Clear()
     NoteFormulaHolderChange();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     released_ = {};
+    settleWalk_ = 0;
     sheets_.clear();
     group_.reset();
     groupError_ = nullptr;
@@ -1892,10 +1893,12 @@ void TXlsDrawings::ReleaseBlipsCounted(const TWorkbook& book, std::vector<int32_
 void TXlsDrawings::SettleBlipsWhenMany()
 {
     // Each settling walks every drawing: entries released one by one wait
-    // until they are an eighth of the store, so that the walks cost no more
-    // than the releases did.
+    // until they are an eighth of the store, and of the objects the last
+    // walk passed, so that the walks cost no more than the releases did
+    // (pictures deleted beside many shapes).
     const TEscherBStoreRecord* store = group_ && !groupError_ ? group_->GetBStore() : nullptr;
-    if (released_.Going.empty() || !store || released_.Going.size() * 8 >= static_cast<size_t>(store->GetCount())) {
+    if (released_.Going.empty() || !store ||
+        released_.Going.size() * 8 >= std::max(static_cast<size_t>(store->GetCount()), settleWalk_)) {
         SettleBlips();
         return;
     }
@@ -1930,9 +1933,12 @@ void TXlsDrawings::SettleBlips()
         }
         uses.resize(kept);
     }
+    settleWalk_ = 0;
     for (const auto& [sheet, entry] : sheets_) {
         if (!entry->Tree.Root())
             continue;
+        if (const TEscherSpgrContainerRecord* patriarch = PatriarchOfTree(entry->Tree))
+            settleWalk_ += static_cast<size_t>(patriarch->Children.Count());
         // The numbers change in place: the lists keep their shapes and
         // follow the numbers they hold.
         ShiftBlipReferences(*entry->Tree.Root(), going);

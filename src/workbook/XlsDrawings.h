@@ -535,6 +535,9 @@ private:
     uint64_t listReadings_ = 0;
     // Blip store entries taken out, all drawings' references renumbered.
     uint64_t blipSettles_ = 0;
+    // The top-level objects of every drawing at the last settling: what
+    // the next one walks, about.
+    size_t settleWalk_ = 0;
     uint64_t commentIndexReadings_ = 0;
 };
 

@@ -175,6 +175,10 @@ TEST(LiveSlots, AnswersAsAPlainVectorOfMarkedSlots)
         {"removed from the end and elsewhere", {{Append, 6}, {Remove, 5}, {Remove, 1}, {Remove, 2}, {Remove, 2},
                                                 {Remove, 1}, {Append, 1}, {Remove, 0}, {Remove, 0}}},
         {"reset among marks", {{Append, 5}, {Mark, 2}, {Reset, 3}, {Mark, 2}, {Reset, 0}, {PopBack}, {Append, 1}}},
+        {"a run of marks longer than a look, then its first revived",
+         {{Append, 40}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10},
+          {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10},
+          {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Mark, 10}, {Revive, 0}, {Mark, 29}, {Mark, 19}}},
     };
     for (const TCase& c : cases) {
         TLiveSlots slots;

@@ -1528,6 +1528,37 @@ TEST(PictureEditing, PictureObjectsDeletedOneByOneKeepTheListsRead)
     EXPECT_EQ(StoredPictureCount(xls), 20);
 }
 
+// Pictures deleted one by one beside many more shapes: every settling of
+// the store walks the shapes too, so the entries released wait until they
+// are many beside the objects walked, not only beside the store; what the
+// objects and pictures answer stays that of the book as left.
+TEST(PictureEditing, PicturesDeletedBesideManyShapesSettleSeldom)
+{
+    TXlsFile xls;
+    OpenEmptyBook(xls);
+    for (int32_t i = 0; i < 200; ++i) {
+        TObjectProperties p;
+        p.Anchor = PictureAt(1 + 2 * i, 4, 2 + 2 * i, 5).Anchor;
+        AddAutoShape(xls, p, 1);
+    }
+    for (int32_t i = 0; i < 40; ++i)
+        xls.AddImage(Jpeg(static_cast<unsigned>(20 + i)), TXlsImgType::Jpeg, PictureAt(1 + 2 * i, 1, 2 + 2 * i, 2));
+    const uint64_t settled = xls.Drawings().BlipSettles();
+    for (int32_t i = 0; i < 39; ++i) {
+        SCOPED_TRACE(i);
+        // The middle picture goes.
+        const int32_t left = 40 - i;
+        DeleteObject(xls, 200 + left / 2 + 1);
+        EXPECT_EQ(GetObjectCount(xls), 239 - i);
+        EXPECT_EQ(xls.GetImageCount(), 39 - i);
+        EXPECT_EQ(xls.ObjectIndexOfImage(39 - i), 239 - i);
+        EXPECT_EQ(ImageBytes(xls, 1), Jpeg(20));
+    }
+    EXPECT_LE(xls.Drawings().BlipSettles() - settled, 3u);
+    EXPECT_EQ(ImageBytes(xls, 1), Jpeg(20));
+    EXPECT_EQ(StoredPictureCount(xls), 1);
+}
+
 // A book of the store tests with six shapes beside its pictures.
 void OpenPictureBookWithShapes(TXlsFile& xls, int kind)
 {

@@ -238,15 +238,28 @@ public:
 
         TIterator() = default;
         TIterator(const TEscherRecordList* list, difference_type index) : list_(list), index_(index) {}
-        reference operator*() const { return list_->items_[list_->SlotOf(index_)]; }
+        reference operator*() const
+        {
+            if (slot_ == SIZE_MAX)
+                slot_ = list_->SlotOf(index_);
+            return list_->items_[slot_];
+        }
         pointer operator->() const { return &**this; }
         reference operator[](difference_type n) const { return *(*this + n); }
-        TIterator& operator++() { ++index_; return *this; }
-        TIterator operator++(int) { TIterator was = *this; ++index_; return was; }
-        TIterator& operator--() { --index_; return *this; }
-        TIterator operator--(int) { TIterator was = *this; --index_; return was; }
-        TIterator& operator+=(difference_type n) { index_ += n; return *this; }
-        TIterator& operator-=(difference_type n) { index_ -= n; return *this; }
+        // A step forward goes to the next live slot from the one read, so
+        // that a walk of a list with room in it costs no search per record.
+        TIterator& operator++()
+        {
+            ++index_;
+            if (slot_ != SIZE_MAX)
+                slot_ = list_->slots_.NextLive(slot_ + 1);
+            return *this;
+        }
+        TIterator operator++(int) { TIterator was = *this; ++*this; return was; }
+        TIterator& operator--() { --index_; slot_ = SIZE_MAX; return *this; }
+        TIterator operator--(int) { TIterator was = *this; --*this; return was; }
+        TIterator& operator+=(difference_type n) { index_ += n; slot_ = SIZE_MAX; return *this; }
+        TIterator& operator-=(difference_type n) { index_ -= n; slot_ = SIZE_MAX; return *this; }
         friend TIterator operator+(TIterator it, difference_type n) { return it += n; }
         friend TIterator operator+(difference_type n, TIterator it) { return it += n; }
         friend TIterator operator-(TIterator it, difference_type n) { return it -= n; }
@@ -257,6 +270,8 @@ public:
     private:
         const TEscherRecordList* list_ = nullptr;
         difference_type index_ = 0;
+        // The slot of the record at the index once read; SIZE_MAX unknown.
+        mutable size_t slot_ = SIZE_MAX;
     };
 
     int32_t Count() const { return static_cast<int32_t>(slots_.LiveCount()); }

@@ -358,8 +358,8 @@ void ForEachOpt(Record& record, const Visit& visit, int depth = 0)
     if (!record.IsContainer() || depth >= kMaxEscherDepth)
         return;
     if (auto* container = dynamic_cast<TContainer*>(&record))
-        for (int32_t i = 0; i < container->Children.Count(); ++i)
-            ForEachOpt(*container->Children[i], visit, depth + 1);
+        for (const auto& child : container->Children)
+            ForEachOpt(*child, visit, depth + 1);
 }
 
 } // namespace

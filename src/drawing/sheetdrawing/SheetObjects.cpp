@@ -154,12 +154,16 @@ TSheetObjects::TSheetObjects(const TEscherContainerRecord* root, std::span<const
 
 void TSheetObjects::TakeShapes(const TEscherRecord& under)
 {
+    topsChecked_ = nullptr;
     ForEachEscherRecord(under, [this](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape)
             return;
         if (shape->ClientAnchor) {
+            numbers_.push_back(static_cast<int32_t>(slotOfNumber_.size()));
+            slotOfNumber_.push_back(objects_.size());
             objects_.push_back(shape);
+            tops_.push_back(shape->GetTopShape());
             live_.Append();
         }
         if (FindShapeOpt(*shape)) {
@@ -174,10 +178,14 @@ void TSheetObjects::TakeShapes(const TEscherRecord& under)
 
 void TSheetObjects::TakePictures(std::span<const TDrawingPicture> pictures)
 {
+    topsChecked_ = nullptr;
     // Pictures forgotten: the list given closed up, and every slot moved.
-    if (pictureSlots_.HasMarks()) {
+    if (pictureSlots_.HasMarks() || pictures.size() < pictures_.size()) {
         pictures_ = {};
         pictureSlots_.Reset();
+        pictureTops_.clear();
+        pictureNumbers_.clear();
+        pictureSlotOfNumber_.clear();
         pictureOfTop_.clear();
         pictureOfShape_.clear();
     }
@@ -185,12 +193,41 @@ void TSheetObjects::TakePictures(std::span<const TDrawingPicture> pictures)
     pictures_ = pictures;
     pictureSlots_.Reset(pictures_.size());
     for (size_t i = known; i < pictures_.size(); ++i) {
-        const auto index = static_cast<int32_t>(i);
-        if (!pictures_[i].Shape)
+        const auto number = static_cast<int32_t>(pictureSlotOfNumber_.size());
+        const TEscherSpContainerRecord* shape = pictures_[i].Shape;
+        pictureTops_.push_back(shape ? shape->GetTopShape() : nullptr);
+        pictureNumbers_.push_back(number);
+        pictureSlotOfNumber_.push_back(i);
+        if (!shape)
             continue;
-        pictureOfShape_.try_emplace(pictures_[i].Shape, index);
-        pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
+        pictureOfShape_.try_emplace(shape, number);
+        pictureOfTop_.try_emplace(pictureTops_.back(), number);
     }
+}
+
+void TSheetObjects::RenumberObjects()
+{
+    numbers_.resize(objects_.size());
+    slotOfNumber_.resize(objects_.size());
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        numbers_[i] = static_cast<int32_t>(i);
+        slotOfNumber_[i] = i;
+    }
+}
+
+bool TSheetObjects::TopsUnder(const TEscherContainerRecord& patriarch)
+{
+    if (topsChecked_ == &patriarch)
+        return true;
+    const auto under = [&patriarch](const TEscherRecord* top) { return top && patriarch.Children.IndexOf(top) >= 1; };
+    for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1))
+        if (!under(tops_[i]))
+            return false;
+    for (size_t i = pictureSlots_.NextLive(0); i < pictures_.size(); i = pictureSlots_.NextLive(i + 1))
+        if (!under(pictureTops_[i]))
+            return false;
+    topsChecked_ = &patriarch;
+    return true;
 }
 
 void TSheetObjects::Append(const TEscherRecord& top, std::span<const TDrawingPicture> pictures)
@@ -201,10 +238,10 @@ void TSheetObjects::Append(const TEscherRecord& top, std::span<const TDrawingPic
         // The slots read already stand; the new objects come after them.
         std::lock_guard<std::mutex> guard(positionsLock_);
         for (size_t i = known; positioned_ && i < objects_.size(); ++i) {
-            const auto slot = static_cast<int32_t>(i);
-            if (objects_[i]->Shape && !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), slot).second)
+            if (objects_[i]->Shape &&
+                !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), numbers_[i]).second)
                 sharedObjectIds_ = true;
-            objectOfTop_.try_emplace(objects_[i]->GetTopShape(), slot);
+            objectOfTop_.try_emplace(tops_[i], numbers_[i]);
         }
     }
     TakePictures(pictures);
@@ -219,10 +256,9 @@ void TSheetObjects::EnsurePositions() const
     objectOfTop_.clear();
     sharedObjectIds_ = false;
     for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1)) {
-        const auto slot = static_cast<int32_t>(i);
-        if (objects_[i]->Shape && !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), slot).second)
+        if (objects_[i]->Shape && !objectOfShapeId_.try_emplace(objects_[i]->Shape->GetShapeId(), numbers_[i]).second)
             sharedObjectIds_ = true;
-        objectOfTop_.try_emplace(objects_[i]->GetTopShape(), slot);
+        objectOfTop_.try_emplace(tops_[i], numbers_[i]);
     }
     positioned_ = true;
 }
@@ -238,6 +274,9 @@ void TSheetObjects::PicturesClosedUp(std::span<const TDrawingPicture> pictures)
 {
     pictures_ = {};
     pictureSlots_.Reset();
+    pictureTops_.clear();
+    pictureNumbers_.clear();
+    pictureSlotOfNumber_.clear();
     pictureOfTop_.clear();
     pictureOfShape_.clear();
     TakePictures(pictures);
@@ -254,9 +293,8 @@ bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* pictur
         const auto* container = dynamic_cast<const TEscherContainerRecord*>(&top);
         if (!picturesGone || !container)
             return false;
-        for (size_t i = static_cast<size_t>(first->second);
-             i < pictures_.size() && pictures_[i].Shape && pictures_[i].Shape->GetTopShape() == &top;
-             i = pictureSlots_.NextLive(i + 1))
+        for (size_t i = pictureSlotOfNumber_[static_cast<size_t>(first->second)];
+             i < pictures_.size() && pictureTops_[i] == &top; i = pictureSlots_.NextLive(i + 1))
             pictureSlotsGoing.push_back(i);
         if (pictureSlotsGoing.size() != ListDrawingPictures(*container).size())
             return false;
@@ -274,6 +312,8 @@ bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* pictur
     for (auto slot = pictureSlotsGoing.rbegin(); slot != pictureSlotsGoing.rend(); ++slot)
         pictureSlots_.Remove(*slot);
     pictures_ = pictures_.first(pictureSlots_.SlotCount());
+    pictureTops_.resize(pictures_.size());
+    pictureNumbers_.resize(pictures_.size());
     ForEachEscherRecord(top, [this](const TEscherRecord& r, int) {
         const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&r);
         if (!shape || !FindShapeOpt(*shape))
@@ -297,7 +337,7 @@ bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* pictur
     if (found == objectOfTop_.end())
         return true;
     std::vector<size_t> going;
-    for (size_t i = static_cast<size_t>(found->second); i < objects_.size() && objects_[i]->GetTopShape() == &top;
+    for (size_t i = slotOfNumber_[static_cast<size_t>(found->second)]; i < objects_.size() && tops_[i] == &top;
          i = live_.NextLive(i + 1))
         going.push_back(i);
     // Each map loses those that named the objects gone: no other object
@@ -305,7 +345,7 @@ bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* pictur
     for (const size_t slot : going) {
         if (objects_[slot]->Shape)
             if (const auto at = objectOfShapeId_.find(objects_[slot]->Shape->GetShapeId());
-                at != objectOfShapeId_.end() && at->second == static_cast<int32_t>(slot))
+                at != objectOfShapeId_.end() && at->second == numbers_[slot])
                 objectOfShapeId_.erase(at);
     }
     objectOfTop_.erase(found);
@@ -313,9 +353,16 @@ bool TSheetObjects::Forget(const TEscherRecord& top, std::vector<size_t>* pictur
     for (auto slot = going.rbegin(); slot != going.rend(); ++slot)
         live_.Remove(*slot);
     objects_.resize(live_.SlotCount());
+    tops_.resize(objects_.size());
+    numbers_.resize(objects_.size());
     if (live_.ShouldCompact()) {
-        objects_.resize(live_.Compact([this](size_t from, size_t to) { objects_[to] = objects_[from]; }));
+        objects_.resize(live_.Compact([this](size_t from, size_t to) {
+            objects_[to] = objects_[from];
+            tops_[to] = tops_[from];
+        }));
+        tops_.resize(objects_.size());
         // The slots closed up: the maps are read again when next needed.
+        RenumberObjects();
         positioned_ = false;
     }
     // Another object of a shape id gone may now be the first of it.
@@ -337,7 +384,7 @@ bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span
     std::vector<std::pair<int32_t, const TEscherSpContainerRecord*>> placed;
     placed.reserve(live_.LiveCount());
     for (size_t i = live_.NextLive(0); i < objects_.size(); i = live_.NextLive(i + 1)) {
-        const auto found = place.find(objects_[i]->GetTopShape());
+        const auto found = place.find(tops_[i]);
         if (found == place.end())
             return false;
         placed.emplace_back(found->second, objects_[i]);
@@ -346,18 +393,18 @@ bool TSheetObjects::Reordered(const TEscherContainerRecord& patriarch, std::span
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     objects_.resize(placed.size());
-    for (size_t i = 0; i < placed.size(); ++i)
+    tops_.resize(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
         objects_[i] = placed[i].second;
+        tops_[i] = objects_[i]->GetTopShape();
+    }
     live_.Reset(objects_.size());
+    RenumberObjects();
     {
         std::lock_guard<std::mutex> guard(positionsLock_);
         positioned_ = false;
     }
-    pictures_ = {};
-    pictureSlots_.Reset();
-    pictureOfTop_.clear();
-    pictureOfShape_.clear();
-    TakePictures(pictures);
+    PicturesClosedUp(pictures);
     return true;
 }
 
@@ -414,72 +461,70 @@ bool TSheetObjects::Moving(const TEscherContainerRecord& patriarch, int32_t from
     const int32_t low = std::min(from, to) + 1, high = std::max(from, to) + 1;
     // Slots are positions again; the maps are read at the next question.
     if (live_.HasMarks()) {
-        objects_.resize(live_.Compact([this](size_t a, size_t b) { objects_[b] = objects_[a]; }));
+        objects_.resize(live_.Compact([this](size_t a, size_t b) {
+            objects_[b] = objects_[a];
+            tops_[b] = tops_[a];
+        }));
+        tops_.resize(objects_.size());
+        RenumberObjects();
         std::lock_guard<std::mutex> guard(positionsLock_);
         positioned_ = false;
     }
     EnsurePositions();
     std::lock_guard<std::mutex> guard(positionsLock_);
+    // To the back or the front, with every top-level shape a child of the
+    // patriarch, the moved container passes all the others on its way: no
+    // walk over them finds where it stops.
+    const bool toEnd = (to == 0 || to + 2 == patriarch.Children.Count()) && TopsUnder(patriarch);
     // The spans are found first: nothing changes when one cannot be.
     std::array<size_t, 3> objectSpan{0, 0, 0};
     if (const auto found = objectOfTop_.find(top); found != objectOfTop_.end()) {
-        const auto own = static_cast<size_t>(found->second);
+        const size_t own = slotOfNumber_[static_cast<size_t>(found->second)];
         size_t ownEnd = own;
-        while (ownEnd < objects_.size() && objects_[ownEnd]->GetTopShape() == top)
+        while (ownEnd < objects_.size() && tops_[ownEnd] == top)
             ++ownEnd;
-        size_t edge = 0;
-        if (!ReorderedSpanEdge(patriarch, own, ownEnd, objects_.size(), towardBack, low, high,
-                               [this](size_t i) { return objects_[i]->GetTopShape(); }, edge))
+        size_t edge = towardBack ? 0 : objects_.size();
+        if (!toEnd && !ReorderedSpanEdge(patriarch, own, ownEnd, objects_.size(), towardBack, low, high,
+                                         [this](size_t i) { return tops_[i]; }, edge))
             return false;
         objectSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
     }
     std::array<size_t, 3> pictureSpan{0, 0, 0};
     if (const auto found = pictureOfTop_.find(top); found != pictureOfTop_.end()) {
-        const auto own = static_cast<size_t>(found->second);
+        const size_t own = pictureSlotOfNumber_[static_cast<size_t>(found->second)];
         size_t ownEnd = own;
-        while (ownEnd < pictures_.size() && pictures_[ownEnd].Shape && pictures_[ownEnd].Shape->GetTopShape() == top)
+        while (ownEnd < pictures_.size() && pictureTops_[ownEnd] == top)
             ++ownEnd;
-        const auto topAt = [this](size_t i) -> const TEscherRecord* {
-            return pictures_[i].Shape ? pictures_[i].Shape->GetTopShape() : nullptr;
-        };
-        size_t edge = 0;
-        if (!ReorderedSpanEdge(patriarch, own, ownEnd, pictures_.size(), towardBack, low, high, topAt, edge))
+        size_t edge = towardBack ? 0 : pictures_.size();
+        if (!toEnd && !ReorderedSpanEdge(patriarch, own, ownEnd, pictures_.size(), towardBack, low, high,
+                                         [this](size_t i) { return pictureTops_[i]; }, edge))
             return false;
         pictureSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
     }
-    // The objects of the span, and their places in the maps.
-    const auto at = [this](size_t slot) { return objects_.begin() + static_cast<std::ptrdiff_t>(slot); };
-    std::rotate(at(objectSpan[0]), at(objectSpan[1]), at(objectSpan[2]));
-    if (sharedObjectIds_) {
+    // The objects of the span move with their numbers: the maps stay.
+    const auto rotate = [](auto& items, const std::array<size_t, 3>& span) {
+        const auto at = [&items](size_t slot) { return items.begin() + static_cast<std::ptrdiff_t>(slot); };
+        std::rotate(at(span[0]), at(span[1]), at(span[2]));
+    };
+    rotate(objects_, objectSpan);
+    rotate(tops_, objectSpan);
+    rotate(numbers_, objectSpan);
+    for (size_t slot = objectSpan[0]; slot < objectSpan[2]; ++slot)
+        slotOfNumber_[static_cast<size_t>(numbers_[slot])] = slot;
+    // Of two objects with one shape id, the one first now answers.
+    if (sharedObjectIds_)
         positioned_ = false;
-    } else {
-        const TEscherRecord* before = nullptr;
-        for (size_t slot = objectSpan[0]; slot < objectSpan[2]; ++slot) {
-            const auto place = static_cast<int32_t>(slot);
-            const TEscherSpContainerRecord* object = objects_[slot];
-            if (object->Shape)
-                objectOfShapeId_[object->Shape->GetShapeId()] = place;
-            if (const TEscherRecord* own = object->GetTopShape(); own != before) {
-                objectOfTop_[own] = place;
-                before = own;
-            }
-        }
-    }
-    // The pictures of the span: each map entry there is read again, the
-    // first picture of a shape holding it.
     if (pictureSpan[2] > pictureSpan[0]) {
-        for (size_t i = pictureSpan[0]; i < pictureSpan[2]; ++i) {
-            pictureOfShape_.erase(pictures_[i].Shape);
-            pictureOfTop_.erase(pictures_[i].Shape->GetTopShape());
-        }
+        const size_t count = pictures_.size();
         pictures_ = rotatePictures(pictureSpan[0], pictureSpan[1], pictureSpan[2]);
-        for (size_t i = pictureSpan[0]; i < pictureSpan[2] && i < pictures_.size(); ++i) {
-            const auto index = static_cast<int32_t>(i);
-            if (!pictures_[i].Shape)
-                continue;
-            pictureOfShape_.try_emplace(pictures_[i].Shape, index);
-            pictureOfTop_.try_emplace(pictures_[i].Shape->GetTopShape(), index);
+        if (pictures_.size() != count) {
+            PicturesClosedUp(pictures_);
+            return true;
         }
+        rotate(pictureTops_, pictureSpan);
+        rotate(pictureNumbers_, pictureSpan);
+        for (size_t slot = pictureSpan[0]; slot < pictureSpan[2]; ++slot)
+            pictureSlotOfNumber_[static_cast<size_t>(pictureNumbers_[slot])] = slot;
     }
     return true;
 }
@@ -630,13 +675,13 @@ int32_t TSheetObjects::ImageIndexOfObject(int32_t objectIndex) const
     if (objectIndex < 0 || objectIndex >= Count())
         return -1;
     const auto found = pictureOfTop_.find(Object(objectIndex).GetTopShape());
-    return found == pictureOfTop_.end() ? -1 : static_cast<int32_t>(pictureSlots_.Position(static_cast<size_t>(found->second)));
+    return found == pictureOfTop_.end() ? -1 : PicturePositionOf(found->second);
 }
 
 int32_t TSheetObjects::PictureIndexOfShape(const TEscherSpContainerRecord& shape) const
 {
     const auto found = pictureOfShape_.find(&shape);
-    return found == pictureOfShape_.end() ? -1 : static_cast<int32_t>(pictureSlots_.Position(static_cast<size_t>(found->second)));
+    return found == pictureOfShape_.end() ? -1 : PicturePositionOf(found->second);
 }
 
 } // namespace zv

@@ -128,22 +128,44 @@ private:
     const TEscherContainerRecord* TopLevel(int32_t index) const;
     // The maps by slot, read when first needed and after the slots closed up.
     void EnsurePositions() const;
-    int32_t PositionOf(int32_t slot) const { return static_cast<int32_t>(live_.Position(static_cast<size_t>(slot))); }
+    // The position of the object of the number the maps hold.
+    int32_t PositionOf(int32_t number) const
+    {
+        return static_cast<int32_t>(live_.Position(slotOfNumber_[static_cast<size_t>(number)]));
+    }
+    int32_t PicturePositionOf(int32_t number) const
+    {
+        return static_cast<int32_t>(pictureSlots_.Position(pictureSlotOfNumber_[static_cast<size_t>(number)]));
+    }
+    // The slots closed up (or were read again): each object's number is
+    // its slot again, and the maps are read when next needed.
+    void RenumberObjects();
+    // Every object's and picture's top-level shape is a child of the
+    // patriarch after its own shape; checked once for the lists as read.
+    bool TopsUnder(const TEscherContainerRecord& patriarch);
 
     std::span<const TDrawingPicture> pictures_;
     // The objects by slot: an object removed leaves its slot marked, so
     // that removals from anywhere move none of the other slots; the live
     // slots count the positions.
     std::vector<const TEscherSpContainerRecord*> objects_;
+    // Beside each slot the object's top-level shape, and its number: the
+    // maps hold numbers, which a reorder leaves alone, and a number's slot
+    // follows the object (a reorder passing many objects renumbers no map).
+    std::vector<const TEscherRecord*> tops_;
+    std::vector<int32_t> numbers_;
+    std::vector<size_t> slotOfNumber_;
+    // The patriarch the top-level shapes were found under; nil unchecked.
+    const TEscherContainerRecord* topsChecked_ = nullptr;
     TLiveSlots live_;
     bool hasDrawing_ = false;
     // Names are one name whatever their letter case.
     std::multimap<std::u16string, const TEscherSpContainerRecord*, TIgnoreCaseLess> byName_;
     std::map<int64_t, const TEscherSpContainerRecord*> byShapeId_;
-    // The slot of the first object of each shape id and of each top-level
-    // shape, and the first picture of each top-level shape and of each
-    // shape: a question asked for every object does not walk the lists each
-    // time.
+    // The number of the first object of each shape id and of each
+    // top-level shape, and of the first picture of each top-level shape and
+    // of each shape: a question asked for every object does not walk the
+    // lists each time.
     mutable std::unordered_map<int64_t, int32_t> objectOfShapeId_;
     mutable std::unordered_map<const TEscherRecord*, int32_t> objectOfTop_;
     mutable bool positioned_ = false;
@@ -151,9 +173,13 @@ private:
     mutable bool sharedObjectIds_ = false;
     mutable std::mutex positionsLock_;
     bool sharedShapeIds_ = false;
-    // The picture maps hold slots of `pictures_`: pictures forgotten are
-    // marked in step with the caller's list, so that the others keep theirs.
+    // The picture maps hold numbers of the slots of `pictures_`: pictures
+    // forgotten are marked in step with the caller's list, so that the
+    // others keep theirs; a reorder moves the numbers with the pictures.
     TLiveSlots pictureSlots_;
+    std::vector<const TEscherRecord*> pictureTops_;
+    std::vector<int32_t> pictureNumbers_;
+    std::vector<size_t> pictureSlotOfNumber_;
     std::unordered_map<const TEscherRecord*, int32_t> pictureOfTop_;
     std::unordered_map<const TEscherSpContainerRecord*, int32_t> pictureOfShape_;
 };
