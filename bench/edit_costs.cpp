@@ -5438,12 +5438,13 @@ int main()
                                           TFlxInsertMode::ShiftRowDown);
              return Since(start);
          }},
-        {"InsertAndCopyRange of a picture's rows 4 times below n pictures, n times", 250, [](int32_t n) {
+        {"InsertAndCopyRange of a picture's rows 4 times onto empty rows below n pictures, n times", 250,
+         [](int32_t n) {
              auto file = BookOfPictures(n + 1);
              const auto start = TClock::now();
              for (int32_t i = 0; i < n; ++i)
-                 file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 1, 1, 2 * n + 2, 8), 2 * n + 3, 1, 4,
-                                          TFlxInsertMode::ShiftRowDown);
+                 file->InsertAndCopyRange(TXlsCellRange::Create(2 * n + 1, 1, 2 * n + 2, 8), 2 * n + 3 + 8 * i, 1, 4,
+                                          TFlxInsertMode::NoneDown);
              return Since(start);
          }},
         {"delete the row of the last of n comments, n times", 250, [](int32_t n) {

@@ -1028,42 +1028,42 @@ void TSheetRangeEditor::CopyOntoEach(const std::vector<TCellRect>& sources, cons
             if (const TCellRect& source = sources[place.Source]; source.SpansAllRows())
                 sheet_.ColInfo->CopyColumns(source.Left, source.Right, place.Col);
     if (hasObjects_) {
-        chartTrees_.Forget();
-        if (!chartsListed_) {
-            chartsBefore_ = ChartsBeforeRangeCopies(xls_, sheet_, sheetIndex_);
-            chartsListed_ = true;
-        }
-        std::vector<TXlsCellRange> ranges;
-        for (const TCellRect& source : sources)
-            ranges.push_back(ZeroBasedRange(source));
         std::vector<TRangeCopyPlace> offsets;
         for (const TCopyPlace& place : places)
             offsets.push_back({place.Source, place.Row - sources[place.Source].Top, place.Col - sources[place.Source].Left});
-        const auto copies = CopyObjectsInRangesByEach(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ranges,
-                                                      offsets, &xls_.RowColSize());
-        for (size_t k = 0; k < offsets.size(); ++k) {
-            const int32_t rows = offsets[k].RowOffset, cols = offsets[k].ColOffset;
-            if (!chartsBefore_.empty())
-                chartCopyOffsets_.emplace_back(rows, cols);
-            CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
-            FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
-            NoteShapesCopied(xls_, sheet_, copies[k]);
-        }
+        CopyObjectsByEach(sources, offsets);
     }
     CopyCommentsOntoEach(sources, places);
 }
 
 void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow, int32_t destCol)
 {
-    if (!hasObjects_)
-        return;
-    // A source that holds no object (as the drawing's index by anchors,
-    // following the edit, answers) has none to copy: the drawing is neither
-    // walked nor measured again.
+    if (hasObjects_)
+        CopyObjectsByEach({source}, {{0, destRow - source.Top, destCol - source.Left}});
+}
+
+void TSheetRangeEditor::CopyObjectsByEach(const std::vector<TCellRect>& sources,
+                                          const std::vector<TRangeCopyPlace>& offsets)
+{
+    std::vector<TXlsCellRange> ranges;
+    for (const TCellRect& source : sources)
+        ranges.push_back(ZeroBasedRange(source));
+    // The objects to copy, as the drawing's index by anchors (following the
+    // edit) answers: sources that hold none leave the drawing unwalked and
+    // unmeasured, and a copy reads only the objects it copies.
+    std::vector<std::vector<const TEscherRecord*>> objects;
+    const TEscherContainerRecord* found = nullptr;
     try {
         const TObjectAnchorIndex* index = xls_.Drawings().AnchorIndex(xls_.Workbook(), sheet_);
-        if (!index || (!index->HoldsOddAnchors() && index->FindObjectsInRange(ZeroBasedRange(source)).empty()))
+        TEscherContainerRecord* root = xls_.Drawings().Tree(xls_.Workbook(), sheet_).Root();
+        if (!index || !root)
             return;
+        if (ObjectsToCopyInRanges(root, *index, ranges, objects)) {
+            if (std::all_of(objects.begin(), objects.end(),
+                            [](const std::vector<const TEscherRecord*>& tops) { return tops.empty(); }))
+                return;
+            found = root;
+        }
     } catch (const EZuraVezException&) {
         // Copied below, which raises the drawing's error.
     }
@@ -1074,14 +1074,23 @@ void TSheetRangeEditor::CopyObjectsOnto(const TCellRect& source, int32_t destRow
         chartsBefore_ = ChartsBeforeRangeCopies(xls_, sheet_, sheetIndex_);
         chartsListed_ = true;
     }
-    const auto copies =
-        CopyObjectsInRange(xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root(), ZeroBasedRange(source),
-                           destRow - source.Top, destCol - source.Left, &xls_.RowColSize());
-    if (!chartsBefore_.empty())
-        chartCopyOffsets_.emplace_back(destRow - source.Top, destCol - source.Left);
-    CopyXlsxChartsInRange(xls_, sheet_, copies, destRow - source.Top, destCol - source.Left);
-    FollowObjectsCopiedInSheet(sheet_, copies, destRow - source.Top, destCol - source.Left);
-    NoteShapesCopied(xls_, sheet_, copies);
+    std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>> copies;
+    {
+        // The copies are appended, the other objects stay: the index by
+        // anchors takes them in rather than being read again.
+        const TXlsDrawings::TAnchorsFollow anchors(xls_.Drawings(), xls_.Workbook(), sheet_);
+        TEscherContainerRecord* root = xls_.Drawings().EditTree(xls_.Workbook(), sheet_).Root();
+        copies = found && found == root ? zv::CopyObjectsByEach(root, objects, offsets, &xls_.RowColSize())
+                                        : CopyObjectsInRangesByEach(root, ranges, offsets, &xls_.RowColSize());
+    }
+    for (size_t k = 0; k < offsets.size() && k < copies.size(); ++k) {
+        const int32_t rows = offsets[k].RowOffset, cols = offsets[k].ColOffset;
+        if (!chartsBefore_.empty())
+            chartCopyOffsets_.emplace_back(rows, cols);
+        CopyXlsxChartsInRange(xls_, sheet_, copies[k], rows, cols);
+        FollowObjectsCopiedInSheet(sheet_, copies[k], rows, cols);
+        NoteShapesCopied(xls_, sheet_, copies[k]);
+    }
 }
 
 void TSheetRangeEditor::CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places)

@@ -24,6 +24,7 @@ class TFormulaBook;
 class TSheet;
 struct TSheetReferenceHolders;
 class TXlsFile;
+struct TRangeCopyPlace;
 
 // Comments the range edits have looked at to measure or place their boxes,
 // in this process: what those edits cost, whatever the clock says.
@@ -119,6 +120,9 @@ private:
     void CopyRectsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places,
                            const TCellRect& span);
     void CopyObjectsOnto(const TCellRect& source, int32_t destRow, int32_t destCol);
+    // The objects of the sources copied by each place's offsets, as one copy
+    // after another makes them; the copies must meet none of the sources.
+    void CopyObjectsByEach(const std::vector<TCellRect>& sources, const std::vector<TRangeCopyPlace>& offsets);
     // The comments of the sources copied onto each place, as one step.
     void CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places);
     void FollowNames(const TRangeEdit& edit);

@@ -431,6 +431,162 @@ TEST(DrawingEditing, CopiesThatDoNotSizeWithCellsKeepTheirSize)
     EXPECT_LT(height(4), height(2));
 }
 
+// Range copies reach only the objects inside their sources, through the
+// index by anchors: a source holding none leaves the drawing alone, one
+// holding some reads those, and the copies join the index, which no later
+// edit reads again.
+TEST(DrawingEditing, RangeCopiesReadOnlyTheObjectsTheyCopy)
+{
+    TXlsFile xls;
+    xls.NewFile(1);
+    constexpr int32_t count = 150;
+    for (int32_t i = 0; i < count; ++i) {
+        TObjectProperties p;
+        p.Anchor = test::At(1 + 2 * i, 1, 2 + 2 * i, 2);
+        p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+        AddAutoShape(xls, p, 1);
+    }
+    // The first edit reads the index.
+    xls.InsertAndCopyRange(Rows(1000, 1000), TFlxInsertMode::ShiftRowDown);
+    const uint64_t read = AnchorIndexReadings();
+    const auto visits = [](const std::function<void()>& edit) {
+        const uint64_t before = AnchorIndexVisits();
+        edit();
+        return AnchorIndexVisits() - before;
+    };
+    // A cell below them all, copied one and four times.
+    for (const int32_t times : {1, 4})
+        EXPECT_LE(visits([&] {
+                      xls.InsertAndCopyRange(TXlsCellRange::Create(900, 3, 900, 3), 901, 3, times,
+                                             TFlxInsertMode::ShiftRowDown);
+                  }),
+                  2u)
+            << times;
+    EXPECT_EQ(GetObjectCount(xls), count);
+    // The rows of the last shape, copied three times below it, then once
+    // over cells of its own rows' next column.
+    const int32_t top = 2 * count - 1;
+    EXPECT_LE(visits([&] {
+                  xls.InsertAndCopyRange(TXlsCellRange::Create(top, 1, top + 1, 4), top + 2, 1, 3,
+                                         TFlxInsertMode::ShiftRowDown);
+              }),
+              4u);
+    EXPECT_LE(visits([&] { xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 2), 1, 3, 1, TFlxInsertMode::NoneDown); }),
+              4u);
+    ASSERT_EQ(GetObjectCount(xls), count + 4);
+    const std::string last = "S" + std::to_string(count - 1);
+    for (int32_t k = 0; k < 3; ++k) {
+        const TObjectPropertiesNode copy = GetObjectProperties(xls, count + 1 + k);
+        EXPECT_EQ(std::vector<int32_t>({copy.Anchor.Row1, copy.Anchor.Col1, copy.Anchor.Row2, copy.Anchor.Col2}),
+                  std::vector<int32_t>({top + 2 + 2 * k, 1, top + 3 + 2 * k, 2}))
+            << k;
+    }
+    const TClientAnchor over = GetObjectProperties(xls, count + 4).Anchor;
+    EXPECT_EQ(std::vector<int32_t>({over.Row1, over.Col1, over.Row2, over.Col2}), std::vector<int32_t>({1, 3, 2, 4}));
+    // The copies move with the rows as the others do, through the kept index.
+    xls.InsertAndCopyRange(Rows(top, top), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(GetObjectProperties(xls, count + 3).Anchor.Row1, top + 7);
+    EXPECT_EQ(GetObjectsInRange(xls, Rows(top + 7, top + 8)), std::vector<int32_t>{count + 3});
+    EXPECT_EQ(AnchorIndexReadings(), read);
+}
+
+// The objects the index finds to copy, and their copies, are those the
+// walk of every object finds and makes: over random anchors (fixed, moving
+// only, comment boxes) and random sources copied to random places.
+TEST(DrawingEditing, CopiesOfTheObjectsTheIndexFindsAnswerAsTheWalk)
+{
+    std::mt19937 random(29);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    TXlsFile walked;
+    TXlsFile indexed;
+    for (TXlsFile* xls : {&walked, &indexed})
+        xls->NewFile(1);
+    for (int32_t i = 0; i < 60; ++i) {
+        const int32_t row1 = pick(1, 40);
+        const int32_t col1 = pick(1, 8);
+        const int32_t rows = pick(0, 4);
+        const int32_t cols = pick(0, 2);
+        const TZvAnchorType type = std::array{TZvAnchorType::MoveAndResize, TZvAnchorType::MoveDontResize,
+                                              TZvAnchorType::DontMoveAndDontResize}[pick(0, 2)];
+        int32_t dy1 = pick(0, 200);
+        int32_t dx1 = pick(0, 900);
+        int32_t dy2 = pick(0, 200);
+        int32_t dx2 = pick(0, 900);
+        // Stored as read: corners on one line in order of their offsets.
+        if (rows == 0 && dy2 < dy1)
+            std::swap(dy1, dy2);
+        if (cols == 0 && dx2 < dx1)
+            std::swap(dx1, dx2);
+        const bool note = i % 9 == 0;
+        for (TXlsFile* xls : {&walked, &indexed}) {
+            if (note) {
+                xls->SetCommentText(row1, col1, u"note");
+                continue;
+            }
+            TObjectProperties p;
+            p.Anchor = TClientAnchor::Create(type, row1, dy1, col1, dx1, row1 + rows, dy2, col1 + cols, dx2);
+            p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+            AddAutoShape(*xls, p, 1);
+        }
+    }
+    const auto state = [](const TXlsFile& xls) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
+            const TClientAnchor& a = n.Anchor;
+            out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(a.Row1) + "." + std::to_string(a.Dy1) + "," +
+                          std::to_string(a.Col1) + "." + std::to_string(a.Dx1) + "," + std::to_string(a.Row2) + "." +
+                          std::to_string(a.Dy2) + "," + std::to_string(a.Col2) + "." + std::to_string(a.Dx2));
+        }
+        return out;
+    };
+    size_t copied = 0;
+    for (int32_t round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<TXlsCellRange> ranges;
+        const int32_t sources = pick(1, 3);
+        for (int32_t s = 0; s < sources; ++s) {
+            const int32_t top = pick(0, 40);
+            const int32_t left = pick(0, 8);
+            const int32_t bottom = top + pick(0, 8);
+            ranges.push_back(TXlsCellRange::Create(top, left, bottom, left + pick(0, 4)));
+        }
+        std::vector<TRangeCopyPlace> places;
+        const int32_t copies = pick(1, 4);
+        for (int32_t k = 0; k < copies; ++k) {
+            const size_t range = static_cast<size_t>(pick(0, sources - 1));
+            const int32_t rows = pick(-50, 60);
+            places.push_back({range, rows, pick(-3, 12)});
+        }
+        const size_t before = static_cast<size_t>(GetObjectCount(walked));
+        TEscherContainerRecord* walkRoot = walked.Drawings().EditTree(walked.Workbook(), walked.ActiveSheet()).Root();
+        CopyObjectsInRangesByEach(walkRoot, ranges, places);
+        TEscherContainerRecord* root = indexed.Drawings().EditTree(indexed.Workbook(), indexed.ActiveSheet()).Root();
+        const TObjectAnchorIndex index(root);
+        std::vector<std::vector<const TEscherRecord*>> objects;
+        ASSERT_TRUE(ObjectsToCopyInRanges(root, index, ranges, objects));
+        zv::CopyObjectsByEach(root, objects, places);
+        const std::vector<std::string> now = state(indexed);
+        ASSERT_EQ(now, state(walked));
+        copied += now.size() - before;
+        // The drawing's lengths are those a measure of the whole gives.
+        const int32_t length = TDrawingEditor(root).PatriarchOf().Length;
+        RefreshEscherLengths(TDrawingEditor(root).PatriarchOf());
+        EXPECT_EQ(TDrawingEditor(root).PatriarchOf().Length, length);
+    }
+    EXPECT_GT(copied, 20u);
+    // An anchor stored end before start: the index cannot tell, the walk does.
+    TObjectProperties odd;
+    odd.Anchor = TClientAnchor::Create(TZvAnchorType::MoveAndResize, 5, 0, 1, 0, 3, 0, 2, 0);
+    AddAutoShape(indexed, odd, 1);
+    TEscherContainerRecord* root = indexed.Drawings().EditTree(indexed.Workbook(), indexed.ActiveSheet()).Root();
+    const TObjectAnchorIndex index(root);
+    std::vector<std::vector<const TEscherRecord*>> objects;
+    EXPECT_FALSE(ObjectsToCopyInRanges(root, index, {TXlsCellRange::Create(0, 0, 10, 10)}, objects));
+}
+
 // Questions asked of each object read the drawing as it is: an edit between
 // them shows in the next answer, and a sheet without a drawing still raises.
 TEST(DrawingEditing, QuestionsOfEachObjectFollowTheEditsBetweenThem)

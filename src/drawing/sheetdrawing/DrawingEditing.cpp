@@ -1075,31 +1075,62 @@ CopyObjectsInRangesByEach(TEscherContainerRecord* root, const std::vector<TXlsCe
     TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     // The objects inside each range, found once: the copies land outside
     // the ranges.
-    using TInside = std::vector<std::pair<const TEscherRecord*, const TEscherImageAnchorRecord*>>;
-    std::vector<TInside> inside(ranges.size());
+    std::vector<std::vector<const TEscherRecord*>> inside(ranges.size());
     for (int32_t i = 1; i < patriarch.Children.Count(); ++i) {
         const TEscherRecord& top = *patriarch.Children[i];
         if (const TEscherImageAnchorRecord* anchor = AnchorOf(top))
             for (size_t r = 0; r < ranges.size(); ++r)
                 if (anchor->IsInsideRange(ranges[r]))
-                    inside[r].emplace_back(&top, anchor);
+                    inside[r].push_back(&top);
     }
-    const TInside none;
+    return CopyObjectsByEach(root, inside, places, sizes);
+}
+
+bool ObjectsToCopyInRanges(TEscherContainerRecord* root, const TObjectAnchorIndex& index,
+                           const std::vector<TXlsCellRange>& ranges,
+                           std::vector<std::vector<const TEscherRecord*>>& objects)
+{
+    if (index.HoldsOddAnchors() || !index.Stands(root))
+        return false;
+    const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    objects.assign(ranges.size(), {});
+    for (size_t r = 0; r < ranges.size(); ++r)
+        for (const int32_t at : index.FindObjectsInRange(ranges[r])) {
+            if (at < 0 || at + 1 >= patriarch.Children.Count())
+                return false;
+            // Fixed objects and comment boxes lie there too, and stay.
+            const TEscherRecord& top = *patriarch.Children[at + 1];
+            if (const TEscherImageAnchorRecord* anchor = AnchorOf(top); anchor && anchor->IsInsideRange(ranges[r]))
+                objects[r].push_back(&top);
+        }
+    return true;
+}
+
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsByEach(TEscherContainerRecord* root, const std::vector<std::vector<const TEscherRecord*>>& objects,
+                  const std::vector<TRangeCopyPlace>& places, IRowColSize* sizes)
+{
+    TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
+    const std::vector<const TEscherRecord*> none;
     std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>> answers;
+    const int32_t first = patriarch.Children.Count();
     for (const TRangeCopyPlace& place : places) {
-        const TInside& objects = place.Range < inside.size() ? inside[place.Range] : none;
+        const std::vector<const TEscherRecord*>& tops = place.Range < objects.size() ? objects[place.Range] : none;
         TEscherCopyContext context;
         context.RowOffset = place.RowOffset;
         context.ColOffset = place.ColOffset;
         const int32_t rowOffset = place.RowOffset, colOffset = place.ColOffset;
-        for (const auto& [top, anchor] : objects) {
+        for (const TEscherRecord* top : tops) {
+            const TEscherImageAnchorRecord* anchor = AnchorOf(*top);
+            if (!anchor)
+                continue;
             const TClientAnchor a = anchor->GetAnchor();
             if (a.Row1 + rowOffset < 0 || a.Row2 + rowOffset > MaxRow() || a.Col1 + colOffset < 0 ||
                 a.Col2 + colOffset > MaxColumn())
                 continue;
             patriarch.Children.Add(top->CopyTo(context, &patriarch, patriarch.DwgCache, patriarch.DwgGroupCache));
-            if (TEscherImageAnchorRecord* copied = AnchorOf(*patriarch.Children[patriarch.Children.Count() - 1]);
-                copied && sizes && anchor->GetBehaviour() == 2)
+            TEscherRecord& copy = *patriarch.Children[patriarch.Children.Count() - 1];
+            if (TEscherImageAnchorRecord* copied = AnchorOf(copy); copied && sizes && anchor->GetBehaviour() == 2)
                 KeepCopiedSize(*anchor, *copied, *sizes);
         }
         // Each copy's rules and links are settled before the next copy
@@ -1109,7 +1140,13 @@ CopyObjectsInRangesByEach(TEscherContainerRecord* root, const std::vector<TXlsCe
         FinishEscherCopy(context);
         answers.push_back(std::move(context.Copies));
     }
-    RefreshEscherLengths(patriarch);
+    // Only the copies are measured, once settled: the patriarch grows by
+    // their sizes.
+    int64_t added = 0;
+    for (int32_t i = first; i < patriarch.Children.Count(); ++i)
+        added += patriarch.Children[i]->TotalSizeNoSplit();
+    if (added != 0)
+        ChangeEscherLengths(patriarch, added);
     return answers;
 }
 

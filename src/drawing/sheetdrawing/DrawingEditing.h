@@ -283,6 +283,19 @@ struct TRangeCopyPlace {
 std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
 CopyObjectsInRangesByEach(TEscherContainerRecord* root, const std::vector<TXlsCellRange>& ranges,
                           const std::vector<TRangeCopyPlace>& places, IRowColSize* sizes = nullptr);
+// The objects CopyObjectsInRange would copy from each range (top-level, in
+// drawing order), found through the drawing's index by anchors: a search
+// and the objects starting in the range's rows, where a walk reads every
+// object. False when the index cannot tell (it stands for another drawing,
+// or holds anchors stored otherwise than read): walk then.
+bool ObjectsToCopyInRanges(TEscherContainerRecord* root, const TObjectAnchorIndex& index,
+                           const std::vector<TXlsCellRange>& ranges,
+                           std::vector<std::vector<const TEscherRecord*>>& objects);
+// CopyObjectsInRangesByEach of the objects found so, each copy taking those
+// of its range: only they are read, and the copies are measured alone.
+std::vector<std::vector<std::pair<const TEscherRecord*, TEscherRecord*>>>
+CopyObjectsByEach(TEscherContainerRecord* root, const std::vector<std::vector<const TEscherRecord*>>& objects,
+                  const std::vector<TRangeCopyPlace>& places, IRowColSize* sizes = nullptr);
 // A copy of one top-level object moved by the offsets (fixed anchors too),
 // added at the front with new shape and object ids; the copy. A caller
 // copying many objects may leave the container lengths to one
