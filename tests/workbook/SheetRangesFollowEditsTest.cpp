@@ -95,8 +95,9 @@ TEST(SheetRangesFollowEdits, ProtectedRangesFollowTheirCells)
         c.Edit(file);
         EXPECT_EQ(ProtectedText(file), c.After);
         // A name freed by a range that went can be given again; the others stay taken.
-        if (std::string(c.After).find("In ") == std::string::npos)
+        if (std::string(c.After).find("In ") == std::string::npos) {
             EXPECT_NO_THROW(file.AddProtectedRange(Protected(u"In", {R(1, 1, 1, 1)})));
+        }
         EXPECT_ANY_THROW(file.AddProtectedRange(Protected(u"row", {R(1, 1, 1, 1)})));
     }
 }
@@ -290,8 +291,9 @@ TEST(SheetRangesFollowEdits, TablesFollowTheirCells)
             EXPECT_EQ(TableText(file, u"Data"), c.After);
             EXPECT_EQ(file.GetSheetTableCount(), std::string(c.After) == "none" ? 0 : 1);
             // The workbook finds the table at its cells.
-            if (const std::optional<TTableDefinition> t = file.GetTable(u"Data"))
+            if (const std::optional<TTableDefinition> t = file.GetTable(u"Data")) {
                 EXPECT_EQ(file.GetTableNameAt(1, t->Range.Bottom, t->Range.Right), u"Data");
+            }
         }
     }
 }
