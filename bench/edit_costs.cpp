@@ -3953,6 +3953,45 @@ double EditBesideLoadedBiff5Charts(int32_t n)
 
 // --- Object edits between questions of what a sheet's objects name --------------
 
+// n protected ranges, one every other row: a cell below them moved down
+// and back n times.
+double MoveACellBelowProtectedRanges(int32_t n)
+{
+    auto file = NewBook();
+    for (int32_t i = 0; i < n; ++i) {
+        TProtectedRange range;
+        range.Name = u"Input " + Utf8ToUtf16(std::to_string(i));
+        range.Ranges = {TXlsCellRange::Create(2 * i + 1, 1, 2 * i + 1, 1)};
+        file->AddProtectedRange(range);
+    }
+    return MoveACellDownAndBackBelowRows(*file, n);
+}
+
+// n one-column tables, one every third row, or n selected cells, one
+// every other row: a cell below them moved down and back n times.
+double MoveACellBelowTablesOrSelection(int32_t n, bool tables)
+{
+    auto file = NewBook();
+    std::vector<TXlsCellRange> selected;
+    for (int32_t i = 0; i < n; ++i) {
+        if (tables) {
+            TTableDefinition table;
+            table.Name = u"Table" + Utf8ToUtf16(std::to_string(i + 1));
+            table.Range = TXlsCellRange::Create(3 * i + 1, 1, 3 * i + 2, 1);
+            file->AddTable(table);
+        } else {
+            selected.push_back(TXlsCellRange::Create(2 * i + 1, 1, 2 * i + 1, 1));
+        }
+    }
+    if (!tables)
+        file->SetSelection(selected);
+    const auto start = TClock::now();
+    for (int32_t i = 0; i < n; ++i)
+        file->MoveRange(TXlsCellRange::Create(3 * n + 5 + i % 2, 3, 3 * n + 5 + i % 2, 3), 3 * n + 6 - i % 2, 3,
+                        TFlxInsertMode::NoneDown);
+    return Since(start);
+}
+
 // n check boxes on the first sheet linked to its cells; then n times, in
 // turn, a linked check box added there (or a link set, or the last object
 // deleted) and a row inserted on the second sheet, which asks what the
@@ -5456,6 +5495,10 @@ int main()
                  file->DeleteRange(TXlsCellRange::Create(2 * i + 1, 1, 2 * i + 1, 1), TFlxInsertMode::ShiftRowDown);
              return Since(start);
          }},
+        {"MoveRange of a cell below n protected ranges, n times", 250, MoveACellBelowProtectedRanges},
+        {"MoveRange of a cell below n tables, n times", 250, [](int32_t n) { return MoveACellBelowTablesOrSelection(n, true); }},
+        {"MoveRange of a cell below n selected ranges, n times", 250,
+         [](int32_t n) { return MoveACellBelowTablesOrSelection(n, false); }},
     };
     RunCases(cases, 58);
     return 0;

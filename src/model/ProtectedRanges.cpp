@@ -9,6 +9,7 @@
 #include "core/ZuraVezException.h"
 #include "model/BiffStrings.h"
 #include "model/ExcelRange.h"
+#include "model/RangeEditRects.h"
 
 namespace zv {
 
@@ -145,6 +146,7 @@ void TProtectedRangeList::CheckRange(const TProtectedRange& range, int32_t index
 void TProtectedRangeList::Add(const TProtectedRange& range)
 {
     CheckRange(range, -1);
+    places_.Index.reset();
     items_.push_back(range);
     if (!indexStale_)
         byName_.emplace(range.Name, Count() - 1);
@@ -152,6 +154,7 @@ void TProtectedRangeList::Add(const TProtectedRange& range)
 
 void TProtectedRangeList::AddLoaded(TProtectedRange range)
 {
+    places_.Index.reset();
     items_.push_back(std::move(range));
     if (!indexStale_)
         byName_.emplace(items_.back().Name, Count() - 1);
@@ -161,6 +164,7 @@ void TProtectedRangeList::Delete(int32_t index)
 {
     items_.erase(items_.begin() + index);
     indexStale_ = true;
+    places_.Index.reset();
 }
 
 void TProtectedRangeList::Clear()
@@ -168,6 +172,7 @@ void TProtectedRangeList::Clear()
     items_.clear();
     byName_.clear();
     indexStale_ = false;
+    places_.Index.reset();
 }
 
 int32_t TProtectedRangeList::IndexOf(std::u16string_view name) const
@@ -184,6 +189,90 @@ void TProtectedRangeList::Reindex() const
     for (int32_t i = 0; i < Count(); ++i)
         byName_.emplace(items_[static_cast<size_t>(i)].Name, i);
     indexStale_ = false;
+}
+
+namespace {
+
+// Below this many ranges an edit walks them all: an index costs more.
+constexpr size_t ProtectedRangePlaceIndexFrom = 16;
+
+TExcelRange ProtectedRangeCells(const TXlsCellRange& r) { return TExcelRange(r.Top, r.Bottom, r.Left, r.Right); }
+
+} // namespace
+
+std::vector<std::pair<int32_t, int32_t>> TProtectedRangeList::RangesReached(const TRangeEdit& edit)
+{
+    std::vector<std::pair<int32_t, int32_t>> reached;
+    size_t total = 0;
+    for (const TProtectedRange& item : items_)
+        total += item.Ranges.size();
+    if (total < ProtectedRangePlaceIndexFrom) {
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (size_t j = 0; j < items_[i].Ranges.size(); ++j)
+                reached.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
+        return reached;
+    }
+    if (!places_.Index || places_.Keys.size() > 2 * total + ProtectedRangePlaceIndexFrom) {
+        places_.Keys.clear();
+        std::vector<TMergedCellIndex::TItem> filed;
+        for (size_t i = 0; i < items_.size(); ++i)
+            for (size_t j = 0; j < items_[i].Ranges.size(); ++j) {
+                const TXlsCellRange& r = items_[i].Ranges[j];
+                filed.push_back({r.Top, r.Left, r.Bottom, r.Right, static_cast<int32_t>(places_.Keys.size())});
+                places_.Keys.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
+            }
+        places_.Index = std::make_unique<TMergedCellIndex>();
+        places_.Index->Build(filed);
+    }
+    for (const TExcelRange& area : EditReach(edit))
+        places_.Index->VisitIntersecting(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol,
+                                         [&](int32_t key) { reached.push_back(places_.Keys[static_cast<size_t>(key)]); });
+    std::sort(reached.begin(), reached.end());
+    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    return reached;
+}
+
+void TProtectedRangeList::FollowRangeEdit(const TRangeEdit& edit)
+{
+    if (items_.empty())
+        return;
+    const std::vector<std::pair<int32_t, int32_t>> reached = RangesReached(edit);
+    // The ranges that go, by protected range, from the last.
+    std::vector<std::pair<int32_t, int32_t>> gone;
+    for (const auto& [i, j] : reached) {
+        TXlsCellRange& r = items_[static_cast<size_t>(i)].Ranges[static_cast<size_t>(j)];
+        TExcelRange cells = ProtectedRangeCells(r);
+        if (cells.IsEmpty())
+            continue;
+        if (!ArrangeRect(cells, edit)) {
+            gone.emplace_back(i, j);
+            continue;
+        }
+        const TXlsCellRange now = TXlsCellRange::Create(cells.FirstRow, cells.FirstCol, cells.LastRow, cells.LastCol);
+        if (now == r)
+            continue;
+        r = now;
+        if (places_.Index) {
+            places_.Index->Insert({now.Top, now.Left, now.Bottom, now.Right, static_cast<int32_t>(places_.Keys.size())});
+            places_.Keys.emplace_back(i, j);
+        }
+    }
+    if (gone.empty())
+        return;
+    // Positions move: the places are filed again at the next edit.
+    places_.Index.reset();
+    std::vector<int32_t> emptied;
+    for (auto at = gone.rbegin(); at != gone.rend(); ++at) {
+        std::vector<TXlsCellRange>& ranges = items_[static_cast<size_t>(at->first)].Ranges;
+        ranges.erase(ranges.begin() + at->second);
+        if (ranges.empty())
+            emptied.push_back(at->first);
+    }
+    // From the last: emptied holds each protected range once, descending.
+    for (const int32_t i : emptied) {
+        items_.erase(items_.begin() + i);
+        indexStale_ = true;
+    }
 }
 
 } // namespace zv

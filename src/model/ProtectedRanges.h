@@ -4,6 +4,7 @@
 // allowed-operations header of sheet protection (FEATHDR).
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "core/Protection.h"
 #include "core/StringComparer.h"
 #include "model/BaseRecord.h"
+#include "model/MergedCellIndex.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
@@ -53,6 +56,11 @@ public:
     void Clear();
     // The range of that name, or -1.
     int32_t IndexOf(std::u16string_view name) const;
+    // The cells of each range (0-based) follow a range edit of the sheet as
+    // the cells do; a range the edit deletes or overwrites goes, and a
+    // protected range left without cells goes with it. Only the ranges the
+    // edit reaches are looked at; reversed ones hold no cell and stay.
+    void FollowRangeEdit(const TRangeEdit& edit);
     // A missing name: ZvErr 168 ("range.Name"); a name not starting with a
     // letter, holding other than letters, digits, blanks, "." and "_", or
     // naming a cell ("B7", "R2C3"): ZvErr 171; a name another range has
@@ -61,6 +69,30 @@ public:
 
 private:
     void Reindex() const;
+    // Which ranges, as (protected range, range) positions, an edit may move:
+    // all of a short list; else those the place index finds meeting the
+    // edit's reach.
+    std::vector<std::pair<int32_t, int32_t>> RangesReached(const TRangeEdit& edit);
+
+    // The places of the ranges, each filed under its number in `Keys`; a
+    // range that moves is filed again where it went (its old place stays
+    // on file until too many do). A copy of the list starts without one.
+    struct TPlaces {
+        TPlaces() = default;
+        TPlaces(const TPlaces&) {}
+        TPlaces& operator=(const TPlaces&)
+        {
+            Index.reset();
+            Keys.clear();
+            return *this;
+        }
+        TPlaces(TPlaces&&) = default;
+        TPlaces& operator=(TPlaces&&) = default;
+        std::unique_ptr<TMergedCellIndex> Index;
+        std::vector<std::pair<int32_t, int32_t>> Keys;
+        size_t Ranges = 0;
+    };
+    TPlaces places_;
 
     // A deque: ranges deleted from the front one by one leave without
     // moving all the others each time.

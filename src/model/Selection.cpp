@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/ByteReader.h"
+#include "core/SheetLimits.h"
 #include "core/ZuraVezException.h"
+#include "model/RangeEditRects.h"
 
 namespace zv {
 
@@ -25,6 +27,7 @@ void TSheetSelection::AddSelectionRecord(TByteSpan body)
     r.CheckCount(count, SelectionRangeSize);
     if (pane >= PaneCount)
         return;
+    bounds_[pane].reset();
     std::optional<TPaneSelection>& slot = panes_[pane];
     if (!slot)
         slot.emplace();
@@ -75,6 +78,7 @@ void TSheetSelection::SetSelection(int32_t pane, const std::vector<TXlsCellRange
 {
     if (pane < 0 || pane >= PaneCount || ranges.empty())
         return;
+    bounds_[static_cast<size_t>(pane)].reset();
     TPaneSelection& slot = panes_[static_cast<size_t>(pane)].emplace();
     // Ranges are 1-based, the active cell 0-based as stored.
     slot.ActiveRow = activeRow < 0 ? ranges.front().Top - 1 : activeRow;
@@ -87,6 +91,7 @@ void TSheetSelection::MovePane(int32_t from, int32_t to)
 {
     if (from < 0 || from >= PaneCount || to < 0 || to >= PaneCount)
         return;
+    bounds_ = {};
     if (from != to)
         panes_[static_cast<size_t>(to)] = std::move(panes_[static_cast<size_t>(from)]);
     for (int32_t pane = 0; pane < PaneCount; ++pane)
@@ -100,6 +105,72 @@ int32_t TSheetSelection::PanesWithSelection() const
     for (const auto& pane : panes_)
         count += pane ? 1 : 0;
     return count;
+}
+
+namespace {
+
+// A selected range (1-based) as the cells it holds, 0-based.
+TExcelRange SelectedCells(const TXlsCellRange& r) { return TExcelRange(r.Top - 1, r.Bottom - 1, r.Left - 1, r.Right - 1); }
+
+bool SelectionOnSheet(const TExcelRange& r)
+{
+    return !r.IsEmpty() && r.FirstRow >= 0 && r.FirstCol >= 0 && r.LastRow <= MaxRow() && r.LastCol <= MaxColumn();
+}
+
+} // namespace
+
+void TSheetSelection::FollowRangeEdit(const TRangeEdit& edit)
+{
+    const std::vector<TExcelRange> reach = EditReach(edit);
+    for (size_t pane = 0; pane < panes_.size(); ++pane) {
+        if (!panes_[pane])
+            continue;
+        TPaneSelection& p = *panes_[pane];
+        if (!bounds_[pane]) {
+            TExcelRange b(p.ActiveRow, p.ActiveRow, p.ActiveCol, p.ActiveCol);
+            for (const TXlsCellRange& r : p.Ranges) {
+                const TExcelRange cells = SelectedCells(r);
+                if (cells.IsEmpty())
+                    continue;
+                b = TExcelRange(std::min(b.FirstRow, cells.FirstRow), std::max(b.LastRow, cells.LastRow),
+                                std::min(b.FirstCol, cells.FirstCol), std::max(b.LastCol, cells.LastCol));
+            }
+            bounds_[pane] = b;
+        }
+        const TExcelRange& b = *bounds_[pane];
+        if (std::none_of(reach.begin(), reach.end(), [&b](const TExcelRange& area) {
+                return b.Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol);
+            }))
+            continue;
+        bounds_[pane].reset();
+        // The active cell stays inside its range when it lay there.
+        const bool hasActiveRange = p.ActiveRangeIndex >= 0 && static_cast<size_t>(p.ActiveRangeIndex) < p.Ranges.size();
+        const bool activeInside =
+            hasActiveRange &&
+            SelectedCells(p.Ranges[static_cast<size_t>(p.ActiveRangeIndex)]).HasCell(p.ActiveRow, p.ActiveCol);
+        for (TXlsCellRange& r : p.Ranges) {
+            TExcelRange cells = SelectedCells(r);
+            if (SelectionOnSheet(cells) && ArrangeRect(cells, edit))
+                r = cells.ToCellRange();
+        }
+        TExcelRange active(p.ActiveRow, p.ActiveRow, p.ActiveCol, p.ActiveCol);
+        const bool activeMoves = SelectionOnSheet(active) && ArrangeRect(active, edit);
+        if (activeInside) {
+            // Where the cell went, else where it stood, else the nearest
+            // cell of its range.
+            const TExcelRange cells = SelectedCells(p.Ranges[static_cast<size_t>(p.ActiveRangeIndex)]);
+            if (!activeMoves || !cells.HasCell(active.FirstRow, active.FirstCol))
+                active = TExcelRange(std::clamp(p.ActiveRow, cells.FirstRow, cells.LastRow),
+                                     std::clamp(p.ActiveRow, cells.FirstRow, cells.LastRow),
+                                     std::clamp(p.ActiveCol, cells.FirstCol, cells.LastCol),
+                                     std::clamp(p.ActiveCol, cells.FirstCol, cells.LastCol));
+            p.ActiveRow = active.FirstRow;
+            p.ActiveCol = active.FirstCol;
+        } else if (activeMoves) {
+            p.ActiveRow = active.FirstRow;
+            p.ActiveCol = active.FirstCol;
+        }
+    }
 }
 
 } // namespace zv

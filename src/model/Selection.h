@@ -9,6 +9,8 @@
 
 #include "core/ByteArray.h"
 #include "core/XlsCellRange.h"
+#include "model/ExcelRange.h"
+#include "model/RangeEdit.h"
 
 namespace zv {
 
@@ -49,8 +51,19 @@ public:
     bool IsEmpty() const { return PanesWithSelection() == 0; }
     int32_t PanesWithSelection() const;
 
+    // The selected cells follow a range edit of the sheet (0-based) as the
+    // cells do. Cells the edit takes away (deleted, overwritten) leave their
+    // selection where it was, as the sheet's cursor stays on the rows that
+    // close up; the active cell keeps inside its range. Ranges reversed or
+    // off the sheet stay as read. A pane whose cells lie apart from all the
+    // edit reaches is not walked.
+    void FollowRangeEdit(const TRangeEdit& edit);
+
 private:
     std::array<std::optional<TPaneSelection>, PaneCount> panes_;
+    // The rectangle (0-based) around each pane's selected cells, known
+    // until the pane changes.
+    mutable std::array<std::optional<TExcelRange>, PaneCount> bounds_;
 };
 
 } // namespace zv

@@ -12,6 +12,7 @@
 
 #include "biff/NoteRecords.h"
 #include "core/SheetLimits.h"
+#include "core/StrUtils.h"
 #include "core/ZuraVezException.h"
 #include "drawing/officeart/ShapeRecords.h"
 #include "drawing/sheetdrawing/DrawingEditing.h"
@@ -28,8 +29,12 @@
 #include "model/RangeValuesList.h"
 #include "model/Sheet.h"
 #include "model/SheetList.h"
+#include "model/SheetView.h"
 #include "model/Workbook.h"
 #include "model/WorkbookGlobals.h"
+#include "model/XlsxTables.h"
+#include "openxml/XlsxTables.h"
+#include "platform/Utf.h"
 #include "workbook/ConditionalFormulaTexts.h"
 #include "workbook/XlsDrawingEditing.h"
 #include "workbook/XlsCharts.h"
@@ -341,6 +346,83 @@ void ArrangeBreaks(TPageBreakList& breaks, int64_t at, int64_t lines)
     }
     breaks.Clear();
     breaks.AddBreaks(kept);
+}
+
+// Columns of the table for columns inserted at its column index `at`:
+// each named as a new column of a spreadsheet program names it, apart from
+// the names the table has.
+void InsertTableColumns(TXlsxTable& table, int32_t at, int32_t count)
+{
+    std::vector<std::unique_ptr<TXlsxTableColumn>> columns = table.TakeColumns();
+    int32_t nextId = 0;
+    std::set<std::u16string> names;
+    for (const auto& c : columns) {
+        nextId = std::max(nextId, c->Id);
+        names.insert(StrToUpperInvariant(c->Name));
+    }
+    std::vector<std::unique_ptr<TXlsxTableColumn>> added;
+    for (int32_t k = 1; static_cast<int32_t>(added.size()) < count; ++k) {
+        std::u16string name = u"Column" + Utf8ToUtf16(std::to_string(k));
+        if (names.contains(StrToUpperInvariant(name)))
+            continue;
+        auto column = std::make_unique<TXlsxTableColumn>();
+        column->Id = ++nextId;
+        column->Name = std::move(name);
+        added.push_back(std::move(column));
+    }
+    const auto place = columns.begin() + std::clamp<std::ptrdiff_t>(at, 0, static_cast<std::ptrdiff_t>(columns.size()));
+    columns.insert(place, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    for (auto& c : columns)
+        table.AddColumn(std::move(c));
+}
+
+// The columns of the table from its column index `first` to `last` go.
+void DeleteTableColumns(TXlsxTable& table, int32_t first, int32_t last)
+{
+    std::vector<std::unique_ptr<TXlsxTableColumn>> columns = table.TakeColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (static_cast<int64_t>(i) < first || static_cast<int64_t>(i) > last)
+            table.AddColumn(std::move(columns[i]));
+}
+
+// Frozen rows (columns) keep the same lines frozen when whole rows
+// (columns) are inserted or deleted among them; the first line scrolled
+// below (right of) the split moves with its line.
+void FollowFrozenPanes(TWindow& window, const TRangeEdit& edit)
+{
+    TSheetViewRecords view(window);
+    int32_t rows = 0, cols = 0;
+    view.GetFrozenPanes(rows, cols);
+    if (edit.Kind != TRangeEdit::Insert || (rows <= 0 && cols <= 0) || !window.Pane)
+        return;
+    const TXlsCellRange& r = edit.Range;
+    const bool wholeRows = edit.RowCount != 0 && r.Left == 0 && r.Right >= MaxColumn();
+    const bool wholeCols = edit.ColCount != 0 && r.Top == 0 && r.Bottom >= MaxRow();
+    if (!wholeRows && !wholeCols)
+        return;
+    // A span of lines after the edit; none left gives 0 lines.
+    const auto lines = [](int32_t count, int64_t at, int64_t n) {
+        int64_t first = 0, last = int64_t{count} - 1;
+        return count > 0 && ShiftSpan(first, last, at, n) ? static_cast<int32_t>(last - first + 1) : 0;
+    };
+    const auto line = [](int32_t value, int64_t at, int64_t n, int32_t max) {
+        int64_t first = value, last = value;
+        if (!ShiftSpan(first, last, at, n))
+            first = at;
+        return static_cast<int32_t>(std::clamp<int64_t>(first, 0, max));
+    };
+    TPaneRecord& pane = *window.Pane;
+    int32_t nowRows = rows, nowCols = cols;
+    if (wholeRows) {
+        pane.SetTopRow(line(pane.GetTopRow(), r.Top, edit.RowCount, MaxRow()));
+        nowRows = std::min(lines(rows, r.Top, edit.RowCount), MaxRow());
+    }
+    if (wholeCols) {
+        pane.SetLeftCol(line(pane.GetLeftCol(), r.Left, edit.ColCount, MaxColumn()));
+        nowCols = std::min(lines(cols, r.Left, edit.ColCount), MaxColumn());
+    }
+    if (nowRows != rows || nowCols != cols)
+        view.FreezePanes(nowRows, nowCols);
 }
 
 bool InsideArea(const TSheetComment& c, const TCellRect& area) { return area.HasCell(c.Row - 1, c.Col - 1); }
@@ -1361,6 +1443,7 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     FollowConditionalFormulas(xls_.Workbook(), sheetIndex_ - 1, ruleSheets_, *holders_, edit);
     FollowRects(edit);
     FollowPageBreaks(edit);
+    FollowTables(edit);
     FollowNames(edit);
     if (namedElsewhere_)
         ArrangeOtherSheetsFormulas(xls_, sheetIndex_, cellSheets_, edit);
@@ -1395,6 +1478,11 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
     }
     if (sheet_.ConditionalFormats)
         ArrangeConditionalFormats(*sheet_.ConditionalFormats, edit);
+    sheet_.ProtectedRanges.FollowRangeEdit(edit);
+    if (sheet_.Window) {
+        FollowFrozenPanes(*sheet_.Window, edit);
+        sheet_.Window->Selection.FollowRangeEdit(edit);
+    }
 }
 
 void TSheetRangeEditor::FollowPageBreaks(const TRangeEdit& edit)
@@ -1406,6 +1494,63 @@ void TSheetRangeEditor::FollowPageBreaks(const TRangeEdit& edit)
         ArrangeBreaks(sheet_.SheetGlobals->HPageBreaks, r.Top, edit.RowCount);
     if (edit.ColCount != 0 && r.Top == 0 && r.Bottom >= MaxRow())
         ArrangeBreaks(sheet_.SheetGlobals->VPageBreaks, r.Left, edit.ColCount);
+}
+
+void TSheetRangeEditor::FollowTables(const TRangeEdit& edit)
+{
+    TXlsxTableList& tables = sheet_.XlsxTableList;
+    if (tables.Count() == 0)
+        return;
+    const std::vector<TExcelRange> reach = EditReach(edit);
+    std::vector<const TXlsxTable*> gone;
+    std::vector<int32_t> changed;
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+        const TXlsxTable& t = tables.GetItem(i);
+        if (std::none_of(reach.begin(), reach.end(), [&t](const TExcelRange& area) {
+                return t.Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol);
+            }))
+            continue;
+        TExcelRange r(t.FirstRow, t.LastRow, t.FirstCol, t.LastCol);
+        if (!ArrangeRect(r, edit)) {
+            gone.push_back(&t);
+            continue;
+        }
+        if (r.SameBounds(t))
+            continue;
+        TXlsxTable& table = tables.EditItem(i);
+        // Columns inserted or deleted across the table's rows, inside it.
+        const TXlsCellRange& e = edit.Range;
+        if (edit.Kind == TRangeEdit::Insert && edit.ColCount != 0 && table.FirstRow >= e.Top && table.LastRow <= e.Bottom) {
+            if (edit.ColCount > 0 && e.Left > table.FirstCol && e.Left <= table.LastCol)
+                InsertTableColumns(table, e.Left - table.FirstCol,
+                                   std::min(edit.ColCount, MaxColumn() - table.LastCol));
+            else if (edit.ColCount < 0 && int64_t{e.Left} - edit.ColCount - 1 >= table.FirstCol && e.Left <= table.LastCol)
+                DeleteTableColumns(table, std::max(e.Left, table.FirstCol) - table.FirstCol,
+                                   static_cast<int32_t>(std::min<int64_t>(int64_t{e.Left} - edit.ColCount - 1,
+                                                                          table.LastCol) - table.FirstCol));
+        }
+        table.SetRange(TXlsCellRange::Create(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol));
+        // The filter covers the header and data rows.
+        if (table.AutoFilter)
+            table.AutoFilter->Range = TXlsCellRange::Create(table.FirstRow, table.FirstCol,
+                                                            std::max(table.FirstRow, table.LastRow - table.TotalsRowsInUse()),
+                                                            table.LastCol);
+        changed.push_back(i);
+    }
+    if (changed.empty() && gone.empty())
+        return;
+    TWorkbookGlobals& globals = *xls_.Workbook().Globals;
+    TFormulaBook& book = xls_.EditableFormulaBook();
+    for (const int32_t i : changed) {
+        const TXlsxTable& table = tables.GetItem(i);
+        book.ReplaceTable(table.DisplayName, ToTableDefinition(table));
+    }
+    for (const TXlsxTable* table : gone) {
+        const std::u16string name = table->DisplayName;
+        globals.TableCache.Remove(*table);
+        book.RemoveTable(name);
+        tables.Remove(*table);
+    }
 }
 
 void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)

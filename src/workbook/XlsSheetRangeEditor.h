@@ -114,6 +114,10 @@ private:
     void Follow(const TRangeEdit& edit);
     void FollowRects(const TRangeEdit& edit);
     void FollowPageBreaks(const TRangeEdit& edit);
+    // The sheet's tables move, grow and shrink with their cells; columns
+    // inserted or deleted inside one add or take its columns; a table whose
+    // cells all go goes too.
+    void FollowTables(const TRangeEdit& edit);
     void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
     void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
     // CopyRects onto each place; the copies tile `span`.
