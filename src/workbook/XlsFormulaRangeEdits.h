@@ -13,6 +13,7 @@ namespace zv {
 
 class TFormulaBook;
 class TXlsFile;
+struct TSheetNameReach;
 
 // True for the extern sheets that name the sheet (1-based) alone: the 3D
 // references that name it. Each entry is read once, when first asked
@@ -43,6 +44,9 @@ struct TSheetReferenceHolders {
     std::shared_ptr<TFormulaBook> RuleSheetNames;
     // Stored positions in the formula book the names were read from.
     std::vector<std::vector<int32_t>> Names;
+    // By sheet: what the references of its names reach on it, made by the
+    // first range edit of the sheet that walks them, and kept with the lists.
+    std::vector<std::shared_ptr<TSheetNameReach>> NameReaches;
     // Sheets holding a cell formula whose references this system cannot
     // read: every edit of a sheet some extern sheet names looks at them.
     std::vector<int32_t> UnreadableCellSheets;

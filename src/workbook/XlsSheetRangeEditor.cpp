@@ -23,8 +23,10 @@
 #include "formulas/FormulaRecord.h"
 #include "formulas/ParsedTokenList.h"
 #include "formulas/TokenArranger.h"
+#include "formulas/ParsedTokens.h"
 #include "model/CellList.h"
 #include "model/ConditionalFormatDXF.h"
+#include "model/MergedCellIndex.h"
 #include "model/RangeEditRects.h"
 #include "model/RangeValuesList.h"
 #include "model/Sheet.h"
@@ -1553,26 +1555,186 @@ void TSheetRangeEditor::FollowTables(const TRangeEdit& edit)
     }
 }
 
+// --- What names reach ----------------------------------------------------------------
+
+namespace {
+
+std::atomic<int64_t> rangeEditNameReadings{0};
+
+const TParsedTokenList* NameFormulaOf(const TFormulaBook& book, int32_t position)
+{
+    return position >= 0 && static_cast<size_t>(position) < book.Names().size()
+               ? book.Names()[static_cast<size_t>(position)].Formula.get()
+               : nullptr;
+}
+
+// The rows and columns of the references to the edited sheet that an edit
+// moves: plain ones, and those kept as offsets whose every part is absolute
+// (made plain before an edit moves them). False for a token this system
+// cannot read.
+bool AddNameReach(const TParsedTokenList& tokens, const TArrangeScope& scope, TExcelRange& area)
+{
+    constexpr int32_t NameExtendedPtg = 0x18;
+    const auto add = [&area](int32_t row, int32_t col) {
+        if (area.IsEmpty()) {
+            area = TExcelRange(row, row, col, col);
+            return;
+        }
+        area.FirstRow = std::min(area.FirstRow, row);
+        area.LastRow = std::max(area.LastRow, row);
+        area.FirstCol = std::min(area.FirstCol, col);
+        area.LastCol = std::max(area.LastCol, col);
+    };
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+        const TBaseParsedToken* token = tokens.GetToken(i);
+        if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token); u && BaseTokenId(u->Id) == NameExtendedPtg)
+            return false;
+        const auto* ref = dynamic_cast<const TBaseRefToken*>(token);
+        if (!ref || ref->IsRefError())
+            continue;
+        const int32_t externSheet = ref->GetExternSheet();
+        if (externSheet < 0 ? !scope.OnEditedSheet : !(scope.IsEditedExternSheet && scope.IsEditedExternSheet(externSheet)))
+            continue;
+        if (const auto* a = dynamic_cast<const TAreaToken*>(ref)) {
+            if (!ref->IsNToken() || (a->Row1Abs && a->Col1Abs && a->Row2Abs && a->Col2Abs)) {
+                add(a->Row1, a->Col1);
+                add(a->Row2, a->Col2);
+            }
+        } else if (const auto* r = dynamic_cast<const TRefToken*>(ref)) {
+            if (!ref->IsNToken() || (r->RowAbs && r->ColAbs))
+                add(r->Row, r->Col);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// What the names listed for a sheet reach on it: for each, by its place in
+// the list, the area its references to the sheet span. A name whose
+// references do not read is met by every edit.
+struct TSheetNameReach {
+    TSheetNameReach(size_t places, uint64_t readings)
+        : Readings(readings), Areas(places, TExcelRange(0, -1, 0, -1)), Unbounded(places, false)
+    {
+    }
+    size_t Places() const { return Areas.size(); }
+
+    // The name at the place read (again).
+    void Read(size_t place, const TParsedTokenList* formula, const TArrangeScope& scope)
+    {
+        TExcelRange area(0, -1, 0, -1);
+        const bool bounded = !formula || AddNameReach(*formula, scope, area);
+        if (!bounded) {
+            if (!Unbounded[place])
+                Always.push_back(place);
+            Unbounded[place] = true;
+            return;
+        }
+        Unbounded[place] = false;
+        const bool moved = !area.SameBounds(Areas[place]);
+        Areas[place] = area;
+        if (!ByArea || !moved || area.IsEmpty())
+            return;
+        ByArea->Insert({area.FirstRow, area.FirstCol, area.LastRow, area.LastCol, static_cast<int32_t>(place)});
+        // Areas filed before stay filed: too many of them, and the index is
+        // made again.
+        if (++Filed > 2 * Places() + 16)
+            ByArea.reset();
+    }
+
+    // The places (ascending) of the names whose areas meet one of the areas.
+    std::vector<size_t> Meeting(const std::vector<TExcelRange>& areas)
+    {
+        if (!ByArea) {
+            std::vector<TMergedCellIndex::TItem> items;
+            for (size_t p = 0; p < Areas.size(); ++p)
+                if (const TExcelRange& a = Areas[p]; !a.IsEmpty())
+                    items.push_back({a.FirstRow, a.FirstCol, a.LastRow, a.LastCol, static_cast<int32_t>(p)});
+            ByArea = std::make_unique<TMergedCellIndex>();
+            ByArea->Build(items);
+            Filed = items.size();
+        }
+        std::erase_if(Always, [this](size_t p) { return !Unbounded[p]; });
+        std::vector<size_t> found(Always.begin(), Always.end());
+        for (const TExcelRange& a : areas)
+            ByArea->VisitIntersecting(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol,
+                                      [&found](int32_t p) { found.push_back(static_cast<size_t>(p)); });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        // Areas filed before the name was read again are not its own.
+        std::erase_if(found, [&](size_t p) {
+            const TExcelRange& r = Areas[p];
+            return !Unbounded[p] && (r.IsEmpty() || std::none_of(areas.begin(), areas.end(), [&r](const TExcelRange& a) {
+                                         return a.Intersects(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol);
+                                     }));
+        });
+        return found;
+    }
+
+    uint64_t Readings;
+    std::vector<TExcelRange> Areas;
+    std::vector<bool> Unbounded;
+    // The places of the names met by every edit (some read since as bounded).
+    std::vector<size_t> Always;
+    std::unique_ptr<TMergedCellIndex> ByArea;
+    size_t Filed = 0;
+};
+
+int64_t RangeEditNameReadings() { return rangeEditNameReadings.load(); }
+
 void TSheetRangeEditor::FollowNames(const TRangeEdit& edit)
 {
-    if (!names_)
+    if (!names_ || reachingNames_.empty())
         return;
     TFormulaBook& book = *names_;
     const TArrangeScope scope{false, ownExternSheet_};
-    // Only the names whose formulas name the sheet through an extern sheet.
-    for (const int32_t i : reachingNames_) {
+    const auto follow = [&](int32_t i) {
         if (static_cast<size_t>(i) >= book.Names().size())
-            continue;
+            return;
+        rangeEditNameReadings.fetch_add(1, std::memory_order_relaxed);
         const std::shared_ptr<TParsedTokenList>& formula = book.NameAt(i).Formula;
         if (!formula)
-            continue;
+            return;
         MakeAbsolute3dReferencesPlain(*formula);
         try {
             ArrangeTokens(*formula, edit, scope);
         } catch (const ETokenException&) {
             // A name whose references this system cannot read stays as it is.
         }
+    };
+    // The walk over every holder follows every name naming the sheet.
+    if (holders_->EveryHolder) {
+        for (const int32_t i : reachingNames_)
+            follow(i);
+        return;
     }
+    // Only the names whose formulas name the sheet through an extern sheet,
+    // of those only the ones whose references there the edit may meet.
+    TSheetNameReach& reach = NameReachOf(book, scope);
+    const std::vector<TExcelRange> areas = EditReach(edit);
+    for (const size_t place : reach.Meeting(areas)) {
+        follow(reachingNames_[place]);
+        reach.Read(place, NameFormulaOf(book, reachingNames_[place]), scope);
+    }
+}
+
+TSheetNameReach& TSheetRangeEditor::NameReachOf(const TFormulaBook& book, const TArrangeScope& scope)
+{
+    const auto edited = static_cast<size_t>(sheetIndex_ - 1);
+    std::vector<std::shared_ptr<TSheetNameReach>>& all = holders_->NameReaches;
+    if (all.size() <= edited)
+        all.resize(edited + 1);
+    std::shared_ptr<TSheetNameReach>& kept = all[edited];
+    // Made for the lists as they stand: lists read again since are not
+    // those the reach was made of.
+    if (!kept || kept->Readings != SheetReferenceHolderReadings() || kept->Places() != reachingNames_.size()) {
+        kept = std::make_shared<TSheetNameReach>(reachingNames_.size(), SheetReferenceHolderReadings());
+        rangeEditNameReadings.fetch_add(static_cast<int64_t>(reachingNames_.size()), std::memory_order_relaxed);
+        for (size_t place = 0; place < reachingNames_.size(); ++place)
+            kept->Read(place, NameFormulaOf(book, reachingNames_[place]), scope);
+    }
+    return *kept;
 }
 
 // --- Copies ------------------------------------------------------------------------

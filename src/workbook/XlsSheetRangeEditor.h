@@ -22,6 +22,7 @@ namespace zv {
 
 class TFormulaBook;
 class TSheet;
+struct TSheetNameReach;
 struct TSheetReferenceHolders;
 class TXlsFile;
 struct TRangeCopyPlace;
@@ -31,6 +32,9 @@ struct TRangeCopyPlace;
 int64_t RangeEditCommentVisits();
 // Page breaks the range edits have looked at to move them, in this process.
 int64_t RangeEditPageBreakVisits();
+// Names the range edits have read, to follow the edit or to learn what
+// they reach, in this process.
+int64_t RangeEditNameReadings();
 // Validation formulas the range edits have read, to follow the edit or to
 // learn what they reach, in this process.
 int64_t RangeEditValidationFormulaReadings();
@@ -130,6 +134,9 @@ private:
     // The comments of the sources copied onto each place, as one step.
     void CopyCommentsOntoEach(const std::vector<TCellRect>& sources, const std::vector<TCopyPlace>& places);
     void FollowNames(const TRangeEdit& edit);
+    // What the names naming the sheet reach on it, made when first needed
+    // for the lists of holders as they stand.
+    TSheetNameReach& NameReachOf(const TFormulaBook& book, const TArrangeScope& scope);
     // A comment copied with its cell by the offsets, its box the copy made
     // of the source's (by source box id), else a standard box.
     TSheetComment CopiedComment(const TSheetComment& source, int32_t rows, int32_t cols,
