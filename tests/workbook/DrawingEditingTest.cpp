@@ -1047,5 +1047,91 @@ TEST(DrawingEditing, ReordersKeepTheAnchorAndIdIndexes)
     EXPECT_EQ(AnchorIndexReadings() - anchorsRead + ObjectIdIndexReadings() - idsRead, freshReadings);
 }
 
+// Objects sent to the back or the front between range edits that remove
+// objects (leaving gaps in the index by anchors), move them and shift them:
+// the index follows the slots the reorders turn, so every edit leaves the
+// objects as a fresh reading of the same edits has them, and every
+// question by range answers as the walk.
+TEST(DrawingEditing, ReordersAmongRemovingRangeEditsAnswerAsTheWalk)
+{
+    TXlsFile kept;
+    TXlsFile fresh;
+    std::mt19937 random(37);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (TXlsFile* xls : {&kept, &fresh})
+        xls->NewFile(1);
+    for (int32_t i = 0; i < 60; ++i) {
+        const int32_t row1 = pick(1, 30);
+        const int32_t col1 = pick(1, 6);
+        const int32_t rows = pick(0, 2);
+        const int32_t cols = pick(0, 2);
+        const bool fixed = pick(0, 4) == 0;
+        TObjectProperties p;
+        p.Anchor = TClientAnchor::Create(fixed ? TZvAnchorType::DontMoveAndDontResize : TZvAnchorType::MoveAndResize,
+                                         row1, 0, col1, 0, row1 + rows, 0, col1 + cols, 0);
+        p.ShapeName = u"S" + Utf8ToUtf16(std::to_string(i));
+        for (TXlsFile* xls : {&kept, &fresh})
+            AddAutoShape(*xls, p, 1);
+    }
+    const auto state = [](const TXlsFile& xls) {
+        std::string out;
+        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
+            out += Utf16ToUtf8(n.Name) + ":" + std::to_string(n.Anchor.Row1) + "," + std::to_string(n.Anchor.Col1) +
+                   "," + std::to_string(n.Anchor.Row2) + ";";
+        }
+        return out;
+    };
+    const auto walk = [](const TXlsFile& xls, const TXlsCellRange& r) {
+        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+        std::vector<int32_t> found =
+            editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
+        for (int32_t& i : found)
+            ++i;
+        return found;
+    };
+    size_t found = 0;
+    for (int32_t round = 0; round < 90 && GetObjectCount(kept) > 1; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t count = GetObjectCount(kept);
+        const int32_t kind = pick(0, 5);
+        const int32_t object = pick(1, count);
+        const int32_t row = pick(1, 30);
+        const int32_t col = pick(1, 6);
+        const int32_t destRow = pick(1, 30);
+        for (TXlsFile* xls : {&kept, &fresh}) {
+            switch (kind) {
+            case 0: SendObjectToBack(*xls, object); break;
+            case 1: BringObjectToFront(*xls, object); break;
+            case 2: (round % 2 == 0 ? SendObjectBackward : BringObjectForward)(*xls, object); break;
+            case 3:
+                // A band of rows, so that most objects go before the end.
+                xls->DeleteRange(TXlsCellRange::Create(row, 1, row + 5, 9), TFlxInsertMode::NoneDown);
+                break;
+            case 4:
+                xls->MoveRange(TXlsCellRange::Create(row, col, row + 1, col + 1), destRow, col, TFlxInsertMode::NoneDown);
+                break;
+            default: xls->InsertAndCopyRange(Rows(row, row), TFlxInsertMode::ShiftRowDown); break;
+            }
+        }
+        const std::string now = state(kept);
+        fresh.Drawings().EditTree(fresh.Workbook(), fresh.ActiveSheet());
+        ASSERT_EQ(now, state(fresh)) << "edit " << kind;
+        for (int32_t q = 0; q < 4; ++q) {
+            const int32_t top = pick(1, 32);
+            const int32_t left = pick(1, 6);
+            const int32_t bottom = top + pick(0, 6);
+            const int32_t right = left + pick(0, 3);
+            const TXlsCellRange range = TXlsCellRange::Create(top, left, bottom, right);
+            const std::vector<int32_t> expected = walk(kept, range);
+            ASSERT_EQ(GetObjectsInRange(kept, range), expected) << top << "," << left << "," << bottom << "," << right;
+            found += expected.size();
+        }
+    }
+    EXPECT_GT(found, 40u);
+}
+
 } // namespace
 } // namespace zv

@@ -439,7 +439,11 @@ TObjectAnchorIndex::TObjectAnchorIndex(TEscherContainerRecord* root) : root_(roo
     const TEscherSpgrContainerRecord& patriarch = TDrawingEditor(root).PatriarchOf();
     const int32_t count = patriarch.Children.Count();
     slots_.resize(static_cast<size_t>(std::max(count - 1, 0)));
+    // Each slot's number is the slot itself until objects move.
+    numbers_.resize(slots_.size());
+    slotOfNumber_.resize(slots_.size());
     for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        numbers_[slot] = slotOfNumber_[slot] = slot;
         TPlaced& placed = slots_[slot];
         placed.Top = patriarch.Children[static_cast<int32_t>(slot) + 1];
         placed.Anchor = AnchorOf(*placed.Top);
@@ -476,6 +480,8 @@ void TObjectAnchorIndex::Append(const TEscherRecord& top)
     TPlaced placed;
     placed.Top = &top;
     placed.Anchor = AnchorOf(top);
+    numbers_.push_back(slotOfNumber_.size());
+    slotOfNumber_.push_back(slots_.size());
     slots_.push_back(placed);
     live_.Append();
     Read(slots_.size() - 1);
@@ -486,49 +492,43 @@ void TObjectAnchorIndex::CloseGaps()
 {
     if (!live_.HasMarks())
         return;
-    // Removed slots hold no keys: only live slots are renumbered.
-    std::vector<size_t> renumbered(slots_.size(), 0);
+    // Removed slots hold no keys: the live slots close up, each number
+    // following its slot, and the keys stay as they are.
     size_t to = 0;
     for (size_t from = 0; from < slots_.size(); ++from) {
         if (live_.IsMarked(from))
             continue;
-        renumbered[from] = to;
-        if (to != from)
+        if (to != from) {
             slots_[to] = slots_[from];
+            numbers_[to] = numbers_[from];
+        }
+        slotOfNumber_[numbers_[to]] = to;
         ++to;
     }
     slots_.resize(to);
+    numbers_.resize(to);
     live_.Reset(to);
-    // The new numbers keep the order of the old: the keys stay sorted.
-    for (TKeyed* keys : {&byRow1_, &moversByLastRow_, &moversByLastCol_})
+    // Numbers of objects gone are many: each live slot takes its slot's
+    // number again, and the keys, renumbered, are sorted again.
+    if (slotOfNumber_.size() <= 2 * to + 16)
+        return;
+    std::vector<size_t> renumbered(slotOfNumber_.size(), 0);
+    for (size_t slot = 0; slot < to; ++slot) {
+        renumbered[numbers_[slot]] = slot;
+        numbers_[slot] = slot;
+    }
+    slotOfNumber_.resize(to);
+    for (size_t slot = 0; slot < to; ++slot)
+        slotOfNumber_[slot] = slot;
+    for (TKeyed* keys : {&byRow1_, &moversByLastRow_, &moversByLastCol_}) {
         for (auto& key : *keys)
             key.second = renumbered[key.second];
+        std::sort(keys->begin(), keys->end());
+    }
     std::set<size_t> odd;
-    for (const size_t slot : odd_)
-        odd.insert(odd.end(), renumbered[slot]);
+    for (const size_t number : odd_)
+        odd.insert(renumbered[number]);
     odd_ = std::move(odd);
-}
-
-void TObjectAnchorIndex::Reslot(size_t slot, size_t now)
-{
-    const TPlaced& p = slots_[slot];
-    if (!p.Anchor)
-        return;
-    if (p.Odd) {
-        odd_.erase(slot);
-        odd_.insert(now);
-        return;
-    }
-    const auto reslot = [slot, now](TKeyed& keys, int32_t key) {
-        const std::pair<int32_t, size_t> item{key, slot};
-        if (const auto at = std::lower_bound(keys.begin(), keys.end(), item); at != keys.end() && *at == item)
-            at->second = now;
-    };
-    reslot(byRow1_, p.Row1);
-    if (p.Moves) {
-        reslot(moversByLastRow_, p.Row2);
-        reslot(moversByLastCol_, p.Col2);
-    }
 }
 
 void TObjectAnchorIndex::Moved(int32_t from, int32_t to)
@@ -537,22 +537,17 @@ void TObjectAnchorIndex::Moved(int32_t from, int32_t to)
         return;
     CloseGaps();
     const auto a = static_cast<size_t>(from), b = static_cast<size_t>(to);
-    // The moved object's keys leave; each slot between takes its
-    // neighbour's number, the nearest to the gap first, so that no key
-    // passes another of its value and the keys stay sorted in place; then
-    // the moved object comes back at its new slot.
-    Unplace(a);
-    const auto at = [this](size_t slot) { return slots_.begin() + static_cast<std::ptrdiff_t>(slot); };
-    if (a < b) {
-        for (size_t slot = a + 1; slot <= b; ++slot)
-            Reslot(slot, slot - 1);
-        std::rotate(at(a), at(a + 1), at(b + 1));
-    } else {
-        for (size_t slot = a; slot-- > b;)
-            Reslot(slot, slot + 1);
-        std::rotate(at(b), at(a), at(a + 1));
-    }
-    Place(b);
+    // The slots of the span turn with their numbers; the keys, which hold
+    // the numbers, stay as they are.
+    const size_t first = std::min(a, b), last = std::max(a, b) + 1;
+    const size_t middle = a < b ? a + 1 : a;
+    std::rotate(slots_.begin() + static_cast<std::ptrdiff_t>(first), slots_.begin() + static_cast<std::ptrdiff_t>(middle),
+                slots_.begin() + static_cast<std::ptrdiff_t>(last));
+    std::rotate(numbers_.begin() + static_cast<std::ptrdiff_t>(first),
+                numbers_.begin() + static_cast<std::ptrdiff_t>(middle),
+                numbers_.begin() + static_cast<std::ptrdiff_t>(last));
+    for (size_t slot = first; slot < last; ++slot)
+        slotOfNumber_[numbers_[slot]] = slot;
 }
 
 bool TObjectAnchorIndex::SlotOf(const TEscherRecord& top, size_t& slot) const
@@ -563,13 +558,13 @@ bool TObjectAnchorIndex::SlotOf(const TEscherRecord& top, size_t& slot) const
     const int32_t row1 = anchor->GetAnchor().Row1;
     for (auto at = std::lower_bound(byRow1_.begin(), byRow1_.end(), std::pair<int32_t, size_t>{row1, 0});
          at != byRow1_.end() && at->first == row1; ++at)
-        if (slots_[at->second].Top == &top && slots_[at->second].Anchor == anchor) {
-            slot = at->second;
+        if (const size_t held = SlotOfNumber(at->second); slots_[held].Top == &top && slots_[held].Anchor == anchor) {
+            slot = held;
             return true;
         }
     for (const size_t odd : odd_)
-        if (slots_[odd].Top == &top && slots_[odd].Anchor == anchor) {
-            slot = odd;
+        if (const size_t held = SlotOfNumber(odd); slots_[held].Top == &top && slots_[held].Anchor == anchor) {
+            slot = held;
             return true;
         }
     return false;
@@ -642,14 +637,15 @@ void TObjectAnchorIndex::Place(size_t slot)
     const TPlaced& p = slots_[slot];
     if (!p.Anchor)
         return;
+    const size_t number = numbers_[slot];
     if (p.Odd) {
-        odd_.insert(slot);
+        odd_.insert(number);
         return;
     }
-    InsertAnchorKey(byRow1_, p.Row1, slot);
+    InsertAnchorKey(byRow1_, p.Row1, number);
     if (p.Moves) {
-        InsertAnchorKey(moversByLastRow_, p.Row2, slot);
-        InsertAnchorKey(moversByLastCol_, p.Col2, slot);
+        InsertAnchorKey(moversByLastRow_, p.Row2, number);
+        InsertAnchorKey(moversByLastCol_, p.Col2, number);
     }
 }
 
@@ -658,14 +654,15 @@ void TObjectAnchorIndex::Unplace(size_t slot)
     const TPlaced& p = slots_[slot];
     if (!p.Anchor)
         return;
+    const size_t number = numbers_[slot];
     if (p.Odd) {
-        odd_.erase(slot);
+        odd_.erase(number);
         return;
     }
-    EraseAnchorKey(byRow1_, p.Row1, slot);
+    EraseAnchorKey(byRow1_, p.Row1, number);
     if (p.Moves) {
-        EraseAnchorKey(moversByLastRow_, p.Row2, slot);
-        EraseAnchorKey(moversByLastCol_, p.Col2, slot);
+        EraseAnchorKey(moversByLastRow_, p.Row2, number);
+        EraseAnchorKey(moversByLastCol_, p.Col2, number);
     }
 }
 
@@ -683,13 +680,15 @@ void TObjectAnchorIndex::Remove(const std::vector<size_t>& going)
         for (const size_t slot : going)
             Unplace(slot);
     } else {
-        std::unordered_set<size_t> gone(going.begin(), going.end());
+        std::unordered_set<size_t> gone;
+        for (const size_t slot : going)
+            gone.insert(numbers_[slot]);
         const auto isGone = [&gone](const std::pair<int32_t, size_t>& k) { return gone.count(k.second) > 0; };
         std::erase_if(byRow1_, isGone);
         std::erase_if(moversByLastRow_, isGone);
         std::erase_if(moversByLastCol_, isGone);
         for (const size_t slot : going)
-            odd_.erase(slot);
+            odd_.erase(numbers_[slot]);
     }
     for (const size_t slot : going) {
         slots_[slot].Anchor = nullptr;
@@ -704,18 +703,18 @@ void TObjectAnchorIndex::FollowShift(const std::vector<size_t>& going, const std
     std::vector<size_t> wereOdd;
     for (const size_t slot : changed) {
         if (slots_[slot].Odd) {
-            odd_.erase(slot);
+            odd_.erase(numbers_[slot]);
             wereOdd.push_back(slot);
         }
         // A record stored as read stays so: only the keys change.
         Read(slot);
     }
     if (row >= 0) {
-        RekeyAnchorsFrom(byRow1_, row, [this](size_t slot) { return slots_[slot].Row1; });
-        RekeyAnchorsFrom(moversByLastRow_, row, [this](size_t slot) { return slots_[slot].Row2; });
+        RekeyAnchorsFrom(byRow1_, row, [this](size_t number) { return slots_[SlotOfNumber(number)].Row1; });
+        RekeyAnchorsFrom(moversByLastRow_, row, [this](size_t number) { return slots_[SlotOfNumber(number)].Row2; });
     }
     if (col >= 0)
-        RekeyAnchorsFrom(moversByLastCol_, col, [this](size_t slot) { return slots_[slot].Col2; });
+        RekeyAnchorsFrom(moversByLastCol_, col, [this](size_t number) { return slots_[SlotOfNumber(number)].Col2; });
     for (const size_t slot : wereOdd)
         Place(slot);
 }
@@ -729,12 +728,12 @@ std::vector<size_t> TObjectAnchorIndex::Reached(int32_t row, int32_t col) const
     };
     if (row >= 0)
         for (auto at = from(moversByLastRow_, row); at != moversByLastRow_.end(); ++at)
-            slots.push_back(at->second);
+            slots.push_back(SlotOfNumber(at->second));
     if (col >= 0)
         for (auto at = from(moversByLastCol_, col); at != moversByLastCol_.end(); ++at)
-            slots.push_back(at->second);
-    for (const size_t slot : odd_)
-        if (slots_[slot].Moves)
+            slots.push_back(SlotOfNumber(at->second));
+    for (const size_t odd : odd_)
+        if (const size_t slot = SlotOfNumber(odd); slots_[slot].Moves)
             slots.push_back(slot);
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
@@ -746,8 +745,9 @@ void TObjectAnchorIndex::StartingIn(int32_t top, int32_t bottom, std::vector<siz
     if (top <= bottom)
         for (auto at = std::lower_bound(byRow1_.begin(), byRow1_.end(), std::pair<int32_t, size_t>{top, 0});
              at != byRow1_.end() && at->first <= bottom; ++at)
-            slots.push_back(at->second);
-    slots.insert(slots.end(), odd_.begin(), odd_.end());
+            slots.push_back(SlotOfNumber(at->second));
+    for (const size_t odd : odd_)
+        slots.push_back(SlotOfNumber(odd));
 }
 
 std::vector<int32_t> TObjectAnchorIndex::FindObjectsInRange(const TXlsCellRange& range) const

@@ -192,7 +192,7 @@ private:
         // Read when a move first asks: -1 not yet.
         mutable int8_t NoteBox = -1;
     };
-    // Keys with their slots, ascending.
+    // Keys with the numbers of their slots, ascending.
     using TKeyed = std::vector<std::pair<int32_t, size_t>>;
     // The slot's place read from its anchor, and its keys.
     void Read(size_t slot);
@@ -208,9 +208,8 @@ private:
     // The slots of removed objects close up, the keys following: slots are
     // positions again.
     void CloseGaps();
-    // The slot's keys (and its place among the odd) name another slot.
-    void Reslot(size_t slot, size_t now);
     int32_t PositionOf(size_t slot) const { return static_cast<int32_t>(live_.Position(slot)); }
+    size_t SlotOfNumber(size_t number) const { return slotOfNumber_[number]; }
     // The slots (ascending) of the objects a row edit at the row, and a
     // column edit at the column (negative: none), can change.
     std::vector<size_t> Reached(int32_t row, int32_t col) const;
@@ -222,6 +221,11 @@ private:
 
     const TEscherContainerRecord* root_ = nullptr;
     std::vector<TPlaced> slots_;
+    // The keys and the odd hold each slot's number, which a move of the
+    // slot in drawing order leaves alone: an object sent to the back or the
+    // front moves the slots it passes, not their keys.
+    std::vector<size_t> numbers_;
+    std::vector<size_t> slotOfNumber_;
     TLiveSlots live_;
     TKeyed byRow1_;
     TKeyed moversByLastRow_;
