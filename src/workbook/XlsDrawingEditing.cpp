@@ -1,5 +1,6 @@
 #include "workbook/XlsDrawingEditing.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -83,6 +84,10 @@ void OneBased(TObjectPropertiesNode& node)
         OneBased(child);
 }
 
+// Fixed as the drawing's range edits read an anchor: both behaviour bits
+// set, whatever other bits the file stored beside them.
+bool StaysFixed(TZvAnchorType type) { return (static_cast<int32_t>(type) & 3) == 3; }
+
 // Whether the object is or holds option buttons, and group boxes: only
 // those change radio groups when they go. The object alone is read, where
 // the controls would be read for the whole drawing at each deletion.
@@ -145,7 +150,7 @@ std::vector<int32_t> ButtonsLeavingWith(const TXlsFile& xls, const std::vector<i
     controls = GetSheetControls(xls);
     std::unordered_map<int32_t, std::vector<int32_t>> radiosOf;
     for (const TSheetControl& c : controls)
-        if (c.Data.HasRadio && !(fixedStay && c.Anchor.AnchorType == TZvAnchorType::DontMoveAndDontResize))
+        if (c.Data.HasRadio && !(fixedStay && StaysFixed(c.Anchor.AnchorType)))
             radiosOf[c.ObjectIndex].push_back(c.ObjId);
     const std::unordered_map<int32_t, std::vector<int32_t>> boxes = GroupBoxButtonsOf(xls, controls, objectIndexes);
     for (const int32_t objectIndex : objectIndexes) {
@@ -320,6 +325,8 @@ namespace {
 // way finds them); with them the fixed boxes that stay, whose groups the
 // full way lets go to join again: the kept way takes them only when every
 // button of the group goes. False when the full way must read them.
+std::atomic<int64_t> rangeDeletionControlReadings{0};
+
 bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, const TXlsCellRange& range,
                       std::vector<int32_t>& going)
 {
@@ -335,7 +342,7 @@ bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, 
         const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
         if (!anchor)
             return false;
-        const bool stays = anchor->GetAnchor().AnchorType == TZvAnchorType::DontMoveAndDontResize;
+        const bool stays = StaysFixed(anchor->GetAnchor().AnchorType);
         const bool goes = anchor->IsInsideRange(ZeroBased(range));
         if (stays == goes)
             return false;
@@ -347,6 +354,8 @@ bool KeptRangeObjects(const TXlsFile& xls, const std::vector<int32_t>& inRange, 
 
 } // namespace
 
+int64_t RangeDeletionControlReadings() { return rangeDeletionControlReadings.load(std::memory_order_relaxed); }
+
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount)
 {
     // The group boxes and option buttons that go release their buttons, as
@@ -357,9 +366,12 @@ void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t row
     if (GetObjectCount(xls) > 0) {
         const std::vector<int32_t> inRange = GetObjectsInRange(xls, range);
         std::vector<int32_t> going;
-        if (AnyChangesRadioGroups(xls, inRange) &&
-            !(KeptRangeObjects(xls, inRange, range, going) && ReleaseKeptRangeControls(xls, going, &rejoining)))
-            buttons = ButtonsLeavingWith(xls, inRange, true, controls);
+        if (AnyChangesRadioGroups(xls, inRange)) {
+            if (!(KeptRangeObjects(xls, inRange, range, going) && ReleaseKeptRangeControls(xls, going, &rejoining))) {
+                rangeDeletionControlReadings.fetch_add(1, std::memory_order_relaxed);
+                buttons = ButtonsLeavingWith(xls, inRange, true, controls);
+            }
+        }
     }
     ReleaseRadioButtons(xls, buttons, std::move(controls));
     // The controls kept, their buttons released, follow the deletion: the

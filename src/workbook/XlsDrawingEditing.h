@@ -84,6 +84,9 @@ TCellAddressRange GetImageLinkedRange(const TXlsFile& xls, int32_t imageIndex);
 void InsertRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
 // The objects inside the range go, the cells after it close up.
 void DeleteRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+// How many range deletions, in this process, read the sheet's controls to
+// release the option buttons that go, the kept controls unable to.
+int64_t RangeDeletionControlReadings();
 // The objects inside the range move to the destination's top-left cell;
 // those lying there before go.
 void MoveRangeInDrawing(TXlsFile& xls, const TXlsCellRange& range, int32_t destRow, int32_t destCol);

@@ -1816,6 +1816,61 @@ TEST(ControlCreation, RowsDeletedUnderAFixedGroupBoxKeepTheControlList)
     }
 }
 
+// Rows deleted over fixed option buttons and group boxes, stored fixed as
+// the drawing reads them (also with flag bits beside the two it reads):
+// the kept controls release what goes and rejoin what a fixed box lets go,
+// with no reading of the sheet's controls, and the groups answer as a sheet
+// read anew before the deletion.
+TEST(ControlCreation, DeletionsOverFixedButtonsGoThroughTheKeptControls)
+{
+    for (const int32_t flags : {3, 0x13}) {
+        const auto fixed = static_cast<TZvAnchorType>(flags);
+        SCOPED_TRACE(flags);
+        const auto run = [fixed](bool readAnew, int64_t& readings) {
+            TXlsFile xls;
+            xls.NewFile(1);
+            std::vector<std::vector<std::string>> answers;
+            AddGroupBox(xls, At(2, 1, 12, 8), u"Box", u"");
+            AddRadioButton(xls, At(4, 2, 5, 3), u"A", u"");
+            AddRadioButton(xls, At(6, 2, 7, 3), u"B", u"");
+            AddRadioButton(xls, At(9, 2, 10, 3), u"C", u"");
+            AddGroupBox(xls, At(20, 1, 30, 8), u"Fixed box", u"");
+            AddRadioButton(xls, At(22, 2, 23, 3), u"D", u"");
+            AddRadioButton(xls, At(25, 2, 26, 3), u"E", u"");
+            AddRadioButton(xls, At(40, 2, 41, 3), u"F", u"");
+            AddRadioButton(xls, At(43, 2, 44, 3), u"G", u"");
+            SetObjectAnchor(xls, 3, TClientAnchor::Create(fixed, 6, 0, 2, 0, 7, 0, 3, 0));
+            SetObjectAnchor(xls, 5, TClientAnchor::Create(fixed, 20, 0, 1, 0, 30, 0, 8, 0));
+            SetObjectAnchor(xls, 9, TClientAnchor::Create(fixed, 43, 0, 2, 0, 44, 0, 3, 0));
+            SetObjectLinkedCell(xls, 2, Cell(1, 10));
+            SetObjectLinkedCell(xls, 6, Cell(2, 10));
+            SetObjectLinkedCell(xls, 8, Cell(3, 10));
+            answers.push_back(ControlLines(xls));
+            const int64_t before = RangeDeletionControlReadings();
+            for (const auto& [top, bottom] : {std::pair(43, 44), std::pair(20, 24), std::pair(3, 6)}) {
+                if (readAnew)
+                    NoteFormulaHolderChange();
+                xls.DeleteRange(TXlsCellRange::Create(top, 1, bottom, 1), TFlxInsertMode::ShiftRowDown);
+                answers.push_back(ControlLines(xls));
+                for (const TSheetControl& c : GetSheetControls(xls))
+                    if (c.Data.HasRadio)
+                        SetRadioButtonState(xls, c.ObjectIndex, true);
+                answers.push_back(ControlLines(xls));
+            }
+            readings = RangeDeletionControlReadings() - before;
+            return answers;
+        };
+        int64_t freshReadings = 0, keptReadings = 0;
+        const auto fresh = run(true, freshReadings);
+        const auto kept = run(false, keptReadings);
+        EXPECT_EQ(keptReadings, 0);
+        EXPECT_EQ(freshReadings, 0);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(kept[i], fresh[i]) << "step " << i;
+    }
+}
+
 // Option buttons asked one by one by their index answer from the kept list,
 // read by the first question, as the full reading answers them: the state
 // and the linked cell come from the button's group.
