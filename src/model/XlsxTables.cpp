@@ -10,6 +10,7 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "model/CellRectIndex.h"
+#include "model/MergedCellIndex.h"
 #include "platform/Exception.h"
 
 namespace zv {
@@ -143,6 +144,40 @@ bool TXlsxTableList::Remove(const TXlsxTable& table)
         }
     }
     return false;
+}
+
+std::vector<int32_t> TXlsxTableList::Meeting(const std::vector<TExcelRange>& areas) const
+{
+    constexpr size_t FewTables = 8;
+    std::vector<int32_t> found;
+    if (items_.size() <= FewTables) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TXlsxTable& t = *items_[i];
+            if (std::any_of(areas.begin(), areas.end(), [&t](const TExcelRange& a) {
+                    return t.Intersects(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol);
+                }))
+                found.push_back(static_cast<int32_t>(i));
+        }
+        return found;
+    }
+    if (!placeIndex_ || placeStamp_ != FormulaHolderChanges() || placeCount_ != items_.size()) {
+        std::vector<TMergedCellIndex::TItem> places;
+        places.reserve(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TXlsxTable& t = *items_[i];
+            places.push_back({t.FirstRow, t.FirstCol, t.LastRow, t.LastCol, static_cast<int32_t>(i)});
+        }
+        placeIndex_ = std::make_shared<TMergedCellIndex>();
+        placeIndex_->Build(places);
+        placeStamp_ = FormulaHolderChanges();
+        placeCount_ = items_.size();
+    }
+    for (const TExcelRange& a : areas)
+        placeIndex_->VisitIntersecting(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol,
+                                       [&found](int32_t at) { found.push_back(at); });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) const
