@@ -1,5 +1,6 @@
 #include "model/XlsxTables.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -14,6 +15,15 @@
 #include "platform/Exception.h"
 
 namespace zv {
+
+namespace {
+
+// Moves whenever a table's place or a list's order changes anywhere: the
+// lists' indexes of places hold while it stays.
+std::atomic<uint64_t> tablePlaceChanges{0};
+
+} // namespace
+
 
 namespace {
 
@@ -65,6 +75,7 @@ constexpr int64_t MaxNameTries = 1000000;
 
 void TXlsxTable::SetRange(const TXlsCellRange& range)
 {
+    tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
     FirstRow = range.Top;
     FirstCol = range.Left;
     LastRow = range.Bottom;
@@ -77,6 +88,7 @@ TXlsCellRange TXlsxTable::GetRange() const { return TXlsCellRange::Create(FirstR
 
 int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
 {
+    tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
     NoteFormulaHolderChange();
     items_.push_back(std::move(table));
     return Count() - 1;
@@ -139,6 +151,7 @@ bool TXlsxTableList::Remove(const TXlsxTable& table)
         const size_t at = items_[front].get() == &table ? front : items_[back].get() == &table ? back : items_.size();
         if (at < items_.size()) {
             NoteFormulaHolderChange();
+            tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
             return true;
         }
@@ -160,7 +173,8 @@ std::vector<int32_t> TXlsxTableList::Meeting(const std::vector<TExcelRange>& are
         }
         return found;
     }
-    if (!placeIndex_ || placeStamp_ != FormulaHolderChanges() || placeCount_ != items_.size()) {
+    const uint64_t stamp = tablePlaceChanges.load(std::memory_order_relaxed);
+    if (!placeIndex_ || placeStamp_ != stamp || placeCount_ != items_.size()) {
         std::vector<TMergedCellIndex::TItem> places;
         places.reserve(items_.size());
         for (size_t i = 0; i < items_.size(); ++i) {
@@ -169,7 +183,7 @@ std::vector<int32_t> TXlsxTableList::Meeting(const std::vector<TExcelRange>& are
         }
         placeIndex_ = std::make_shared<TMergedCellIndex>();
         placeIndex_->Build(places);
-        placeStamp_ = FormulaHolderChanges();
+        placeStamp_ = stamp;
         placeCount_ = items_.size();
     }
     for (const TExcelRange& a : areas)

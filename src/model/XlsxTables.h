@@ -146,8 +146,8 @@ public:
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
     // The positions, ascending, of the tables meeting any of the areas
     // (0-based): an edit reaching a few of many tables looks at those. The
-    // index of places behind it is made again after the count of formula
-    // holder changes moves; for the editing thread only.
+    // index of places behind it is made again after a table anywhere is
+    // placed, added or removed; for the editing thread only.
     std::vector<int32_t> Meeting(const std::vector<TExcelRange>& areas) const;
 
 private:
