@@ -203,16 +203,20 @@ TExcelRange ProtectedRangeCells(const TXlsCellRange& r) { return TExcelRange(r.T
 std::vector<std::pair<int32_t, int32_t>> TProtectedRangeList::RangesReached(const TRangeEdit& edit)
 {
     std::vector<std::pair<int32_t, int32_t>> reached;
-    size_t total = 0;
-    for (const TProtectedRange& item : items_)
-        total += item.Ranges.size();
-    if (total < ProtectedRangePlaceIndexFrom) {
+    // Counted while there is no index: the list's ranges change in number
+    // only where the index is dropped.
+    if (!places_.Index) {
+        places_.Ranges = 0;
+        for (const TProtectedRange& item : items_)
+            places_.Ranges += item.Ranges.size();
+    }
+    if (places_.Ranges < ProtectedRangePlaceIndexFrom) {
         for (size_t i = 0; i < items_.size(); ++i)
             for (size_t j = 0; j < items_[i].Ranges.size(); ++j)
                 reached.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
         return reached;
     }
-    if (!places_.Index || places_.Keys.size() > 2 * total + ProtectedRangePlaceIndexFrom) {
+    if (!places_.Index || places_.Keys.size() > 2 * places_.Ranges + ProtectedRangePlaceIndexFrom) {
         places_.Keys.clear();
         std::vector<TMergedCellIndex::TItem> filed;
         for (size_t i = 0; i < items_.size(); ++i)

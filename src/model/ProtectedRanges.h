@@ -90,6 +90,7 @@ private:
         TPlaces& operator=(TPlaces&&) = default;
         std::unique_ptr<TMergedCellIndex> Index;
         std::vector<std::pair<int32_t, int32_t>> Keys;
+        // The ranges of the list while the index stands.
         size_t Ranges = 0;
     };
     TPlaces places_;

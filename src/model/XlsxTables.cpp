@@ -1,5 +1,6 @@
 #include "model/XlsxTables.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -10,9 +11,19 @@
 #include "core/StringComparer.h"
 #include "core/ZuraVezException.h"
 #include "model/CellRectIndex.h"
+#include "model/MergedCellIndex.h"
 #include "platform/Exception.h"
 
 namespace zv {
+
+namespace {
+
+// Moves whenever a table's place or a list's order changes anywhere: the
+// lists' indexes of places hold while it stays.
+std::atomic<uint64_t> tablePlaceChanges{0};
+
+} // namespace
+
 
 namespace {
 
@@ -64,6 +75,7 @@ constexpr int64_t MaxNameTries = 1000000;
 
 void TXlsxTable::SetRange(const TXlsCellRange& range)
 {
+    tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
     FirstRow = range.Top;
     FirstCol = range.Left;
     LastRow = range.Bottom;
@@ -76,6 +88,7 @@ TXlsCellRange TXlsxTable::GetRange() const { return TXlsCellRange::Create(FirstR
 
 int32_t TXlsxTableList::Add(std::unique_ptr<TXlsxTable> table)
 {
+    tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
     NoteFormulaHolderChange();
     items_.push_back(std::move(table));
     return Count() - 1;
@@ -138,11 +151,47 @@ bool TXlsxTableList::Remove(const TXlsxTable& table)
         const size_t at = items_[front].get() == &table ? front : items_[back].get() == &table ? back : items_.size();
         if (at < items_.size()) {
             NoteFormulaHolderChange();
+            tablePlaceChanges.fetch_add(1, std::memory_order_relaxed);
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
             return true;
         }
     }
     return false;
+}
+
+std::vector<int32_t> TXlsxTableList::Meeting(const std::vector<TExcelRange>& areas) const
+{
+    constexpr size_t FewTables = 8;
+    std::vector<int32_t> found;
+    if (items_.size() <= FewTables) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TXlsxTable& t = *items_[i];
+            if (std::any_of(areas.begin(), areas.end(), [&t](const TExcelRange& a) {
+                    return t.Intersects(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol);
+                }))
+                found.push_back(static_cast<int32_t>(i));
+        }
+        return found;
+    }
+    const uint64_t stamp = tablePlaceChanges.load(std::memory_order_relaxed);
+    if (!placeIndex_ || placeStamp_ != stamp || placeCount_ != items_.size()) {
+        std::vector<TMergedCellIndex::TItem> places;
+        places.reserve(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const TXlsxTable& t = *items_[i];
+            places.push_back({t.FirstRow, t.FirstCol, t.LastRow, t.LastCol, static_cast<int32_t>(i)});
+        }
+        placeIndex_ = std::make_shared<TMergedCellIndex>();
+        placeIndex_->Build(places);
+        placeStamp_ = stamp;
+        placeCount_ = items_.size();
+    }
+    for (const TExcelRange& a : areas)
+        placeIndex_->VisitIntersecting(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol,
+                                       [&found](int32_t at) { found.push_back(at); });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 std::u16string TXlsxTableList::GetTableNameAtCell(int32_t row, int32_t col) const

@@ -19,6 +19,7 @@
 namespace zv {
 
 class TLazyCellRectIndex;
+class TMergedCellIndex;
 
 class TParsedTokenList;
 
@@ -143,6 +144,11 @@ public:
     // The table leaves the list and is freed; false when the list has it not.
     bool Remove(const TXlsxTable& table);
     std::u16string GetTableNameAtCell(int32_t row, int32_t col) const;
+    // The positions, ascending, of the tables meeting any of the areas
+    // (0-based): an edit reaching a few of many tables looks at those. The
+    // index of places behind it is made again after a table anywhere is
+    // placed, added or removed; for the editing thread only.
+    std::vector<int32_t> Meeting(const std::vector<TExcelRange>& areas) const;
 
 private:
     const TXlsxTable* WalkAtCell(int32_t row, int32_t col) const;
@@ -150,6 +156,9 @@ private:
     std::vector<std::unique_ptr<TXlsxTable>> items_;
     TFormulaHolderMark holderMark_;
     mutable std::shared_ptr<TLazyCellRectIndex> cellIndex_;
+    mutable std::shared_ptr<TMergedCellIndex> placeIndex_;
+    mutable uint64_t placeStamp_ = 0;
+    mutable size_t placeCount_ = 0;
 };
 
 // Every table of the workbook by display name; refers to the tables the

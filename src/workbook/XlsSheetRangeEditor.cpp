@@ -1506,12 +1506,8 @@ void TSheetRangeEditor::FollowTables(const TRangeEdit& edit)
     const std::vector<TExcelRange> reach = EditReach(edit);
     std::vector<const TXlsxTable*> gone;
     std::vector<int32_t> changed;
-    for (int32_t i = 0; i < tables.Count(); ++i) {
+    for (const int32_t i : tables.Meeting(reach)) {
         const TXlsxTable& t = tables.GetItem(i);
-        if (std::none_of(reach.begin(), reach.end(), [&t](const TExcelRange& area) {
-                return t.Intersects(area.FirstRow, area.FirstCol, area.LastRow, area.LastCol);
-            }))
-            continue;
         TExcelRange r(t.FirstRow, t.LastRow, t.FirstCol, t.LastCol);
         if (!ArrangeRect(r, edit)) {
             gone.push_back(&t);

@@ -280,19 +280,28 @@ TEST(SheetRangesFollowEdits, TablesFollowTheirCells)
         {"cells shifted under part of it", [](TXlsFile& f) { f.InsertAndCopyRange(R(1, 2, 1, 2), TFlxInsertMode::ShiftRangeDown); },
          "2,2:5,4 Item Amount Note filter 2,2:5,4"},
     };
-    for (const bool added : {true, false}) {
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(std::string(added ? "added: " : "xlsx: ") + c.What);
-            TXlsFile file;
-            std::unique_ptr<TMemoryStream> stream;
-            OpenTableBook(file, added, stream);
-            ASSERT_EQ(TableText(file, u"Data"), "2,2:5,4 Item Amount Note filter 2,2:5,4");
-            c.Edit(file);
-            EXPECT_EQ(TableText(file, u"Data"), c.After);
-            EXPECT_EQ(file.GetSheetTableCount(), std::string(c.After) == "none" ? 0 : 1);
-            // The workbook finds the table at its cells.
-            if (const std::optional<TTableDefinition> t = file.GetTable(u"Data")) {
-                EXPECT_EQ(file.GetTableNameAt(1, t->Range.Bottom, t->Range.Right), u"Data");
+    // Among many tables the edits find theirs by place.
+    for (const int32_t others : {0, 12}) {
+        for (const bool added : {true, false}) {
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(std::string(added ? "added: " : "xlsx: ") + c.What + " among " + std::to_string(others));
+                TXlsFile file;
+                std::unique_ptr<TMemoryStream> stream;
+                OpenTableBook(file, added, stream);
+                for (int32_t i = 0; i < others; ++i) {
+                    TTableDefinition d;
+                    d.Name = u"Far";
+                    d.Range = R(100 + 3 * i, 20, 101 + 3 * i, 20);
+                    file.AddTable(d);
+                }
+                ASSERT_EQ(TableText(file, u"Data"), "2,2:5,4 Item Amount Note filter 2,2:5,4");
+                c.Edit(file);
+                EXPECT_EQ(TableText(file, u"Data"), c.After);
+                EXPECT_EQ(file.GetSheetTableCount(), others + (std::string(c.After) == "none" ? 0 : 1));
+                // The workbook finds the table at its cells.
+                if (const std::optional<TTableDefinition> t = file.GetTable(u"Data")) {
+                    EXPECT_EQ(file.GetTableNameAt(1, t->Range.Bottom, t->Range.Right), u"Data");
+                }
             }
         }
     }
