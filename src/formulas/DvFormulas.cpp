@@ -165,23 +165,26 @@ bool TDvTokenFormula::AddEditReach(int32_t baseRow, int32_t baseCol, const TArra
     };
     if (!Reaches(*tokens_, scope))
         return true;
-    std::unique_ptr<TParsedTokenList> tokens = tokens_->Clone();
-    MakePlainAt(*tokens, baseRow, baseCol);
-    for (int32_t i = 0; i < tokens->Count(); ++i) {
-        const TBaseParsedToken* token = tokens->GetToken(i);
+    // The N forms read as MakePlainAt makes them plain at the base cell,
+    // without copying the tokens.
+    for (int32_t i = 0; i < tokens_->Count(); ++i) {
+        const TBaseParsedToken* token = tokens_->GetToken(i);
         if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token); u && BaseTokenId(u->Id) == DvExtendedPtg)
             return false;
         if (const auto* ref = dynamic_cast<const TBaseRefToken*>(token)) {
             const int32_t externSheet = ref->GetExternSheet();
             const bool named = externSheet < 0 ? scope.OnEditedSheet
                                                : scope.IsEditedExternSheet && scope.IsEditedExternSheet(externSheet);
-            if (!named || ref->IsRefError() || ref->IsNToken())
+            if (!named || ref->IsRefError())
                 continue;
+            const bool n = ref->IsNToken();
+            const auto r = [&](int32_t v, bool abs) { return !n || abs ? v : ref->ResolveRow(v, false, baseRow, 0); };
+            const auto c = [&](int32_t v, bool abs) { return !n || abs ? v : ref->ResolveCol(v, false, baseCol, 0); };
             if (const auto* a = dynamic_cast<const TAreaToken*>(ref)) {
-                add(a->Row1, a->Col1);
-                add(a->Row2, a->Col2);
-            } else if (const auto* r = dynamic_cast<const TRefToken*>(ref)) {
-                add(r->Row, r->Col);
+                add(r(a->Row1, a->Row1Abs), c(a->Col1, a->Col1Abs));
+                add(r(a->Row2, a->Row2Abs), c(a->Col2, a->Col2Abs));
+            } else if (const auto* rt = dynamic_cast<const TRefToken*>(ref)) {
+                add(r(rt->Row, rt->RowAbs), c(rt->Col, rt->ColAbs));
             }
         } else if (const auto* exp = dynamic_cast<const TExp_Token*>(token); exp && scope.OnEditedSheet) {
             add(exp->Row, exp->Col);

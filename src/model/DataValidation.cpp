@@ -495,12 +495,15 @@ TDataValidationList::EntriesFormulasMayMeet(const std::vector<TExcelRange>& area
                    return a.Intersects(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol);
                });
     };
+    // An edit of another sheet leaves the entries' cells where they are.
+    const bool cells = context.OwnSheet;
     std::vector<int32_t> candidates;
-    if (!EnsurePlaces() || oddPlaces_) {
+    if (!EnsurePlaces() || (cells && oddPlaces_)) {
         for (int32_t i = 0; i < Count(); ++i)
             candidates.push_back(i);
     } else {
-        candidates = EntriesMeeting(areas);
+        if (cells)
+            candidates = EntriesMeeting(areas);
         for (const int32_t id : unsettled_)
             if (const int32_t at = PositionOf(id); at >= 0)
                 candidates.push_back(at);
@@ -524,8 +527,8 @@ TDataValidationList::EntriesFormulasMayMeet(const std::vector<TExcelRange>& area
     std::vector<int32_t> found;
     for (const int32_t at : candidates) {
         const TKeptReach& kept = reaches_[static_cast<size_t>(at)];
-        if (kept.Refers && (kept.State != TKeptReach::Bounded || kept.OddRanges || meets(kept.Area) ||
-                            meets(items_[static_cast<size_t>(at)]->Ranges.Bounds())))
+        if (kept.Refers && (kept.State != TKeptReach::Bounded || meets(kept.Area) ||
+                            (cells && (kept.OddRanges || meets(items_[static_cast<size_t>(at)]->Ranges.Bounds())))))
             found.push_back(at);
     }
     return found;

@@ -169,17 +169,20 @@ public:
         TExcelRange Area{0, -1, 0, -1};
     };
     // What the reaches were read against (the book's sheets and extern
-    // sheets, which tell which references name the sheet): another one
-    // forgets every reach kept.
+    // sheets, which tell which references name the edited sheet, and that
+    // sheet, 0-based): another one forgets every reach kept. OwnSheet: the
+    // edited sheet is the list's, whose cells move with the edit.
     struct TFormulaReachContext {
         const void* Book = nullptr;
         uint64_t SheetsAt = 0;
         int32_t ExternSheets = -1;
+        int32_t Sheet = -1;
+        bool OwnSheet = true;
         bool operator==(const TFormulaReachContext&) const = default;
     };
     // The positions (ascending) of the entries holding references whose
-    // formulas an edit meeting the areas may change: those whose ranges or
-    // formulas' reach meet an area. An entry whose reach is not kept (added,
+    // formulas an edit meeting the areas may change: those whose formulas'
+    // reach, or on their own sheet whose ranges, meet an area. An entry whose reach is not kept (added,
     // or its ranges or formulas changed since it was read) is read by read
     // first, and the reach kept until it changes.
     std::vector<int32_t> EntriesFormulasMayMeet(const std::vector<TExcelRange>& areas,

@@ -181,7 +181,7 @@ void ArrangeValidationFormulas(TDataValidationList& list, const TRangeEdit& edit
         return;
     // An entry whose formulas hold no reference keeps them whatever moves.
     const std::vector<int32_t> reached =
-        scope.OnEditedSheet && context
+        context
             ? list.EntriesFormulasMayMeet(EditReach(edit), *context,
                                           [&scope](const TDataValidation& entry) { return ValidationFormulaReach(entry, scope); })
             : list.EntriesWithReferences();
@@ -1455,8 +1455,11 @@ void TSheetRangeEditor::Follow(const TRangeEdit& edit)
     if (namedElsewhere_)
         for (const int32_t i : validationSheets_)
             if (TDataValidationList* list = i < sheets.Count() ? sheets.GetSheet(i)->DataValidations.get() : nullptr;
-                list && i != sheetIndex_ - 1)
-                ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_});
+                list && i != sheetIndex_ - 1) {
+                const TDataValidationList::TFormulaReachContext context = ValidationReachContext(false);
+                ArrangeValidationFormulas(*list, edit, TArrangeScope{false, ownExternSheet_},
+                                          holders_->EveryHolder ? nullptr : &context);
+            }
     TNoteList* notes = sheet_.Notes.get();
     commentSteps_.push_back({[this, edit, notes](std::vector<TSheetComment>& all) {
                                  ArrangeComments(all, edit, goneBoxes_, commentsOffSheet_);
@@ -1472,8 +1475,7 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
         ArrangeLinks(*sheet_.HyperLinks, edit);
     if (sheet_.DataValidations) {
         // The walk over every holder looks at every entry.
-        const TDataValidationList::TFormulaReachContext context{
-            xls_.Workbook().Sheets.get(), xls_.Workbook().Sheets->Changes(), xls_.GetExternSheetCount()};
+        const TDataValidationList::TFormulaReachContext context = ValidationReachContext(true);
         ArrangeValidationFormulas(*sheet_.DataValidations, edit, TArrangeScope{true, ownExternSheet_},
                                   holders_ && holders_->EveryHolder ? nullptr : &context);
         sheet_.DataValidations->FollowRangeEdit(edit);
@@ -1485,6 +1487,12 @@ void TSheetRangeEditor::FollowRects(const TRangeEdit& edit)
         FollowFrozenPanes(*sheet_.Window, edit);
         sheet_.Window->Selection.FollowRangeEdit(edit);
     }
+}
+
+TDataValidationList::TFormulaReachContext TSheetRangeEditor::ValidationReachContext(bool ownSheet) const
+{
+    const TSheetList& sheets = *xls_.Workbook().Sheets;
+    return {&sheets, sheets.Changes(), xls_.GetExternSheetCount(), sheetIndex_ - 1, ownSheet};
 }
 
 void TSheetRangeEditor::FollowPageBreaks(const TRangeEdit& edit)

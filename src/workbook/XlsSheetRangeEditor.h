@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawingmodel/anchors/AbsoluteAnchorRect.h"
+#include "model/DataValidation.h"
 #include "model/RangeEdit.h"
 #include "model/RowColLists.h"
 #include "workbook/RangeEditModes.h"
@@ -122,6 +123,9 @@ private:
     // inserted or deleted inside one add or take its columns; a table whose
     // cells all go goes too.
     void FollowTables(const TRangeEdit& edit);
+    // What validations' reaches are read against for an edit of the sheet,
+    // on the sheet itself or on another.
+    TDataValidationList::TFormulaReachContext ValidationReachContext(bool ownSheet) const;
     void CopyCells(const TCellRect& source, int32_t destRow, int32_t destCol, TRangeCopyMode mode);
     void CopyRects(const TCellRect& source, int32_t destRow, int32_t destCol);
     // CopyRects onto each place; the copies tile `span`.

@@ -329,5 +329,53 @@ TEST(RangeEditLists, EditsBeyondEveryValidationReachReadNone)
     EXPECT_EQ(text(50), "$A$61>0");
 }
 
+// Validations of another sheet naming cells of the edited one: edits beyond
+// their references read none of them once an edit has, and an edit of
+// their own sheet reads them again for itself.
+TEST(RangeEditLists, EditsBeyondAnotherSheetsValidationsReadNone)
+{
+    TXlsFile file;
+    file.NewFile(2);
+    file.SetActiveSheetIndex(2);
+    for (int32_t r = 1; r <= 30; ++r) {
+        TDataValidationInfo rule;
+        rule.Kind = 7;
+        rule.FirstFormula = u"=Sheet1!$A$" + Utf8ToUtf16(std::to_string(r)) + u">" + Utf8ToUtf16(std::to_string(r));
+        file.AddDataValidation(R(r, 2, r, 2), rule);
+    }
+    const auto text = [&file](int32_t row) {
+        file.SetActiveSheetIndex(2);
+        TXlsCellRange at;
+        const std::string found = Utf16ToUtf8(file.GetDataValidation(row, 2, at).FirstFormula);
+        file.SetActiveSheetIndex(1);
+        return found;
+    };
+    const auto moveBelow = [&file](int32_t times) {
+        for (int32_t i = 0; i < times; ++i)
+            file.MoveRange(R(100 + i % 2, 3, 100 + i % 2, 3), 101 - i % 2, 3, TFlxInsertMode::NoneDown);
+    };
+    file.SetActiveSheetIndex(1);
+    moveBelow(1);
+    int64_t read = RangeEditValidationFormulaReadings();
+    moveBelow(6);
+    EXPECT_EQ(RangeEditValidationFormulaReadings(), read);
+    file.InsertAndCopyRange(R(10, 1, 10, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(9), "Sheet1!$A$9>9");
+    EXPECT_EQ(text(10), "Sheet1!$A$11>10");
+    // Rows of their own sheet inserted: their cells move, their references stay.
+    file.SetActiveSheetIndex(2);
+    file.InsertAndCopyRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(11), "Sheet1!$A$11>10");
+    file.SetActiveSheetIndex(1);
+    moveBelow(1);
+    read = RangeEditValidationFormulaReadings();
+    moveBelow(6);
+    EXPECT_EQ(RangeEditValidationFormulaReadings(), read);
+    file.DeleteRange(R(1, 1, 1, 1), TFlxInsertMode::ShiftRowDown);
+    EXPECT_EQ(text(2), "Sheet1!#REF!>1");
+    EXPECT_EQ(text(3), "Sheet1!$A$1>2");
+    EXPECT_EQ(text(31), "Sheet1!$A$30>30");
+}
+
 } // namespace
 } // namespace zv
