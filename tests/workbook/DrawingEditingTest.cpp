@@ -51,6 +51,31 @@ std::string AnchorOf(const TXlsFile& xls, std::u16string_view name)
     return "none";
 }
 
+// Each object's name and whole anchor (cells and offsets), in drawing order.
+std::vector<std::string> NamesAndWholeAnchors(const TXlsFile& xls)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
+        const TObjectPropertiesNode n = GetObjectProperties(xls, i);
+        const TClientAnchor& a = n.Anchor;
+        out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(a.Row1) + "." + std::to_string(a.Dy1) + "," +
+                      std::to_string(a.Col1) + "." + std::to_string(a.Dx1) + "," + std::to_string(a.Row2) + "." +
+                      std::to_string(a.Dy2) + "," + std::to_string(a.Col2) + "." + std::to_string(a.Dx2));
+    }
+    return out;
+}
+
+// The 1-based objects inside the 1-based range, as a walk of the drawing finds them.
+std::vector<int32_t> ObjectsInRangeByTheWalk(const TXlsFile& xls, const TXlsCellRange& r)
+{
+    const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
+    std::vector<int32_t> found =
+        editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
+    for (int32_t& i : found)
+        ++i;
+    return found;
+}
+
 // Whole rows first..last, 1-based.
 TXlsCellRange Rows(int32_t first, int32_t last) { return TXlsCellRange::Create(first, 1, last, MaxColumn() + 1); }
 
@@ -531,17 +556,7 @@ TEST(DrawingEditing, CopiesOfTheObjectsTheIndexFindsAnswerAsTheWalk)
             AddAutoShape(*xls, p, 1);
         }
     }
-    const auto state = [](const TXlsFile& xls) {
-        std::vector<std::string> out;
-        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
-            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
-            const TClientAnchor& a = n.Anchor;
-            out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(a.Row1) + "." + std::to_string(a.Dy1) + "," +
-                          std::to_string(a.Col1) + "." + std::to_string(a.Dx1) + "," + std::to_string(a.Row2) + "." +
-                          std::to_string(a.Dy2) + "," + std::to_string(a.Col2) + "." + std::to_string(a.Dx2));
-        }
-        return out;
-    };
+    const auto state = NamesAndWholeAnchors;
     size_t copied = 0;
     for (int32_t round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
@@ -863,17 +878,7 @@ TEST(DrawingEditing, RangeEditsThroughTheKeptIndexAnswerAsAFreshReading)
                 xls->SetCommentText(anchors[i].Row1, 12, u"note");
         }
     }
-    const auto state = [](const TXlsFile& xls) {
-        std::vector<std::string> out;
-        for (int32_t i = 1; i <= GetObjectCount(xls); ++i) {
-            const TObjectPropertiesNode n = GetObjectProperties(xls, i);
-            const TClientAnchor& a = n.Anchor;
-            out.push_back(Utf16ToUtf8(n.Name) + ":" + std::to_string(a.Row1) + "." + std::to_string(a.Dy1) + "," +
-                          std::to_string(a.Col1) + "." + std::to_string(a.Dx1) + "," + std::to_string(a.Row2) + "." +
-                          std::to_string(a.Dy2) + "," + std::to_string(a.Col2) + "." + std::to_string(a.Dx2));
-        }
-        return out;
-    };
+    const auto state = NamesAndWholeAnchors;
     size_t changed = 0;
     for (int32_t round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
@@ -982,14 +987,7 @@ TEST(DrawingEditing, ReordersKeepTheAnchorAndIdIndexes)
         }
         return out;
     };
-    const auto walk = [](const TXlsFile& xls, const TXlsCellRange& r) {
-        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
-        std::vector<int32_t> found =
-            editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
-        for (int32_t& i : found)
-            ++i;
-        return found;
-    };
+    const auto walk = ObjectsInRangeByTheWalk;
     // Each object's OBJ id finds the client record inside that object.
     const auto idsFindTheirObjects = [](TXlsFile& xls) {
         const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
@@ -1084,14 +1082,7 @@ TEST(DrawingEditing, ReordersAmongRemovingRangeEditsAnswerAsTheWalk)
         }
         return out;
     };
-    const auto walk = [](const TXlsFile& xls, const TXlsCellRange& r) {
-        const TDrawingEditor editor(xls.Drawings().Tree(xls.Workbook(), xls.ActiveSheet()).Root());
-        std::vector<int32_t> found =
-            editor.FindObjectsInRange(TXlsCellRange::Create(r.Top - 1, r.Left - 1, r.Bottom - 1, r.Right - 1));
-        for (int32_t& i : found)
-            ++i;
-        return found;
-    };
+    const auto walk = ObjectsInRangeByTheWalk;
     size_t found = 0;
     for (int32_t round = 0; round < 90 && GetObjectCount(kept) > 1; ++round) {
         SCOPED_TRACE(round);
