@@ -151,18 +151,21 @@ std::shared_ptr<const TDvTokenFormula> TDvTokenFormula::Arranged(int32_t baseRow
     return std::make_shared<TDvTokenFormula>(std::move(tokens), cache_, std::vector<uint8_t>{}, book_);
 }
 
+void WidenToCell(TExcelRange& area, int32_t row, int32_t col)
+{
+    if (area.IsEmpty()) {
+        area = TExcelRange(row, row, col, col);
+        return;
+    }
+    area.FirstRow = std::min(area.FirstRow, row);
+    area.LastRow = std::max(area.LastRow, row);
+    area.FirstCol = std::min(area.FirstCol, col);
+    area.LastCol = std::max(area.LastCol, col);
+}
+
 bool TDvTokenFormula::AddEditReach(int32_t baseRow, int32_t baseCol, const TArrangeScope& scope, TExcelRange& area) const
 {
-    const auto add = [&area](int32_t row, int32_t col) {
-        if (area.IsEmpty()) {
-            area = TExcelRange(row, row, col, col);
-            return;
-        }
-        area.FirstRow = std::min(area.FirstRow, row);
-        area.LastRow = std::max(area.LastRow, row);
-        area.FirstCol = std::min(area.FirstCol, col);
-        area.LastCol = std::max(area.LastCol, col);
-    };
+    const auto add = [&area](int32_t row, int32_t col) { WidenToCell(area, row, col); };
     if (!Reaches(*tokens_, scope))
         return true;
     // The N forms read as MakePlainAt makes them plain at the base cell,

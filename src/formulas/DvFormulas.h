@@ -19,6 +19,9 @@ class TFunctionCache;
 class IFormulaGlobals;
 class ITableCellText;
 
+// Grows the area (0-based) to hold the cell; an empty area becomes that cell.
+void WidenToCell(TExcelRange& area, int32_t row, int32_t col);
+
 class TDvTokenFormula final : public TDvFormula {
 public:
     // bytes: the BIFF8 form the tokens were read from (kept for writing);

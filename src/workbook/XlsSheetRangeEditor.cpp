@@ -1579,16 +1579,7 @@ const TParsedTokenList* NameFormulaOf(const TFormulaBook& book, int32_t position
 bool AddNameReach(const TParsedTokenList& tokens, const TArrangeScope& scope, TExcelRange& area)
 {
     constexpr int32_t NameExtendedPtg = 0x18;
-    const auto add = [&area](int32_t row, int32_t col) {
-        if (area.IsEmpty()) {
-            area = TExcelRange(row, row, col, col);
-            return;
-        }
-        area.FirstRow = std::min(area.FirstRow, row);
-        area.LastRow = std::max(area.LastRow, row);
-        area.FirstCol = std::min(area.FirstCol, col);
-        area.LastCol = std::max(area.LastCol, col);
-    };
+    const auto add = [&area](int32_t row, int32_t col) { WidenToCell(area, row, col); };
     for (int32_t i = 0; i < tokens.Count(); ++i) {
         const TBaseParsedToken* token = tokens.GetToken(i);
         if (const auto* u = dynamic_cast<const TUnsupportedToken*>(token); u && BaseTokenId(u->Id) == NameExtendedPtg)

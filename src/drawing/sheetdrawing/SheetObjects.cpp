@@ -477,30 +477,29 @@ bool TSheetObjects::Moving(const TEscherContainerRecord& patriarch, int32_t from
     // walk over them finds where it stops.
     const bool toEnd = (to == 0 || to + 2 == patriarch.Children.Count()) && TopsUnder(patriarch);
     // The spans are found first: nothing changes when one cannot be.
+    // The span [first, own, end) of the list's slots the move rotates; all
+    // zero when the list holds nothing of the container.
+    const auto spanOf = [&](const auto& ofTop, const auto& slotOfNumber, const auto& tops, size_t count,
+                            std::array<size_t, 3>& span) {
+        const auto found = ofTop.find(top);
+        if (found == ofTop.end())
+            return true;
+        const size_t own = slotOfNumber[static_cast<size_t>(found->second)];
+        size_t ownEnd = own;
+        while (ownEnd < count && tops[ownEnd] == top)
+            ++ownEnd;
+        size_t edge = towardBack ? 0 : count;
+        if (!toEnd && !ReorderedSpanEdge(patriarch, own, ownEnd, count, towardBack, low, high,
+                                         [&tops](size_t i) { return tops[i]; }, edge))
+            return false;
+        span = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
+        return true;
+    };
     std::array<size_t, 3> objectSpan{0, 0, 0};
-    if (const auto found = objectOfTop_.find(top); found != objectOfTop_.end()) {
-        const size_t own = slotOfNumber_[static_cast<size_t>(found->second)];
-        size_t ownEnd = own;
-        while (ownEnd < objects_.size() && tops_[ownEnd] == top)
-            ++ownEnd;
-        size_t edge = towardBack ? 0 : objects_.size();
-        if (!toEnd && !ReorderedSpanEdge(patriarch, own, ownEnd, objects_.size(), towardBack, low, high,
-                                         [this](size_t i) { return tops_[i]; }, edge))
-            return false;
-        objectSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
-    }
     std::array<size_t, 3> pictureSpan{0, 0, 0};
-    if (const auto found = pictureOfTop_.find(top); found != pictureOfTop_.end()) {
-        const size_t own = pictureSlotOfNumber_[static_cast<size_t>(found->second)];
-        size_t ownEnd = own;
-        while (ownEnd < pictures_.size() && pictureTops_[ownEnd] == top)
-            ++ownEnd;
-        size_t edge = towardBack ? 0 : pictures_.size();
-        if (!toEnd && !ReorderedSpanEdge(patriarch, own, ownEnd, pictures_.size(), towardBack, low, high,
-                                         [this](size_t i) { return pictureTops_[i]; }, edge))
-            return false;
-        pictureSpan = towardBack ? std::array<size_t, 3>{edge, own, ownEnd} : std::array<size_t, 3>{own, ownEnd, edge};
-    }
+    if (!spanOf(objectOfTop_, slotOfNumber_, tops_, objects_.size(), objectSpan) ||
+        !spanOf(pictureOfTop_, pictureSlotOfNumber_, pictureTops_, pictures_.size(), pictureSpan))
+        return false;
     // The objects of the span move with their numbers: the maps stay.
     const auto rotate = [](auto& items, const std::array<size_t, 3>& span) {
         const auto at = [&items](size_t slot) { return items.begin() + static_cast<std::ptrdiff_t>(slot); };
